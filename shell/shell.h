@@ -2,6 +2,7 @@
 // the main loop, the menus, the help viewer and the one exit path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -11,6 +12,10 @@ constexpr int VERSION_MAJOR = 1;
 constexpr int VERSION_MINOR = 7;
 constexpr int DESK_TABLE_SIZE = 100;
 
+// The longest data file stem the command line may give (data_file_name holds
+// one more byte for the terminating zero).
+constexpr int DATA_FILE_NAME_MAX = 43;
+
 extern int16_t current_year;        // year from the clock at start-up (4 digits)
 extern char today_text[22];         // "%d %s %d": day, "Jan".."Dec", year
 extern char data_file_name[44];     // stem of the data file; "" = none chosen
@@ -18,13 +23,76 @@ extern bool disk_failed;            // a disk call failed for good: write nothin
 extern bool quiet_filing;           // file cards without window (set by an abort with message)
 extern const char* help_topic;      // topic F1 shows
 
+// The program as build/kinfolio runs it: checks the command line, opens the
+// terminal console and runs program_start. A console that cannot be opened (no
+// terminal on standard input, TERM unset or unknown) or a data file name longer
+// than DATA_FILE_NAME_MAX is reported on standard error and ends the process with
+// exit code 1, the terminal untouched. Never returns.
+[[noreturn]] void program_main(int argc, char** argv);
+
+// Start-up on an open console, in the order the program needs: break and
+// critical-error handlers, disk_failed cleared, screen_init, init_run_state,
+// config_read, the title screen, the command-line data file name, cursor
+// hidden, then the main loop. Never returns (the loop ends through
+// abort_program).
+[[noreturn]] void program_start(int argc, char** argv);
+
+// The run state at start-up: current_year and today_text from the clock, an
+// empty desk and the desk's two tables. Ends the program with "insufficient
+// memory for program" when the tables cannot be had.
+void init_run_state();
+
+// Step 2 of the exit path for an open data file pair: advance update_stamp,
+// close the index with it and close the card file (filing every changed card).
+// Does nothing while no pair is open. Called only while disk_failed is clear.
+void close_open_pair_for_exit();
+
 // Ends the program. With message == nullptr: the orderly exit (exit code 0).
 // With a message: files changed cards quietly, shows "Program aborted   %s",
 // waits for a key and ends with exit code 1. Never returns.
 [[noreturn]] void abort_program(const char* message);
 
 // ---------------------------------------------------------------------------
+// title_screen.cpp
+
+// Draws the screen frame and the title in the base window; the frame stays
+// under the main menu and the base window's text area becomes (1,1)-(78,23).
+void show_title_screen();
+
+// ---------------------------------------------------------------------------
+// main_loop.cpp
+
+// The main menu's two prompt lines.
+extern const char MAIN_MENU_LINE[];  // "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities"
+extern const char MAIN_TOP_LINE[];   // " ESC - Exit Program "
+
+// Runs the main menu until ESC, then ends the program through abort_program.
+[[noreturn]] void main_loop();
+
+// Runs the sub-menu of key (F2 Get Card, F3 Reports, F4 Files, F5 Utilities)
+// and returns its result (Files' result replaced by 0); -1 for any other key
+// and for a menu that is not in this program.
+int main_menu_dispatch(int key);
+
+// ---------------------------------------------------------------------------
+// tab_expand.cpp
+
+// Copies src into dst of n bytes (at most n - 1 characters and the zero),
+// replacing each tab by blanks up to the next column that is a multiple of 8.
+// Returns the length written.
+size_t tab_expand(char* dst, size_t n, const char* src);
+
+// ---------------------------------------------------------------------------
 // help_viewer.cpp
+
+constexpr int HELP_PAGE_LINES = 16;  // text rows after the first of a page
+constexpr int HELP_LINE_MAX = 79;    // longest piece of a help file line read at once
+
+extern char help_file_name[65];      // the help file found along the PATH; "" = not yet found
+
+// True when a header's text (what follows the ".") begins with topic, letters
+// compared without regard to case.
+bool help_header_matches(const char* header_text, const char* topic);
 
 // Shows the help text of `topic` page by page in the help window. Returns 0.
 int show_help(const char* topic);

@@ -1,0 +1,148 @@
+// A card held in memory: one buffer of 185 + capacity bytes (the main record's
+// 505 bytes, then the 498 data bytes of each expansion record in chain order)
+// and one node per expansion record with a copy of that record's 7-byte head.
+//
+// Invariants of an entry:
+//   1. capacity = 320 + 498 x (number of nodes).
+//   2. The main card's next_expansion names the first node's record, each
+//      node's next_expansion the next one's, and the last node's is 0.
+//   3. Expansion records once made stay with the card while it is in memory;
+//      the capacity never shrinks.
+#include <cassert>
+#include <cstring>
+
+#include "cards/cards.h"
+#include "platform/platform.h"
+
+uint16_t (*expansion_number_source)() = nullptr;
+
+// For now the blocks come straight from the memory budget; the desk's memory
+// policy takes this place once it exists.
+void* card_block_alloc(const char* what, size_t size) {
+    (void)what;
+    return mem_alloc(size);
+}
+
+void card_block_free(void* block) { mem_free(block); }
+
+DeskEntry* card_entry_new() {
+    DeskEntry* entry = static_cast<DeskEntry*>(card_block_alloc("Can't add card to desk", sizeof(DeskEntry)));
+    if (!entry) return nullptr;
+    memset(entry, 0, sizeof *entry);
+    entry->card.bytes = static_cast<uint8_t*>(card_block_alloc("Can't add card to desk", CARD_RECORD_SIZE));
+    if (!entry->card.bytes) {
+        card_block_free(entry);
+        return nullptr;
+    }
+    memset(entry->card.bytes, 0, CARD_RECORD_SIZE);
+    entry->card.capacity = MAIN_AREA_SIZE;
+    return entry;
+}
+
+void card_entry_free(DeskEntry* entry) {
+    if (!entry) return;
+    ExpansionNode* node = entry->expansions;
+    while (node) {
+        ExpansionNode* next = node->next;
+        card_block_free(node);
+        node = next;
+    }
+    card_block_free(entry->card.bytes);
+    card_block_free(entry);
+}
+
+int card_entry_expansion_count(const DeskEntry* entry) {
+    int count = 0;
+    for (const ExpansionNode* node = entry->expansions; node; node = node->next) count++;
+    return count;
+}
+
+uint16_t expansion_number(const ExpansionNode* node) { return card_le16(node->head + CARD_NUMBER_AT); }
+uint16_t expansion_next(const ExpansionNode* node) { return card_le16(node->head + CARD_NEXT_EXPANSION_AT); }
+
+static ExpansionNode* last_node(DeskEntry* entry) {
+    ExpansionNode* node = entry->expansions;
+    while (node && node->next) node = node->next;
+    return node;
+}
+
+// Memory for one more expansion: a node and the larger buffer. 1, or 0 with
+// nothing allocated.
+static int reserve_expansion(const DeskEntry* entry, ExpansionNode** node, uint8_t** buffer) {
+    if (entry->card.capacity + EXPANSION_AREA_SIZE > CARD_CAPACITY_LIMIT) return 0;
+    *node = static_cast<ExpansionNode*>(card_block_alloc("Can't expand card", sizeof(ExpansionNode)));
+    if (!*node) return 0;
+    size_t size = size_t(CARD_HEAD_SIZE + entry->card.capacity + EXPANSION_AREA_SIZE);
+    *buffer = static_cast<uint8_t*>(card_block_alloc("Can't expand card", size));
+    if (!*buffer) {
+        card_block_free(*node);
+        return 0;
+    }
+    memset(*node, 0, sizeof **node);
+    return 1;
+}
+
+// Puts the reserved node at the end of the chain and moves the card into the
+// larger buffer, with `data` (498 bytes, or zeros when nullptr) behind it.
+static void attach_expansion(DeskEntry* entry, ExpansionNode* node, uint8_t* buffer, const uint8_t* data) {
+    ExpansionNode* last = last_node(entry);
+    if (last) last->next = node;
+    else entry->expansions = node;
+    size_t old_size = size_t(CARD_HEAD_SIZE + entry->card.capacity);
+    memcpy(buffer, entry->card.bytes, old_size);
+    if (data) memcpy(buffer + old_size, data, EXPANSION_AREA_SIZE);
+    else memset(buffer + old_size, 0, EXPANSION_AREA_SIZE);
+    card_block_free(entry->card.bytes);
+    entry->card.bytes = buffer;
+    entry->card.capacity = uint16_t(entry->card.capacity + EXPANSION_AREA_SIZE);
+}
+
+int card_entry_append(DeskEntry* entry, const uint8_t* record) {
+    assert(entry && record);
+    ExpansionNode* node;
+    uint8_t* buffer;
+    if (!reserve_expansion(entry, &node, &buffer)) return 0;
+    memcpy(node->head, record, EXPANSION_HEAD_SIZE);
+    attach_expansion(entry, node, buffer, record + EXPANSION_HEAD_SIZE);
+    return 1;
+}
+
+int card_entry_grow(DeskEntry* entry) {
+    assert(entry);
+    ExpansionNode* node;
+    uint8_t* buffer;
+    if (!reserve_expansion(entry, &node, &buffer)) return 0;
+    uint16_t number = expansion_number_source ? expansion_number_source() : 0;
+    if (number == 0) {
+        card_block_free(buffer);
+        card_block_free(node);
+        return 0;
+    }
+    // The new head is the main card's first 7 bytes with its own number, the
+    // not-main flag and no next record.
+    memcpy(node->head, entry->card.bytes, EXPANSION_HEAD_SIZE);
+    card_put_le16(node->head + CARD_NUMBER_AT, number);
+    card_put_le16(node->head + CARD_NEXT_EXPANSION_AT, 0);
+    node->head[CARD_FLAGS_AT] |= FLAG_NOT_MAIN;
+    ExpansionNode* last = last_node(entry);
+    if (last) card_put_le16(last->head + CARD_NEXT_EXPANSION_AT, number);
+    else card_set_next_expansion(&entry->card, number);
+    attach_expansion(entry, node, buffer, nullptr);
+    return 1;
+}
+
+int card_entry_record(const DeskEntry* entry, int k, uint8_t* record) {
+    assert(entry && record);
+    if (k < 0) return 0;
+    if (k == 0) {
+        memcpy(record, entry->card.bytes, CARD_RECORD_SIZE);
+        return 1;
+    }
+    const ExpansionNode* node = entry->expansions;
+    for (int i = 1; node && i < k; i++) node = node->next;
+    if (!node) return 0;
+    memcpy(record, node->head, EXPANSION_HEAD_SIZE);
+    memcpy(record + EXPANSION_HEAD_SIZE,
+           entry->card.bytes + CARD_RECORD_SIZE + EXPANSION_AREA_SIZE * (k - 1), EXPANSION_AREA_SIZE);
+    return 1;
+}

@@ -1,0 +1,381 @@
+// Cards and the desk: the card record with its byte layout, the per-file event
+// table and the event layout derived from it, the in-memory card with its
+// expansion records, and the numbered in-place choice.
+//
+// A card's bytes are the same in the card file and in memory: a 185-byte head
+// and a variable area of `capacity` bytes (320 in the main record, 498 more for
+// each expansion record). Every integer is little-endian and is read and written
+// byte by byte here; nothing casts a struct over the bytes. A card may come from
+// a damaged file, so every accessor below stays inside the card's buffer and
+// answers "none" (nullptr, -1, 0) rather than read or write past it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// card_record.cpp: the record layouts, the card's head fields, the sex codes
+// and relation words, the summary of a card, and the layout checker.
+
+constexpr int CARD_LIMIT = 2040;          // highest card number; 0 = no card
+constexpr int CARD_RECORD_SIZE = 505;     // every record of the card file
+constexpr int CARD_HEAD_SIZE = 185;       // head of a main card
+constexpr int MAIN_AREA_SIZE = 320;       // variable area held in the main record
+constexpr int EXPANSION_HEAD_SIZE = 7;    // head of an expansion record
+constexpr int EXPANSION_AREA_SIZE = 498;  // variable area held in each expansion record
+constexpr int CARD_CAPACITY_LIMIT = 65535 - CARD_HEAD_SIZE; // the capacity is a u16
+constexpr int NAME_LIMIT = 30;            // characters of one name
+constexpr int NAME_CHOICE_LIMIT = 16;     // names a link can show (4 bits)
+constexpr int SPOUSE_LINK_SIZE = 35;
+constexpr int KIN_LINK_SIZE = 3;
+constexpr int DATE_EVENT_SIZE = 29;       // u32 date and char[25] place
+constexpr int TEXT_EVENT_SIZE = 26;       // char[26] text
+
+// Head offsets (card offsets). The expansion head shares the first five.
+constexpr int CARD_NUMBER_AT = 0;          // u16 the record's own card number
+constexpr int CARD_NEXT_EXPANSION_AT = 2;  // u16 first (or next) expansion record; 0 = none
+constexpr int CARD_FLAGS_AT = 4;           // u8 sex and record kind
+constexpr int CARD_RESERVED_AT = 5;        // u8 zero
+constexpr int CARD_NAMES_LENGTH_AT = 6;    // u8 bytes of the names block
+constexpr int CARD_BIRTH_DATE_AT = 122;    // u32 PackedDate
+constexpr int CARD_DEATH_DATE_AT = 151;    // u32 PackedDate
+constexpr int CARD_SPOUSE_COUNT_AT = 180;  // u8
+constexpr int CARD_PARENT_COUNT_AT = 181;  // u8
+constexpr int CARD_CHILD_COUNT_AT = 182;   // u8
+
+// flags bits.
+constexpr uint8_t SEX_MASK = 0x03;
+constexpr uint8_t FLAG_NOT_MAIN = 0x08;  // an expansion or deleted record
+constexpr uint8_t FLAG_DELETED = 0x10;   // with FLAG_NOT_MAIN: on the free chain
+constexpr uint8_t FLAG_EDITED = 0x20;    // editing the card ended with a change
+constexpr uint8_t FLAG_UNUSED_BITS = 0xC4; // bits 2, 6, 7: always zero
+
+// Sex codes (flags bits 0-1).
+constexpr int SEX_NOT_GIVEN = 0;
+constexpr int SEX_MALE = 1;
+constexpr int SEX_FEMALE = 2;
+constexpr int SEX_UNKNOWN = 3;
+extern const char SEX_CHARS[5]; // "_MFU", one display character per code
+
+// Relations a link word names.
+constexpr int RELATION_SPOUSE = 0;
+constexpr int RELATION_PARENT = 1;
+constexpr int RELATION_CHILD = 2;
+
+// SpouseLink end reasons and KinLink relations, in code order.
+constexpr int END_REASON_COUNT = 5;
+extern const char* const END_REASON_NAMES[END_REASON_COUNT]; // "Still Married" ...
+constexpr int KIN_RELATION_COUNT = 4;
+extern const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT]; // "Biological" ...
+
+// The head's text fields, all zero-terminated and zero-padded.
+enum CardText {
+    CARD_STREET,
+    CARD_CITY,
+    CARD_STATE,
+    CARD_ZIP,
+    CARD_PHONE,
+    CARD_COUNTY,
+    CARD_OCCUPATION,
+    CARD_BIRTH_PLACE,
+    CARD_DEATH_PLACE,
+    CARD_TEXT_COUNT
+};
+struct CardTextField {
+    uint8_t offset; // card offset
+    uint8_t width;  // bytes, the zero included
+};
+extern const CardTextField CARD_TEXT_FIELDS[CARD_TEXT_COUNT];
+
+// What kind of record 505 bytes from the card file are (told by the flags byte).
+enum RecordKind { RECORD_MAIN, RECORD_EXPANSION, RECORD_DELETED };
+
+// One card in memory: the head and the variable area in one buffer. The view
+// does not own the bytes; a DeskEntry (card_entry.cpp) does.
+struct CardRecord {
+    uint8_t* bytes;    // CARD_HEAD_SIZE + capacity bytes
+    uint16_t capacity; // bytes of variable area: 320 + 498 x expansion records
+};
+
+// Filled from a card for lists and menus. An all-zero summary: no card selected.
+struct CardSummary {
+    char name[31];       // first 30 characters of the primary name, zero-terminated
+    uint8_t spare;
+    uint8_t status;      // CardStatus of the card in memory
+    uint16_t number;     // card number
+    uint16_t birth_year; // bits 20-31 of birth_date; 0 = none
+    uint16_t death_year; // bits 20-31 of death_date; 0 = none
+};
+
+// Little-endian integers at p.
+inline uint16_t card_le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t card_le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void card_put_le16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void card_put_le32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// The kind of a record from its flags byte: 0x08 clear is a main card, 0x08 alone
+// an expansion record, 0x18 a deleted record.
+RecordKind record_kind(const uint8_t* record);
+
+// Head fields.
+uint16_t card_number(const CardRecord* card);
+void card_set_number(CardRecord* card, uint16_t number);
+uint16_t card_next_expansion(const CardRecord* card);
+void card_set_next_expansion(CardRecord* card, uint16_t number);
+uint8_t card_flags(const CardRecord* card);
+void card_set_flags(CardRecord* card, uint8_t flags);
+int card_sex(const CardRecord* card);
+void card_set_sex(CardRecord* card, int sex);
+int card_names_length(const CardRecord* card);
+void card_set_names_length(CardRecord* card, int length);
+uint32_t card_birth_date(const CardRecord* card);
+void card_set_birth_date(CardRecord* card, uint32_t date);
+uint32_t card_death_date(const CardRecord* card);
+void card_set_death_date(CardRecord* card, uint32_t date);
+int card_spouse_count(const CardRecord* card);
+void card_set_spouse_count(CardRecord* card, int count);
+int card_parent_count(const CardRecord* card);
+void card_set_parent_count(CardRecord* card, int count);
+int card_child_count(const CardRecord* card);
+void card_set_child_count(CardRecord* card, int count);
+
+// A zero-terminated text of `width` bytes at card offset `at`: copies at most
+// width - 1 characters (and never past the card's buffer or the first zero) into
+// out, which always ends with a zero. Returns the characters copied, -1 when the
+// field does not lie inside the card (out is then "").
+int card_text_get(const CardRecord* card, int at, int width, char* out, size_t n);
+// Writes text into the field, cut to width - 1 characters and zero-padded.
+// Returns 1, or 0 when the field does not lie inside the card.
+int card_text_put(CardRecord* card, int at, int width, const char* text);
+// The same for the head's text fields.
+int card_text(const CardRecord* card, CardText field, char* out, size_t n);
+void card_set_text(CardRecord* card, CardText field, const char* text);
+
+// The word for the other card of a relation (RELATION_SPOUSE ...) by that card's
+// sex code: "Husband", "Mother", "Child   " ... (padded as they are shown).
+const char* relation_word(int relation, int sex);
+
+// Fills the summary from the card: number, the first 30 characters of the
+// primary name, status, birth and death year.
+void card_summary_fill(const CardRecord* card, uint8_t status, CardSummary* summary);
+
+// The debug checker: 1 when the card's layout is sound, else 0 with what is wrong
+// (every fault found, separated by "; ") in why (why may be nullptr). Checks the
+// record kind and flag bits, that the head texts and the names are terminated
+// and no name is longer than NAME_LIMIT, that the links lie inside the variable
+// area with valid card numbers and codes, that the comments are terminated and
+// that every byte after them is zero.
+int check_card_layout(const CardRecord* card, char* why, size_t n);
+
+// A few lines describing the card's head, counts and offsets, for the debugger.
+void card_dump(const CardRecord* card, char* out, size_t n);
+
+// ---------------------------------------------------------------------------
+// event_table.cpp: the events a data file records, and where their data lie.
+
+constexpr int EVENT_GROUP_COUNT = 6;    // group 0 date events, 1 text events, 2-5 unused
+constexpr int EVENT_DEF_LIMIT = 20;     // entries stored
+constexpr int EVENT_LIMIT = 19;         // entries in use at most
+constexpr int EVENT_LABEL_SIZE = 8;     // 7 characters padded with blanks, and a zero
+constexpr int EVENT_DEF_SIZE = 10;
+constexpr int EVENT_TABLE_SIZE = EVENT_GROUP_COUNT + EVENT_DEF_LIMIT * EVENT_DEF_SIZE; // 206
+
+// EventDef types.
+constexpr int EVENT_DATE_DAY_FIRST = 0;   // "Date: 31 Jan 1987  Place:..."
+constexpr int EVENT_DATE_MONTH_FIRST = 1; // "Date: Jan 31 1987  Place:..."
+constexpr int EVENT_TEXT = 2;             // 25 characters of text
+// Roles of date events below the event-block slots.
+constexpr int ROLE_MARRIAGE = 0;
+constexpr int ROLE_BIRTH = 1;
+constexpr int ROLE_DEATH = 2;
+constexpr int ROLE_FIRST_SLOT = 3;        // date events of role 3 and up live in the event block
+
+// The offset of an event whose data do not live in the card's event block or head
+// (the marriage event: its data are in each SpouseLink), or of a broken entry.
+constexpr int16_t EVENT_NOT_STORED = INT16_MIN;
+constexpr int16_t BIRTH_EVENT_OFFSET = CARD_BIRTH_DATE_AT - CARD_HEAD_SIZE; // -63
+constexpr int16_t DEATH_EVENT_OFFSET = CARD_DEATH_DATE_AT - CARD_HEAD_SIZE; // -34
+
+struct EventDef {
+    uint8_t type;                     // EVENT_DATE_DAY_FIRST, EVENT_DATE_MONTH_FIRST, EVENT_TEXT
+    uint8_t role;                     // date: 0 marriage, 1 birth, 2 death, 3+ slot; text: slot from 0
+    char label[EVENT_LABEL_SIZE + 1]; // the 8 stored bytes, and a zero of our own
+};
+
+struct EventTable {
+    uint8_t counts[EVENT_GROUP_COUNT]; // events in each group; their sum is the number in use
+    EventDef defs[EVENT_DEF_LIMIT];    // entries 0..n-1 in use, in the order the form shows them
+};
+
+extern EventTable event_table; // the open data file's table; the default until one is opened
+
+// Event layout state, derived by compute_event_layout from event_table.
+extern int16_t event_offset[EVENT_DEF_LIMIT]; // variable-area offset of each event; negative = head
+extern int marriage_event;                    // index of the marriage event, -1 = none
+extern int birth_event;                       // index of the birth event, -1 = none
+extern int death_event;                       // index of the death event, -1 = none
+extern int event_block_size;                  // bytes of every card's event block
+
+// The built-in table: Married, Birth, Chrstn, Death, Burial, Source.
+void event_table_default(EventTable* table);
+// The number of events in use: the sum of the group counts (not capped).
+int event_count(const EventTable* table);
+// The 206 stored bytes into a table and back. Decoding keeps the bytes as they
+// are (a label without its zero gets one in memory only).
+void event_table_decode(const uint8_t* bytes, EventTable* table);
+void event_table_encode(const EventTable* table, uint8_t* bytes);
+// 1 when the table keeps every invariant (entry 0 the marriage event, one date
+// event each of roles 0, 1, 2, slot roles used once each, at most 19 events,
+// groups 2-5 empty, labels terminated), else 0 with the first fault in why.
+int check_event_table(const EventTable* table, char* why, size_t n);
+// Derives the event layout from event_table. Returns 1, or 0 when the table
+// breaks its invariants: the layout is then still one that never addresses data
+// outside the head and the event block (broken entries get EVENT_NOT_STORED).
+int compute_event_layout();
+
+// ---------------------------------------------------------------------------
+// card_layout.cpp: addressing the blocks of the variable area, and making room.
+//
+// Variable-area offsets (card offset - 185). The blocks follow each other: names,
+// event block, spouse links, parent links, child links, comments.
+
+struct SpouseLink {
+    uint16_t spouse;        // card number of the spouse
+    uint32_t marriage_date; // PackedDate
+    char marriage_place[25];
+    uint32_t end;           // PackedDate of the end; bits 0-2 end_reason, bits 3-6 name_choice
+};
+
+struct KinLink {
+    uint16_t number;   // the parent (parent list) or the child (child list)
+    uint8_t qualifier; // low nibble relation, high nibble name_choice
+};
+
+// The spare bits of a SpouseLink's end date, and the nibbles of a KinLink.
+int spouse_end_reason(const SpouseLink* link);
+void spouse_set_end_reason(SpouseLink* link, int reason);
+int spouse_name_choice(const SpouseLink* link);
+void spouse_set_name_choice(SpouseLink* link, int choice);
+int kin_relation(const KinLink* link);
+void kin_set_relation(KinLink* link, int relation);
+int kin_name_choice(const KinLink* link);
+void kin_set_name_choice(KinLink* link, int choice);
+
+// The i-th name (0 = primary) of the names block, or nullptr when the block
+// holds fewer names, or when that name has no zero before the end of the block
+// (a damaged card). The pointer is into the card's buffer.
+const char* card_name(const CardRecord* card, int i);
+// The names in the block (a last name without its zero not counted).
+int card_name_count(const CardRecord* card);
+// The address of event i's data: the head for a negative event offset, else the
+// event block. nullptr for the marriage event, an index outside the table, or
+// data that do not lie wholly inside the card's buffer.
+uint8_t* event_data(const CardRecord* card, int i);
+// The same as a card offset, or -1.
+int event_data_offset(const CardRecord* card, int i);
+
+// Variable-area offsets from the counts as they stand (no bounds: see the readers).
+int spouse_link_offset(const CardRecord* card, int i);
+int parent_link_offset(const CardRecord* card, int i);
+int child_link_offset(const CardRecord* card, int i);
+int comments_offset(const CardRecord* card);
+
+// Links by index (0 <= i < count). Read: 1, or 0 when i is outside the count or
+// the link does not lie inside the variable area. Write: the same, nothing
+// written on 0.
+int spouse_link_read(const CardRecord* card, int i, SpouseLink* link);
+int spouse_link_write(CardRecord* card, int i, const SpouseLink* link);
+int parent_link_read(const CardRecord* card, int i, KinLink* link);
+int parent_link_write(CardRecord* card, int i, const KinLink* link);
+int child_link_read(const CardRecord* card, int i, KinLink* link);
+int child_link_write(CardRecord* card, int i, const KinLink* link);
+
+// The index of the first SpouseLink whose spouse number is `number`, or -1.
+int find_spouse_link(const CardRecord* card, uint16_t number);
+
+// The comment text (a pointer into the buffer), or nullptr when it does not lie
+// inside the variable area or has no zero there. Empty comments give "".
+const char* card_comments(const CardRecord* card);
+// Bytes of the variable area in use: the comments' offset plus their length
+// (counted up to the end of the buffer when their zero is missing).
+int card_area_used(const CardRecord* card);
+
+struct DeskEntry;
+// Inserts delta zero bytes at variable-area offset `at` (delta > 0) or removes
+// -delta bytes there (delta < 0); 0 does nothing. When the card has no room,
+// expansion records are added first (card_entry_grow). Returns 1, or 0 with the
+// card's contents unchanged: no number or memory for an expansion, or `at`
+// (with -delta) beyond the bytes in use.
+int card_area_resize(DeskEntry* entry, int at, int delta);
+
+// ---------------------------------------------------------------------------
+// card_entry.cpp: a card held in memory with its expansion records.
+
+// One expansion record of a card in memory: a copy of its 7-byte head.
+struct ExpansionNode {
+    ExpansionNode* next;                  // the next expansion of the card, or nullptr
+    uint8_t head[EXPANSION_HEAD_SIZE];    // number, next_expansion, flags, reserved, names_length
+};
+
+// One card in memory (on the desk or in the cache).
+struct DeskEntry {
+    CardRecord card;           // the buffer (owned) and its capacity
+    ExpansionNode* expansions; // first expansion node in chain order, or nullptr
+    uint8_t status;            // CardStatus
+    uint8_t pin_count;         // > 0 while an operation needs the card in memory
+};
+
+// Where a new expansion record's number comes from: the data file's number pool
+// (the free chain first, then the number after the highest in use), which also
+// tells the user when the file is full. Returns 0 when no number is left. While
+// it is unset no expansion can be made.
+extern uint16_t (*expansion_number_source)();
+
+// Every block for cards goes through these two, so that they can draw on the
+// desk's memory policy.
+void* card_block_alloc(const char* what, size_t size);
+void card_block_free(void* block);
+
+// A new entry holding a blank 505-byte card (capacity 320, no expansions), or
+// nullptr when memory cannot be had.
+DeskEntry* card_entry_new();
+// Releases the buffer, the nodes and the entry.
+void card_entry_free(DeskEntry* entry);
+// The number of expansion records.
+int card_entry_expansion_count(const DeskEntry* entry);
+// The record number and chain link held in a node's head.
+uint16_t expansion_number(const ExpansionNode* node);
+uint16_t expansion_next(const ExpansionNode* node);
+// Appends an expansion record read from the file (505 bytes: the head is copied
+// into a new node, the 498 data bytes go behind the variable area). 1, or 0 with
+// the entry unchanged when memory cannot be had.
+int card_entry_append(DeskEntry* entry, const uint8_t* record);
+// Grows the card by one new expansion record: memory first, then a number from
+// expansion_number_source; chains it behind the main card or the last
+// expansion; the new 498 bytes are zero. 1, or 0 with the entry unchanged.
+int card_entry_grow(DeskEntry* entry);
+// The k-th record image of the card as the file holds it: k = 0 the main record
+// (the first 505 bytes of the buffer), k >= 1 the k-th expansion record (its
+// head and its 498 bytes). 1, or 0 when the card has no such record.
+int card_entry_record(const DeskEntry* entry, int k, uint8_t* record);
+
+// ---------------------------------------------------------------------------
+// choose_numbered.cpp: the numbered choice among a few texts, in place.
+
+// Lists the items below the cursor's line as "  1 - text" and lets the user pick
+// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
+// *index (in and out) is the chosen item, 0-based; an index outside the items
+// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
+// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
+// (Shift+Tab).
+int choose_numbered(const char* const* items, int count, int* index);

@@ -1,0 +1,199 @@
+// The configuration file kinfolio.cfg: the colours, the data and index
+// directories, the printer settings and the worksheet counts of the
+// installation. The main program reads it once at start-up and writes it when
+// the user saves the system setup or the worksheet counts; kinsetup writes the
+// same layout.
+//
+// The file is a raw image of 218 bytes, no header, no version. Integers are
+// little-endian; strings are zero-terminated inside their fixed fields.
+//
+//   Offset  Width     Field
+//   0       6 bytes   colours: border, panel, text, entry, top line, bottom line
+//   6       char[65]  data directory ("" = current directory)
+//   71      char[65]  index directory ("" = current directory)
+//   136     uint8     printer port: 0 lpt1:, 1 lpt2:, 2 lpt3:
+//   137     char[70]  printer setup file name without ".set"
+//   207     uint8     normal characters per inch: 0 = 10, 1 = 12, 2 = 17
+//   208     uint8     normal lines per inch: 0 = 6, 1 = 8
+//   209     int16     printable width, tenths of an inch
+//   211     int16     paper length, tenths of an inch
+//   213     uint8     form feed to start a page: 0 no, 1 yes
+//   214     uint8     CR with LF: 0 no, 1 yes
+//   215     uint8     worksheet blank spouse entries
+//   216     uint8     worksheet blank parent entries
+//   217     uint8     worksheet blank child entries
+//
+// The file is read as two blocks, the 6 colour bytes and the 212 bytes after
+// them; a short file leaves whatever it does hold in the settings.
+
+#include "files/files.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "screen/screen.h"
+
+constexpr int COLOURS_SIZE = 6;
+constexpr int SETTINGS_SIZE = CONFIG_FILE_SIZE - COLOURS_SIZE; // 212
+constexpr int AT_DATA_DIRECTORY = 6;
+constexpr int AT_INDEX_DIRECTORY = 71;
+constexpr int AT_PORT = 136;
+constexpr int AT_SETUP_NAME = 137;
+constexpr int AT_CPI = 207;
+constexpr int AT_LPI = 208;
+constexpr int AT_WIDTH = 209;
+constexpr int AT_LENGTH = 211;
+constexpr int AT_FORM_FEED = 213;
+constexpr int AT_CR_WITH_LF = 214;
+constexpr int AT_WORKSHEET = 215;
+
+constexpr int PORT_COUNT = 3;
+constexpr int CPI_COUNT = 3;
+constexpr int LPI_COUNT = 2;
+
+static const ColourSet DEFAULT_COLOURS = {0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
+static const PrinterSettings DEFAULT_PRINTER = {0, "", 0, 0, 80, 110, 0, 0};
+static const WorksheetCounts DEFAULT_WORKSHEET = {1, 2, 4};
+
+char data_directory[65] = "";
+char index_directory[65] = "";
+PrinterSettings printer_settings = DEFAULT_PRINTER;
+WorksheetCounts worksheet_counts = DEFAULT_WORKSHEET;
+
+static_assert(sizeof data_directory == AT_INDEX_DIRECTORY - AT_DATA_DIRECTORY, "layout");
+static_assert(sizeof printer_settings.setup_name == AT_CPI - AT_SETUP_NAME, "layout");
+
+// Puts the built-in settings back.
+void config_set_defaults() {
+    colours = DEFAULT_COLOURS;
+    data_directory[0] = '\0';
+    index_directory[0] = '\0';
+    printer_settings = DEFAULT_PRINTER;
+    worksheet_counts = DEFAULT_WORKSHEET;
+}
+
+static void put_int16(uint8_t* at, int16_t value) {
+    uint16_t v = (uint16_t)value;
+    at[0] = (uint8_t)(v & 0xFF);
+    at[1] = (uint8_t)(v >> 8);
+}
+
+static int16_t get_int16(const uint8_t* at) {
+    return (int16_t)(uint16_t)(at[0] | (at[1] << 8));
+}
+
+// Copies a zero-terminated string into its fixed field, zero-filled behind it.
+static void put_string(uint8_t* at, const char* s, size_t width) {
+    memset(at, 0, width);
+    size_t len = strnlen(s, width - 1);
+    memcpy(at, s, len);
+}
+
+// Takes a fixed field as a string; a field without its zero keeps all but its
+// last byte.
+static void get_string(char* s, const uint8_t* at, size_t width) {
+    memcpy(s, at, width);
+    s[width - 1] = '\0';
+}
+
+// The 218-byte file image of the settings now in memory.
+void config_build_image(uint8_t image[CONFIG_FILE_SIZE]) {
+    assert(image != nullptr);
+    image[0] = colours.border_attr;
+    image[1] = colours.panel_attr;
+    image[2] = colours.text_attr;
+    image[3] = colours.entry_attr;
+    image[4] = colours.top_line_attr;
+    image[5] = colours.bottom_line_attr;
+    put_string(image + AT_DATA_DIRECTORY, data_directory, sizeof data_directory);
+    put_string(image + AT_INDEX_DIRECTORY, index_directory, sizeof index_directory);
+    image[AT_PORT] = printer_settings.port;
+    put_string(image + AT_SETUP_NAME, printer_settings.setup_name, sizeof printer_settings.setup_name);
+    image[AT_CPI] = printer_settings.cpi_index;
+    image[AT_LPI] = printer_settings.lpi_index;
+    put_int16(image + AT_WIDTH, printer_settings.printable_width);
+    put_int16(image + AT_LENGTH, printer_settings.paper_length);
+    image[AT_FORM_FEED] = printer_settings.form_feed;
+    image[AT_CR_WITH_LF] = printer_settings.cr_with_lf;
+    image[AT_WORKSHEET] = worksheet_counts.spouses;
+    image[AT_WORKSHEET + 1] = worksheet_counts.parents;
+    image[AT_WORKSHEET + 2] = worksheet_counts.children;
+}
+
+// Takes the first n bytes of a file image into the settings. The port and the
+// two spacing indexes choose entries of fixed tables, so a value outside them
+// falls back to the default instead of reaching past a table.
+void config_apply_image(const uint8_t* bytes, size_t n) {
+    assert(bytes != nullptr || n == 0);
+    uint8_t image[CONFIG_FILE_SIZE];
+    config_build_image(image);
+    memcpy(image, bytes, n < sizeof image ? n : sizeof image);
+
+    colours.border_attr = image[0];
+    colours.panel_attr = image[1];
+    colours.text_attr = image[2];
+    colours.entry_attr = image[3];
+    colours.top_line_attr = image[4];
+    colours.bottom_line_attr = image[5];
+    get_string(data_directory, image + AT_DATA_DIRECTORY, sizeof data_directory);
+    get_string(index_directory, image + AT_INDEX_DIRECTORY, sizeof index_directory);
+    printer_settings.port = image[AT_PORT] < PORT_COUNT ? image[AT_PORT] : DEFAULT_PRINTER.port;
+    get_string(printer_settings.setup_name, image + AT_SETUP_NAME, sizeof printer_settings.setup_name);
+    printer_settings.cpi_index = image[AT_CPI] < CPI_COUNT ? image[AT_CPI] : DEFAULT_PRINTER.cpi_index;
+    printer_settings.lpi_index = image[AT_LPI] < LPI_COUNT ? image[AT_LPI] : DEFAULT_PRINTER.lpi_index;
+    printer_settings.printable_width = get_int16(image + AT_WIDTH);
+    printer_settings.paper_length = get_int16(image + AT_LENGTH);
+    printer_settings.form_feed = image[AT_FORM_FEED];
+    printer_settings.cr_with_lf = image[AT_CR_WITH_LF];
+    worksheet_counts.spouses = image[AT_WORKSHEET];
+    worksheet_counts.parents = image[AT_WORKSHEET + 1];
+    worksheet_counts.children = image[AT_WORKSHEET + 2];
+}
+
+// Reads the configuration found first in the current directory or along the
+// PATH. The file is only read, so it may lie where the user cannot write.
+void config_read() {
+    char found[256];
+    if (!find_on_path(CONFIG_FILE_NAME, found, sizeof found)) {
+        return;
+    }
+    int handle = guarded_open_read_only(found);
+    if (handle < 0) {
+        return;
+    }
+    uint8_t image[CONFIG_FILE_SIZE];
+    long got = guarded_read(handle, image, COLOURS_SIZE);
+    if (got < 0) {
+        got = 0;
+    }
+    if (got == COLOURS_SIZE) {
+        long more = guarded_read(handle, image + COLOURS_SIZE, SETTINGS_SIZE);
+        got += more > 0 ? more : 0;
+    }
+    guarded_close(handle);
+    config_apply_image(image, (size_t)got);
+    if (got != CONFIG_FILE_SIZE) {
+        message_box("Configure - Premature End of file");
+    }
+}
+
+// Writes the settings to kinfolio.cfg in the current directory.
+void config_write() {
+    int handle = guarded_create(CONFIG_FILE_NAME, FILE_READ_WRITE);
+    if (handle >= 0) {
+        guarded_close(handle);
+    }
+    handle = guarded_open(CONFIG_FILE_NAME);
+    if (handle < 0) {
+        message_box("Configure - Can't open FILE: %s", CONFIG_FILE_NAME);
+        return;
+    }
+    uint8_t image[CONFIG_FILE_SIZE];
+    config_build_image(image);
+    bool complete = guarded_write(handle, image, COLOURS_SIZE) == COLOURS_SIZE &&
+                    guarded_write(handle, image + COLOURS_SIZE, SETTINGS_SIZE) == SETTINGS_SIZE;
+    guarded_close(handle);
+    if (!complete) {
+        message_box("Configure - Error writing file");
+    }
+}

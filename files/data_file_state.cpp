@@ -1,0 +1,9 @@
+// The state of the open data file pair, read by the screen's top line, the
+// desk and the exit path.
+#include "files/files.h"
+
+bool pair_is_open = false;
+long records_base = 0;
+int highest_number = 0;
+uint32_t update_stamp = 0;
+int card_file_handle = -1;

@@ -1,0 +1,74 @@
+// Finding a data file that is not where it was expected: the configured
+// directories first, then the user is asked for another path or another disk.
+
+#include "files/files.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "screen/screen.h"
+#include "setup/setup.h"
+
+constexpr int FULL_NAME_SIZE = 128; // a directory, a stem and an extension
+constexpr int PATH_FIELD_WIDTH = 34;
+
+// Opens directory + name + ext, leaving the full name tried in `full`.
+static int try_open(const char* directory, const char* name, const char* ext, char* full) {
+    snprintf(full, FULL_NAME_SIZE, "%s%s%s", directory, name, ext);
+    return guarded_open(full);
+}
+
+// Opens dir + name + ext, else in the current, data or index directory, else
+// where the user says. `dir` becomes the directory the file was found in.
+int locate_file(char* dir, const char* name, const char* ext) {
+    assert(dir != nullptr && name != nullptr && ext != nullptr);
+    char full[FULL_NAME_SIZE];
+    int handle = try_open(dir, name, ext, full);
+    if (handle >= 0) {
+        return handle;
+    }
+
+    // The fallbacks are copied first: `dir` may be the data directory itself.
+    const char* fallbacks[3] = {"", data_directory, index_directory};
+    for (const char* fallback : fallbacks) {
+        char candidate[DIRECTORY_SIZE];
+        snprintf(candidate, sizeof candidate, "%s", fallback);
+        handle = try_open(candidate, name, ext, full);
+        if (handle >= 0) {
+            memcpy(dir, candidate, sizeof candidate);
+            return handle;
+        }
+    }
+
+    for (;;) {
+        clear_window();
+        put_formatted(colours.text_attr, "\nCan't find %s\ntry a different path? ", full);
+        int answer = 'N';
+        int key = ask_yes_no('N', &answer);
+        if (key == KEY_ESC) {
+            return -1;
+        }
+        if (answer == 'N') {
+            put_text("\nTry another disk? ", colours.text_attr);
+            key = ask_yes_no('N', &answer);
+            if (key == KEY_ESC || answer != 'Y') {
+                return -1;
+            }
+            put_formatted(colours.text_attr, "\nInsert a disk containing %s%s%s\nPRESS ANY KEY", dir,
+                          name, ext);
+            get_key();
+        } else {
+            put_formatted(colours.text_attr, "\nEnter path for file %s%s\n ", name, ext);
+            int line = 0;
+            int col = 0;
+            get_position(&line, &col);
+            edit_field(line, col, dir, PATH_FIELD_WIDTH, colours.entry_attr);
+            normalize_directory(dir, DIRECTORY_SIZE);
+        }
+        handle = try_open(dir, name, ext, full);
+        if (handle >= 0) {
+            return handle;
+        }
+    }
+}

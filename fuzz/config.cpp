@@ -1,0 +1,59 @@
+// Feeds arbitrary bytes to config_read as kinfolio.cfg in a scratch directory:
+// any file, short, long or garbled, must leave settings that are safe to use.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+// A message box that waits after the keys ran out would end the run.
+static void keys_ran_out() {
+    __builtin_trap();
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static char scratch[] = "/tmp/kinfolio-fuzz-config-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) {
+        abort();
+    }
+    console_open(CONSOLE_VIRTUAL, nullptr);
+    vconsole_set_exhausted_hook(keys_ran_out);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    int handle = fs_create(CONFIG_FILE_NAME);
+    if (handle < 0) {
+        abort();
+    }
+    if (size > 0 && fs_write(handle, data, size) != (long)size) {
+        abort();
+    }
+    fs_close(handle);
+
+    config_set_defaults();
+    vconsole_clear_keys();
+    vconsole_push_keys({KEY_ENTER}); // answers "Premature End of file"
+    config_read();
+
+    // What the rest of the program relies on.
+    if (strnlen(data_directory, sizeof data_directory) == sizeof data_directory ||
+        strnlen(index_directory, sizeof index_directory) == sizeof index_directory ||
+        strnlen(printer_settings.setup_name, sizeof printer_settings.setup_name) ==
+            sizeof printer_settings.setup_name ||
+        printer_settings.port > 2 || printer_settings.cpi_index > 2 || printer_settings.lpi_index > 1 ||
+        tracked_count != 0) {
+        __builtin_trap();
+    }
+    if (size >= (size_t)CONFIG_FILE_SIZE) {
+        uint8_t image[CONFIG_FILE_SIZE];
+        config_build_image(image);
+        if (image[0] != data[0] || image[217] != data[217] || image[209] != data[209]) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+// What the console, its two backends, the glyph table and the process layer
+// share inside platform/. Nothing outside platform/ includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// console.cpp: the state of the one console.
+//
+// Invariants:
+//  1. cells and attrs always hold the whole 80 x 25 screen the program has drawn;
+//     the backends only read them (the terminal backend keeps its own copy of
+//     what the terminal shows).
+//  2. cursor_row/cursor_col are what the program set, even off the screen (a
+//     cursor off the screen is not shown, as on the PC).
+//  3. open is false until console_open succeeds and again after console_close.
+struct ConsoleState {
+    bool open;                                  // a backend is open
+    ConsoleBackend backend;                     // which one
+    bool monochrome;                            // no colours: the monochrome adapter
+    uint8_t cells[SCREEN_ROWS][SCREEN_COLS];    // code page 437 character bytes
+    uint8_t attrs[SCREEN_ROWS][SCREEN_COLS];    // PC attribute bytes
+    int cursor_row;
+    int cursor_col;
+    ConsoleCursor cursor_shape;
+    bool print_request;                         // F12 pressed, not yet taken
+};
+extern ConsoleState console_state;
+
+// ---------------------------------------------------------------------------
+// terminal_console.cpp: the ncursesw backend.
+
+// Opens the controlling terminal (standard input and output) for full-screen
+// use; false with a one-line reason when it cannot, the terminal untouched.
+bool terminal_console_open(std::string* why, bool* monochrome);
+// Puts the terminal back as it was; safe to call more than once.
+void terminal_console_close();
+// The next key code, or 0 after sending the changed cells when none waits.
+int terminal_console_poll_key();
+// Blocks until input may be waiting, the window was resized or a quit request came.
+void terminal_console_wait_key();
+// Sends the changed cells and the cursor to the terminal.
+void terminal_console_flush();
+// Rings the terminal bell.
+void terminal_console_bell();
+// Bytes written to the terminal since it was opened.
+uint64_t terminal_console_bytes_sent();
+
+// ---------------------------------------------------------------------------
+// virtual_console.cpp: the in-memory backend.
+
+// Resets the backend for a fresh open (the key script and tones stay: tests
+// push keys before or after opening).
+void vconsole_backend_open();
+int vconsole_backend_poll_key();
+void vconsole_backend_wait_key();
+void vconsole_backend_tone(int hz);
+
+// ---------------------------------------------------------------------------
+// cp437.cpp: code page 437 glyphs.
+
+// The Unicode character showing the byte's glyph (0x00 and 0xFF show as blank).
+uint32_t cp437_to_unicode(uint8_t ch);
+// The byte whose glyph is the Unicode character, or -1 when none is.
+int cp437_from_unicode(uint32_t wc);
+// For terminals without UTF-8: the ASCII character standing in for the byte, or,
+// with *line_drawing set, the letter of the terminal's line-drawing set (the
+// VT100 alternate character set: 'q' horizontal line, 'x' vertical line ...).
+char cp437_fallback(uint8_t ch, bool* line_drawing);
+// The byte as UTF-8 (1 to 3 bytes) appended to out.
+void cp437_append_utf8(uint8_t ch, std::string* out);
+
+// ---------------------------------------------------------------------------
+// process.cpp: signal handling shared with the console.
+
+// Ignores SIGINT and SIGQUIT, and makes SIGHUP and SIGTERM raise the quit flag.
+void process_install_signal_handlers();

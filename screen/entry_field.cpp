@@ -1,0 +1,139 @@
+// The one-line entry field: typing, overwrite and insert modes, cursor keys,
+// deleting; the keys that end a field.
+#include "screen/screen.h"
+
+#include <cassert>
+#include <cstring>
+
+bool insert_mode = false;
+bool text_changed = false;
+bool file_name_chars = false;
+
+// Shows work[from..width) at (line, col + from) in attr.
+static void draw_field(int line, int col, const char* work, int from, int width, uint8_t attr)
+{
+    move_to(line, col + from);
+    for (int i = from; i < width; i++)
+        put_cell(static_cast<uint8_t>(work[i]), attr);
+}
+
+// Deletes the character at p: the rest moves one place left and a blank
+// comes in at the end. At p = width the field's last character is blanked.
+static void delete_at(char* work, int p, int width)
+{
+    for (int i = p; i < width - 1; i++)
+        work[i] = work[i + 1];
+    work[width - 1] = ' ';
+    text_changed = true;
+}
+
+// Edits text in a field of width characters at logical (line, col) of the
+// current window. text must hold width + 1 bytes; it is written back (trailing
+// blanks cut) whenever text_changed is set, which ESC does not undo.
+int edit_field(int line, int col, char* text, int width, uint8_t attr)
+{
+    assert(width >= 1 && width <= FIELD_MAX_WIDTH);
+    if (width < 1)
+        width = 1;
+    if (width > FIELD_MAX_WIDTH)
+        width = FIELD_MAX_WIDTH;
+
+    char work[FIELD_MAX_WIDTH + 1];
+    int length = static_cast<int>(strnlen(text, width));
+    std::memcpy(work, text, length);
+    std::memset(work + length, ' ', width - length);
+    work[width] = '\0';
+    set_cursor_shape(insert_mode ? CURSOR_BLOCK : CURSOR_UNDERLINE);
+    draw_field(line, col, work, 0, width, attr);
+
+    int p = 0;
+    int result = 0;
+    while (result == 0) {
+        move_to(line, col + p);
+        int key = get_key();
+        if (char_allowed(key)) {
+            if (p >= width) {
+                beep(REFUSAL_TONE);
+                continue;
+            }
+            text_changed = true;
+            if (insert_mode) {
+                std::memmove(work + p + 1, work + p, width - p - 1);
+                work[p] = static_cast<char>(key);
+                draw_field(line, col, work, p, width, attr);
+            } else {
+                work[p] = static_cast<char>(key);
+                put_cell(static_cast<uint8_t>(key), attr);
+            }
+            p++;
+            continue;
+        }
+        switch (key) {
+        case KEY_HOME:
+            p = 0;
+            break;
+        case KEY_END:
+            p = width - 1;
+            while (p > 0 && work[p] == ' ')
+                p--;
+            p++;
+            break;
+        case KEY_RIGHT:
+            if (p < width)
+                p++;
+            else
+                beep(REFUSAL_TONE);
+            break;
+        case KEY_LEFT:
+            if (p > 0)
+                p--;
+            else
+                beep(REFUSAL_TONE);
+            break;
+        case KEY_BACKSPACE:
+            if (p > 0) {
+                p--;
+                delete_at(work, p, width);
+                draw_field(line, col, work, p, width, attr);
+            } else {
+                beep(REFUSAL_TONE);
+            }
+            break;
+        case KEY_DEL:
+            delete_at(work, p, width);
+            // At p = width the blanked last cell is redrawn too.
+            draw_field(line, col, work, p < width ? p : width - 1, width, attr);
+            break;
+        case KEY_INS:
+            insert_mode = !insert_mode;
+            set_cursor_shape(insert_mode ? CURSOR_BLOCK : CURSOR_UNDERLINE);
+            break;
+        case KEY_TAB:
+            result = KEY_ENTER;
+            break;
+        case KEY_SHIFT_TAB:
+            result = KEY_UP;
+            break;
+        case KEY_ENTER:
+        case KEY_ESC:
+        case KEY_UP:
+        case KEY_DOWN:
+            result = key;
+            break;
+        default:
+            beep(REFUSAL_TONE);
+            break;
+        }
+    }
+
+    draw_field(line, col, work, 0, width, colours.text_attr);
+    set_cursor_shape(CURSOR_HIDDEN);
+    if (text_changed) {
+        int end = width;
+        while (end > 0 && work[end - 1] == ' ')
+            end--;
+        work[end] = '\0';
+        std::memcpy(text, work, end + 1);
+    }
+    return result;
+}

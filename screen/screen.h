@@ -1,0 +1,356 @@
+// The screen and keyboard layer: the 80 x 25 cell screen with its stack of
+// windows, the two prompt lines and the message boxes; the key reader with the
+// hot keys, entry fields and yes/no answers; and the operating-system services
+// (critical errors, free disk space, directory search, printer ports, the bell).
+//
+// Everything here reaches the machine through platform/platform.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+#if defined(__GNUC__)
+#define KF_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#else
+#define KF_PRINTF(fmt_index, first_arg)
+#endif
+
+// ---------------------------------------------------------------------------
+// Shared records and constants of the window layer.
+
+// A rectangle of the screen, corners inclusive, in screen coordinates
+// (columns 0..79, rows 0..24). The byte order is left, top, right, bottom.
+struct ScreenRect {
+    uint8_t left;   // first column
+    uint8_t top;    // first row
+    uint8_t right;  // last column
+    uint8_t bottom; // last row
+};
+
+// One open window. Positions inside it are logical (line, column): column 0 is
+// inner.left, and line L shows on row inner.top + L - scroll while it is visible.
+struct Window {
+    int16_t cursor_row; // absolute screen row of this window's cursor
+    int16_t cursor_col; // absolute screen column of this window's cursor
+    int16_t scroll;     // logical line shown on the top row of `inner`
+    ScreenRect outer;   // everything the window covers, border included
+    ScreenRect inner;   // where text is written
+    uint8_t* saved;     // cells under `outer` when opened: rows top-down, (char, attr) pairs
+};
+
+// The ten characters of a box, in this order.
+struct BoxChars {
+    uint8_t left_edge;
+    uint8_t top_edge;
+    uint8_t right_edge;
+    uint8_t bottom_edge;
+    uint8_t top_left;
+    uint8_t top_right;
+    uint8_t bottom_left;
+    uint8_t bottom_right;
+    uint8_t right_tee;
+    uint8_t left_tee;
+};
+
+extern const BoxChars DOUBLE_BOX;
+extern const BoxChars SINGLE_BOX;
+
+constexpr ScreenRect FULL_SCREEN = {0, 0, 79, 24};
+constexpr ScreenRect BOX_MARGIN = {1, 1, 1, 1};   // the border of a boxed window
+constexpr ScreenRect OUTER_MARGIN = {1, 1, 1, 1}; // the frame of the base window
+constexpr ScreenRect TAB_OFFSET = {0, 2, 0, 0};   // rows a tab window keeps above its box
+constexpr ScreenRect INFO_WINDOW_RECT = {37, 3, 76, 9};
+
+constexpr int WINDOW_STACK_SIZE = 10; // the base window and nine above it
+constexpr int MESSAGE_BOX_TOP = 10;   // message and wait boxes cover rows 10..13
+constexpr int MESSAGE_BOX_HEIGHT = 4;
+constexpr int MESSAGE_BOX_MAX_TEXT = 76;
+// Bytes a message box buffer needs: four rows of the widest box, 2 bytes a cell.
+constexpr int MESSAGE_BOX_BUFFER = 78 * MESSAGE_BOX_HEIGHT * 2;
+
+// The six attribute bytes, in the order the configuration file stores them.
+struct ColourSet {
+    uint8_t border_attr;      // window borders, the frame, prompt-line fill, message box borders
+    uint8_t panel_attr;       // border and tab of tab windows
+    uint8_t text_attr;        // normal text; every blank, clear and scroll fills with it
+    uint8_t entry_attr;       // entry fields, yes/no answers, the "entry OK?" question
+    uint8_t top_line_attr;    // text of the top prompt line; window titles
+    uint8_t bottom_line_attr; // text of the bottom prompt line
+};
+
+// Tones in Hz.
+constexpr int ATTENTION_TONE = 400; // message boxes, menus that refuse a key
+constexpr int REFUSAL_TONE = 800;   // entry fields that refuse a key
+constexpr int TONE_MS = 200;        // about three clock ticks
+
+// ---------------------------------------------------------------------------
+// cells.cpp: raw cell access at cell_pos, bypassing the windows; the saving of
+// screen rectangles under message boxes.
+
+extern uint16_t cell_pos;    // next cell to write: row * 160 + column * 2
+extern uint8_t* save_cursor; // where save_cells / restore_cells copy to or from
+
+// Sets cell_pos to (col, row).
+void set_cell_pos(int col, int row);
+// Gives cell_pos back as row and column.
+void get_cell_pos(int* row, int* col);
+// Writes one cell at cell_pos and advances cell_pos by one cell.
+void write_cell(uint8_t ch, uint8_t attr);
+// Writes a string from cell_pos in text_attr, advancing cell_pos.
+void write_text_at(const char* s);
+// Copies n cells from cell_pos to save_cursor (advancing save_cursor only).
+void save_cells(int n);
+// Copies n cells from save_cursor to cell_pos (advancing save_cursor only).
+void restore_cells(int n);
+// Saves width x height cells at (left, top) row by row into buffer
+// (2 bytes a cell); cell_pos is left unchanged.
+void save_rect(int left, int top, int width, int height, uint8_t* buffer);
+// Draws the double-line message frame over the rectangle: border in
+// border_attr, the inside blanked in text_attr.
+void draw_message_frame(int left, int top, int width, int height);
+// Saves the rectangle into buffer (unless a message box is already up, whose
+// buffer then keeps what lay under the first box) and draws the message frame.
+void save_and_box_rect(int left, int top, int width, int height, uint8_t* buffer);
+// Copies a rectangle saved by save_rect back onto the screen.
+void restore_rect(int left, int top, int width, int height, const uint8_t* buffer);
+
+// ---------------------------------------------------------------------------
+// colours.cpp
+
+extern ColourSet colours; // built-in values until the configuration is read
+
+// ---------------------------------------------------------------------------
+// windows.cpp: the window stack.
+
+extern Window window_stack[WINDOW_STACK_SIZE];
+extern uint8_t window_top;      // index of the top window (0 = only the base window)
+extern Window* current_window;  // &window_stack[window_top]
+
+// Once at start-up: hides the cursor, makes the base window full-screen and
+// clears it.
+void screen_init();
+// Storage for a window's saved cells; ends the program when none can be had.
+uint8_t* window_memory_alloc(size_t n);
+void window_memory_free(uint8_t* p);
+// Opens a bare window over rect, saving what lies under it. An eleventh
+// window ends the program through the abort path.
+void push_window(ScreenRect rect);
+// Closes the top window, putting back exactly what lay under it.
+void close_window();
+// Opens a single-line boxed window over rect and clears its inside.
+void open_window(ScreenRect rect);
+// Opens a tab window over the current window's box, with `title` on its tab.
+void open_tab_window(const char* title);
+
+// ---------------------------------------------------------------------------
+// boxes.cpp
+
+// Draws a box along the edges of rect; the inside is not touched.
+void draw_box(ScreenRect rect, const BoxChars* box, uint8_t attr);
+// Draws the tab with `title` above rect (the inner area of a tab window).
+void draw_tab_title(ScreenRect rect, const BoxChars* box, const char* title, uint8_t attr);
+// Writes title on the border row above the current window's inner area,
+// wiping the rest of any longer title with the border.
+void set_window_title(const char* title, uint8_t attr);
+
+// ---------------------------------------------------------------------------
+// window_output.cpp: output into the current window.
+
+// Blanks rect in text_attr and puts the cursor on its top-left cell.
+void clear_rect(ScreenRect rect);
+// Clears the inner area and sets scroll to 0.
+void clear_window();
+// Blanks from the cursor to the end of its line (when visible); cursor stays.
+void clear_to_line_end();
+// Blanks to the end of the line and every row below it.
+void clear_to_window_end();
+// Moves the cursor to logical (line, col), scrolling the window as needed.
+// Returns the lines scrolled: positive = content moved up, negative = down.
+int move_to(int line, int col);
+// The cursor's logical position.
+void get_position(int* line, int* col);
+// Puts the window's cursor, cell_pos and the hardware cursor on (row, col).
+void set_cursor(int row, int col);
+// Scroll the inner area by n lines; return n, or 0 when n <= 0.
+int scroll_window_up(int n);
+int scroll_window_down(int n);
+// Writes a character at the cursor: "\n" clears to the line end and moves to
+// the next line; a full line wraps and the window scrolls below its last row.
+void put_char(uint8_t ch, uint8_t attr);
+// Writes one cell at the cursor and moves one column right (no wrapping).
+void put_cell(uint8_t ch, uint8_t attr);
+// Writes n copies of a cell from the cursor; the cursor stays.
+void repeat_cell(int n, uint8_t ch, uint8_t attr);
+void put_text(const char* s, uint8_t attr);
+// put_text for at most n characters.
+void put_text_n(const char* s, uint8_t attr, int n);
+// Formats (200 bytes at most) and writes through put_text.
+void put_formatted(uint8_t attr, const char* format, ...) KF_PRINTF(2, 3);
+// Writes each string preceded by a newline, in text_attr; the list ends with "".
+void put_lines(const char* const* list);
+
+// ---------------------------------------------------------------------------
+// prompt_lines.cpp: row 0 and row 24 of the screen frame.
+
+extern char top_line_text[81];    // the text last given to show_top_line
+extern char bottom_line_text[81]; // the text last given to show_bottom_line
+
+void show_top_line(const char* text, uint8_t attr);
+void show_bottom_line(const char* text, uint8_t attr);
+
+// ---------------------------------------------------------------------------
+// message_box.cpp: the centred boxes on rows 10..13 and the info window.
+
+extern int message_box_level; // 0 = no box up, else the mode of the box on screen
+
+// Shows the text with "--Press any key to continue--", sounds the attention
+// tone, waits for one key (no hot keys) and removes the box. Returns the key.
+int message_box(const char* format, ...) KF_PRINTF(1, 2);
+// Modes 1..7 show a box and return at once (1-3 add "--Please Wait--", odd
+// modes sound the attention tone, 6 and 7 leave cell_pos after the text for a
+// yes/no answer); mode 0 removes the box.
+void wait_box(int mode, const char* format = nullptr, ...) KF_PRINTF(2, 3);
+// Opens a window over INFO_WINDOW_RECT with a title and the formatted text.
+// The caller closes it.
+void show_info_window(const char* title, const char* format, ...) KF_PRINTF(2, 3);
+
+// ---------------------------------------------------------------------------
+// beep.cpp
+
+void beep(int frequency);
+
+// ---------------------------------------------------------------------------
+// rects.cpp
+
+// Moves left and top in by margins.left / margins.top and right and bottom in
+// by margins.right / margins.bottom; grow_rect moves them out.
+void shrink_rect(ScreenRect* rect, ScreenRect margins);
+void grow_rect(ScreenRect* rect, ScreenRect margins);
+
+// ---------------------------------------------------------------------------
+// keyboard.cpp: key codes, the key reader with the hot keys, the cursor shape.
+
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESC = 27;
+constexpr int KEY_SHIFT_TAB = 271;
+constexpr int KEY_ALT_P = 281;
+constexpr int KEY_ALT_D = 288;
+constexpr int KEY_ALT_M = 306;
+constexpr int KEY_F1 = 315;
+constexpr int KEY_F2 = 316;
+constexpr int KEY_F3 = 317;
+constexpr int KEY_F4 = 318;
+constexpr int KEY_F5 = 319;
+constexpr int KEY_F6 = 320;
+constexpr int KEY_F7 = 321;
+constexpr int KEY_F8 = 322;
+constexpr int KEY_F9 = 323;
+constexpr int KEY_F10 = 324;
+constexpr int KEY_HOME = 327;
+constexpr int KEY_UP = 328;
+constexpr int KEY_PGUP = 329;
+constexpr int KEY_LEFT = 331;
+constexpr int KEY_RIGHT = 333;
+constexpr int KEY_END = 335;
+constexpr int KEY_DOWN = 336;
+constexpr int KEY_PGDN = 337;
+constexpr int KEY_INS = 338;
+constexpr int KEY_DEL = 339;
+
+constexpr int CURSOR_UNDERLINE = 0; // normal
+constexpr int CURSOR_BLOCK = 1;     // insert mode in a field
+constexpr int CURSOR_HIDDEN = 2;    // outside fields
+
+extern bool print_screen_requested; // a screen print is waiting to be served
+extern bool in_printer_setup;       // Alt+P is an ordinary key meanwhile
+extern bool in_help;                // F1 is an ordinary key meanwhile
+
+// The next key code, or 0 when none waits; serves the hot keys (they read as 0)
+// and a pending screen print. Never waits.
+int poll_key();
+// Waits for a key (through poll_key).
+int get_key();
+// Prints the 25 screen rows on the printer. Not yet connected to the print
+// channel: until it is, the request stays pending and nothing is printed.
+void print_screen();
+void set_cursor_shape(int shape);
+// True when an entry field may store the key as a character.
+bool char_allowed(int key);
+// a..z as A..Z, every other code unchanged.
+int to_upper(int ch);
+
+// ---------------------------------------------------------------------------
+// entry_field.cpp
+
+constexpr int FIELD_MAX_WIDTH = 83;
+
+extern bool insert_mode;     // fields insert instead of overwrite; Insert toggles it
+extern bool text_changed;    // set by every typed or deleted character; forms clear it
+extern bool file_name_chars; // fields accept only file-name characters meanwhile
+
+// Edits text (changed in place; it must hold width + 1 bytes) in a field of
+// width characters at logical (line, col) of the current window. Returns
+// KEY_ENTER, KEY_ESC, KEY_UP or KEY_DOWN (Tab as Enter, Shift+Tab as Up).
+int edit_field(int line, int col, char* text, int width, uint8_t attr);
+
+// ---------------------------------------------------------------------------
+// yes_no.cpp
+
+// A Yes/No answer at cell_pos; *answer becomes 'Y' or 'N'. Returns KEY_ENTER,
+// KEY_ESC, KEY_UP or KEY_DOWN.
+int ask_yes_no(int default_answer, int* answer);
+// Asks "<- Is this entry OK? " at column 52 of the logical line; returns 'N'
+// when the answer is no, otherwise the key that ended the question.
+int confirm_entry(int line);
+// The next field of a form: Enter index + 1, Up index - 1, Down -1, else 0.
+int next_field_index(int key, int index);
+
+// ---------------------------------------------------------------------------
+// critical_error.cpp: the questions asked when a disk or device call fails.
+
+constexpr int RETRY = CRITICAL_RETRY; // try the operation again
+constexpr int FAIL = CRITICAL_FAIL;   // let it fail and report an error
+constexpr int DEVICE_ERROR_COUNT = 13;
+extern const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT];
+
+// Asks whether to retry; a "no" confirmed once more sets disk_failed and
+// answers FAIL, everything else answers RETRY.
+int critical_error_handler(const CriticalErrorInfo* info);
+
+// ---------------------------------------------------------------------------
+// os_services.cpp
+
+// The free-space query's result, in bytes (values over 32 bits are held at the
+// 32-bit maximum).
+struct DiskSpace {
+    uint32_t free_bytes;
+    uint32_t used_bytes;
+    uint32_t cluster_bytes; // allocation unit
+    uint32_t total_bytes;
+};
+
+constexpr int BELL_TONE = 896;
+constexpr int BELL_MS = 120;
+
+// At start-up: the critical-error handler (Ctrl+C and Ctrl+Break are already
+// ignored by the platform).
+void install_break_handlers();
+// Free space of drive (0 = A ...). A drive that cannot be asked ends the
+// program with "dos error on get free space".
+void disk_space(int drive, DiskSpace* space);
+// Directory search over a pattern with wildcards ("C:\DATA\*.CRD"). `out`
+// (out_size bytes) receives the pattern's directory part and the name found.
+// Only one search runs at a time; names that do not fit in out are skipped.
+bool find_first(const char* pattern, char* out, size_t out_size);
+bool find_next(const char* pattern, char* out, size_t out_size);
+// The printer status byte after initialising, asking, or writing a byte, for
+// port 0..2 (lpt1: .. lpt3:).
+int printer_init(int port);
+int printer_status(int port);
+int printer_write(int byte, int port);
+// Rings the bell.
+void sound_bell();

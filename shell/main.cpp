@@ -1,0 +1,7 @@
+// build/kinfolio: the family relationship database on the terminal.
+
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+    program_main(argc, argv);
+}

@@ -1,0 +1,52 @@
+// The main menu: the two prompt lines over the title screen, and the dispatch
+// of F2 to F5 to the four sub-menus. ESC ends the program.
+
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+const char MAIN_MENU_LINE[] = "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities";
+const char MAIN_TOP_LINE[] = " ESC - Exit Program ";
+
+// One sub-menu of the main menu. A menu not in this program yet has no run
+// function: its key is refused like any other.
+struct MainMenuEntry {
+    int key;             // the function key that opens it
+    int (*run)();        // the menu's modal loop; nullptr = not available
+    bool result_to_zero; // the menu's result is replaced by 0 (Files)
+};
+
+static const MainMenuEntry MAIN_MENU[] = {
+    {KEY_F2, nullptr, false}, // Get Card
+    {KEY_F3, nullptr, false}, // Reports
+    {KEY_F4, nullptr, true},  // Files
+    {KEY_F5, nullptr, false}, // Utilities
+};
+
+int main_menu_dispatch(int key) {
+    for (const MainMenuEntry& entry : MAIN_MENU) {
+        if (entry.key != key) continue;
+        if (entry.run == nullptr) return -1;
+        int result = entry.run();
+        return entry.result_to_zero ? 0 : result;
+    }
+    return -1;
+}
+
+void main_loop() {
+    int key = 0;
+    for (;;) {
+        help_topic = "main";
+        show_bottom_line(MAIN_MENU_LINE, colours.bottom_line_attr);
+        show_top_line(MAIN_TOP_LINE, colours.top_line_attr);
+        // A sub-menu's non-zero result is dispatched again without reading the
+        // keyboard; 0 and ESC from a sub-menu read a fresh key.
+        if (key == 0 || key == KEY_ESC) key = get_key();
+        if (key == KEY_ESC) break;
+        key = main_menu_dispatch(key);
+        if (key == -1) {
+            beep(ATTENTION_TONE);
+            key = 0;
+        }
+    }
+    abort_program(nullptr);
+}

@@ -1,0 +1,157 @@
+// Start-up, the run-time globals and the program's one exit path.
+//
+// Start-up runs once, in a fixed order (program_start); the exit path
+// (abort_program) serves the orderly exit after ESC at the main menu and every
+// fatal error of the program. It never returns and does not unwind the open
+// windows: it resets the screen instead.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+int16_t current_year = 0;
+char today_text[22] = "";
+char data_file_name[44] = "";
+bool disk_failed = false;
+bool quiet_filing = false;
+const char* help_topic = "main";
+
+static const char* const MONTH_ABBREVIATIONS[12] = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+};
+
+// The desk's two tables of DESK_TABLE_SIZE card pointers, zero-filled, kept for
+// the whole run. They are allocated here at start-up so that a machine without
+// room for them stops at once; the desk layer works on them.
+static void* desk_tables[2] = {nullptr, nullptr};
+
+// Set while the exit path runs: a fatal error met while the exit path is filing
+// cards must not start filing them again (it would never end).
+static bool exit_in_progress = false;
+
+// Writes one line on standard error (handle 2), before the screen is open.
+static void report_start_failure(const std::string& text) {
+    std::string line = "kinfolio: " + text + "\n";
+    fs_write(2, line.data(), line.size());
+}
+
+// Empties the desk and the card cache, marks no data file pair open and
+// allocates the desk's two tables. Returns false when the tables cannot be had.
+static bool reset_card_state_for_start() {
+    for (void*& table : desk_tables) {
+        mem_free(table);
+        table = mem_alloc(DESK_TABLE_SIZE * sizeof(void*));
+        if (table == nullptr) return false;
+    }
+    return true;
+}
+
+void init_run_state() {
+    int year = 0, month = 0, day = 0;
+    clock_local_date(&year, &month, &day);
+    current_year = static_cast<int16_t>(year);
+    const char* month_text = (month >= 1 && month <= 12) ? MONTH_ABBREVIATIONS[month - 1] : "???";
+    std::snprintf(today_text, sizeof today_text, "%d %s %d", day, month_text, year);
+
+    if (!reset_card_state_for_start()) abort_program("insufficient memory for program");
+}
+
+void close_open_pair_for_exit() {
+    // The data file layer fills this in: while a pair is open, advance
+    // update_stamp, db_close the index with the new stamp when it is open, and
+    // data_file_close the card file (filing every New or Changed card, quietly
+    // when quiet_filing is set).
+}
+
+// Waits for one key straight from the console (no hot keys: help or a printer
+// setup must not start on the way out). A quit request ends the wait.
+static void wait_exit_key() {
+    while (!platform_quit_requested()) {
+        if (console_poll_key() != 0) return;
+        console_wait_key();
+    }
+}
+
+// Makes the base window the whole screen again and clears it, dropping every
+// window above it without restoring what lay under them.
+static void reset_screen_for_exit() {
+    while (window_top > 0) {
+        window_memory_free(window_stack[window_top].saved);
+        window_stack[window_top].saved = nullptr;
+        --window_top;
+    }
+    current_window = &window_stack[0];
+    current_window->outer = FULL_SCREEN;
+    current_window->inner = FULL_SCREEN;
+    current_window->scroll = 0;
+    clear_window();
+}
+
+void abort_program(const char* message) {
+    if (message != nullptr) quiet_filing = true;
+
+    bool first_entry = !exit_in_progress;
+    exit_in_progress = true;
+    if (first_entry && !disk_failed) close_open_pair_for_exit();
+
+    message_box_level = 0;
+    reset_screen_for_exit();
+    set_cursor_shape(CURSOR_UNDERLINE);
+    // The print-screen request of this machine is a console key, not an
+    // interrupt vector: dropping a pending request is all there is to unhook.
+    print_screen_requested = false;
+
+    if (message != nullptr) {
+        put_text("\n\nProgram aborted   ", colours.entry_attr);
+        put_text(message, colours.entry_attr);
+        put_text("\nPRESS ANY KEY", colours.entry_attr);
+        wait_exit_key();
+        clear_window();
+        exit_in_progress = false;
+        platform_exit(1);
+    }
+    exit_in_progress = false;
+    platform_exit(0);
+}
+
+void program_start(int argc, char** argv) {
+    install_break_handlers();
+    disk_failed = false;
+    quiet_filing = false;
+    screen_init();
+    init_run_state();
+    config_read();
+    show_title_screen();
+
+    // program_main has refused a longer name; a caller that did not is held to
+    // the field's size here.
+    data_file_name[0] = '\0';
+    if (argc > 1 && argv[1] != nullptr) {
+        std::strncpy(data_file_name, argv[1], DATA_FILE_NAME_MAX);
+        data_file_name[DATA_FILE_NAME_MAX] = '\0';
+    }
+
+    set_cursor_shape(CURSOR_HIDDEN);
+    main_loop();
+}
+
+void program_main(int argc, char** argv) {
+    // A data file name that does not fit in data_file_name is refused before
+    // the screen opens: cutting it would silently open or create another file.
+    if (argc > 1 && argv[1] != nullptr && std::strlen(argv[1]) > DATA_FILE_NAME_MAX) {
+        report_start_failure("the data file name is longer than " +
+                             std::to_string(DATA_FILE_NAME_MAX) + " characters");
+        platform_exit(1);
+    }
+    std::string why;
+    if (!console_open(CONSOLE_TERMINAL, &why)) {
+        report_start_failure(why.empty() ? std::string("cannot open the terminal") : why);
+        platform_exit(1);
+    }
+    program_start(argc, argv);
+}

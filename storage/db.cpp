@@ -1,0 +1,262 @@
+// Opening and closing the engine, its status and error messages, its memory.
+//
+// Invariants of the engine state:
+//   1. db_mode is 0 (closed) or 2 (open exclusive). While it is 0 there is no
+//      pool, no page zero table and no key cursors.
+//   2. While it is 2 the dictionary is loaded, every file has its PageZero and
+//      every KeyDef that is a key has its cursor.
+//   3. db_status holds the result of the last public engine call.
+//
+//   state    call            next state
+//   closed   db_open         open (or closed again on failure)
+//   closed   db_initialize   open
+//   open     db_close        closed
+
+#include <cassert>
+#include <cstring>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+int16_t db_status = 0;
+int db_mode = 0;
+int page_count = MIN_PAGES;
+
+namespace {
+
+// Texts of codes -1 .. -32, indexed by -code - 1.
+const char* const LOW_ERROR_TEXTS[] = {
+    "database not opened",                              // -1
+    " ",                                                // -2
+    "invalid record",                                   // -3
+    "invalid database",                                 // -4
+    "invalid field name",                               // -5
+    "invalid db_address",                               // -6
+    "no current record",                                // -7
+    "",                                                 // -8
+    "",                                                 // -9
+    "key value required",                               // -10
+    "invalid lock value",                               // -11
+    "",                                                 // -12
+    "",                                                 // -13
+    "",                                                 // -14
+    "UNUSED",                                           // -15
+    "",                                                 // -16
+    "field is not a valid key",                         // -17
+    "",                                                 // -18
+    "",                                                 // -19
+    "error in d_setpages (database open or bad param)", // -20
+    "",                                                 // -21
+    "illegal attempt to delete system record",          // -22
+    "illegal attempt to lock locked set/record",        // -23
+    "attempt to free unlocked set/record",              // -24
+    "transaction id not supplied",                      // -25
+    "transaction already active",                       // -26
+    "transaction not active",                           // -27
+    "transaction cannot begin due to locked files",     // -28
+    "cannot free locks within a transaction",           // -29
+    "too many changed database pages",                  // -30
+    "cannot update database outside a transaction",     // -31
+    "exclusive access required",                        // -32
+};
+
+// Texts of codes -900 .. -910, indexed by -code - 900.
+const char* const HIGH_ERROR_TEXTS[] = {
+    "no more space on file",                  // -900
+    "system error",                           // -901
+    "page fault",                             // -902
+    "no working file in dio",                 // -903
+    "unable to allocate sufficient memory",   // -904
+    "error opening file",                     // -905
+    "unable to get access to database lock file", // -906
+    "database lock file error",               // -907
+    "inconsistent database locks",            // -908
+    "key file inconsistency",                 // -909
+    "key file out of step or node full",      // -910
+};
+
+constexpr int LOW_ERROR_COUNT = sizeof LOW_ERROR_TEXTS / sizeof LOW_ERROR_TEXTS[0];
+constexpr int HIGH_ERROR_COUNT = sizeof HIGH_ERROR_TEXTS / sizeof HIGH_ERROR_TEXTS[0];
+
+// Frees everything db_open allocated and marks the engine closed; writes nothing.
+void release_engine() {
+    for (int i = 0; i < dict_file_count; i++) page_file_close(i);
+    key_cursors_release();
+    page_pool_release();
+    db_mode = 0;
+}
+
+// Creates engine file `file` empty: page zero and, for a key file, an empty root.
+// Ends the program when the file cannot be created.
+int create_engine_file(int file) {
+    FileDef* f = &dict_files[file];
+    int handle = guarded_create(f->name, FILE_READ_WRITE);
+    if (handle < 0) abort_program("");
+    const int size = dict_page_size;
+    uint8_t* page = static_cast<uint8_t*>(db_alloc(size));
+    if (page == nullptr) {
+        guarded_close(handle);
+        return DB_NO_MEMORY;
+    }
+    int32_t now = static_cast<int32_t>(clock_seconds());
+    int status = DB_OK;
+    if (f->type == 'k') {
+        put_int32(page + 0, NO_PAGE); // delete chain
+        put_int32(page + 4, 2);       // next page: 0 = header, 1 = root
+        put_int32(page + 8, now);
+        if (guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
+        memset(page, 0, size);
+        put_int32(page + 0, now);    // written
+        put_int16(page + 4, 0);      // no entries
+        put_int32(page + 6, NO_PAGE); // a leaf
+        if (status == DB_OK && guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
+    } else {
+        put_int32(page + 0, 0);
+        put_int32(page + 4, 1);
+        put_int32(page + 8, now);
+        if (guarded_write(handle, page, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) status = DB_NO_SPACE;
+    }
+    db_free(page);
+    guarded_close(handle);
+    return status;
+}
+
+// The shared part of db_open and db_initialize once the files exist: the key
+// cursors, the pool, page zero of every file. 0 or the first failure (engine
+// closed again).
+int open_engine(uint32_t* stamp, bool check_trees) {
+    int status = key_cursors_open();
+    if (status == DB_OK) status = page_pool_open();
+    if (status != DB_OK) {
+        release_engine();
+        return status;
+    }
+    page_select_file(-1);
+    for (int i = 0; i < dict_file_count; i++) {
+        status = page_zero_load(i);
+        if (status != DB_OK) {
+            release_engine();
+            return status;
+        }
+    }
+    if (stamp != nullptr) *stamp = page_zero[0].update_stamp;
+    for (int i = 1; i < dict_file_count; i++) {
+        if (page_zero[i].update_stamp != page_zero[0].update_stamp) {
+            release_engine();
+            return DB_NODE_FULL;
+        }
+    }
+    if (check_trees) {
+        // A damaged tree is caught here, once, so that the index is rebuilt
+        // before anything walks it.
+        for (int i = 0; i < dict_file_count; i++) {
+            if (dict_files[i].type != 'k') continue;
+            status = check_key_tree(i, nullptr, 0);
+            if (status != DB_OK) {
+                release_engine();
+                return status;
+            }
+        }
+    }
+    for (int i = 0; i < dict_file_count; i++) page_zero[i].modified = false;
+    page_select_file(-1);
+    return DB_OK;
+}
+
+// Reads the open mode: "s" (shared) is refused, anything else is exclusive.
+bool mode_refused(const char* mode) {
+    return mode != nullptr && mode[0] == 's' && mode[1] == '\0';
+}
+
+} // namespace
+
+void* db_alloc(size_t bytes) {
+    // The engine draws on the program's memory budget like the cards do.
+    return mem_alloc(bytes);
+}
+
+void db_free(void* block) {
+    mem_free(block);
+}
+
+const char* db_error_text(int code) {
+    if (code <= -1 && code > -1 - LOW_ERROR_COUNT) return LOW_ERROR_TEXTS[-code - 1];
+    if (code <= -900 && code > -900 - HIGH_ERROR_COUNT) return HIGH_ERROR_TEXTS[-code - 900];
+    return "";
+}
+
+// Stores the code; a negative one is shown as "Data base error - %s".
+int db_error(int code) {
+    db_status = static_cast<int16_t>(code);
+    if (code < 0) message_box("Data base error - %s", db_error_text(code));
+    return code;
+}
+
+// Sets the pool size for the next open.
+int d_setpages(int n) {
+    if (n < 0) n = MIN_PAGES;
+    if (db_mode != 0 || n < MIN_PAGES) return db_error(DB_SETPAGES);
+    page_count = n;
+    return db_error(DB_OK);
+}
+
+// Opens the engine on the existing files of the dictionary.
+int db_open(const char* mode, uint32_t* stamp) {
+    if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
+    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
+    if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
+    db_mode = 2;
+    // Failures here are the caller's cue to rebuild the index, which it does
+    // with its own notice: they are stored without a message.
+    int status = open_engine(stamp, true);
+    db_status = static_cast<int16_t>(status);
+    return status;
+}
+
+// Recreates every engine file empty and opens the engine on them.
+int db_initialize(const char* mode, uint32_t stamp) {
+    if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
+    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
+    if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
+    db_mode = 2;
+    for (int i = 0; i < dict_file_count; i++) {
+        int status = create_engine_file(i);
+        if (status != DB_OK) {
+            db_mode = 0;
+            return db_error(status);
+        }
+    }
+    int status = open_engine(nullptr, false);
+    if (status != DB_OK) return db_error(status);
+    for (int i = 0; i < dict_file_count; i++) {
+        page_zero[i].update_stamp = stamp;
+        page_zero[i].modified = true;
+    }
+    return db_error(DB_OK);
+}
+
+// Stamps, flushes and closes the engine.
+void db_close(uint32_t stamp) {
+    if (db_mode != 0) {
+        for (int i = 0; i < dict_file_count; i++) {
+            page_zero[i].update_stamp = stamp;
+            page_zero[i].modified = true;
+        }
+        int status = page_flush();
+        for (int i = 0; i < dict_file_count; i++) {
+            // A file whose pages did not all reach the disk keeps its old page
+            // zero: its stamp then disagrees and the next open rebuilds it.
+            if (page_zero[i].modified && !page_zero[i].suspect) {
+                int s = page_zero_write(i);
+                if (status == DB_OK) status = s;
+            }
+            page_zero[i].modified = false;
+        }
+        release_engine();
+        if (status != DB_OK) db_error(status);
+    }
+    db_status = 0;
+}

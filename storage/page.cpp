@@ -1,0 +1,385 @@
+// The paged file layer: a pool of page buffers over the engine files, page zero
+// of each file, engine file handles opened on demand, and page allocation.
+//
+// All integers on disk are little-endian and are read and written byte by byte.
+//
+// Invariants of the pool (while the engine is open):
+//   1. A slot with file -1 is empty: not dirty, not held, not referenced.
+//   2. No two slots hold the same (file, page).
+//   3. dirty_count is the number of slots with dirty set.
+//   4. hold_count is 0 or 1; a held slot is never chosen as a victim, so a held
+//      buffer address stays valid until page_put. The tree code holds at most
+//      three pages at once and the pool has at least five slots.
+//   5. A page written to disk carries the time of the write in its first 4 bytes.
+//   6. Pages 0 .. next_page - 1 of a key file lie inside the file (checked when
+//      page zero is loaded, kept by page_get extending the file).
+
+#include <cassert>
+#include <cstring>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "storage/storage.h"
+
+PageZero* page_zero = nullptr;
+PageSlot* page_slots = nullptr;
+int dirty_count = 0;
+
+namespace {
+
+int clock_hand = 0;      // slot where the next victim search starts
+int current_file = -1;   // FileDef index of page-level calls, -1 = none
+int open_file_count = 0; // engine files holding a handle
+bool* file_used = nullptr; // per file: used since the rotation last passed it
+int rotation_cursor = 0; // where the search for a handle to give up starts
+
+// The slot holding (file, page), or -1.
+int find_slot(int file, int32_t page) {
+    for (int i = 0; i < page_count; i++) {
+        if (page_slots[i].file == file && page_slots[i].page == page) return i;
+    }
+    return -1;
+}
+
+// Gives up one handle when MAX_OPEN_FILES are open: the first open file, from
+// the rotation cursor on, that has not been used since the cursor last passed.
+void close_one_file() {
+    for (int steps = 0; steps < 2 * dict_file_count + 1; steps++) {
+        int i = rotation_cursor;
+        rotation_cursor = (rotation_cursor + 1) % dict_file_count;
+        if (file_used[i] || dict_files[i].status != 'o') {
+            file_used[i] = false;
+            continue;
+        }
+        page_file_close(i);
+        return;
+    }
+}
+
+// Writes a slot's page to disk with the time stamp in its first 4 bytes.
+int write_slot(PageSlot* slot) {
+    int status = page_file_open(slot->file);
+    if (status != DB_OK) return status;
+    const int size = dict_page_size;
+    int handle = dict_files[slot->file].handle;
+    long position = static_cast<long>(slot->page) * size;
+    if (guarded_seek(handle, position, 0) != position) return DB_NO_SPACE;
+    put_int32(slot->buffer, static_cast<int32_t>(clock_seconds()));
+    if (guarded_write(handle, slot->buffer, size) != size) return DB_NO_SPACE;
+    return DB_OK;
+}
+
+// Reads a slot's page; a page beyond the end of the file comes back as zeros
+// and is written at once, so that the file grows by whole pages.
+int read_slot(PageSlot* slot) {
+    int status = page_file_open(slot->file);
+    if (status != DB_OK) return status;
+    const int size = dict_page_size;
+    int handle = dict_files[slot->file].handle;
+    long position = static_cast<long>(slot->page) * size;
+    if (guarded_seek(handle, position, 0) != position) return DB_NO_SPACE;
+    long got = guarded_read(handle, slot->buffer, size);
+    if (got < 0) got = 0;
+    if (got < size) {
+        memset(slot->buffer + got, 0, size - got);
+        if (guarded_seek(handle, position, 0) != position) return DB_NO_SPACE;
+        if (guarded_write(handle, slot->buffer, size) != size) return DB_NO_SPACE;
+    }
+    return DB_OK;
+}
+
+// Empties a slot, dropping its contents.
+void empty_slot(PageSlot* slot) {
+    if (slot->dirty) dirty_count--;
+    slot->referenced = 0;
+    slot->dirty = 0;
+    slot->hold_count = 0;
+    slot->file = -1;
+    slot->page = 0;
+}
+
+// Chooses the slot for a page not in the pool: the clock with a second chance,
+// never a held slot. A dirty victim is written first. Returns the slot index,
+// or a negative status when every slot is held or the write failed.
+int take_victim() {
+    for (int steps = 0; steps < 3 * page_count; steps++) {
+        PageSlot* slot = &page_slots[clock_hand];
+        int index = clock_hand;
+        clock_hand = (clock_hand + 1) % page_count;
+        if (slot->referenced) {
+            if (slot->hold_count == 0) slot->referenced = 0;
+            continue;
+        }
+        if (slot->hold_count > 0) continue;
+        if (slot->dirty) {
+            int status = write_slot(slot);
+            if (status != DB_OK) {
+                // The page is lost to this session; its file gets rebuilt at the
+                // next opening because its stamp is not written.
+                page_zero[slot->file].suspect = true;
+                empty_slot(slot);
+                return status;
+            }
+            slot->dirty = 0;
+            dirty_count--;
+        }
+        return index;
+    }
+    return DB_SYSTEM;
+}
+
+} // namespace
+
+int16_t get_int16(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+int32_t get_int32(const uint8_t* p) {
+    uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+
+void put_int16(uint8_t* p, int16_t v) {
+    uint16_t u = static_cast<uint16_t>(v);
+    p[0] = static_cast<uint8_t>(u & 0xFF);
+    p[1] = static_cast<uint8_t>(u >> 8);
+}
+
+void put_int32(uint8_t* p, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u & 0xFF);
+    p[1] = static_cast<uint8_t>((u >> 8) & 0xFF);
+    p[2] = static_cast<uint8_t>((u >> 16) & 0xFF);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+// Allocates page zero table, used flags, slot table and one buffer per slot.
+int page_pool_open() {
+    assert(dict_files != nullptr);
+    page_zero = static_cast<PageZero*>(db_alloc(sizeof(PageZero) * dict_file_count));
+    file_used = static_cast<bool*>(db_alloc(sizeof(bool) * dict_file_count));
+    page_slots = static_cast<PageSlot*>(db_alloc(sizeof(PageSlot) * page_count));
+    if (page_zero == nullptr || file_used == nullptr || page_slots == nullptr) {
+        page_pool_release();
+        return DB_NO_MEMORY;
+    }
+    for (int i = 0; i < page_count; i++) {
+        page_slots[i].file = -1;
+        page_slots[i].buffer = static_cast<uint8_t*>(db_alloc(dict_page_size));
+        if (page_slots[i].buffer == nullptr) {
+            page_pool_release();
+            return DB_NO_MEMORY;
+        }
+    }
+    dirty_count = 0;
+    clock_hand = 0;
+    current_file = -1;
+    rotation_cursor = 0;
+    return DB_OK;
+}
+
+// Frees the pool and the per-file tables.
+void page_pool_release() {
+    if (page_slots != nullptr) {
+        for (int i = 0; i < page_count; i++) db_free(page_slots[i].buffer);
+    }
+    db_free(page_slots);
+    db_free(page_zero);
+    db_free(file_used);
+    page_slots = nullptr;
+    page_zero = nullptr;
+    file_used = nullptr;
+    dirty_count = 0;
+    current_file = -1;
+}
+
+// Writes every dirty slot; holds are dropped.
+int page_flush() {
+    int result = DB_OK;
+    for (int i = 0; i < page_count; i++) {
+        PageSlot* slot = &page_slots[i];
+        if (slot->file >= 0 && slot->dirty) {
+            int status = write_slot(slot);
+            if (status != DB_OK) {
+                page_zero[slot->file].suspect = true;
+                if (result == DB_OK) result = status;
+            }
+        }
+        slot->dirty = 0;
+        slot->hold_count = 0;
+    }
+    dirty_count = 0;
+    return result;
+}
+
+void page_select_file(int file) {
+    current_file = file;
+}
+
+int page_current_file() {
+    return current_file;
+}
+
+// Opens an engine file for reading and writing, giving up another's handle when
+// MAX_OPEN_FILES are open.
+int page_file_open(int file) {
+    FileDef* f = &dict_files[file];
+    if (file_used != nullptr) file_used[file] = true;
+    if (f->status == 'o') return DB_OK;
+    if (open_file_count >= MAX_OPEN_FILES && file_used != nullptr) close_one_file();
+    int handle = guarded_open(f->name);
+    if (handle < 0) return DB_OPEN_ERROR;
+    f->handle = static_cast<int16_t>(handle);
+    f->status = 'o';
+    open_file_count++;
+    return DB_OK;
+}
+
+void page_file_close(int file) {
+    FileDef* f = &dict_files[file];
+    if (f->status != 'o') return;
+    guarded_close(f->handle);
+    f->handle = 0;
+    f->status = 'c';
+    open_file_count--;
+}
+
+// Loads page zero of a file and checks it against the file's size.
+int page_zero_load(int file) {
+    int status = page_file_open(file);
+    if (status != DB_OK) return status;
+    int handle = dict_files[file].handle;
+    uint8_t bytes[PAGE_ZERO_SIZE];
+    long size = guarded_seek(handle, 0, 2);
+    if (guarded_seek(handle, 0, 0) != 0 ||
+        guarded_read(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) {
+        page_file_close(file);
+        return DB_NO_SPACE;
+    }
+    page_file_close(file);
+    PageZero* z = &page_zero[file];
+    z->delete_chain = get_int32(bytes + 0);
+    z->next_page = get_int32(bytes + 4);
+    z->created = get_int32(bytes + 8);
+    z->reserved = get_int32(bytes + 12);
+    z->update_stamp = static_cast<uint32_t>(get_int32(bytes + 16));
+    z->modified = false;
+    z->suspect = false;
+    if (dict_files[file].type != 'k') return DB_OK;
+    // Every page below next_page must be in the file, and the delete chain must
+    // start on one of them: anything else is a damaged or truncated key file.
+    long pages = size < 0 ? 0 : size / dict_page_size;
+    if (pages < 2 || z->next_page < 2 || z->next_page > pages || z->next_page > LAST_PAGE_NUMBER)
+        return DB_KEY_FILE;
+    if (z->delete_chain != NO_PAGE && (z->delete_chain < 2 || z->delete_chain >= z->next_page))
+        return DB_KEY_FILE;
+    return DB_OK;
+}
+
+// Writes the 20 bytes of page zero.
+int page_zero_write(int file) {
+    int status = page_file_open(file);
+    if (status != DB_OK) return status;
+    const PageZero* z = &page_zero[file];
+    uint8_t bytes[PAGE_ZERO_SIZE];
+    put_int32(bytes + 0, z->delete_chain);
+    put_int32(bytes + 4, z->next_page);
+    put_int32(bytes + 8, z->created);
+    put_int32(bytes + 12, z->reserved);
+    put_int32(bytes + 16, static_cast<int32_t>(z->update_stamp));
+    int handle = dict_files[file].handle;
+    if (guarded_seek(handle, 0, 0) != 0) return DB_NO_SPACE;
+    if (guarded_write(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) return DB_NO_SPACE;
+    return DB_OK;
+}
+
+// The buffer of a page of the current file, read into the pool when needed.
+uint8_t* page_get(int32_t page, bool hold) {
+    if (current_file < 0 || db_mode == 0) {
+        db_status = DB_NO_FILE;
+        return nullptr;
+    }
+    if (page < 0 || page > LAST_PAGE_NUMBER) {
+        db_status = DB_PAGE_FAULT;
+        return nullptr;
+    }
+    int index = find_slot(current_file, page);
+    if (index < 0) {
+        index = take_victim();
+        if (index < 0) {
+            db_status = static_cast<int16_t>(index);
+            return nullptr;
+        }
+        PageSlot* slot = &page_slots[index];
+        slot->file = static_cast<int16_t>(current_file);
+        slot->page = page;
+        slot->referenced = 1;
+        int status = read_slot(slot);
+        if (status != DB_OK) {
+            empty_slot(slot);
+            db_status = static_cast<int16_t>(status);
+            return nullptr;
+        }
+    }
+    PageSlot* slot = &page_slots[index];
+    if (hold) {
+        if (slot->hold_count > 0) {
+            db_status = DB_SYSTEM;
+            return nullptr;
+        }
+        slot->hold_count = 1;
+    }
+    return slot->buffer;
+}
+
+// Marks a held page dirty and lets it go.
+int page_put(int32_t page) {
+    if (current_file < 0 || db_mode == 0) return DB_NO_FILE;
+    int index = find_slot(current_file, page);
+    if (index < 0) return DB_PAGE_FAULT;
+    PageSlot* slot = &page_slots[index];
+    if (slot->hold_count == 0) return DB_SYSTEM;
+    if (!slot->dirty) {
+        slot->dirty = 1;
+        dirty_count++;
+    }
+    slot->hold_count--;
+    return DB_OK;
+}
+
+// A page for a new node: from the delete chain, else the next unused one.
+int32_t page_alloc(int file) {
+    if (file != current_file || db_mode == 0) return DB_NO_FILE;
+    PageZero* z = &page_zero[file];
+    int32_t page;
+    if (z->delete_chain == NO_PAGE) {
+        if (z->next_page >= LAST_PAGE_NUMBER) return DB_KEY_FILE;
+        page = z->next_page++;
+    } else {
+        page = z->delete_chain;
+        const uint8_t* buffer = page_get(page, false);
+        if (buffer == nullptr) return db_status;
+        int32_t next = get_int32(buffer + 6);
+        if (next != NO_PAGE && (next < 2 || next >= z->next_page || next == page)) {
+            z->suspect = true;
+            return DB_KEY_FILE;
+        }
+        z->delete_chain = next;
+    }
+    z->modified = true;
+    return page;
+}
+
+// Puts a page on the delete chain.
+int page_free(int file, int32_t page) {
+    if (file != current_file || db_mode == 0) return DB_NO_FILE;
+    PageZero* z = &page_zero[file];
+    uint8_t* buffer = page_get(page, true);
+    if (buffer == nullptr) return db_status;
+    memset(buffer + 4, 0, dict_page_size - 4);
+    put_int32(buffer + 6, z->delete_chain);
+    z->delete_chain = page;
+    z->modified = true;
+    return page_put(page);
+}

@@ -1,0 +1,60 @@
+// The common ground of the file tests: a clean virtual machine with the screen
+// up, an empty temporary directory as the current directory, no tracked files
+// and the built-in configuration.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "support/harness.h"
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness_reset();
+        screen_init();
+        guarded_files_reset();
+        config_set_defaults();
+        disk_failed = false;
+        char cwd[1024];
+        ASSERT_TRUE(fs_current_dir(cwd, sizeof cwd));
+        saved_cwd = cwd;
+        ASSERT_TRUE(fs_change_dir(tmp.path().c_str()));
+        const char* path = getenv("PATH");
+        saved_path = path != nullptr ? path : "";
+        setenv("PATH", "", 1);
+    }
+
+    void TearDown() override {
+        guarded_files_reset();
+        fs_clear_faults();
+        disk_failed = false;
+        fs_change_dir(saved_cwd.c_str());
+        setenv("PATH", saved_path.c_str(), 1);
+    }
+
+    // Files named by the test live in the temporary directory.
+    std::string at(const std::string& name) const { return tmp.file(name); }
+
+    // The names in the temporary directory that look like disk markers.
+    int markers_in(const std::string& dir) const {
+        int count = 0;
+        char name[256];
+        if (fs_search_begin(dir.c_str(), ".tmp")) {
+            while (fs_search_next(name, sizeof name)) {
+                count++;
+            }
+        }
+        return count;
+    }
+
+    TempDir tmp;
+    std::string saved_cwd;
+    std::string saved_path;
+};
