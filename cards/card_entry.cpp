@@ -3,7 +3,8 @@
 // and one node per expansion record with a copy of that record's 7-byte head.
 //
 // Invariants of an entry:
-//   1. capacity = 320 + 498 x (number of nodes).
+//   1. capacity = 320 + 498 x (number of nodes), and the nodes are at most
+//      EXPANSION_LIMIT.
 //   2. The main card's next_expansion names the first node's record, each
 //      node's next_expansion the next one's, and the last node's is 0.
 //   3. Expansion records once made stay with the card while it is in memory;
@@ -12,18 +13,11 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "platform/platform.h"
+#include "files/files.h"
 
-uint16_t (*expansion_number_source)() = nullptr;
+void* card_block_alloc(const char* what, size_t size) { return card_memory_alloc(what, 1, size); }
 
-// For now the blocks come straight from the memory budget; the desk's memory
-// policy takes this place once it exists.
-void* card_block_alloc(const char* what, size_t size) {
-    (void)what;
-    return mem_alloc(size);
-}
-
-void card_block_free(void* block) { mem_free(block); }
+void card_block_free(void* block) { card_memory_free(block); }
 
 DeskEntry* card_entry_new() {
     DeskEntry* entry = static_cast<DeskEntry*>(card_block_alloc("Can't add card to desk", sizeof(DeskEntry)));
@@ -69,7 +63,8 @@ static ExpansionNode* last_node(DeskEntry* entry) {
 // Memory for one more expansion: a node and the larger buffer. 1, or 0 with
 // nothing allocated.
 static int reserve_expansion(const DeskEntry* entry, ExpansionNode** node, uint8_t** buffer) {
-    if (entry->card.capacity + EXPANSION_AREA_SIZE > CARD_CAPACITY_LIMIT) return 0;
+    if (entry->card.capacity + EXPANSION_AREA_SIZE > MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * EXPANSION_LIMIT)
+        return 0;
     *node = static_cast<ExpansionNode*>(card_block_alloc("Can't expand card", sizeof(ExpansionNode)));
     if (!*node) return 0;
     size_t size = size_t(CARD_HEAD_SIZE + entry->card.capacity + EXPANSION_AREA_SIZE);
@@ -97,39 +92,43 @@ static void attach_expansion(DeskEntry* entry, ExpansionNode* node, uint8_t* buf
     entry->card.capacity = uint16_t(entry->card.capacity + EXPANSION_AREA_SIZE);
 }
 
-int card_entry_append(DeskEntry* entry, const uint8_t* record) {
-    assert(entry && record);
-    ExpansionNode* node;
-    uint8_t* buffer;
-    if (!reserve_expansion(entry, &node, &buffer)) return 0;
-    memcpy(node->head, record, EXPANSION_HEAD_SIZE);
-    attach_expansion(entry, node, buffer, record + EXPANSION_HEAD_SIZE);
-    return 1;
-}
-
-int card_entry_grow(DeskEntry* entry) {
+int card_expand(int number, DeskEntry* entry) {
     assert(entry);
     ExpansionNode* node;
     uint8_t* buffer;
-    if (!reserve_expansion(entry, &node, &buffer)) return 0;
-    uint16_t number = expansion_number_source ? expansion_number_source() : 0;
-    if (number == 0) {
+    if (!reserve_expansion(entry, &node, &buffer)) return -1;
+    if (number != 0) {
+        // Reading a card: the record must be one of its expansion records.
+        if (card_read(number, entry, false) != 0) {
+            card_block_free(buffer);
+            card_block_free(node);
+            return -1;
+        }
+        memcpy(node->head, card_record_buffer, EXPANSION_HEAD_SIZE);
+        attach_expansion(entry, node, buffer, card_record_buffer + EXPANSION_HEAD_SIZE);
+        return expansion_next(node);
+    }
+    // Growing a card: a new record from the number pool.
+    int fresh = card_number_new();
+    if (fresh <= 0 || fresh > CARD_LIMIT) {
         card_block_free(buffer);
         card_block_free(node);
-        return 0;
+        return -1;
     }
     // The new head is the main card's first 7 bytes with its own number, the
     // not-main flag and no next record.
     memcpy(node->head, entry->card.bytes, EXPANSION_HEAD_SIZE);
-    card_put_le16(node->head + CARD_NUMBER_AT, number);
+    card_put_le16(node->head + CARD_NUMBER_AT, uint16_t(fresh));
     card_put_le16(node->head + CARD_NEXT_EXPANSION_AT, 0);
     node->head[CARD_FLAGS_AT] |= FLAG_NOT_MAIN;
     ExpansionNode* last = last_node(entry);
-    if (last) card_put_le16(last->head + CARD_NEXT_EXPANSION_AT, number);
-    else card_set_next_expansion(&entry->card, number);
+    if (last) card_put_le16(last->head + CARD_NEXT_EXPANSION_AT, uint16_t(fresh));
+    else card_set_next_expansion(&entry->card, uint16_t(fresh));
     attach_expansion(entry, node, buffer, nullptr);
-    return 1;
+    return 0;
 }
+
+int card_entry_grow(DeskEntry* entry) { return card_expand(0, entry) >= 0 ? 1 : 0; }
 
 int card_entry_record(const DeskEntry* entry, int k, uint8_t* record) {
     assert(entry && record);

@@ -1,5 +1,5 @@
 // The variable area of a card: the names, the event block, the three link lists
-// and the comments, one after another without gaps, and the making of room.
+// and the comments, one after another without gaps.
 //
 //   names         names_length bytes of zero-terminated names, the primary first
 //   event block   event_block_size bytes (the same for every card of the file)
@@ -188,35 +188,4 @@ int card_area_used(const CardRecord* card) {
     const void* zero = memchr(area + at, 0, size_t(card->capacity - at));
     if (!zero) return card->capacity;
     return int(static_cast<const uint8_t*>(zero) - area);
-}
-
-// Making room. One expansion is enough for a link (35 bytes at most), but the
-// comments written back by the text editor can grow by more than an expansion's
-// 498 bytes, so expansions are added until the insertion fits.
-int card_area_resize(DeskEntry* entry, int at, int delta) {
-    assert(entry && entry->card.bytes);
-    if (delta == 0) return 1;
-    CardRecord* card = &entry->card;
-    int used = card_area_used(card);
-    if (at < 0) return 0;
-    if (delta > 0) {
-        if (at > used) return 0;
-        while (used + delta + 1 > card->capacity) {
-            if (!card_entry_grow(entry)) return 0;
-            used = card_area_used(card);
-        }
-        uint8_t* area = area_of(card);
-        memmove(area + at + delta, area + at, size_t(used - at));
-        memset(area + at, 0, size_t(delta));
-        return 1;
-    }
-    int cut = -delta;
-    if (at + cut > used) return 0;
-    // Bytes beyond the buffer (an event block not yet grown into) count as zero.
-    int end = used < card->capacity ? used : card->capacity;
-    uint8_t* area = area_of(card);
-    if (at + cut < end) memmove(area + at, area + at + cut, size_t(end - at - cut));
-    int new_end = end - cut > at ? end - cut : at;
-    if (new_end < card->capacity) memset(area + new_end, 0, size_t(card->capacity - new_end));
-    return 1;
 }

@@ -227,6 +227,8 @@ int check_card_layout(const CardRecord* card, char* why, size_t n) {
 
     if (card->capacity < MAIN_AREA_SIZE || (card->capacity - MAIN_AREA_SIZE) % EXPANSION_AREA_SIZE != 0)
         note_fault(why, n, &faults, "capacity %d is not 320 + 498 x expansions", card->capacity);
+    else if (card->capacity > MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * EXPANSION_LIMIT)
+        note_fault(why, n, &faults, "capacity %d holds more than %d expansions", card->capacity, EXPANSION_LIMIT);
     uint8_t flags = card_flags(card);
     if (flags & FLAG_NOT_MAIN) note_fault(why, n, &faults, "flags 0x%02x: not a main card", flags);
     if (flags & FLAG_UNUSED_BITS) note_fault(why, n, &faults, "flags 0x%02x: unused bits set", flags);

@@ -310,6 +310,9 @@ const char* card_comments(const CardRecord* card);
 // (counted up to the end of the buffer when their zero is missing).
 int card_area_used(const CardRecord* card);
 
+// ---------------------------------------------------------------------------
+// card_area.cpp: making room in the variable area of a card in memory.
+
 struct DeskEntry;
 // Inserts delta zero bytes at variable-area offset `at` (delta > 0) or removes
 // -delta bytes there (delta < 0); 0 does nothing. When the card has no room,
@@ -320,6 +323,10 @@ int card_area_resize(DeskEntry* entry, int at, int delta);
 
 // ---------------------------------------------------------------------------
 // card_entry.cpp: a card held in memory with its expansion records.
+
+// A card's capacity is a u16 and its buffer 185 + capacity bytes: at most this
+// many expansion records fit (capacity 320 + 498 x 130 = 65060).
+constexpr int EXPANSION_LIMIT = (65535 - CARD_HEAD_SIZE - MAIN_AREA_SIZE) / EXPANSION_AREA_SIZE;
 
 // One expansion record of a card in memory: a copy of its 7-byte head.
 struct ExpansionNode {
@@ -335,14 +342,8 @@ struct DeskEntry {
     uint8_t pin_count;         // > 0 while an operation needs the card in memory
 };
 
-// Where a new expansion record's number comes from: the data file's number pool
-// (the free chain first, then the number after the highest in use), which also
-// tells the user when the file is full. Returns 0 when no number is left. While
-// it is unset no expansion can be made.
-extern uint16_t (*expansion_number_source)();
-
-// Every block for cards goes through these two, so that they can draw on the
-// desk's memory policy.
+// Every block for cards goes through these two, which draw on the desk's
+// memory policy (card_memory_alloc with `what` as the caller's text).
 void* card_block_alloc(const char* what, size_t size);
 void card_block_free(void* block);
 
@@ -356,18 +357,174 @@ int card_entry_expansion_count(const DeskEntry* entry);
 // The record number and chain link held in a node's head.
 uint16_t expansion_number(const ExpansionNode* node);
 uint16_t expansion_next(const ExpansionNode* node);
-// Appends an expansion record read from the file (505 bytes: the head is copied
-// into a new node, the 498 data bytes go behind the variable area). 1, or 0 with
-// the entry unchanged when memory cannot be had.
-int card_entry_append(DeskEntry* entry, const uint8_t* record);
-// Grows the card by one new expansion record: memory first, then a number from
-// expansion_number_source; chains it behind the main card or the last
-// expansion; the new 498 bytes are zero. 1, or 0 with the entry unchanged.
+// Appends one expansion record to the card. number != 0: record `number` is
+// read from the card file (it must be an expansion record); number = 0: a new
+// record with a number from the pool (card_number_new), chained behind the main
+// card or the last expansion, its 498 bytes zero. Returns the new record's
+// next_expansion (0 at the end of the chain), or -1 with the entry unchanged
+// (no memory, no number, a record that is not an expansion, the card at
+// EXPANSION_LIMIT).
+int card_expand(int number, DeskEntry* entry);
+// Grows the card by one new expansion record (card_expand with 0): 1, or 0
+// with the entry unchanged.
 int card_entry_grow(DeskEntry* entry);
 // The k-th record image of the card as the file holds it: k = 0 the main record
 // (the first 505 bytes of the buffer), k >= 1 the k-th expansion record (its
 // head and its 498 bytes). 1, or 0 when the card has no such record.
 int card_entry_record(const DeskEntry* entry, int k, uint8_t* record);
+
+// ---------------------------------------------------------------------------
+// desk.cpp: the cards in memory. The desk holds the cards being worked on
+// (taken for changing, created, changed, saved); the cache holds cards read
+// only to be looked at, most recently used first. See desk.cpp for the
+// invariants.
+
+constexpr int DESK_LIMIT = 100;  // cards on the desk at most
+constexpr int CACHE_LIMIT = 100; // cards in the cache at most
+
+// CardStatus: the state of a card in memory. 0 is never given to one.
+constexpr uint8_t CARD_NEW = 1;       // created, not yet filed
+constexpr uint8_t CARD_UNCHANGED = 2; // on the desk as the file holds it
+constexpr uint8_t CARD_CHANGED = 3;   // changed since it was read or filed
+constexpr uint8_t CARD_SAVED = 4;     // filed since it was changed
+constexpr uint8_t CARD_IN_FILE = 5;   // in the cache, as the file holds it
+constexpr int CARD_STATUS_COUNT = 6;
+// The names shown in the status column of the lists, in code order:
+// "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File".
+extern const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT];
+
+extern DeskEntry** desk;         // DESK_LIMIT slots; 0..desk_count-1 in use
+extern int desk_count;
+extern DeskEntry** cache;        // CACHE_LIMIT slots, most recently used first
+extern int cache_count;
+extern DeskEntry* current_card;  // the card the card form works on, or nullptr
+
+// Allocates the two tables once at start-up (later calls keep them). False
+// when the memory cannot be had.
+bool desk_tables_alloc();
+
+// The entry of card `number` on the desk / in the cache, or nullptr; the desk
+// slot of card `number`, or -1.
+DeskEntry* desk_find(int number);
+DeskEntry* cache_find(int number);
+int desk_index_of(int number);
+
+// The card on the desk, for changing it: already there, moved there from the
+// cache (status In File becomes Unchanged) or read from the file (Unchanged).
+// nullptr when the desk is full ("DESK FULL - %d Cards on Desk. Please put
+// some away."), for number 0, or when the card cannot be read.
+DeskEntry* desk_take(int number);
+
+// Marks the card changed: it is taken onto the desk (desk_take) and its status
+// becomes Changed unless it is New. A card whose layout is not sound (a damaged
+// card from the file) is never marked: the user is told and it stays as the
+// file holds it, so that it is never written back over the file. A card held by
+// its creator (not yet on the desk or in the cache) keeps its status New.
+void card_mark_changed(DeskEntry* entry);
+
+// Raise / lower the pin count (lowering stops at 0). A pinned card is never
+// released by the memory policy or by the cache.
+void card_pin(DeskEntry* entry);
+void card_unpin(DeskEntry* entry);
+
+// Releases card `number` from memory. A New or Changed card is filed first
+// (file_cards); when that fails the card stays on the desk. The last desk entry
+// moves into the freed slot.
+void desk_put_away(int number);
+// Takes the entry out of the desk or the cache (wherever it is) and frees it,
+// without saving anything.
+void desk_release(DeskEntry* entry);
+// Releases every card of the desk and the cache, without saving.
+void desk_clear();
+
+// The debug checker of the two sets: 1 when they are sound, else 0 with the
+// first fault in why (why may be nullptr). Every entry is in at most one set,
+// no card number appears twice, the counts are in range, cache cards are In
+// File and desk cards New, Unchanged, Changed or Saved, and every entry's
+// capacity matches its expansion nodes.
+int check_desk(char* why, size_t n);
+
+// ---------------------------------------------------------------------------
+// card_cache.cpp: taking a card for looking at it.
+
+// The card from the desk, else from the cache (moved to its front), else read
+// from the file into the front of the cache (status In File). When the cache is
+// full, its last unpinned card in slots 99 down to 1 is released first; when all
+// of those are pinned the fetch fails. nullptr for number 0 and on failure.
+DeskEntry* card_get(int number);
+// card_get, and when that gives nullptr "No match found for card # %d".
+DeskEntry* card_lookup(int number);
+// Takes the entry in cache slot `slot` out of the cache (the following entries
+// close up) and returns it.
+DeskEntry* cache_take_out(int slot);
+// The cache slot of card `number`, or -1.
+int cache_index_of(int number);
+
+// ---------------------------------------------------------------------------
+// card_load.cpp: fetching a card from the card file.
+
+// The shared record buffer: card_read puts an expansion record here, and
+// card_summary a record it only looks at.
+extern uint8_t card_record_buffer[CARD_RECORD_SIZE];
+
+// Builds an entry for a card not in memory, in neither set. number 0 creates a
+// new card (status New, a number from the pool); otherwise the main record and
+// its expansion chain are read (status Unchanged). nullptr on failure, with the
+// user told why; nothing is left allocated. A card whose layout check fails is
+// loaded (every accessor stays inside its buffer) and the user is told that it
+// is damaged.
+DeskEntry* card_load(int number);
+// Reads record `number` and checks it: with main_expected into the entry's
+// buffer (its first 505 bytes), else into card_record_buffer. Returns 1 for a
+// main card, 0 for an expansion record, -1 when it cannot be read (number 0 or
+// beyond highest_number: "Card # %d does not exist"). A record whose own number
+// differs is repaired in memory ("Card number mismatch - repairing"). A main
+// card where an expansion is expected, or an expansion or deleted record where a
+// main card is expected, is reported; a deleted record where an expansion is
+// expected gives -1.
+int card_read(int number, DeskEntry* entry, bool main_expected);
+
+// ---------------------------------------------------------------------------
+// card_memory.cpp: every allocation of cards and working tables.
+
+// count x size zeroed bytes from the memory budget. When the budget is short,
+// unpinned cache cards are released, then unpinned Unchanged and Saved desk
+// cards from the last slot down to slot 1, then (once) every change is filed
+// quietly and the desk scanned again. Still short: "%s Out of Memory " with
+// `what`, and nullptr.
+void* card_memory_alloc(const char* what, size_t count, size_t size);
+void card_memory_free(void* block);
+
+// ---------------------------------------------------------------------------
+// card_summary.cpp
+
+// Fills the summary of card `number` (number, first 30 characters of the
+// primary name, status, birth and death year), reading the card into the cache
+// when it is not in memory. 1 for a main card, -1 for a record that is not one
+// (an expansion or deleted record, or one that cannot be read), 0 for number 0,
+// a number beyond highest_number, or a card that cannot be fetched. The summary
+// is all zero unless the result is 1.
+int card_summary(int number, CardSummary* summary);
+
+// ---------------------------------------------------------------------------
+// desk_file.cpp: the desk and the open data file pair.
+
+// Closes the open data file pair: every change is filed (when that fails the
+// pair stays open with its cards), update_stamp is raised, the card file and
+// the index are closed, the desk and cache cleared and the pair marked closed.
+// Does nothing when no pair is open.
+void close_data_file_pair();
+// When the open file has no cards: "File is Empty." in the current window, the
+// attention tone, a key, and true. Otherwise false.
+bool file_is_empty_notice();
+
+// ---------------------------------------------------------------------------
+// peek_card.cpp
+
+// Shows card `number` in a window over the whole screen, titled "PEEK at Card: "
+// and the primary name, until a key is pressed; current_card is the peeked card
+// meanwhile and is put back afterwards.
+void peek_card(int number);
 
 // ---------------------------------------------------------------------------
 // choose_numbered.cpp: the numbered choice among a few texts, in place.

@@ -154,6 +154,7 @@ int compute_event_layout() {
     int count = event_count(&event_table);
     if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
     int dates = event_table.counts[0];
+    int texts = event_table.counts[1];
 
     marriage_event = -1;
     birth_event = -1;
@@ -174,11 +175,13 @@ int compute_event_layout() {
             } else if (def.role == ROLE_DEATH) {
                 if (death_event < 0) death_event = i;
                 event_offset[i] = DEATH_EVENT_OFFSET;
-            } else {
+            } else if (def.role < dates) {
+                // A slot beyond the group's count (a broken table) stays
+                // unstored, so that the block keeps the size the counts give.
                 offset = (def.role - ROLE_FIRST_SLOT) * DATE_EVENT_SIZE;
                 size = DATE_EVENT_SIZE;
             }
-        } else if (def.type == EVENT_TEXT) {
+        } else if (def.type == EVENT_TEXT && def.role < texts) {
             // A table with fewer than three date events would put text events
             // in front of the block: such entries stay unstored.
             offset = (dates - ROLE_FIRST_SLOT) * DATE_EVENT_SIZE + def.role * TEXT_EVENT_SIZE;

@@ -6,12 +6,11 @@
 #include <climits>
 #include <cstdio>
 
-// The directory of the open card file, or "" when no card file is open. This is
-// the one place that knows where the card file lies for the free-space figure;
-// until the data file pair keeps its open card file here, the current directory
-// is asked about.
+// The directory of the open card file, or "" (the current directory) when no
+// card file is open. The card file always lies in the data directory: opening
+// it elsewhere makes that directory the data directory.
 static const char* open_card_file_directory() {
-    return "";
+    return card_file_handle >= 0 ? data_directory : "";
 }
 
 // Free bytes on the drive of the open card file, else of the current directory.

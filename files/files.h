@@ -165,24 +165,52 @@ void config_write();
 
 // ---------------------------------------------------------------------------
 // data_file.cpp, data_file_create.cpp, index_rebuild.cpp: the data file pair.
+// (Also create_file_dialog.cpp, and card_file_io.cpp: record and header-word access.)
 //
-// Card file layout (little-endian): 0 u32 count_offset, 4 u32 dictionary_offset,
-// 8 "CRD", 11 2 x i16 version 1,1, 15 u32 update_stamp, 19 i16 record size 505,
-// 21 i16 free_chain, 23 6 event counts, 29 200 event table, 229 1 + 288 reserved,
-// 518 dictionary, count_offset i16 highest_number, then 505-byte records.
+// Card file layout (little-endian):
+//   offset width  field
+//   0      u32    count_offset: where the highest_number word lies (end of the dictionary)
+//   4      u32    dictionary_offset: where the engine dictionary begins (518 in new files)
+//   8      3      magic "CRD"
+//   11     2 x i16 file version 1, 1
+//   15     u32    update_stamp: raised by one each time the pair is closed
+//   19     i16    record size 505 (written, not read back)
+//   21     i16    free_chain: first card number free for re-use, 0 = none
+//   23     6      event group counts
+//   29     200    20 event definitions of 10 bytes
+//   229    1+288  reserved, written as zero
+//   518    90     dictionary of this system
+//   count_offset  i16 highest_number (records 1..highest_number exist)
+//   count_offset + 2 + 505 x N: record N; record 0 is the blank template (all zero)
+// A new pair: count_offset 608, records_base 610, card file 1115 bytes.
 
 struct DeskEntry;
 
 constexpr int CRD_HEADER_SIZE = 518;       // bytes before the dictionary
 constexpr int CRD_FREE_CHAIN_AT = 21;      // i16 first free card number, 0 = none
 constexpr int CRD_UPDATE_STAMP_AT = 15;    // u32
+constexpr int CRD_MAGIC_AT = 8;            // "CRD"
+constexpr int CRD_VERSION_AT = 11;         // 2 x i16
+constexpr int CRD_RECORD_SIZE_AT = 19;     // i16 505
+constexpr int CRD_EVENT_TABLE_AT = 23;     // the 206 bytes of the event table
+constexpr int CRD_FIXED_PART = 15;         // offsets, magic and version: read before anything else
+constexpr int FILE_VERSION_MAJOR = 1;
+constexpr int FILE_VERSION_MINOR = 1;
+constexpr int CRD_NEW_COUNT_OFFSET = 608;  // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionary, count, record 0
 
 // Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
 // the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
 int data_file_ensure_open(char* name);
-int data_file_open(const char* name);      // 1 / 0
-int data_file_create(const char* name);    // 1 / 0
-int create_file_dialog(char* name);        // 1 / 0; name receives the new stem
+// Opens an existing pair: 1, or 0 after telling the user why (not found, not
+// compatible, damaged header). The key file is rebuilt when it is missing,
+// damaged or stamped differently. `name` becomes data_file_name.
+int data_file_open(const char* name);
+// Creates a new empty pair in the data and index directories: 1 / 0.
+int data_file_create(const char* name);
+// Asks for a new name in the current window and creates the pair: 1 / 0; name
+// (44 bytes) receives the new stem.
+int create_file_dialog(char* name);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
 void index_rebuild(uint32_t stamp);
@@ -193,16 +221,49 @@ uint8_t* card_record_read(int number, uint8_t* buffer);
 // the header, closes the card file.
 void data_file_close();
 
+// The card file's own name as opened (directory, stem, ".CRD"); "" while none is
+// open. The disk-space dialogue never offers the open pair's files for deletion.
+extern char card_file_path[128];
+
+// 16-bit header words of the open card file (highest_number, free_chain). Reads
+// give 1 / 0 (seek or read failed or short); writes 1 / 0.
+int card_file_read_word(long at, int* value);
+int card_file_write_word(long at, int value);
+
+
 // ---------------------------------------------------------------------------
 // file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
+// (Also card_write.cpp.)
 
 constexpr int CARD_WARNING = 2000;
 
-int file_cards();                          // 1 when every New/Changed desk card was written
-int card_write(DeskEntry* entry);          // 1 / 0: main record and every expansion
-int card_number_new();                     // a free number, or 0 when none is left
-int card_delete_confirm(DeskEntry* entry); // 1 when deleted
-int card_delete(DeskEntry* entry);         // 1
+// Writes every New or Changed desk card (desk order) and marks it Saved. Checks
+// first that the disk has room for the file's growth, offering to delete files.
+// 1 when every such card was written, 0 otherwise (no file open, a write failed,
+// the user gave up for lack of space, a damaged card was held back).
+int file_cards();
+// Writes the main record and every expansion record of one card: 1 / 0. A card
+// that is not deleted must pass check_card_layout, or nothing is written.
+int card_write(DeskEntry* entry);
+// True when card_write would write the card: its record numbers lie in
+// 1..CARD_LIMIT, none twice, its nodes match its capacity, and (unless it is
+// being freed) check_card_layout passes.
+bool card_write_allowed(const DeskEntry* entry);
+// A number for a new card or expansion record: the head of the free chain, else
+// highest_number + 1 (raising highest_number); 0 when the file is full or the
+// free chain is damaged (the user is told).
+int card_number_new();
+// The debug checker of the free chain: walks it from the header, never looping.
+// 1 when every number on it lies in 1..highest_number, names a deleted record
+// and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
+// *length (may be nullptr) receives the numbers walked.
+int check_free_chain(char* why, size_t n, int* length);
+// Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
+int card_delete_confirm(DeskEntry* entry);
+// Frees the card's records onto the free chain, removes its name keys and
+// releases it from the desk. 1; 0 when its records could not be written (the
+// card is then left as it was).
+int card_delete(DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
 // data_file_state.cpp: the open data file pair, as every subsystem sees it.

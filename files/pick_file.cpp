@@ -47,25 +47,43 @@ static void read_names(const char* dir, const char* ext, PickList* list) {
     }
 }
 
+// The directory as the listing names it.
+static const char* shown_directory(const char* dir) {
+    return dir[0] != '\0' ? dir : "Present Directory";
+}
+
+// Shows the path line (line 0) of a listing, cut at the window's edge so that
+// a long directory does not run onto the first name's line.
+static void draw_path(const char* dir) {
+    char line[16 + DIRECTORY_SIZE];
+    snprintf(line, sizeof line, "Path: %s", shown_directory(dir));
+    const Window* w = current_window;
+    move_to(0, 0);
+    put_text_n(line, colours.text_attr, w->inner.right - w->inner.left + 1);
+}
+
 // Shows name i on its line (line i + 1), scrolling the window to it if need be.
-static void draw_name(const PickList* list, int i, uint8_t attr) {
+// Lines scrolled into view are blank, so when the window comes back to its top
+// the path line is drawn again.
+static void draw_name(const char* dir, const PickList* list, int i, uint8_t attr) {
+    if (i == 0 && move_to(0, 0) != 0) {
+        draw_path(dir);
+    }
     move_to(i + 1, 0);
     put_text_n(list->names[i], attr, PICK_SHOWN_CHARS);
 }
 
 // Shows the listing: the path on line 0 and the names below, as many as fit.
 static void draw_list(const char* dir, const PickList* list) {
-    const char* shown_dir = dir[0] != '\0' ? dir : "Present Directory";
     if (list->count == 0) {
-        put_formatted(colours.text_attr, "\nCan't Find Files In\nPath: %s", shown_dir);
+        put_formatted(colours.text_attr, "\nCan't Find Files In\nPath: %s", shown_directory(dir));
         return;
     }
-    move_to(0, 0);
-    put_formatted(colours.text_attr, "Path: %s", shown_dir);
+    draw_path(dir);
     const Window* w = current_window;
     int visible = w->inner.bottom - w->inner.top + 1;
     for (int i = 0; i < list->count && i + 1 < visible; i++) {
-        draw_name(list, i, colours.text_attr);
+        draw_name(dir, list, i, colours.text_attr);
     }
 }
 
@@ -90,13 +108,13 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
 
         for (;;) {
             if (list.count > 0) {
-                draw_name(&list, current, colours.entry_attr);
+                draw_name(dir, &list, current, colours.entry_attr);
             }
             key = get_key();
             if (key == KEY_UP || key == KEY_DOWN) {
                 int next = current + (key == KEY_UP ? -1 : 1);
                 if (list.count > 0 && next >= 0 && next < list.count) {
-                    draw_name(&list, current, colours.text_attr);
+                    draw_name(dir, &list, current, colours.text_attr);
                     current = next;
                 }
             } else if (key == KEY_ENTER) {

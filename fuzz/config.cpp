@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
+    screen_init(); // the message box sits on the window stack
+    setenv("PATH", "", 1); // only the scratch file is ever read
     return 0;
 }
 

@@ -1,19 +1,14 @@
-// Fuzz target: arbitrary bytes as the help file, shown by the help viewer on the
-// virtual console with keys that page on to the end. The viewer must never
-// crash, read past a buffer, leave a window open, or ask for more keys than the
-// file has pages.
+// Feeds arbitrary bytes to the help viewer as kinfolio.hlp in a scratch
+// directory, on the virtual console, with keys that page on to the end (or ESC
+// at the first prompt). The viewer must never crash, read past a buffer, ask
+// for more keys than the file has pages, leave a window or the file open, or
+// write a cell outside its window.
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -22,47 +17,70 @@ namespace {
 
 const char* const TOPICS[] = {"main", "reports", "", "select desc"};
 
-std::string help_path() {
-    static std::string path;
-    if (path.empty()) {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("kinfolio-fuzz-help-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        path = (dir / "kinfolio.hlp").string();
+// The screen under the help window: every cell different from a blank, so that
+// a stray write anywhere shows when the window has been closed.
+uint8_t base_cells[SCREEN_ROWS][SCREEN_COLS];
+uint8_t base_attrs[SCREEN_ROWS][SCREEN_COLS];
+
+[[noreturn]] void keys_ran_out() { __builtin_trap(); }
+
+[[noreturn]] void program_ended(int) { __builtin_trap(); }
+
+void fill_base_screen() {
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            base_cells[row][col] = static_cast<uint8_t>(33 + (row * SCREEN_COLS + col) % 94);
+            base_attrs[row][col] = static_cast<uint8_t>(0x10 + (row + col) % 7);
+            console_write_cell(row, col, base_cells[row][col], base_attrs[row][col]);
+        }
     }
-    return path;
 }
 
-[[noreturn]] void fail_hook() { std::abort(); }
-[[noreturn]] void fail_exit(int) { std::abort(); }
+bool base_screen_intact() {
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            uint8_t ch = 0, attr = 0;
+            console_read_cell(row, col, &ch, &attr);
+            if (ch != base_cells[row][col] || attr != base_attrs[row][col]) return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool opened = false;
-    if (!opened) {
-        std::string why;
-        if (!console_open(CONSOLE_VIRTUAL, &why)) std::abort();
-        vconsole_set_exhausted_hook(fail_hook);
-        platform_set_exit_hook(fail_exit);
-        opened = true;
-    }
-    {
-        std::ofstream out(help_path(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    const char* topic = TOPICS[size > 0 ? data[0] % 4 : 0];
-
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static char scratch[] = "/tmp/kinfolio-fuzz-help-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
+    if (!console_open(CONSOLE_VIRTUAL, nullptr)) abort();
+    vconsole_set_exhausted_hook(keys_ran_out);
+    platform_set_exit_hook(program_ended);
+    setenv("PATH", "", 1); // only the scratch file is ever found
     screen_init();
-    std::snprintf(help_file_name, sizeof help_file_name, "%s", help_path().c_str());
-    // Every piece of a line takes at least one byte, so the pages are bounded by
-    // the size: one key for each "More" and one for the End line.
+    fill_base_screen();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    int handle = fs_create("kinfolio.hlp");
+    if (handle < 0) abort();
+    if (size > 0 && fs_write(handle, data, size) != static_cast<long>(size)) abort();
+    fs_close(handle);
+
+    const char* topic = TOPICS[size > 0 ? data[0] % 4 : 0];
+    // Each text line takes at least one byte of the file, so a page needs at
+    // least HELP_PAGE_LINES + 1 bytes: one key per "More" and one for the End
+    // line are always enough.
+    std::vector<int> keys(size / (HELP_PAGE_LINES + 1) + 2, ' ');
+    if (size > 1 && (data[1] & 1) != 0) keys[0] = KEY_ESC;
     vconsole_clear_keys();
-    vconsole_push_keys(std::vector<int>(size / (HELP_PAGE_LINES + 1) + 2, ' '));
+    vconsole_push_keys(keys);
+
     in_help = true;
     show_help(topic);
     in_help = false;
-    if (window_top != 0) std::abort();
+
+    if (window_top != 0 || tracked_count != 0 || !base_screen_intact()) __builtin_trap();
     vconsole_clear_keys();
     return 0;
 }

@@ -49,6 +49,58 @@ void terminal_console_bell();
 // Bytes written to the terminal since it was opened.
 uint64_t terminal_console_bytes_sent();
 
+// What the terminal_*.cpp files share (owned by terminal_console.cpp).
+//
+// The terminal library writes into an in-memory file rather than the terminal;
+// terminal_relay_output copies what it wrote to standard output and counts the
+// bytes, so every byte the terminal receives is counted and nothing else is.
+// The tty modes are set here (the library cannot reach them through that file).
+struct TerminalState {
+    bool open;           // the backend is running
+    bool utf8;           // the locale's character set is UTF-8: glyphs as Unicode
+    int colours;         // 0 (the monochrome adapter), 8 or 16
+    int erase_char;      // the tty's erase byte when the console opened, or -1
+    uint64_t bytes_sent; // bytes written to the terminal since it opened
+};
+extern TerminalState terminal_state;
+// Sends what the terminal library has written so far to the terminal.
+void terminal_relay_output();
+// Sends bytes of our own to the terminal (after the library's).
+void terminal_send(const char* bytes, size_t n);
+// True once after the window changed size; *rows and *cols are the new size.
+bool terminal_take_resize(int* rows, int* cols);
+
+// ---------------------------------------------------------------------------
+// terminal_screen.cpp: colours, glyphs, the screen diff and the cursor.
+
+// Sets up colours and forgets what the terminal shows (the next flush sends
+// every cell); rows and cols are the terminal's size.
+void terminal_screen_start(int rows, int cols);
+// The terminal is now rows x cols: a full redraw, or the request to enlarge it.
+void terminal_screen_resized(int rows, int cols);
+// True while the terminal is smaller than 80 x 25.
+bool terminal_screen_too_small();
+// Puts the terminal's own cursor shape back (before the console closes).
+void terminal_screen_finish();
+
+// ---------------------------------------------------------------------------
+// terminal_keys.cpp: the key table.
+
+// What terminal_key_code returns besides key codes.
+constexpr int TERMINAL_KEY_NONE = 0;    // a key the program has no code for
+constexpr int TERMINAL_KEY_PRINT = -1;  // F12: the print-screen request
+constexpr int TERMINAL_KEY_RESIZE = -2; // the window changed size
+
+// Looks up the terminal library's extended key names this terminal defines.
+void terminal_keys_start();
+// The program's code for what the terminal library read: a function key code
+// (function_key) or a character (its Unicode value). erase_char is the tty's
+// erase byte (-1: none).
+int terminal_key_code(bool function_key, uint32_t value, int erase_char);
+// The code of Alt + the character (ESC then the character), or 0 when the PC has
+// none for it.
+int terminal_alt_code(uint32_t ch);
+
 // ---------------------------------------------------------------------------
 // virtual_console.cpp: the in-memory backend.
 

@@ -84,23 +84,22 @@ int critical_error_handler(const CriticalErrorInfo* info)
     int answer = read_yes_no();
     restore_rect(left, MESSAGE_BOX_TOP, width, MESSAGE_BOX_HEIGHT, under);
 
-    int result = RETRY;
-    if (answer != 'Y') {
-        int sure = 'Y'; // with nobody to answer, give up rather than retry for ever
-        if (answer == 'N') {
-            save_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
-            draw_message_frame(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT);
-            set_cell_pos(CONFIRM_LEFT + 1, MESSAGE_BOX_TOP + 1);
-            write_text_at(" All unsaved changes will be lost.");
-            set_cell_pos(CONFIRM_LEFT + 1, MESSAGE_BOX_TOP + 2);
-            write_text_at(" Is this what you really want? Y/N");
-            sure = read_yes_no();
-            restore_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
-        }
-        if (sure != 'N') {
+    // With nobody to answer (the program was asked to end meanwhile) the call
+    // fails, so that the program can go on to its orderly exit; disk_failed
+    // stays as it is, as only the user gives the disk up.
+    int result = answer == 0 ? FAIL : RETRY;
+    if (answer == 'N') {
+        save_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
+        draw_message_frame(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT);
+        set_cell_pos(CONFIRM_LEFT + 1, MESSAGE_BOX_TOP + 1);
+        write_text_at(" All unsaved changes will be lost.");
+        set_cell_pos(CONFIRM_LEFT + 1, MESSAGE_BOX_TOP + 2);
+        write_text_at(" Is this what you really want? Y/N");
+        int sure = read_yes_no();
+        restore_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
+        if (sure == 'Y')
             disk_failed = true;
-            result = FAIL;
-        }
+        result = sure == 'N' ? RETRY : FAIL;
     }
 
     cell_pos = kept_pos;

@@ -17,6 +17,21 @@ static void draw_field(int line, int col, const char* work, int from, int width,
         put_cell(static_cast<uint8_t>(work[i]), attr);
 }
 
+// Puts the cursor on position p of the field. Past the last character of a
+// field that ends at the window's right side the cursor stands on the cell
+// after it, on the same line: moving there as text would wrap to the next
+// line and could scroll the window.
+static void place_cursor(int line, int col, int p)
+{
+    const ScreenRect& in = current_window->inner;
+    if (p == 0 || col + p <= in.right - in.left) {
+        move_to(line, col + p);
+        return;
+    }
+    move_to(line, col + p - 1);
+    set_cursor(current_window->cursor_row, current_window->cursor_col + 1);
+}
+
 // Deletes the character at p: the rest moves one place left and a blank
 // comes in at the end. At p = width the field's last character is blanked.
 static void delete_at(char* work, int p, int width)
@@ -49,7 +64,7 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr)
     int p = 0;
     int result = 0;
     while (result == 0) {
-        move_to(line, col + p);
+        place_cursor(line, col, p);
         int key = get_key();
         if (char_allowed(key)) {
             if (p >= width) {

@@ -65,9 +65,9 @@ static const HotKey HOT_KEYS[] = {
     {KEY_F1, help_key_active, run_help},
 };
 
-// Prints the 25 screen rows on the printer. The print channel is not part of
-// the program yet: until it is, this does nothing and the request stays
-// pending, to be served once printing is connected.
+// Prints the 25 screen rows on the printer, character bytes only, one line a
+// row. The print channel is not part of the program yet: until it is, the
+// request is taken and nothing is printed.
 void print_screen()
 {
 }
@@ -83,8 +83,10 @@ int poll_key()
     }
     if (console_take_print_request())
         print_screen_requested = true;
-    if (print_screen_requested)
+    if (print_screen_requested) {
+        print_screen_requested = false;
         print_screen();
+    }
 
     int key = console_poll_key();
     if (key == 0)

@@ -2,13 +2,15 @@
 // boxes (work in progress, questions), and the info window.
 //
 // One box buffer holds what lay under the first box put up. It keeps all 80
-// columns of the four rows, so whichever box is taken down (the first, or a
-// message box shown over a wait box of another width) is put back from cells
-// that really lay under it.
+// columns of the four rows, and the columns any box has drawn on since are
+// kept as one span, so that taking the boxes down puts back every cell they
+// covered: a wider message box shown over a wait box, a second wait box of
+// another width, or "--Please Wait--" reaching past the side of a narrow box.
 //
 // States: no box (message_box_level 0) -> wait_box(1..7) or message_box ->
 // a box up (level = its mode, 1 for the message box) -> wait_box(0) or the
-// end of message_box -> no box.
+// end of message_box -> no box. The end of a message box takes down a wait
+// box under it too.
 #include "screen/screen.h"
 
 #include <cstdarg>
@@ -18,33 +20,53 @@
 int message_box_level = 0;
 
 static uint8_t box_buffer[SCREEN_COLS * MESSAGE_BOX_HEIGHT * 2];
-static bool wait_box_up = false; // a wait box is on screen and not yet removed
-static int wait_left = 0;        // its place, for the removal
-static int wait_width = 0;
+static bool box_saved = false; // box_buffer holds what lay under the boxes now up
+static int drawn_left = 0;     // the span of columns the boxes drew on
+static int drawn_right = -1;
+
+// Widens the span of columns to put back by [left, right].
+static void note_drawn(int left, int right)
+{
+    if (left < drawn_left)
+        drawn_left = left;
+    if (right > drawn_right)
+        drawn_right = right;
+}
 
 // Saves the four rows under a box unless a box is up already, and draws the
 // box's frame.
 static void put_up_box(int left, int width)
 {
-    if (message_box_level == 0)
+    if (message_box_level == 0 || !box_saved) {
         save_rect(0, MESSAGE_BOX_TOP, SCREEN_COLS, MESSAGE_BOX_HEIGHT, box_buffer);
-    draw_message_frame(left, MESSAGE_BOX_TOP, width, MESSAGE_BOX_HEIGHT);
-}
-
-// Puts back the cells under a box from the box buffer.
-static void take_down_box(int left, int width)
-{
-    for (int row = 0; row < MESSAGE_BOX_HEIGHT; row++) {
-        const uint8_t* cells = box_buffer + (row * SCREEN_COLS + left) * 2;
-        for (int col = 0; col < width; col++)
-            console_write_cell(MESSAGE_BOX_TOP + row, left + col, cells[col * 2], cells[col * 2 + 1]);
+        box_saved = true;
+        drawn_left = SCREEN_COLS;
+        drawn_right = -1;
     }
+    draw_message_frame(left, MESSAGE_BOX_TOP, width, MESSAGE_BOX_HEIGHT);
+    note_drawn(left, left + width - 1);
 }
 
+// Puts back every cell the boxes drew on and forgets the saved rows.
+static void take_down_boxes()
+{
+    if (!box_saved)
+        return;
+    int right = drawn_right < SCREEN_COLS ? drawn_right : SCREEN_COLS - 1;
+    for (int row = 0; row < MESSAGE_BOX_HEIGHT; row++) {
+        const uint8_t* cells = box_buffer + row * SCREEN_COLS * 2;
+        for (int col = drawn_left; col <= right; col++)
+            console_write_cell(MESSAGE_BOX_TOP + row, col, cells[col * 2], cells[col * 2 + 1]);
+    }
+    box_saved = false;
+}
+
+// Writes s at (col, row) in text_attr, noting the columns it covers.
 static void write_at(int col, int row, const char* s)
 {
     set_cell_pos(col, row);
     write_text_at(s);
+    note_drawn(col, col + static_cast<int>(std::strlen(s)) - 1);
 }
 
 // Reads one key straight from the keyboard, without the hot keys. When the
@@ -88,7 +110,7 @@ int message_box(const char* format, ...)
 
     beep(ATTENTION_TONE);
     int key = read_plain_key();
-    take_down_box(left, width);
+    take_down_boxes();
     message_box_level = 0;
     return key;
 }
@@ -97,9 +119,11 @@ int message_box(const char* format, ...)
 void wait_box(int mode, const char* format, ...)
 {
     if (mode == 0) {
-        if (wait_box_up)
-            take_down_box(wait_left, wait_width);
-        wait_box_up = false;
+        // A level already cleared (the exit path resets the screen) means
+        // the box is gone: the saved rows are out of date.
+        if (message_box_level != 0)
+            take_down_boxes();
+        box_saved = false;
         message_box_level = 0;
         return;
     }
@@ -121,11 +145,8 @@ void wait_box(int mode, const char* format, ...)
     if (width < 15)
         width = 15;
     int left = (80 - width) / 2;
-    wait_left = left;
-    wait_width = width;
 
     put_up_box(left, width);
-    wait_box_up = true;
     write_at(left + 1, MESSAGE_BOX_TOP + 1, text);
     if (mode >= 1 && mode <= 3)
         write_at((width - 15) / 2 + left + 1, MESSAGE_BOX_TOP + 2, "--Please Wait--");

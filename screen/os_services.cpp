@@ -20,8 +20,9 @@ static uint32_t clamp_32(uint64_t n)
 }
 
 // Free space of drive (0 = A ...): the directory named by KINFOLIO_DRIVE_X for
-// drive X, or the current directory when that is not set. A drive that
-// cannot be asked ends the program.
+// drive X; drive C, the drive of every path without a prefix, is the current
+// directory when that is not set. A drive that names nothing, or whose file
+// system cannot be asked, ends the program as an invalid drive does.
 void disk_space(int drive, DiskSpace* space)
 {
     if (drive < 0 || drive >= 26)
@@ -29,15 +30,21 @@ void disk_space(int drive, DiskSpace* space)
     char name[] = "KINFOLIO_DRIVE_X";
     name[sizeof name - 2] = static_cast<char>('A' + drive);
     const char* directory = platform_getenv(name);
+    if (directory == nullptr || directory[0] == '\0') {
+        if (drive != 2)
+            abort_program("dos error on get free space");
+        directory = "";
+    }
     uint64_t free_bytes = 0, total_bytes = 0;
     uint32_t cluster_bytes = 0;
-    if (!fs_disk_space(directory != nullptr ? directory : "", &free_bytes, &total_bytes, &cluster_bytes))
+    if (!fs_disk_space(directory, &free_bytes, &total_bytes, &cluster_bytes))
         abort_program("dos error on get free space");
     if (free_bytes > total_bytes)
         total_bytes = free_bytes;
+    // Held to 32 bits first, so that used + free = total still holds.
     space->free_bytes = clamp_32(free_bytes);
     space->total_bytes = clamp_32(total_bytes);
-    space->used_bytes = clamp_32(total_bytes - free_bytes);
+    space->used_bytes = space->total_bytes - space->free_bytes;
     space->cluster_bytes = cluster_bytes;
 }
 
@@ -45,25 +52,32 @@ void disk_space(int drive, DiskSpace* space)
 // machine's search by extension cannot sort out itself.
 static char search_name[64];
 
-// Case-insensitive match of name against a pattern with * and ?.
+// Case-insensitive match of name against a pattern with * and ?. Keeps to one
+// pass with one way back (to just after the last *), so a pattern with many
+// stars costs no more than a few passes over the name.
 static bool wildcard_match(const char* pattern, const char* name)
 {
-    for (; *pattern; pattern++, name++) {
+    const char* star = nullptr; // the last * met
+    const char* resume = name;  // where the name goes on after it
+    while (*name) {
         if (*pattern == '*') {
-            for (;; name++) {
-                if (wildcard_match(pattern + 1, name))
-                    return true;
-                if (*name == '\0')
-                    return false;
-            }
+            star = pattern++;
+            resume = name;
+        } else if (*pattern != '\0' &&
+                   (*pattern == '?' || to_upper(static_cast<unsigned char>(*pattern)) ==
+                                           to_upper(static_cast<unsigned char>(*name)))) {
+            pattern++;
+            name++;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
         }
-        if (*name == '\0')
-            return false;
-        if (*pattern != '?' && to_upper(static_cast<unsigned char>(*pattern)) !=
-                                   to_upper(static_cast<unsigned char>(*name)))
-            return false;
     }
-    return *name == '\0';
+    while (*pattern == '*')
+        pattern++;
+    return *pattern == '\0';
 }
 
 // Length of the directory part of a pattern: everything up to its last ":",

@@ -274,8 +274,9 @@ extern bool in_help;                // F1 is an ordinary key meanwhile
 int poll_key();
 // Waits for a key (through poll_key).
 int get_key();
-// Prints the 25 screen rows on the printer. Not yet connected to the print
-// channel: until it is, the request stays pending and nothing is printed.
+// Prints the 25 screen rows on the printer; poll_key calls it once for each
+// print-screen request. Not yet connected to the print channel: until it is,
+// nothing is printed.
 void print_screen();
 void set_cursor_shape(int shape);
 // True when an entry field may store the key as a character.
@@ -318,14 +319,16 @@ constexpr int DEVICE_ERROR_COUNT = 13;
 extern const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT];
 
 // Asks whether to retry; a "no" confirmed once more sets disk_failed and
-// answers FAIL, everything else answers RETRY.
+// answers FAIL, everything else answers RETRY. When the program is asked to
+// end while a question is up, the call fails (FAIL) and disk_failed is left
+// as it is, so that the orderly exit still files the cards.
 int critical_error_handler(const CriticalErrorInfo* info);
 
 // ---------------------------------------------------------------------------
 // os_services.cpp
 
-// The free-space query's result, in bytes (values over 32 bits are held at the
-// 32-bit maximum).
+// The free-space query's result, in bytes (free and total over 32 bits are held
+// at the 32-bit maximum; used is always total - free).
 struct DiskSpace {
     uint32_t free_bytes;
     uint32_t used_bytes;

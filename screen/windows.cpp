@@ -70,7 +70,7 @@ void push_window(ScreenRect rect)
 
     int width = rect_width(rect);
     int height = rect_height(rect);
-    uint8_t* saved = window_memory_alloc(static_cast<size_t>(width) * height * 2 + 2);
+    uint8_t* saved = window_memory_alloc(static_cast<size_t>(width) * height * 2);
 
     window_top++;
     current_window = &window_stack[window_top];

@@ -30,8 +30,8 @@ static const char* const MONTH_ABBREVIATIONS[12] = {
 // room for them stops at once; the desk layer works on them.
 static void* desk_tables[2] = {nullptr, nullptr};
 
-// Set while the exit path runs: a fatal error met while the exit path is filing
-// cards must not start filing them again (it would never end).
+// Set while the exit path closes the data file pair: a fatal error met while
+// it files the cards must not start filing them again (it would never end).
 static bool exit_in_progress = false;
 
 // Writes one line on standard error (handle 2), before the screen is open.
@@ -40,9 +40,12 @@ static void report_start_failure(const std::string& text) {
     fs_write(2, line.data(), line.size());
 }
 
-// Empties the desk and the card cache, marks no data file pair open and
-// allocates the desk's two tables. Returns false when the tables cannot be had.
+// Marks no data file pair open with no card numbers in use, and allocates the
+// desk's two tables (the desk and its cache start empty with them). Returns
+// false when the tables cannot be had.
 static bool reset_card_state_for_start() {
+    pair_is_open = false;
+    highest_number = 0;
     for (void*& table : desk_tables) {
         mem_free(table);
         table = mem_alloc(DESK_TABLE_SIZE * sizeof(void*));
@@ -62,10 +65,11 @@ void init_run_state() {
 }
 
 void close_open_pair_for_exit() {
-    // The data file layer fills this in: while a pair is open, advance
-    // update_stamp, db_close the index with the new stamp when it is open, and
-    // data_file_close the card file (filing every New or Changed card, quietly
-    // when quiet_filing is set).
+    if (!pair_is_open) return;
+    // With a pair open: advance update_stamp, db_close the index with the new
+    // stamp when it is open, and data_file_close the card file (filing every
+    // New or Changed card, quietly when quiet_filing is set). Those closes
+    // belong to the data file layer and are called from here once it has them.
 }
 
 // Waits for one key straight from the console (no hot keys: help or a printer
@@ -95,9 +99,11 @@ static void reset_screen_for_exit() {
 void abort_program(const char* message) {
     if (message != nullptr) quiet_filing = true;
 
-    bool first_entry = !exit_in_progress;
-    exit_in_progress = true;
-    if (first_entry && !disk_failed) close_open_pair_for_exit();
+    if (!exit_in_progress && !disk_failed) {
+        exit_in_progress = true;
+        close_open_pair_for_exit();
+        exit_in_progress = false;
+    }
 
     message_box_level = 0;
     reset_screen_for_exit();
@@ -112,10 +118,8 @@ void abort_program(const char* message) {
         put_text("\nPRESS ANY KEY", colours.entry_attr);
         wait_exit_key();
         clear_window();
-        exit_in_progress = false;
         platform_exit(1);
     }
-    exit_in_progress = false;
     platform_exit(0);
 }
 
@@ -123,6 +127,7 @@ void program_start(int argc, char** argv) {
     install_break_handlers();
     disk_failed = false;
     quiet_filing = false;
+    exit_in_progress = false;
     screen_init();
     init_run_state();
     config_read();

@@ -24,6 +24,7 @@
 int16_t db_status = 0;
 int db_mode = 0;
 int page_count = MIN_PAGES;
+bool db_check_trees = true;
 
 namespace {
 
@@ -149,7 +150,7 @@ int open_engine(uint32_t* stamp, bool check_trees) {
             return DB_NODE_FULL;
         }
     }
-    if (check_trees) {
+    if (check_trees && db_check_trees) {
         // A damaged tree is caught here, once, so that the index is rebuilt
         // before anything walks it.
         for (int i = 0; i < dict_file_count; i++) {
@@ -219,8 +220,10 @@ int db_open(const char* mode, uint32_t* stamp) {
 // Recreates every engine file empty and opens the engine on them.
 int db_initialize(const char* mode, uint32_t stamp) {
     if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
-    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
     if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
+    // The files are made anew, so whatever the open engine still holds of them
+    // is dropped unwritten.
+    if (db_mode != 0) release_engine();
     db_mode = 2;
     for (int i = 0; i < dict_file_count; i++) {
         int status = create_engine_file(i);

@@ -93,7 +93,8 @@ bool file_def_usable(const FileDef* f, int page_size) {
     if (f->type != 'k' && f->type != 'd') return false;
     if (f->type == 'd') return true;
     if (f->slot_size < 14 || f->slot_size > page_size) return false;
-    if (f->slots_per_page < 3) return false;
+    // Fewer than 8 entries a node could leave a node below the root empty.
+    if (f->slots_per_page < 8) return false;
     return 6 + static_cast<long>(f->slots_per_page) * f->slot_size + 4 <= page_size;
 }
 
@@ -122,22 +123,28 @@ void size_pool() {
 
 // Gives the key file its full name: data_file_name + ".KEY" when the stored name
 // is empty, searched for with locate_file when asked, the index directory first.
-void name_engine_file(FileDef* f, bool locate_key_file) {
+// The full name may be longer than the 47 characters of the stored field: it is
+// only ever kept in memory. False when it does not fit even there.
+bool name_engine_file(FileDef* f, bool locate_key_file) {
     char stem[ENGINE_PATH_SIZE];
     const char* ext = "";
     if (f->name[0] == '\0') {
-        snprintf(stem, sizeof stem, "%s", data_file_name);
+        if (strlen(data_file_name) >= sizeof stem) return false;
+        strcpy(stem, data_file_name);
         ext = ".KEY";
     } else {
-        snprintf(stem, sizeof stem, "%s", f->name);
+        strcpy(stem, f->name); // at most 47 characters
     }
     if (locate_key_file && f->type == 'k') {
         int handle = locate_file(index_directory, stem, ext);
         if (handle >= 0) guarded_close(handle);
     }
-    // The full name may be longer than the 47 characters of the stored field: it
-    // is only ever kept in memory.
-    snprintf(f->name, sizeof f->name, "%s%s%s", index_directory, stem, ext);
+    size_t dir_length = strnlen(index_directory, sizeof index_directory);
+    if (dir_length + strlen(stem) + strlen(ext) >= sizeof f->name) return false;
+    memcpy(f->name, index_directory, dir_length);
+    strcpy(f->name + dir_length, stem);
+    strcat(f->name, ext);
+    return true;
 }
 
 } // namespace
@@ -209,7 +216,12 @@ int dict_read(int handle, bool locate_key_file) {
             return db_error(DB_INVALID_DATABASE);
         }
     }
-    for (int i = 0; i < file_count; i++) name_engine_file(&dict_files[i], locate_key_file);
+    for (int i = 0; i < file_count; i++) {
+        if (!name_engine_file(&dict_files[i], locate_key_file)) {
+            dict_release();
+            return db_error(DB_INVALID_DATABASE);
+        }
+    }
     return db_error(DB_OK);
 }
 

@@ -304,6 +304,13 @@ uint8_t* page_get(int32_t page, bool hold) {
         db_status = DB_PAGE_FAULT;
         return nullptr;
     }
+    // A key file's pages are 1 .. next_page - 1 (page zero is kept apart): any
+    // other number came from a damaged page, and reading it would grow the file.
+    if (dict_files[current_file].type == 'k' &&
+        (page < 1 || page >= page_zero[current_file].next_page)) {
+        db_status = DB_KEY_FILE;
+        return nullptr;
+    }
     int index = find_slot(current_file, page);
     if (index < 0) {
         index = take_victim();

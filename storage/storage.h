@@ -133,7 +133,8 @@ int d_setpages(int n);
 int db_open(const char* mode, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
-// zero and an empty root). A file that cannot be created ends the program.
+// zero and an empty root). A file that cannot be created ends the program. An
+// engine still open is closed first without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
 int db_initialize(const char* mode, uint32_t stamp);
 
@@ -261,6 +262,11 @@ struct KeyCursor {
 
 extern KeyCursor* key_cursors; // one per KeyDef while the engine is open
 
+// When set (the default), db_open checks every key file's whole tree and gives
+// -909 for a damaged one, so that the index is rebuilt before anything walks
+// it. The fuzzer turns it off to run the tree code itself on damaged files.
+extern bool db_check_trees;
+
 // Creates the cursors for every key (state 0). 0 or -904.
 int key_cursors_open();
 void key_cursors_release();
@@ -280,9 +286,50 @@ int key_find(int key, const char* value, int32_t* card);
 int key_next(int key, char* value, int32_t* card);
 int key_prev(int key, char* value, int32_t* card);
 
+
+// ---------------------------------------------------------------------------
+// node.cpp: the fields of a node page, checks on nodes read from the disk, and
+// the order of entries. Used by the tree code and its checker.
+
+// The geometry of one key file, from its FileDef.
+struct KeyTree {
+    int file;      // FileDef index
+    int slot_size; // bytes per entry
+    int max_keys;  // slots_per_page: a node that reaches it splits
+    int half_keys; // max_keys / 2: the split point and the rebalance limit
+};
+
+// What a search looks for.
+struct KeySought {
+    int key_number;
+    char value[KEY_LENGTH + 1]; // copied with the key's length limit, zero-filled
+    int length;                 // the key's value length
+    char field_type;            // 'c' or 'C'
+    bool with_card;             // the card takes part in the comparison
+    int32_t card;
+    bool least;                 // sought is below every entry of key_number
+};
+
+void node_tree_of_key(int key, KeyTree* tree);
+const KeyDef* node_key_def(int file, int key_number);
+int node_count(const uint8_t* node);
+void node_set_count(uint8_t* node, int count);
+uint8_t* node_slot(const KeyTree* tree, uint8_t* node, int i);
+const uint8_t* node_slot(const KeyTree* tree, const uint8_t* node, int i);
+int32_t node_child(const KeyTree* tree, const uint8_t* node, int i);
+void node_set_child(const KeyTree* tree, uint8_t* node, int i, int32_t page);
+int node_key_number(const KeyTree* tree, const uint8_t* node, int i);
+const char* node_value(const KeyTree* tree, const uint8_t* node, int i); // not terminated
+int32_t node_address(const KeyTree* tree, const uint8_t* node, int i);
+void node_get_entry(const KeyTree* tree, const uint8_t* node, int i, KeyEntry* entry);
+void node_put_entry(const KeyTree* tree, uint8_t* node, int i, const KeyEntry* entry, int length);
+void node_tidy(const KeyTree* tree, uint8_t* node);
+int node_check(const KeyTree* tree, const uint8_t* node, int32_t page, bool is_root, bool* leaf);
 // Compares two key values of a key (field type 'c' ignores letter case), over at
 // most `length` bytes, stopping at the first NUL; < 0, 0 or > 0.
 int key_compare_values(const char* a, const char* b, int length, char field_type);
+int node_compare_addresses(int32_t a, int32_t b);
+int node_compare(const KeyTree* tree, const KeySought* sought, const uint8_t* node, int i);
 
 // ---------------------------------------------------------------------------
 // key_check.cpp: the debug checker and dump of a key file.
@@ -313,3 +360,8 @@ void given_first(const char* name, char* buffer);
 void add_name_keys(const char* name, int32_t card);
 // Deletes both keys of the name for the card.
 void remove_name_keys(const char* name, int32_t card);
+
+// The same for every name in a card's names block, in order.
+struct CardRecord;
+void add_card_name_keys(const CardRecord* card, int32_t number);
+void remove_card_name_keys(const CardRecord* card, int32_t number);

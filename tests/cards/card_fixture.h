@@ -42,20 +42,3 @@ struct HandCard {
         bytes[182] = uint8_t(children);
     }
 };
-
-// The number pool the tests hand expansions from: numbers from `next` upward,
-// 0 once `left` runs out.
-struct NumberPool {
-    static inline uint16_t next = 0;
-    static inline int left = 0;
-    static uint16_t take() {
-        if (left <= 0) return 0;
-        left--;
-        return next++;
-    }
-    static void reset(uint16_t first, int count) {
-        next = first;
-        left = count;
-        expansion_number_source = take;
-    }
-};

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "support/harness.h"
 
@@ -100,7 +104,7 @@ TEST_F(FirstRun, F1ShowsTheMainTopicAndEscClosesIt) {
     tmux.send_keys({"F1"});
     ASSERT_TRUE(tmux.wait_for("The main menu opens the others.")) << tmux.capture();
     std::vector<std::string> rows = pane_rows(tmux);
-    EXPECT_NE(rows[3].find("┌HELP"), std::string::npos) << tmux.capture();
+    EXPECT_NE(rows[3].find("┌─HELP"), std::string::npos) << tmux.capture();
     EXPECT_NE(rows[5].find("═══ End - PRESS ANY KEY ═══"), std::string::npos) << tmux.capture();
     EXPECT_EQ(tmux.capture().find("not shown"), std::string::npos);
 
@@ -143,6 +147,30 @@ TEST_F(FirstRun, SmallTerminalWaitsThenDrawsAfterResize) {
     ASSERT_TRUE(tmux.wait_for("F5 - Utilities")) << tmux.capture();
     tmux.send_keys({"Escape"});
     EXPECT_EQ(tmux.exit_code(), 0) << tmux.capture();
+}
+
+// The terminal window closed (SIGHUP) or a shutdown (SIGTERM): the program
+// leaves through its orderly exit with code 0 and puts the terminal back.
+TEST(Signals, HangupAndTerminateEndTheProgramOrderly) {
+    for (int signal_number : {SIGHUP, SIGTERM}) {
+        TempDir dir;
+        Tmux tmux;
+        TmuxOptions options;
+        options.cwd = dir.path();
+        options.env.push_back({"LANG", "C.UTF-8"});
+        std::string pid_file = tmux.work + "/pid";
+        std::string command = "echo $$ > " + shell_quote(pid_file) + "; exec " + program();
+        ASSERT_TRUE(tmux.start("sh -c " + shell_quote(command), options));
+        ASSERT_TRUE(tmux.wait_for("F5 - Utilities")) << tmux.capture();
+        std::ifstream in(pid_file);
+        pid_t pid = 0;
+        ASSERT_TRUE(in >> pid) << signal_number;
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, signal_number), 0);
+        EXPECT_EQ(tmux.exit_code(), 0) << signal_number << "\n" << tmux.capture();
+        EXPECT_TRUE(tmux.wait_gone("F5 - Utilities")) << tmux.capture();
+        EXPECT_TRUE(files_in(dir).empty()) << signal_number;
+    }
 }
 
 // Starts that cannot go on: a clear message on standard error, exit code 1,

@@ -110,11 +110,8 @@ TEST_F(ConfigFile, ShortFileIsReportedAndItsBytesUsed) {
         SCOPED_TRACE(n);
         config_set_defaults();
         tmp.write("kinfolio.cfg", sample_image().substr(0, n));
-        FlowResult r = run_flow([] { config_read(); }, {' '});
-        EXPECT_FALSE(r.keys_ran_out);
-        EXPECT_EQ(r.keys_left, 0u);
-        EXPECT_TRUE(r.screen.find("Configure - Premature End of file") != std::string::npos) << r.screen;
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_TRUE(stops_showing([] { config_read(); }, {}, "Configure - Premature End of file"));
+        EXPECT_EQ(tracked_count, 0); // closed before the message
         uint8_t image[CONFIG_FILE_SIZE];
         config_build_image(image);
         std::string want = sample_image();
@@ -129,6 +126,10 @@ TEST_F(ConfigFile, ShortFileIsReportedAndItsBytesUsed) {
             }
         }
     }
+    // The message takes one key and the program runs on.
+    FlowResult r = run_flow([] { config_read(); }, {' '});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
 }
 
 TEST_F(ConfigFile, LongerFileIsReadForItsFirstBytes) {
@@ -215,19 +216,21 @@ TEST_F(ConfigFile, WriteFailuresAreReported) {
         SCOPED_TRACE(c.what);
         fs_clear_faults();
         fs_inject_fault(c.op, c.nth, c.error, c.short_io);
-        FlowResult r = run_flow([] { config_write(); }, {' '});
-        EXPECT_FALSE(r.keys_ran_out);
-        EXPECT_EQ(r.keys_left, 0u);
-        EXPECT_TRUE(r.screen.find(c.message) != std::string::npos) << r.screen;
+        EXPECT_TRUE(stops_showing([] { config_write(); }, {}, c.message));
         EXPECT_EQ(tracked_count, 0);
+        fs_clear_faults();
+        fs_inject_fault(c.op, c.nth, c.error, c.short_io);
+        FlowResult r = run_flow([] { config_write(); }, {' '});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u);
     }
     // The short file left behind is reported at the next start.
     fs_clear_faults();
     fs_inject_fault(FS_OP_WRITE, 2, 0, true);
     run_flow([] { config_write(); }, {' '});
     fs_clear_faults();
-    FlowResult r = run_flow([] { config_read(); }, {' '});
-    EXPECT_TRUE(r.screen.find("Configure - Premature End of file") != std::string::npos) << r.screen;
+    EXPECT_EQ(tmp.read("kinfolio.cfg").size(), 6u + 106u);
+    EXPECT_TRUE(stops_showing([] { config_read(); }, {}, "Configure - Premature End of file"));
 }
 
 } // namespace

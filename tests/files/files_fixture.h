@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "platform/platform.h"
@@ -37,6 +39,21 @@ protected:
         disk_failed = false;
         fs_change_dir(saved_cwd.c_str());
         setenv("PATH", saved_path.c_str(), 1);
+    }
+
+    // Runs fn until it waits for a key after `keys` and tells whether `text` is
+    // on the screen then (a message box is gone again once its key is read).
+    // The screen is set up afresh afterwards, since the flow was cut inside it.
+    bool stops_showing(const std::function<void()>& fn, const std::vector<int>& keys,
+                       const std::string& text) {
+        FlowResult r = run_flow(fn, keys);
+        bool shown = r.keys_ran_out && r.screen.find(text) != std::string::npos;
+        if (!shown) {
+            ADD_FAILURE() << "\"" << text << "\" not shown" << (r.keys_ran_out ? "" : " (flow ended)")
+                          << "\n" << r.screen;
+        }
+        screen_init();
+        return shown;
     }
 
     // Files named by the test live in the temporary directory.

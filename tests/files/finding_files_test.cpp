@@ -214,6 +214,35 @@ TEST_F(PickFile, ListsAtMostFortyNames) {
     EXPECT_TRUE(screen_contains("F2 - Create File   F3 - Enter Path   \x19 - Down   \x18 - Up   RTN - Selection"));
 }
 
+// The data file window shows the path and ten names; moving past them scrolls,
+// and coming back to the first name brings the path line back too.
+TEST_F(PickFile, ScrollingBackShowsThePathAgain) {
+    for (int i = 0; i < 15; i++) {
+        char file[16];
+        snprintf(file, sizeof file, "S%02d.CRD", i);
+        tmp.write(file, "");
+    }
+    std::vector<int> keys(12, KEY_DOWN);
+    FlowResult r = pick(keys);
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_EQ(shown(10, 3), "S12") << r.screen;
+    EXPECT_EQ(screen_attr(17, 7), colours.entry_attr);
+    keys.insert(keys.end(), 12, KEY_UP);
+    r = pick(keys);
+    EXPECT_EQ(shown(0, 23), "Path: Present Directory") << r.screen;
+    EXPECT_EQ(shown(1, 3), "S00");
+    EXPECT_EQ(screen_attr(8, 7), colours.entry_attr);
+    EXPECT_EQ(shown(10, 3), "S09");
+
+    // A directory too long for the window is cut at its edge.
+    tmp.mkdir(std::string(36, 'd'));
+    tmp.write(std::string(36, 'd') + "/S.CRD", "");
+    snprintf(dir, sizeof dir, "%s/", std::string(36, 'd').c_str());
+    r = pick({});
+    EXPECT_EQ(shown(0, 39), "Path: " + std::string(33, 'd')) << r.screen;
+    EXPECT_EQ(shown(1, 8), "S       ");
+}
+
 TEST_F(PickFile, MatchesTheExtensionInAnyLetterCase) {
     const char* files[] = {"alpha.crd", "beta.CRD", "gamma.Crd", "delta.txt", "epsilon.CRDX",
                            "averyverylongname.CRD"};

@@ -113,20 +113,31 @@ TEST_F(GuardedFiles, WrongDiskPrompts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         guarded_files_reset();
+        // A short path, so that the whole prompt fits in the box.
         tmp.write("card.CRD", "data");
-        int handle = guarded_open(at("card.CRD").c_str());
+        int handle = guarded_open("card.CRD");
         ASSERT_GE(handle, 0);
         std::string marker = tracked_files[0].marker;
+        EXPECT_EQ(marker.size(), 12u); // "%08d.tmp" in the current directory
         if (c.remove_file) {
-            fs_remove(at("card.CRD").c_str());
+            fs_remove("card.CRD");
             fs_remove(marker.c_str());
         } else {
             restamp(marker, 1000000000);
         }
         char buffer[4];
-        FlowResult r = run_flow([&] { guarded_read(handle, buffer, 4); }, {' ', ' '});
-        EXPECT_TRUE(r.keys_ran_out);
-        EXPECT_TRUE(screen_contains(std::string(c.prompt) + at("card.CRD") + " in Drive C:")) << r.screen;
+        std::string prompt = std::string(c.prompt) + "card.CRD in Drive C:";
+        // Asked again after each key while the disk is wrong ...
+        EXPECT_TRUE(stops_showing([&] { guarded_read(handle, buffer, 4); }, {' ', ' '}, prompt));
+        EXPECT_EQ(vconsole_keys_left(), 0u);
+        // ... and the read goes on once the right disk is back.
+        tmp.write("card.CRD", "data");
+        if (!tmp.exists(marker)) tmp.write(marker, "");
+        struct timespec times[2] = {{tracked_files[0].marker_time, tracked_files[0].marker_time_ns},
+                                    {tracked_files[0].marker_time, tracked_files[0].marker_time_ns}};
+        ASSERT_EQ(utimensat(AT_FDCWD, marker.c_str(), times, 0), 0);
+        FlowResult r = run_flow([&] { EXPECT_EQ(guarded_read(handle, buffer, 4), 4); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
         fs_close(handle);
     }
 }
@@ -217,9 +228,18 @@ TEST_F(GuardedFiles, SeventhFileWorksUntracked) {
         ASSERT_GE(handles[i], 0);
     }
     tmp.write("seventh", "seven");
+    // Cut at the message, the open has happened: the handle is the lowest free
+    // descriptor, which a probe finds beforehand, and is closed here by hand.
+    int probe = fs_open(at("seventh").c_str(), FS_READ_ONLY);
+    ASSERT_GE(probe, 0);
+    fs_close(probe);
+    EXPECT_TRUE(stops_showing([&] { guarded_open(at("seventh").c_str()); }, {},
+                              "Internal Error - too many files open"));
+    EXPECT_EQ(fs_close(probe), 0);
+
     FlowResult r = run_flow([&] { handles[MAX_TRACKED_FILES] = guarded_open(at("seventh").c_str()); }, {' '});
-    EXPECT_FALSE(r.keys_ran_out);
-    EXPECT_TRUE(r.screen.find("Internal Error - too many files open") != std::string::npos) << r.screen;
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
     int extra = handles[MAX_TRACKED_FILES];
     ASSERT_GE(extra, 0);
     EXPECT_EQ(tracked_count, MAX_TRACKED_FILES);
@@ -243,20 +263,21 @@ TEST_F(GuardedFiles, SeventhFileWorksUntracked) {
 }
 
 TEST_F(GuardedFiles, UntrackableFileStillOpens) {
-    // A directory the program may read but not write: no marker can be made
-    // there, so the file works untracked instead of asking for a disk forever.
-    tmp.mkdir("ro");
-    tmp.write("ro/a.bin", "abc");
-    ASSERT_EQ(chmod(at("ro").c_str(), 0555), 0);
-    int handle = guarded_open_read_only(at("ro/a.bin").c_str());
-    chmod(at("ro").c_str(), 0755);
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root can write anywhere";
-    }
+    // No marker can be made beside the file (a directory the program may read
+    // but not write): the file works untracked instead of asking for a disk
+    // forever.
+    tmp.write("a.bin", "abc");
+    fs_inject_fault(FS_OP_CREATE, 1, EACCES, false);
+    FlowResult r;
+    int handle = -1;
+    r = run_flow([&] { handle = guarded_open_read_only(at("a.bin").c_str()); }, {});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_GE(handle, 0);
     EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(markers_in(tmp.path()), 0);
     char buffer[4] = {};
     EXPECT_EQ(guarded_read(handle, buffer, 3), 3);
+    EXPECT_STREQ(buffer, "abc");
     EXPECT_EQ(guarded_close(handle), 0);
 }
 
@@ -306,12 +327,22 @@ TEST_F(GuardedCriticalErrors, GivingUpEndsTheProgram) {
     EXPECT_TRUE(disk_failed);
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(r.screen.find(fs_error_text(EIO)) != std::string::npos) << r.screen;
+
+    // The program ends with the system's text for the error.
+    disk_failed = false;
+    fs_inject_fault(FS_OP_READ, 1, EIO, false);
+    EXPECT_TRUE(stops_showing([&] { guarded_read(handle, buffer, 6); }, {'N', 'Y'},
+                              std::string("Program aborted   ") + fs_error_text(EIO)));
 }
 
 TEST_F(GuardedCriticalErrors, NoGuardedCallRunsAfterTheDiskFailed) {
+    // The last failing call of the machine names the error shown.
+    ASSERT_LT(fs_open(at("missing.CRD").c_str(), FS_READ_ONLY), 0);
+    ASSERT_EQ(fs_last_error(), ENOENT);
     disk_failed = true;
     char buffer[8] = {};
+    EXPECT_TRUE(stops_showing([&] { guarded_write(handle, "xx", 2); }, {},
+                              std::string("Program aborted   ") + fs_error_text(ENOENT)));
     FlowResult r = run_flow([&] { guarded_write(handle, "xx", 2); }, {' '});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
@@ -339,6 +370,23 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
     EXPECT_EQ(disk_free_space(&free_bytes), 1);
     EXPECT_EQ(free_bytes, 123456);
     fs_set_free_space_override(-1);
+}
+
+// With a card file open the figure is that of the data directory, which here
+// names nothing the machine can ask about.
+TEST_F(GuardedFiles, DiskFreeSpaceAsksTheCardFileDirectory) {
+    snprintf(data_directory, sizeof data_directory, "%s", at("gone/").c_str());
+    long free_bytes = -7;
+    EXPECT_EQ(disk_free_space(&free_bytes), 1); // no card file: the current directory
+    EXPECT_GT(free_bytes, 0);
+    tmp.write("card.CRD", "");
+    card_file_handle = guarded_open(at("card.CRD").c_str());
+    ASSERT_GE(card_file_handle, 0);
+    EXPECT_EQ(disk_free_space(&free_bytes), 0);
+    tmp.mkdir("gone");
+    EXPECT_EQ(disk_free_space(&free_bytes), 1);
+    guarded_close(card_file_handle);
+    card_file_handle = -1;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the virtual screen.
 #include "screen_fixture.h"
 
+#include "files/files.h"
+
 #include <cstring>
 #include <vector>
 
@@ -51,6 +53,24 @@ void draw_frame()
 }
 
 using WindowTest = ScreenTest;
+
+TEST_F(WindowTest, ScreenInitClearsTheBaseWindowAndHidesTheCursor)
+{
+    open_window(ScreenRect{10, 5, 20, 8});
+    close_window();
+    fill_pattern();
+    set_cursor_shape(CURSOR_BLOCK);
+    screen_init();
+    EXPECT_EQ(window_top, 0);
+    EXPECT_EQ(current_window, &window_stack[0]);
+    EXPECT_EQ(current_window->inner.right, 79);
+    EXPECT_EQ(current_window->inner.bottom, 24);
+    EXPECT_EQ(console_cursor_shape(), CONSOLE_CURSOR_HIDDEN);
+    for (int row = 0; row < 25; row++) {
+        EXPECT_EQ(screen_row(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(screen_attr(row, row * 3), colours.text_attr) << row;
+    }
+}
 
 TEST_F(WindowTest, TopLineLaysOutHelpFrameAndText)
 {
@@ -343,18 +363,22 @@ TEST_F(WindowTest, MoveToClampsLineAndWrapsColumn)
 TEST_F(WindowTest, ClearingKeepsTheCursorAndTheWindowEdges)
 {
     open_window(ScreenRect{10, 5, 19, 9}); // inside rows 6..8
-    put_lines((const char* const[]){"ABCDEFGH", "IJKLMNOP", "QRSTUVWX", ""});
-    // put_lines starts every string on a new line: line 0 stays blank.
+    static const char* const lines[] = {"ABCDEFG", "IJKLMNO", "QRSTUVW", ""};
+    put_lines(lines);
+    // put_lines starts every string on a new line: line 0 stays blank and
+    // scrolls out.
     EXPECT_EQ(current_window->scroll, 1);
-    move_to(1, 3);
+    EXPECT_EQ(cells(6, 11, 18), "ABCDEFG ");
+    EXPECT_EQ(cells(8, 11, 18), "QRSTUVW ");
+    move_to(2, 3);
     clear_to_window_end();
-    EXPECT_EQ(cells(6, 11, 18), "ABCDEFGH");
+    EXPECT_EQ(cells(6, 11, 18), "ABCDEFG ");
     EXPECT_EQ(cells(7, 11, 18), "IJK     ");
     EXPECT_EQ(cells(8, 11, 18), std::string(8, ' '));
     EXPECT_EQ(cells(8, 19, 19), "\xB3");
     int line, col;
     get_position(&line, &col);
-    EXPECT_EQ(line, 1);
+    EXPECT_EQ(line, 2);
     EXPECT_EQ(col, 3);
 }
 
@@ -363,7 +387,6 @@ TEST_F(WindowTest, AnEleventhWindowEndsTheProgramWithAMessage)
     for (int i = 0; i < WINDOW_STACK_SIZE - 1; i++)
         open_window(ScreenRect{static_cast<uint8_t>(i), static_cast<uint8_t>(i), 60, 20});
     ASSERT_EQ(window_top, 9);
-    Window ninth = window_stack[9];
     FlowResult r = run_flow([] { open_window(ScreenRect{20, 10, 30, 15}); }, {});
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_NE(r.screen.find("Program aborted   Too many windows open"), std::string::npos) << r.screen;
@@ -375,7 +398,6 @@ TEST_F(WindowTest, AnEleventhWindowEndsTheProgramWithAMessage)
     r = run_flow([] { push_window(ScreenRect{20, 10, 30, 15}); }, {KEY_ENTER});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 1);
-    (void)ninth;
 }
 
 TEST_F(WindowTest, NoMemoryForAWindowEndsTheProgram)
@@ -404,6 +426,97 @@ TEST_F(WindowTest, RawCellsSaveAndRestore)
     restore_rect(75, 2, 5, 3, buffer);
     EXPECT_EQ(screen_row(2), before.rows[2]);
     EXPECT_EQ(cells(3, 0, 2), "###");
+}
+
+TEST_F(WindowTest, TopLineNamesTheOpenDataFile)
+{
+    pair_is_open = true;
+    std::strcpy(data_file_name, "SMITH");
+    show_top_line("ESC - Main Menu", colours.top_line_attr);
+    // g = 52: the name goes at column (52 - 5) / 2 + 6 = 29.
+    EXPECT_EQ(cells(0, 11, 28), run_of(18, 0xCD));
+    EXPECT_EQ(cells(0, 29, 38), "File:SMITH");
+    EXPECT_EQ(screen_attr(0, 29), colours.top_line_attr);
+    EXPECT_EQ(cells(0, 39, 62), run_of(24, 0xCD));
+    EXPECT_EQ(cells(0, 63, 77), "ESC - Main Menu");
+    pair_is_open = false;
+    data_file_name[0] = '\0';
+}
+
+TEST_F(WindowTest, BoxesOfOtherWidthsComeDownWithoutLeavingAnything)
+{
+    struct Step {
+        int mode; // 0 = message box (closed by a key)
+        std::string text;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{2, std::string(60, 'w')}, {2, "short"}},        // a narrower wait box replaces a wider one
+        {{2, "short"}, {2, std::string(60, 'w')}},        // and the other way round
+        {{2, std::string(60, 'w')}, {0, "narrow"}},       // a message box over a wider wait box
+        {{1, "ok"}},                                       // "--Please Wait--" is wider than the box
+    };
+    for (const std::vector<Step>& steps : sequences) {
+        SCOPED_TRACE(steps[0].text);
+        harness_reset();
+        screen_init();
+        fill_pattern();
+        Snapshot before = snapshot();
+        for (const Step& step : steps) {
+            if (step.mode == 0) {
+                FlowResult r = run_flow([&] { message_box("%s", step.text.c_str()); }, {'k'});
+                ASSERT_FALSE(r.keys_ran_out);
+            } else {
+                wait_box(step.mode, "%s", step.text.c_str());
+            }
+        }
+        wait_box(0);
+        expect_same_screen(before, snapshot());
+        EXPECT_EQ(message_box_level, 0);
+    }
+}
+
+TEST_F(WindowTest, CellWritersAndScrollCounts)
+{
+    open_window(ScreenRect{10, 5, 19, 9}); // inside: columns 11..18, rows 6..8
+    move_to(0, 6);
+    put_cell('a', colours.text_attr);
+    put_cell('b', colours.text_attr);
+    put_cell('c', 0x1E); // no wrapping: lands on the border column
+    EXPECT_EQ(cells(6, 17, 19), "abc");
+    EXPECT_EQ(screen_attr(6, 19), 0x1E);
+
+    move_to(1, 0);
+    repeat_cell(7, '*', 0x4F);
+    EXPECT_EQ(cells(7, 11, 18), "******* ");
+    int line, col;
+    get_position(&line, &col);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(col, 0);
+    put_text_n("xyz", colours.text_attr, 2);
+    put_formatted(colours.text_attr, "%d!", 42);
+    EXPECT_EQ(cells(7, 11, 17), "xy42!**");
+
+    EXPECT_EQ(scroll_window_up(0), 0);
+    EXPECT_EQ(scroll_window_down(-2), 0);
+    EXPECT_EQ(cells(7, 11, 17), "xy42!**");
+    EXPECT_EQ(scroll_window_up(1), 1);
+    EXPECT_EQ(cells(6, 11, 17), "xy42!**");
+    EXPECT_EQ(scroll_window_down(2), 2);
+    EXPECT_EQ(cells(8, 11, 17), "xy42!**");
+    EXPECT_EQ(scroll_window_up(7), 7); // more than the window holds: blanked
+    for (int row = 6; row <= 8; row++)
+        EXPECT_EQ(cells(row, 11, 18), std::string(8, ' ')) << row;
+    EXPECT_EQ(screen_attr(7, 11), colours.text_attr);
+
+    // "\n" blanks the rest of the line.
+    move_to(0, 0);
+    put_text("12345678", colours.text_attr);
+    move_to(0, 2);
+    put_char('\n', colours.text_attr);
+    EXPECT_EQ(cells(6, 11, 18), "12      ");
+    get_position(&line, &col);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(col, 0);
 }
 
 } // namespace

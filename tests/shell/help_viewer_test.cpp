@@ -30,14 +30,9 @@ std::string numbered_lines(int n) {
 
 class HelpViewerTest : public ShellMachine {
 protected:
-    void SetUp() override {
-        ShellMachine::SetUp();
-        help_file_name[0] = '\0';
-    }
-
     // Shows help on `topic` over a fresh base window with a key script.
     FlowResult help(const char* topic, const std::vector<int>& keys) {
-        harness_reset();
+        reset_machine();
         screen_init();
         return run_flow([topic] { EXPECT_EQ(show_help(topic), 0); }, keys);
     }
@@ -113,7 +108,7 @@ TEST_F(HelpViewerTest, FortyLineTopicPagesAsSeventeenSixteenAndSeven) {
     EXPECT_EQ(screen_attr(5, 25), 0x0F);
 
     // The key at the End line closes the window and puts back what was under it.
-    harness_reset();
+    reset_machine();
     screen_init();
     std::string before = vconsole_dump();
     r = run_flow([] { show_help("main"); }, {' ', ' ', 'x'});

@@ -93,9 +93,12 @@ TEST_F(ProgramTest, EscExitsWithCodeZeroAndWritesNothing) {
 }
 
 TEST_F(ProgramTest, RefusedKeysSoundTheAttentionToneAndTheMenuStays) {
-    const int keys[] = {'x', KEY_ENTER, KEY_F6, KEY_F10, KEY_UP, KEY_SHIFT_TAB};
+    // F2 to F5 are refused like any other key while their menus are not in
+    // the program.
+    const int keys[] = {'x', KEY_ENTER, KEY_F6, KEY_F10, KEY_UP, KEY_SHIFT_TAB,
+                        KEY_F2, KEY_F3, KEY_F4, KEY_F5};
     for (int key : keys) {
-        harness_reset();
+        reset_machine();
         FlowResult r = run_program({"kinfolio"}, {key});
         ASSERT_TRUE(r.keys_ran_out) << "key " << key << "\n" << r.screen;
         EXPECT_EQ(vconsole_tones(), std::vector<int>{ATTENTION_TONE}) << "key " << key;
@@ -104,11 +107,41 @@ TEST_F(ProgramTest, RefusedKeysSoundTheAttentionToneAndTheMenuStays) {
     }
 }
 
+TEST_F(ProgramTest, F1AtTheMainMenuShowsTheMainTopicOverTheTitle) {
+    dir.write("kinfolio.hlp", ".reports\nnot this\n.main\nThe main menu\n");
+    help_topic = "reports"; // what a menu before might have left
+    FlowResult r = run_program({"kinfolio"}, {KEY_F1});
+    ASSERT_TRUE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(screen_text(4, 24, 14), " The main menu") << r.screen;
+    EXPECT_FALSE(screen_contains("not this"));
+
+    // The key at the End line closes help; the menu waits again, no tone.
+    reset_machine();
+    r = run_program({"kinfolio"}, {KEY_F1, ' '});
+    ASSERT_TRUE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
+    EXPECT_FALSE(screen_contains("The main menu"));
+    EXPECT_EQ(screen_row(7), framed_row(14, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1"));
+    EXPECT_TRUE(vconsole_tones().empty());
+    EXPECT_EQ(window_top, 0);
+}
+
 TEST_F(ProgramTest, SeveralRefusedKeysThenEsc) {
     FlowResult r = run_program({"kinfolio"}, {'a', 'b', KEY_ESC});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(vconsole_tones().size(), 2u);
+}
+
+TEST_F(ProgramTest, QuitRequestLeavesThroughTheOrderlyExit) {
+    // The terminal closed or the machine shuts down: the next key poll ends the
+    // program as ESC does, with quiet filing and no prompt to answer.
+    platform_request_quit(true);
+    FlowResult r = run_program({"kinfolio"}, {});
+    ASSERT_TRUE(r.exited) << r.screen;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(quiet_filing);
+    EXPECT_TRUE(files_in_dir().empty());
 }
 
 TEST_F(ProgramTest, AbortWithMessageShowsItOverAnyWindowAndExitsWithOne) {
@@ -128,7 +161,7 @@ TEST_F(ProgramTest, AbortWithMessageShowsItOverAnyWindowAndExitsWithOne) {
     for (int row : {0, 1, 4, 12, 24}) EXPECT_EQ(screen_row(row), std::string(80, ' ')) << row;
     EXPECT_TRUE(quiet_filing);
 
-    harness_reset();
+    reset_machine();
     r = run_flow(abort_from_window, {'q'});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
@@ -160,7 +193,7 @@ TEST_F(ProgramTest, NoMemoryForTheDeskTablesEndsTheStart) {
     EXPECT_NE(r.screen.find("Program aborted   insufficient memory for program"), std::string::npos)
         << r.screen;
 
-    harness_reset();
+    reset_machine();
     mem_set_budget(16);
     r = run_program({"kinfolio"}, {' '});
     ASSERT_TRUE(r.exited) << r.screen;

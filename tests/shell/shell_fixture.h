@@ -1,6 +1,7 @@
-// A clean machine for the shell's tests: the virtual console, and a fresh
-// temporary directory that is both the working directory and the whole PATH, so
-// that no configuration or help file of the machine is found by accident.
+// A clean machine for the shell's tests: the virtual console, no help file
+// found yet, and a fresh temporary directory that is both the working directory
+// and the whole PATH, so that no configuration or help file of the machine is
+// found by accident.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
 #include "support/harness.h"
 
 class ShellMachine : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness_reset();
+        reset_machine();
+        help_file_name[0] = '\0'; // found afresh in this test's directory
         char cwd[4096];
         ASSERT_TRUE(fs_current_dir(cwd, sizeof cwd));
         saved_cwd = cwd;
@@ -26,11 +31,37 @@ protected:
         setenv("PATH", dir.path().c_str(), 1);
     }
     void TearDown() override {
+        close_leftovers();
         fs_change_dir(saved_cwd.c_str());
         if (had_path)
             setenv("PATH", saved_path.c_str(), 1);
         else
             unsetenv("PATH");
+    }
+
+    // A fresh virtual machine between flows, and the flags an earlier flow may
+    // have left: one that ended inside the help viewer (its keys ran out there)
+    // left the viewer's flag raised; an exit path left quiet filing on.
+    void reset_machine() {
+        close_leftovers();
+        harness_reset();
+        in_help = false;
+        quiet_filing = false;
+        disk_failed = false;
+    }
+
+    // A flow ended where its keys ran out leaves the windows and files it had
+    // open: close them as the program would have.
+    void close_leftovers() {
+        while (window_top > 0) close_window();
+        for (int i = 0; i < MAX_TRACKED_FILES && tracked_count > 0; ++i) {
+            const OpenFileEntry& entry = tracked_files[tracked_count - 1];
+            if (entry.stream != nullptr)
+                guarded_stream_close(entry.stream);
+            else
+                guarded_close(entry.handle);
+        }
+        guarded_files_reset();
     }
 
     // Names of the files in the working directory.

@@ -44,7 +44,9 @@ struct FlowResult {
 // exhausted hook installed (both end fn at once by throwing a test-only
 // exception), and reports how it ended. Never hangs: a flow that waits for a key
 // after its script ran out comes back with keys_ran_out set. The hooks are
-// removed again afterwards. Does not reset the machine: call harness_reset first.
+// removed again afterwards, and keys the flow did not read are dropped (after
+// counting them in keys_left). Does not reset the machine: call harness_reset
+// first.
 FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& keys);
 
 // Screen conveniences over the virtual console.
@@ -74,6 +76,10 @@ struct TempDir {
 
     std::string dir;
 };
+
+// A fresh directory under $TMPDIR (or /tmp) whose name begins with prefix; the
+// caller removes it.
+std::string harness_make_temp_dir(const char* prefix);
 
 // ---------------------------------------------------------------------------
 // tmux.cpp: a program in a detached tmux session on its own server socket, for

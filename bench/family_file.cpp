@@ -1,0 +1,177 @@
+// The life of a full family file, timed step by step: create a file of 2040
+// records (cards with three names each, every third card with an expansion
+// record), rebuild its index, read every card through the cache, change and
+// file 100 cards, close the pair. Prints the time of each step, the memory
+// budget in use after it, and the peak resident size of the process.
+//
+// Runs on the virtual console in a fresh temporary directory:
+//     build/bench_family_file
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int DESK_BATCH = 90;       // new cards filed and put away together
+constexpr int CHANGED_CARDS = 100;   // cards changed and filed in one go
+constexpr int LONG_COMMENT = 400;    // enough to need one expansion record
+
+[[noreturn]] void no_key_left() {
+    std::fprintf(stderr, "bench: the program asked for a key nobody pressed\n%s\n", vconsole_dump().c_str());
+    std::exit(2);
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench: %s\n%s\n", what, vconsole_dump().c_str());
+    std::exit(1);
+}
+
+size_t budget_total = 0;
+
+void report(const char* step, Clock::time_point start, const char* detail) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    size_t used = budget_total - mem_available();
+    std::printf("%-34s %10.2f ms   budget in use %8zu bytes   %s\n", step, ms, used, detail);
+}
+
+// Puts names and, when asked, a long comment on a new card.
+bool fill_card(DeskEntry* entry, int number, bool long_comment) {
+    char block[3 * 32];
+    int length = std::snprintf(block, sizeof block, "FAMILY%04d,ANNA%c", number % 500, '\0');
+    length += std::snprintf(block + length, sizeof block - size_t(length), "GIVEN%04d,BERT%c", number, '\0');
+    length += std::snprintf(block + length, sizeof block - size_t(length), "OTHER%04d,CARL", number) + 1;
+    if (!card_area_resize(entry, 0, length)) return false;
+    std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, block, size_t(length));
+    card_set_names_length(&entry->card, length);
+    if (long_comment) {
+        int at = comments_offset(&entry->card);
+        if (!card_area_resize(entry, at, LONG_COMMENT)) return false;
+        std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', LONG_COMMENT);
+    }
+    for (int i = 0; i < card_name_count(&entry->card); i++) add_name_keys(card_name(&entry->card, i), number);
+    return true;
+}
+
+void file_and_clear_desk() {
+    quiet_filing = true;
+    if (!file_cards()) fail("filing failed");
+    quiet_filing = false;
+    desk_clear();
+}
+
+} // namespace
+
+int main() {
+    std::string why;
+    if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no virtual console");
+    vconsole_set_exhausted_hook(no_key_left);
+    budget_total = mem_available();
+    screen_init();
+    config_set_defaults();
+    if (!desk_tables_alloc()) fail("no memory for the desk");
+    event_table_default(&event_table);
+    compute_event_layout();
+
+    char dir[] = "/tmp/kinfolio-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
+    // Keys for the "File is Empty" notice and the warnings near the card limit.
+    vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
+
+    // 1. A full file.
+    Clock::time_point start = Clock::now();
+    if (!data_file_create("BENCH")) fail("create failed");
+    pair_is_open = true;
+    std::vector<bool> is_card(CARD_LIMIT + 1, false);
+    int cards = 0;
+    while (highest_number < CARD_LIMIT) {
+        bool long_comment = cards % 3 == 0 && highest_number + 2 <= CARD_LIMIT;
+        DeskEntry* entry = card_load(0);
+        if (entry == nullptr) fail("no number for a new card");
+        int number = card_number(&entry->card);
+        if (!fill_card(entry, number, long_comment)) fail("card could not be filled");
+        is_card[size_t(number)] = true;
+        desk[desk_count++] = entry;
+        cards++;
+        if (desk_count == DESK_BATCH) file_and_clear_desk();
+    }
+    file_and_clear_desk();
+    close_data_file_pair();
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%d cards, %d records", cards, highest_number);
+    report("create full file", start, detail);
+
+    // 2. The index rebuilt from the cards.
+    snprintf(data_file_name, sizeof data_file_name, "BENCH");
+    if (!data_file_open(data_file_name)) fail("open failed");
+    pair_is_open = true;
+    desk_clear();
+    start = Clock::now();
+    index_rebuild(update_stamp);
+    report("rebuild index", start, "3 names a card, 2 keys a name");
+
+    // 3. Every card read through the cache.
+    desk_clear();
+    start = Clock::now();
+    int read = 0;
+    for (int n = 1; n <= highest_number; n++) {
+        if (!is_card[size_t(n)]) continue;
+        if (card_get(n) == nullptr) fail("card_get failed");
+        read++;
+    }
+    std::snprintf(detail, sizeof detail, "%d cards", read);
+    report("read every card (card_get)", start, detail);
+
+    // 4. A hundred cards changed and filed.
+    start = Clock::now();
+    int changed = 0;
+    for (int n = 1; n <= highest_number && changed < CHANGED_CARDS; n += 7) {
+        if (!is_card[size_t(n)]) continue;
+        DeskEntry* entry = desk_take(n);
+        if (entry == nullptr) fail("desk_take failed");
+        card_set_text(&entry->card, CARD_OCCUPATION, "Bench tester");
+        card_mark_changed(entry);
+        changed++;
+    }
+    quiet_filing = true;
+    if (!file_cards()) fail("filing the changes failed");
+    quiet_filing = false;
+    std::snprintf(detail, sizeof detail, "%d cards", changed);
+    report("change and file 100 cards", start, detail);
+
+    // 5. Closing the pair.
+    start = Clock::now();
+    close_data_file_pair();
+    report("close pair", start, "");
+
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident size %ld KiB\n", usage.ru_maxrss);
+
+    std::string crd = std::string(dir) + "/BENCH.CRD";
+    std::string key = std::string(dir) + "/BENCH.KEY";
+    FsStat st;
+    if (fs_stat(crd.c_str(), &st)) std::printf("card file %lld bytes\n", (long long)st.size);
+    if (fs_stat(key.c_str(), &st)) std::printf("key file  %lld bytes\n", (long long)st.size);
+    fs_remove(crd.c_str());
+    fs_remove(key.c_str());
+    fs_change_dir("/");
+    rmdir(dir);
+    console_close();
+    return 0;
+}

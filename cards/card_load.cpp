@@ -1,0 +1,109 @@
+// Fetching a card from the card file: the main record, then its expansion
+// records in chain order, each checked for what it claims to be.
+//
+// The file may be damaged. A chain that runs back on itself, runs longer than a
+// card can be, or leads to a record that is not an expansion record ends the
+// load with a message; nothing of a card whose reading failed part-way stays in
+// memory. A card that loads but fails the layout check is kept for looking at
+// only (card_mark_changed refuses it), after the user is told.
+#include <cassert>
+#include <cstring>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+uint8_t card_record_buffer[CARD_RECORD_SIZE];
+
+// True when record `number` lies, whole or in part, beyond the end of the card
+// file (a highest number larger than the file).
+static bool beyond_file_end(int number) {
+    FsStat st;
+    if (card_file_handle < 0 || !fs_handle_stat(card_file_handle, &st)) return false;
+    return records_base + int64_t(CARD_RECORD_SIZE) * (number + 1) > st.size;
+}
+
+int card_read(int number, DeskEntry* entry, bool main_expected) {
+    assert(entry || !main_expected);
+    if (number <= 0 || number > highest_number || number > CARD_LIMIT) {
+        message_box("Card # %d does not exist", number);
+        return -1;
+    }
+    uint8_t* record = main_expected ? entry->card.bytes : card_record_buffer;
+    if (!card_record_read(number, record)) {
+        // A failing disk was reported by the guarded call; a short file was not.
+        if (beyond_file_end(number)) message_box("Card # %d lies beyond the end of the file", number);
+        return -1;
+    }
+    if (card_le16(record + CARD_NUMBER_AT) != number) {
+        message_box("Card number mismatch - repairing");
+        card_put_le16(record + CARD_NUMBER_AT, uint16_t(number));
+    }
+    RecordKind kind = record_kind(record);
+    if (kind != RECORD_MAIN) {
+        if (main_expected) {
+            message_box("Card # %d is an expansion card", number);
+            return 0;
+        }
+        if (kind == RECORD_DELETED) {
+            message_box("Card # %d is not an expansion card", number);
+            return -1;
+        }
+        return 0;
+    }
+    if (!main_expected) message_box("Card # %d is not an expansion card", number);
+    return 1;
+}
+
+DeskEntry* card_load(int number) {
+    DeskEntry* entry = card_entry_new();
+    if (!entry) return nullptr;
+    if (number == 0) {
+        int fresh = card_number_new();
+        if (fresh <= 0 || fresh > CARD_LIMIT) {
+            card_entry_free(entry);
+            return nullptr;
+        }
+        card_set_number(&entry->card, uint16_t(fresh));
+        entry->status = CARD_NEW;
+        return entry;
+    }
+    if (card_read(number, entry, true) != 1) {
+        card_entry_free(entry);
+        return nullptr;
+    }
+    entry->status = CARD_UNCHANGED;
+
+    // The chain: every number at most once (the main card's included), at most
+    // EXPANSION_LIMIT records.
+    uint8_t seen[CARD_LIMIT / 8 + 1] = {0};
+    seen[number / 8] |= uint8_t(1 << (number % 8));
+    int next = card_next_expansion(&entry->card);
+    int count = 0;
+    while (next != 0) {
+        bool known = next <= CARD_LIMIT && (seen[next / 8] & (1 << (next % 8)));
+        if (known || count >= EXPANSION_LIMIT) {
+            message_box(known ? "Card # %d: expansion chain runs back to card # %d"
+                              : "Card # %d: expansion chain too long at card # %d",
+                        number, next);
+            card_entry_free(entry);
+            return nullptr;
+        }
+        if (next <= CARD_LIMIT) seen[next / 8] |= uint8_t(1 << (next % 8));
+        next = card_expand(next, entry);
+        if (next < 0) {
+            card_entry_free(entry);
+            return nullptr;
+        }
+        count++;
+    }
+
+    char why[200];
+    if (!check_card_layout(&entry->card, why, sizeof why)) {
+        char* cut = strchr(why, ';');
+        if (cut) *cut = 0;
+        message_box("Card # %d is damaged: %s", number, why);
+    }
+    return entry;
+}

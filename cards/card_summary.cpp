@@ -1,0 +1,24 @@
+// The summary of a card for lists and menus, from memory when the card is held
+// there, else from the file (the card then stays in the cache).
+#include <cstring>
+
+#include "cards/cards.h"
+#include "files/files.h"
+
+int card_summary(int number, CardSummary* summary) {
+    memset(summary, 0, sizeof *summary);
+    if (number <= 0 || number > highest_number) return 0;
+    DeskEntry* entry = desk_find(number);
+    if (!entry) entry = cache_find(number);
+    if (!entry) {
+        // A look at the record first, so that expansion and deleted records
+        // are not loaded as cards.
+        if (!card_record_read(number, card_record_buffer)) return -1;
+        if (card_record_buffer[CARD_FLAGS_AT] & FLAG_NOT_MAIN) return -1;
+        entry = card_get(number);
+        if (!entry) return 0;
+    }
+    if (card_flags(&entry->card) & FLAG_NOT_MAIN) return -1;
+    card_summary_fill(&entry->card, entry->status, summary);
+    return 1;
+}

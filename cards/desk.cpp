@@ -1,0 +1,225 @@
+// The desk and the card cache: the cards held in memory.
+//
+// Invariants:
+//   1. desk[0..desk_count-1] and cache[0..cache_count-1] hold distinct entries;
+//      no card number is in both sets or twice in one. 0 <= desk_count <=
+//      DESK_LIMIT, 0 <= cache_count <= CACHE_LIMIT.
+//   2. Cache cards are In File; desk cards are New, Unchanged, Changed or Saved.
+//   3. Every card in memory is in one of the two sets, except a card being
+//      created, which its creator holds until it is put on the desk.
+//   4. Only New and Changed desk cards hold changes the file lacks; nothing
+//      releases them before they are filed (desk_release excepted, which
+//      deletion uses).
+//
+// Status moves:
+//
+//   from          event                        to          function
+//   -             read for looking             In File     card_get
+//   -             read for changing            Unchanged   desk_take
+//   -             created                      New         card_load (0)
+//   In File       taken for changing           Unchanged   desk_take
+//   Unch., Saved  changed                      Changed     card_mark_changed
+//   New, Changed  filed                        Saved       file_cards
+//   any           put away, pressure, closed   released    desk_put_away, card_memory_alloc, desk_clear
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT] = {
+    "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File",
+};
+
+DeskEntry** desk = nullptr;
+int desk_count = 0;
+DeskEntry** cache = nullptr;
+int cache_count = 0;
+DeskEntry* current_card = nullptr;
+
+bool desk_tables_alloc() {
+    if (!desk) desk = static_cast<DeskEntry**>(mem_alloc(DESK_LIMIT * sizeof(DeskEntry*)));
+    if (!cache) cache = static_cast<DeskEntry**>(mem_alloc(CACHE_LIMIT * sizeof(DeskEntry*)));
+    return desk && cache;
+}
+
+int desk_index_of(int number) {
+    for (int i = 0; i < desk_count; i++)
+        if (card_number(&desk[i]->card) == number) return i;
+    return -1;
+}
+
+DeskEntry* desk_find(int number) {
+    int i = desk_index_of(number);
+    return i < 0 ? nullptr : desk[i];
+}
+
+DeskEntry* cache_find(int number) {
+    int i = cache_index_of(number);
+    return i < 0 ? nullptr : cache[i];
+}
+
+// Puts the entry in the next desk slot (there is room).
+static void desk_append(DeskEntry* entry) {
+    assert(desk && desk_count < DESK_LIMIT);
+    desk[desk_count++] = entry;
+}
+
+DeskEntry* desk_take(int number) {
+    if (number == 0) return nullptr;
+    DeskEntry* entry = desk_find(number);
+    if (entry) return entry;
+    if (desk_count >= DESK_LIMIT) {
+        message_box("DESK FULL - %d Cards on Desk. Please put some away.", desk_count);
+        return nullptr;
+    }
+    int slot = cache_index_of(number);
+    if (slot >= 0) {
+        entry = cache_take_out(slot);
+        entry->status = CARD_UNCHANGED;
+        desk_append(entry);
+        return entry;
+    }
+    entry = card_load(number);
+    if (!entry) return nullptr;
+    // Loading may have released desk cards (memory pressure), never added any.
+    entry->status = CARD_UNCHANGED;
+    desk_append(entry);
+    return entry;
+}
+
+// True when the entry is in desk slot 0..desk_count-1 / the cache.
+static bool on_desk(const DeskEntry* entry) {
+    for (int i = 0; i < desk_count; i++)
+        if (desk[i] == entry) return true;
+    return false;
+}
+static bool in_cache(const DeskEntry* entry) {
+    for (int i = 0; i < cache_count; i++)
+        if (cache[i] == entry) return true;
+    return false;
+}
+
+void card_mark_changed(DeskEntry* entry) {
+    assert(entry);
+    int number = card_number(&entry->card);
+    char why[160];
+    if (!check_card_layout(&entry->card, why, sizeof why)) {
+        // A damaged card is never filed over what the file holds.
+        message_box("Card # %d is damaged and cannot be changed", number);
+        return;
+    }
+    if (!on_desk(entry)) {
+        if (!in_cache(entry)) return; // held by its creator: still New
+        if (desk_take(number) != entry) return; // desk full: told, left as it was
+    }
+    if (entry->status != CARD_NEW) entry->status = CARD_CHANGED;
+}
+
+void card_pin(DeskEntry* entry) {
+    assert(entry && entry->pin_count < 255);
+    entry->pin_count++;
+}
+
+void card_unpin(DeskEntry* entry) {
+    assert(entry);
+    if (entry->pin_count > 0) entry->pin_count--;
+}
+
+// Frees desk slot i and moves the last desk entry into it.
+static void desk_free_slot(int i) {
+    DeskEntry* entry = desk[i];
+    desk[i] = desk[desk_count - 1];
+    desk_count--;
+    if (entry == current_card) current_card = nullptr;
+    card_entry_free(entry);
+}
+
+void desk_put_away(int number) {
+    int i = desk_index_of(number);
+    if (i < 0) {
+        int slot = cache_index_of(number);
+        if (slot >= 0) desk_release(cache[slot]);
+        return;
+    }
+    uint8_t status = desk[i]->status;
+    if (status == CARD_NEW || status == CARD_CHANGED) {
+        if (!file_cards()) return; // not filed: the changes stay on the desk
+        i = desk_index_of(number);
+        if (i < 0) return;
+    }
+    desk_free_slot(i);
+}
+
+void desk_release(DeskEntry* entry) {
+    assert(entry);
+    for (int i = 0; i < desk_count; i++) {
+        if (desk[i] == entry) {
+            desk_free_slot(i);
+            return;
+        }
+    }
+    for (int i = 0; i < cache_count; i++) {
+        if (cache[i] == entry) {
+            cache_take_out(i);
+            break;
+        }
+    }
+    if (entry == current_card) current_card = nullptr;
+    card_entry_free(entry);
+}
+
+void desk_clear() {
+    for (int i = 0; i < desk_count; i++) card_entry_free(desk[i]);
+    for (int i = 0; i < cache_count; i++) card_entry_free(cache[i]);
+    desk_count = 0;
+    cache_count = 0;
+    current_card = nullptr;
+}
+
+int check_desk(char* why, size_t n) {
+    char dummy[1];
+    if (!why || n == 0) {
+        why = dummy;
+        n = sizeof dummy;
+    }
+    why[0] = 0;
+    if (desk_count < 0 || desk_count > DESK_LIMIT || cache_count < 0 || cache_count > CACHE_LIMIT) {
+        snprintf(why, n, "counts %d and %d out of range", desk_count, cache_count);
+        return 0;
+    }
+    int total = desk_count + cache_count;
+    for (int k = 0; k < total; k++) {
+        bool is_desk = k < desk_count;
+        const DeskEntry* entry = is_desk ? desk[k] : cache[k - desk_count];
+        const char* set = is_desk ? "desk" : "cache";
+        int slot = is_desk ? k : k - desk_count;
+        if (!entry || !entry->card.bytes) {
+            snprintf(why, n, "%s slot %d is empty", set, slot);
+            return 0;
+        }
+        int status = entry->status;
+        bool status_ok = is_desk ? (status >= CARD_NEW && status <= CARD_SAVED) : status == CARD_IN_FILE;
+        if (!status_ok) {
+            snprintf(why, n, "%s slot %d has status %d", set, slot, status);
+            return 0;
+        }
+        int expansions = card_entry_expansion_count(entry);
+        if (expansions > EXPANSION_LIMIT || entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * expansions) {
+            snprintf(why, n, "%s slot %d has capacity %d with %d expansions", set, slot, entry->card.capacity,
+                     expansions);
+            return 0;
+        }
+        for (int j = 0; j < k; j++) {
+            const DeskEntry* other = j < desk_count ? desk[j] : cache[j - desk_count];
+            if (other == entry || card_number(&other->card) == card_number(&entry->card)) {
+                snprintf(why, n, "card %u is held twice", card_number(&entry->card));
+                return 0;
+            }
+        }
+    }
+    return 1;
+}

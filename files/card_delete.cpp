@@ -1,0 +1,70 @@
+// Deleting a card: its main record and its expansion records join the free
+// chain together (main record first, then the expansions in chain order, then
+// the chain as it was), its name keys leave the index and it leaves the desk.
+//
+// The freed records are written before the header's free_chain names them, so
+// that a failed write leaves the chain as it was and the card whole.
+
+#include "files/files.h"
+
+#include "cards/cards.h"
+#include "screen/screen.h"
+#include "storage/storage.h"
+
+// Asks before deleting; a card still linked to others is refused.
+int card_delete_confirm(DeskEntry* entry) {
+    const char* name = card_name(&entry->card, 0);
+    if (name == nullptr) name = "";
+    const CardRecord* card = &entry->card;
+    if (card_spouse_count(card) != 0 || card_parent_count(card) != 0 || card_child_count(card) != 0) {
+        put_formatted(colours.text_attr, "\n Can't delete %s\n It's still linked to other cards\n PRESS ANY KEY",
+                      name);
+        beep(ATTENTION_TONE);
+        get_key();
+        return 0;
+    }
+    put_formatted(colours.text_attr, "\n Card (%s) will be permanently\n Removed. Do you really want to do this? ",
+                  name);
+    beep(ATTENTION_TONE);
+    int answer = 'N';
+    int key = ask_yes_no('N', &answer);
+    if (key == KEY_ESC || answer != 'Y') return 0;
+    return card_delete(entry);
+}
+
+// Frees the card's records, removes its keys and releases it.
+int card_delete(DeskEntry* entry) {
+    int old_head = 0;
+    if (!card_file_read_word(CRD_FREE_CHAIN_AT, &old_head)) return 0;
+    CardRecord* card = &entry->card;
+    const int number = card_number(card);
+    const uint8_t main_flags = card_flags(card);
+
+    // Mark every record free and hang the old chain behind the last one.
+    card_set_flags(card, uint8_t(main_flags | FLAG_NOT_MAIN | FLAG_DELETED));
+    uint8_t* last_next = card->bytes + CARD_NEXT_EXPANSION_AT;
+    for (ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
+        node->head[CARD_FLAGS_AT] |= FLAG_NOT_MAIN | FLAG_DELETED;
+        last_next = node->head + CARD_NEXT_EXPANSION_AT;
+    }
+    const uint16_t kept_next = card_le16(last_next);
+    card_put_le16(last_next, uint16_t(old_head));
+
+    if (!card_write(entry)) {
+        card_put_le16(last_next, kept_next);
+        card_set_flags(card, main_flags);
+        for (ExpansionNode* node = entry->expansions; node != nullptr; node = node->next)
+            node->head[CARD_FLAGS_AT] &= uint8_t(~FLAG_DELETED);
+        message_box("Card # %d could not be deleted", number);
+        return 0;
+    }
+    card_file_write_word(CRD_FREE_CHAIN_AT, number);
+
+    int names = card_name_count(card);
+    for (int i = 0; i < names; i++) {
+        const char* name = card_name(card, i);
+        if (name != nullptr) remove_name_keys(name, number);
+    }
+    desk_release(entry);
+    return 1;
+}

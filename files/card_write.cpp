@@ -1,0 +1,64 @@
+// Writing one card to the card file: the main record (the first 505 bytes of the
+// card's buffer) to record `number`, then each expansion record, in chain
+// order, as its 7-byte head and the next 498 bytes of the buffer.
+
+#include "files/files.h"
+
+#include <cstring>
+
+#include "cards/cards.h"
+#include "screen/screen.h"
+
+// Writes one 505-byte record image at its place.
+static bool write_record(int number, const uint8_t* record) {
+    long at = records_base + long(CARD_RECORD_SIZE) * number;
+    if (guarded_seek(card_file_handle, at, 0) != at) return false;
+    return guarded_write(card_file_handle, record, CARD_RECORD_SIZE) == CARD_RECORD_SIZE;
+}
+
+// True when the card's record numbers can be written without touching any
+// record but its own: every number in 1..CARD_LIMIT, none twice, and one
+// expansion node for every 498 bytes of capacity beyond the main record.
+static bool record_numbers_sound(const DeskEntry* entry) {
+    int main = card_number(&entry->card);
+    if (main < 1 || main > CARD_LIMIT) return false;
+    int nodes = card_entry_expansion_count(entry);
+    if (entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * nodes) return false;
+    static uint8_t seen[CARD_LIMIT + 1];
+    memset(seen, 0, sizeof seen);
+    seen[main] = 1;
+    for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
+        int number = expansion_number(node);
+        if (number < 1 || number > CARD_LIMIT || seen[number]) return false;
+        seen[number] = 1;
+    }
+    return true;
+}
+
+// A card that is not being freed must be sound: a damaged card in memory is
+// never written over the good records on disk.
+bool card_write_allowed(const DeskEntry* entry) {
+    if (entry == nullptr || entry->card.bytes == nullptr || !record_numbers_sound(entry)) return false;
+    bool freeing = (card_flags(&entry->card) & FLAG_DELETED) != 0;
+    return freeing || check_card_layout(&entry->card, nullptr, 0) == 1;
+}
+
+// Writes the card's main and expansion records.
+int card_write(DeskEntry* entry) {
+    if (entry == nullptr || entry->card.bytes == nullptr || card_file_handle < 0) return 0;
+    if (!card_write_allowed(entry)) {
+        message_box("Card # %d is damaged - not saved", card_number(&entry->card));
+        return 0;
+    }
+
+    if (!write_record(card_number(&entry->card), entry->card.bytes)) return 0;
+    const uint8_t* data = entry->card.bytes + CARD_RECORD_SIZE;
+    uint8_t record[CARD_RECORD_SIZE];
+    for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
+        memcpy(record, node->head, EXPANSION_HEAD_SIZE);
+        memcpy(record + EXPANSION_HEAD_SIZE, data, EXPANSION_AREA_SIZE);
+        if (!write_record(expansion_number(node), record)) return 0;
+        data += EXPANSION_AREA_SIZE;
+    }
+    return 1;
+}

@@ -1,0 +1,186 @@
+// Choosing, opening and closing the data file pair.
+//
+// The card file header (little-endian, layout in files/files.h) is read in two
+// steps: the fixed part (the two offsets, "CRD" and the version) first, so that
+// a file of another kind is refused before anything else of it is read, then
+// the rest of the 518 bytes. The key file is opened by the engine; when it is
+// missing, damaged or stamped differently from the card file, the index is
+// rebuilt from the cards.
+//
+// Invariants while a pair is open:
+//   1. card_file_handle is the guarded handle of card_file_path.
+//   2. records_base = count_offset + 2 >= the end of the dictionary, so that no
+//      record ever lies over the header or the dictionary.
+//   3. 0 <= highest_number <= CARD_LIMIT, and every number up to it was a whole
+//      record of the file when it was opened (or was handed out since).
+
+#include "files/files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cards/cards.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+char card_file_path[128] = "";
+
+static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
+
+// Closes the card file after a failed opening and puts back the event table
+// that was in force before.
+static int open_failed(const EventTable* kept_table, const char* message) {
+    if (card_file_handle >= 0) guarded_close(card_file_handle);
+    card_file_handle = -1;
+    card_file_path[0] = '\0';
+    event_table = *kept_table;
+    compute_event_layout();
+    if (message != nullptr) message_box("%s", message);
+    return 0;
+}
+
+// The highest card number the file can hold whole records for: the records
+// from records_base to the end of the file, less the template record 0.
+static int highest_present(int handle) {
+    FsStat st;
+    if (!fs_handle_stat(handle, &st) || st.size < records_base) return 0;
+    long whole = long((st.size - records_base) / CARD_RECORD_SIZE);
+    return whole > 0 ? int(whole - 1) : 0;
+}
+
+// Keeps highest_number inside the file and the card limit. Returns true when it
+// had to be lowered (the user is told which cards are missing).
+static bool clamp_highest_number(int handle) {
+    int present = highest_present(handle);
+    if (present > CARD_LIMIT) present = CARD_LIMIT;
+    if (highest_number >= 0 && highest_number <= present) return false;
+    if (highest_number < 0 || highest_number > CARD_LIMIT)
+        message_box("Card count %d in file is damaged, %d cards found", highest_number, present);
+    else
+        message_box("Card file is short - cards %d to %d are missing", present + 1, highest_number);
+    highest_number = present;
+    return true;
+}
+
+// Opens an existing pair.
+int data_file_open(const char* name) {
+    if (name != data_file_name) snprintf(data_file_name, sizeof data_file_name, "%s", name);
+    EventTable kept_table = event_table;
+
+    int handle = locate_file(data_directory, data_file_name, ".CRD");
+    if (handle < 0) return open_failed(&kept_table, "File Error Initializing");
+    card_file_handle = handle;
+    snprintf(card_file_path, sizeof card_file_path, "%s%s.CRD", data_directory, data_file_name);
+
+    uint8_t header[CRD_HEADER_SIZE];
+    if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
+        return open_failed(&kept_table, "File Error Initializing");
+    if (memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
+        int16_t(card_le16(header + CRD_VERSION_AT)) != FILE_VERSION_MAJOR ||
+        int16_t(card_le16(header + CRD_VERSION_AT + 2)) != FILE_VERSION_MINOR)
+        return open_failed(&kept_table, "FILES NOT COMPATIBLE - PRESS ANY KEY");
+    const long rest = CRD_HEADER_SIZE - CRD_FIXED_PART;
+    if (guarded_read(handle, header + CRD_FIXED_PART, rest) != rest)
+        return open_failed(&kept_table, "File Error Initializing");
+
+    uint32_t count_offset = card_le32(header);
+    uint32_t dictionary_offset = card_le32(header + 4);
+    // Offsets that would put the records over the header or the dictionary
+    // belong to a damaged file: writing a card there would destroy them.
+    if (dictionary_offset < uint32_t(CRD_HEADER_SIZE) || count_offset < dictionary_offset ||
+        count_offset > uint32_t(0x7FFFFFF0))
+        return open_failed(&kept_table, "File Error Initializing");
+    update_stamp = card_le32(header + CRD_UPDATE_STAMP_AT);
+    event_table_decode(header + CRD_EVENT_TABLE_AT, &event_table);
+    compute_event_layout();
+
+    records_base = long(count_offset) + 2;
+    int count = 0;
+    if (!card_file_read_word(long(count_offset), &count))
+        return open_failed(&kept_table, "File Error Initializing");
+    highest_number = count;
+    bool must_rebuild = clamp_highest_number(handle);
+
+    if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
+        dict_read(handle, true) != 0)
+        abort_program("Init Index File - Premature End of file");
+
+    uint32_t stamp = 0;
+    int status = db_open("x", &stamp);
+    if (status == 0 && stamp == update_stamp && !must_rebuild) return 1;
+    if (status == 0) db_close(stamp);
+    index_rebuild(update_stamp);
+    return 1;
+}
+
+// True when the card file of `name` is in the data directory: a pair that
+// failed to open but exists is never offered for re-creation.
+static bool card_file_exists(const char* name) {
+    char path[160];
+    snprintf(path, sizeof path, "%s%s.CRD", data_directory, name);
+    return fs_exists(path);
+}
+
+// Asks whether a missing pair should be created, and creates it. 1 when a
+// pair is open.
+static int offer_creation(char* name) {
+    clear_window();
+    put_text("\n File does not exist,\n Should one be created?\n  ", colours.text_attr);
+    int answer = 'N';
+    int key = ask_yes_no('N', &answer);
+    if (key == KEY_ESC || answer != 'Y') return 0;
+    return data_file_create(name);
+}
+
+// Makes sure a pair is open, with the picker and the create dialogue.
+int data_file_ensure_open(char* name) {
+    if (pair_is_open) return 1;
+    open_window(PICK_WINDOW);
+    for (;;) {
+        if (name[0] == '\0') {
+            int key = pick_file(data_directory, name, ".CRD", "KINFOLIO Data Files", true);
+            if (key == KEY_ESC) {
+                show_bottom_line("", colours.bottom_line_attr);
+                close_window();
+                name[0] = '\0';
+                return 0;
+            }
+            if (key == KEY_F2) {
+                if (create_file_dialog(name)) break;
+                name[0] = '\0';
+                continue;
+            }
+            if (name[0] == '\0') continue; // nothing was listed to choose
+        }
+        show_bottom_line("", colours.bottom_line_attr);
+        if (data_file_open(name)) break;
+        // A file that exists but could not be opened (another kind of file,
+        // a damaged header) is left alone: creating would destroy it.
+        if (!card_file_exists(name) && offer_creation(name)) break;
+        name[0] = '\0';
+    }
+    close_window();
+    pair_is_open = true;
+    return 1;
+}
+
+// Files the changed cards, writes the card count and the stamp into the header
+// and closes the card file.
+void data_file_close() {
+    if (card_file_handle < 0) return;
+    bool pending = false;
+    for (int i = 0; i < desk_count; i++) {
+        if (desk[i]->status == CARD_NEW || desk[i]->status == CARD_CHANGED) pending = true;
+    }
+    if (pending) file_cards();
+
+    card_file_write_word(records_base - 2, highest_number);
+    uint8_t stamp[4];
+    card_put_le32(stamp, update_stamp);
+    if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
+        guarded_write(card_file_handle, stamp, 4);
+    guarded_close(card_file_handle);
+    card_file_handle = -1;
+    card_file_path[0] = '\0';
+}

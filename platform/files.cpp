@@ -1,0 +1,368 @@
+// File handles over POSIX descriptors: opening, reading, writing, seeking and
+// closing, the critical-error question and the faults a test injects.
+//
+// Invariants:
+//   1. Every handle this layer opened has its drive noted in handle_notes until
+//      it is closed; a descriptor it did not open (standard error) counts as
+//      drive C.
+//   2. A fault fires on exactly one call and is then gone.
+//   3. The critical-error handler is asked only for the I/O errors listed in
+//      CRITICAL_ERRORS, never for a missing file, a refused permission or a
+//      full disk.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files_internal.h"
+
+static int last_error = 0;
+static int (*critical_handler)(const CriticalErrorInfo* info) = nullptr;
+
+// The injected faults: each counts down the calls of its kind.
+struct FsFault {
+    FsOp op;       // the kind of call it waits for
+    int remaining; // calls of that kind still to pass before it fires (1 = the next)
+    int error;     // error number it fails with
+    bool short_io; // move half the bytes instead of failing
+};
+constexpr int MAX_FAULTS = 16;
+static FsFault faults[MAX_FAULTS];
+static int fault_count = 0;
+
+// What is known of an open descriptor.
+struct HandleNote {
+    bool open;   // opened by this layer and not yet closed
+    bool device; // a character device (a printer port), not a disk file
+    int drive;   // 0 = A ... from the path's drive prefix
+};
+constexpr int MAX_NOTED_HANDLES = 1024;
+static HandleNote handle_notes[MAX_NOTED_HANDLES];
+
+// The I/O errors that are put to the user as critical errors, with the error
+// code the PC's handler gets for them (-1: read fault or write fault by the
+// direction of the call).
+struct CriticalError {
+    int error;
+    int code;
+};
+static const CriticalError CRITICAL_ERRORS[] = {
+    {EIO, -1},
+    {EROFS, 0},
+    {ENXIO, 2},
+    {ENODEV, 2},
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, 2},
+#endif
+#ifdef EMEDIUMTYPE
+    {EMEDIUMTYPE, 7},
+#endif
+#ifdef EREMOTEIO
+    {EREMOTEIO, 12},
+#endif
+};
+
+void fs_set_last_error(int error)
+{
+    last_error = error;
+}
+
+int fs_last_error()
+{
+    return last_error;
+}
+
+const char* fs_error_text(int error)
+{
+    return strerror(error);
+}
+
+void fs_set_critical_handler(int (*handler)(const CriticalErrorInfo* info))
+{
+    critical_handler = handler;
+}
+
+// ---------------------------------------------------------------------------
+// Faults.
+
+void fs_inject_fault(FsOp op, int nth, int error, bool short_io)
+{
+    if (nth < 1 || fault_count >= MAX_FAULTS)
+        return;
+    faults[fault_count++] = FsFault{op, nth, error, short_io};
+}
+
+void fs_clear_faults()
+{
+    fault_count = 0;
+}
+
+bool fs_fault_take(FsOp op, int* error, bool* short_io)
+{
+    bool fired = false;
+    for (int i = 0; i < fault_count;) {
+        if (faults[i].op != op) {
+            i++;
+            continue;
+        }
+        faults[i].remaining--;
+        if (faults[i].remaining > 0 || fired) {
+            // A second fault due on the same call waits for the next one.
+            if (faults[i].remaining < 1)
+                faults[i].remaining = 1;
+            i++;
+            continue;
+        }
+        fired = true;
+        *error = faults[i].error;
+        *short_io = faults[i].short_io;
+        faults[i] = faults[--fault_count];
+        // The fault moved into slot i has not been counted yet: look at it.
+    }
+    return fired;
+}
+
+// ---------------------------------------------------------------------------
+// The critical-error question.
+
+bool fs_disk_full(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+bool fs_critical_retry(int error, FsOp op, int drive, bool device)
+{
+    last_error = error;
+    int code = -2;
+    for (const CriticalError& c : CRITICAL_ERRORS)
+        if (c.error == error)
+            code = c.code;
+    if (code == -2 || critical_handler == nullptr)
+        return false;
+    bool writing = op == FS_OP_WRITE || op == FS_OP_CREATE || error == EROFS;
+    if (code == -1)
+        code = op == FS_OP_WRITE ? 10 : op == FS_OP_READ ? 11 : 12;
+    CriticalErrorInfo info = {device, writing, drive, code};
+    int answer = critical_handler(&info);
+    last_error = error;
+    return answer == CRITICAL_RETRY;
+}
+
+// ---------------------------------------------------------------------------
+// Handles.
+
+void fs_note_handle(int fd, const char* path)
+{
+    if (fd < 0 || fd >= MAX_NOTED_HANDLES)
+        return;
+    struct stat st;
+    bool device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+    handle_notes[fd] = HandleNote{true, device, fs_path_drive(path)};
+}
+
+void fs_forget_handle(int fd)
+{
+    if (fd >= 0 && fd < MAX_NOTED_HANDLES)
+        handle_notes[fd] = HandleNote{false, false, DEFAULT_DRIVE};
+}
+
+int fs_handle_drive(int fd)
+{
+    if (fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open)
+        return handle_notes[fd].drive;
+    return DEFAULT_DRIVE;
+}
+
+bool fs_handle_is_device(int fd)
+{
+    return fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open && handle_notes[fd].device;
+}
+
+int fs_open_native(const char* path, int flags, FsOp op)
+{
+    char native[PATH_MAX];
+    int drive = fs_path_drive(path);
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        int fd = -1;
+        if (fs_fault_take(op, &error, &short_io) && !short_io) {
+            errno = error;
+        } else if (!fs_native_path(path, native, sizeof native)) {
+            return -1; // the drive names nothing, or the name is too long
+        } else {
+            do {
+                fd = open(native, flags | O_CLOEXEC, 0666);
+            } while (fd < 0 && errno == EINTR);
+        }
+        if (fd >= 0) {
+            // A directory is not a file the program can open.
+            struct stat st;
+            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                close(fd);
+                last_error = EISDIR;
+                return -1;
+            }
+            fs_note_handle(fd, path);
+            return fd;
+        }
+        int failed = errno;
+        if (!fs_critical_retry(failed, op, drive, false))
+            return -1;
+    }
+}
+
+int fs_open(const char* path, int mode)
+{
+    int flags;
+    switch (mode) {
+    case FS_READ_ONLY: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY; break;
+    case FS_READ_WRITE: flags = O_RDWR; break;
+    default: last_error = EINVAL; return -1;
+    }
+    return fs_open_native(path, flags, FS_OP_OPEN);
+}
+
+int fs_create(const char* path)
+{
+    return fs_open_native(path, O_RDWR | O_CREAT | O_TRUNC, FS_OP_CREATE);
+}
+
+long fs_transfer_read(int fd, void* buffer, size_t n)
+{
+    if (n > static_cast<size_t>(LONG_MAX))
+        n = static_cast<size_t>(LONG_MAX);
+    char* at = static_cast<char*>(buffer);
+    size_t moved = 0;
+    while (moved < n) {
+        ssize_t got = read(fd, at + moved, n - moved);
+        if (got > 0) {
+            moved += static_cast<size_t>(got);
+            continue;
+        }
+        if (got == 0)
+            break; // the end of the file
+        if (errno == EINTR)
+            continue;
+        if (!fs_critical_retry(errno, FS_OP_READ, fs_handle_drive(fd), fs_handle_is_device(fd)))
+            return moved > 0 ? static_cast<long>(moved) : -1;
+    }
+    return static_cast<long>(moved);
+}
+
+long fs_transfer_write(int fd, const void* buffer, size_t n)
+{
+    if (n > static_cast<size_t>(LONG_MAX))
+        n = static_cast<size_t>(LONG_MAX);
+    const char* at = static_cast<const char*>(buffer);
+    size_t moved = 0;
+    while (moved < n) {
+        ssize_t put = write(fd, at + moved, n - moved);
+        if (put > 0) {
+            moved += static_cast<size_t>(put);
+            continue;
+        }
+        int error = put == 0 ? ENOSPC : errno;
+        if (error == EINTR)
+            continue;
+        if (fs_disk_full(error)) {
+            // A full disk: the write comes back short, as the PC reports it.
+            last_error = error;
+            break;
+        }
+        if (!fs_critical_retry(error, FS_OP_WRITE, fs_handle_drive(fd), fs_handle_is_device(fd)))
+            return moved > 0 ? static_cast<long>(moved) : -1;
+    }
+    return static_cast<long>(moved);
+}
+
+long fs_read(int handle, void* buffer, size_t n)
+{
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        if (!fs_fault_take(FS_OP_READ, &error, &short_io))
+            return fs_transfer_read(handle, buffer, n);
+        if (short_io)
+            return fs_transfer_read(handle, buffer, n / 2);
+        if (!fs_critical_retry(error, FS_OP_READ, fs_handle_drive(handle), fs_handle_is_device(handle)))
+            return -1;
+    }
+}
+
+long fs_write(int handle, const void* buffer, size_t n)
+{
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io))
+            return fs_transfer_write(handle, buffer, n);
+        if (short_io)
+            return fs_transfer_write(handle, buffer, n / 2);
+        if (fs_disk_full(error)) {
+            last_error = error;
+            return 0;
+        }
+        if (!fs_critical_retry(error, FS_OP_WRITE, fs_handle_drive(handle), fs_handle_is_device(handle)))
+            return -1;
+    }
+}
+
+long fs_seek(int handle, long position, int whence)
+{
+    int how;
+    switch (whence) {
+    case 0: how = SEEK_SET; break;
+    case 1: how = SEEK_CUR; break;
+    case 2: how = SEEK_END; break;
+    default: last_error = EINVAL; return -1;
+    }
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        off_t at = -1;
+        if (fs_fault_take(FS_OP_SEEK, &error, &short_io) && !short_io) {
+            errno = error;
+        } else {
+            at = lseek(handle, static_cast<off_t>(position), how);
+            if (at >= 0)
+                return static_cast<long>(at);
+        }
+        int failed = errno;
+        if (!fs_critical_retry(failed, FS_OP_SEEK, fs_handle_drive(handle), fs_handle_is_device(handle)))
+            return -1;
+    }
+}
+
+int fs_close(int handle)
+{
+    int drive = fs_handle_drive(handle);
+    bool device = fs_handle_is_device(handle);
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        if (fs_fault_take(FS_OP_CLOSE, &error, &short_io) && !short_io) {
+            if (fs_critical_retry(error, FS_OP_CLOSE, drive, device))
+                continue;
+            // Given up: the handle is released all the same, so none leaks.
+            fs_forget_handle(handle);
+            close(handle);
+            last_error = error;
+            return -1;
+        }
+        fs_forget_handle(handle);
+        if (close(handle) == 0 || errno == EINTR)
+            return 0;
+        // The descriptor is gone whatever close reports, so there is nothing
+        // to repeat; the user is still told of an I/O error.
+        int failed = errno;
+        fs_critical_retry(failed, FS_OP_CLOSE, drive, device);
+        last_error = failed;
+        return -1;
+    }
+}

@@ -1,0 +1,244 @@
+// The terminal backend's keyboard: the terminal library decodes the escape
+// sequences (from terminfo); the tables here map its key codes to the PC's.
+//
+// An ordinary key is its character (1..255, code page 437); an extended key is
+// 256 + its PC scan code. Terminals send Alt+letter as ESC then the letter: an
+// ESC followed at once by a letter or digit is Alt+that key; an ESC on its own
+// arrives after the short escape delay.
+//
+// Backspace: the byte the tty names as its erase character, and the terminal's
+// Backspace key as terminfo names it, are Backspace (8). Terminals send ^H or ^?
+// for Backspace; the one of the two that is not the erase character is what
+// they send for Ctrl+Backspace, so it is 127 (the editor's delete-line key).
+// With an erase character that is neither, both are Backspace.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/console_backend.h"
+
+constexpr int KEY_CODE_BACKSPACE = 8;
+constexpr int KEY_CODE_ENTER = 13;
+constexpr int KEY_CODE_ESC = 27;
+constexpr int KEY_CODE_CTRL_BACKSPACE = 127;
+
+// A key code of the terminal library and the program's code for it.
+struct KeyMapping {
+    int curses_key;
+    int code;
+};
+static const KeyMapping FUNCTION_KEYS[] = {
+    {KEY_F(1), 315}, {KEY_F(2), 316}, {KEY_F(3), 317}, {KEY_F(4), 318}, {KEY_F(5), 319},
+    {KEY_F(6), 320}, {KEY_F(7), 321}, {KEY_F(8), 322}, {KEY_F(9), 323}, {KEY_F(10), 324},
+    {KEY_F(11), 389}, {KEY_F(12), TERMINAL_KEY_PRINT},
+    // Shift+F1 .. Shift+F10 (terminals number them F13 .. F22).
+    {KEY_F(13), 340}, {KEY_F(14), 341}, {KEY_F(15), 342}, {KEY_F(16), 343}, {KEY_F(17), 344},
+    {KEY_F(18), 345}, {KEY_F(19), 346}, {KEY_F(20), 347}, {KEY_F(21), 348}, {KEY_F(22), 349},
+    {KEY_UP, 328}, {KEY_DOWN, 336}, {KEY_LEFT, 331}, {KEY_RIGHT, 333},
+    {KEY_HOME, 327}, {KEY_END, 335}, {KEY_PPAGE, 329}, {KEY_NPAGE, 337},
+    {KEY_IC, 338}, {KEY_DC, 339},
+    // The keypad's corners and centre, and the names some terminals give Home/End.
+    {KEY_A1, 327}, {KEY_A3, 329}, {KEY_B2, 332}, {KEY_C1, 335}, {KEY_C3, 337},
+    {KEY_FIND, 327}, {KEY_SELECT, 335},
+    {KEY_BTAB, 271},
+    {KEY_ENTER, KEY_CODE_ENTER},
+    {KEY_BACKSPACE, KEY_CODE_BACKSPACE},
+    {KEY_RESIZE, TERMINAL_KEY_RESIZE},
+};
+
+// Keys with Ctrl that terminfo names only as extended capabilities; their
+// library codes are looked up when the console opens.
+struct ExtendedKey {
+    const char* capability;
+    int code;
+};
+static const ExtendedKey EXTENDED_KEYS[] = {
+    {"kLFT5", 371}, {"kRIT5", 372}, {"kHOM5", 375}, {"kEND5", 373},
+    {"kPRV5", 388}, {"kNXT5", 374}, {"kUP5", 397},  {"kDN5", 401},
+};
+constexpr int EXTENDED_KEY_COUNT = sizeof EXTENDED_KEYS / sizeof EXTENDED_KEYS[0];
+static int extended_curses_keys[EXTENDED_KEY_COUNT]; // 0 = this terminal has none
+
+// The PC keyboard's rows: Alt+key gives the scan code of the key's place.
+struct ScanRow {
+    int first_scan;
+    const char* keys;
+};
+static const ScanRow SCAN_ROWS[] = {
+    {16, "qwertyuiop"}, {30, "asdfghjkl"}, {44, "zxcvbnm"}, {120, "1234567890-="},
+};
+
+// One thing the library read: a function key code or a character.
+struct TerminalInput {
+    bool present;
+    bool function_key;
+    uint32_t value;
+};
+static TerminalInput pushed_back = {}; // read ahead after an ESC, not yet used
+
+void terminal_keys_start()
+{
+    pushed_back = TerminalInput{};
+    for (int i = 0; i < EXTENDED_KEY_COUNT; i++) {
+        extended_curses_keys[i] = 0;
+        char* sequence = tigetstr(const_cast<char*>(EXTENDED_KEYS[i].capability));
+        if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1))
+            continue;
+        int key = key_defined(sequence);
+        if (key > 0)
+            extended_curses_keys[i] = key;
+    }
+}
+
+int terminal_alt_code(uint32_t ch)
+{
+    if (ch >= 'A' && ch <= 'Z')
+        ch = ch - 'A' + 'a';
+    for (const ScanRow& row : SCAN_ROWS)
+        for (int i = 0; row.keys[i]; i++)
+            if (static_cast<uint32_t>(row.keys[i]) == ch)
+                return 256 + row.first_scan + i;
+    return 0;
+}
+
+int terminal_key_code(bool function_key, uint32_t value, int erase_char)
+{
+    if (function_key) {
+        int key = static_cast<int>(value);
+        for (const KeyMapping& mapping : FUNCTION_KEYS)
+            if (mapping.curses_key == key)
+                return mapping.code;
+        for (int i = 0; i < EXTENDED_KEY_COUNT; i++)
+            if (extended_curses_keys[i] != 0 && extended_curses_keys[i] == key)
+                return EXTENDED_KEYS[i].code;
+        return TERMINAL_KEY_NONE;
+    }
+    // Only a control character counts as the erase character: a tty set to erase
+    // with a letter must not lose that letter.
+    bool erase_is_control = erase_char >= 0 && (erase_char < 0x20 || erase_char == 127);
+    if (erase_is_control && static_cast<int>(value) == erase_char)
+        return KEY_CODE_BACKSPACE;
+    if (value == 8 || value == 127) {
+        bool erase_is_other = erase_char == (value == 8 ? 127 : 8);
+        return erase_is_other ? KEY_CODE_CTRL_BACKSPACE : KEY_CODE_BACKSPACE;
+    }
+    if (value == '\r' || value == '\n')
+        return KEY_CODE_ENTER;
+    if (value == 0)
+        return TERMINAL_KEY_NONE; // Ctrl+Space / Ctrl+@: the PC has no character for it
+    if (value < 0x80)
+        return static_cast<int>(value);
+    int ch = cp437_from_unicode(value);
+    return ch > 0 ? ch : TERMINAL_KEY_NONE;
+}
+
+// The next thing the library has read, if any (never waits beyond the escape
+// delay).
+static TerminalInput read_input()
+{
+    if (pushed_back.present) {
+        TerminalInput input = pushed_back;
+        pushed_back = TerminalInput{};
+        return input;
+    }
+    wint_t value = 0;
+    int result = wget_wch(stdscr, &value);
+    terminal_relay_output();
+    if (result == ERR)
+        return TerminalInput{};
+    return TerminalInput{true, result == KEY_CODE_YES, static_cast<uint32_t>(value)};
+}
+
+// After the window changed size the library learns the new size and the screen
+// is drawn again (or the request to enlarge it shown); false when it did not.
+static bool resize_if_pending()
+{
+    int rows = 0, cols = 0;
+    if (!terminal_take_resize(&rows, &cols))
+        return false;
+    resizeterm(rows, cols);
+    terminal_screen_resized(LINES, COLS);
+    return true;
+}
+
+int terminal_console_poll_key()
+{
+    if (!terminal_state.open)
+        return 0;
+    for (;;) {
+        resize_if_pending();
+        TerminalInput input = read_input();
+        if (!input.present) {
+            terminal_console_flush();
+            return 0;
+        }
+        int code;
+        if (!input.function_key && input.value == KEY_CODE_ESC) {
+            code = KEY_CODE_ESC;
+            TerminalInput next = read_input();
+            int alt = next.present && !next.function_key ? terminal_alt_code(next.value) : 0;
+            if (alt != 0)
+                code = alt;
+            else
+                pushed_back = next;
+        } else {
+            code = terminal_key_code(input.function_key, input.value, terminal_state.erase_char);
+        }
+        if (code == TERMINAL_KEY_RESIZE) {
+            terminal_screen_resized(LINES, COLS);
+            continue;
+        }
+        if (code == TERMINAL_KEY_PRINT) {
+            console_state.print_request = true;
+            continue;
+        }
+        // Keys pressed while the screen cannot be seen are not taken.
+        if (code == TERMINAL_KEY_NONE || terminal_screen_too_small())
+            continue;
+        return code;
+    }
+}
+
+void terminal_console_wait_key()
+{
+    if (!terminal_state.open || pushed_back.present || platform_quit_requested())
+        return;
+    // Whatever the library already holds counts as waiting.
+    TerminalInput input = read_input();
+    if (input.present) {
+        pushed_back = input;
+        return;
+    }
+    // The signals are blocked between the last look at the flags and the wait,
+    // so that one arriving in between still ends the wait.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGHUP);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    if (resize_if_pending() || platform_quit_requested()) {
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        return;
+    }
+    pollfd input_fd = {STDIN_FILENO, POLLIN, 0};
+    int ready = ppoll(&input_fd, 1, nullptr, &old);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (ready < 0)
+        return; // a signal: the caller looks at the flags
+    if (input_fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        // The terminal has gone: leave as when the window is closed.
+        platform_request_quit(true);
+        return;
+    }
+    int waiting = 0;
+    if ((input_fd.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 &&
+        waiting == 0)
+        platform_request_quit(true); // end of input: nothing can ever arrive
+}

@@ -1,0 +1,202 @@
+// The debug checker of a key file's whole tree and a readable dump of it. The
+// checker is what db_open runs before it trusts a key file, and what the tests
+// run after every change.
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "storage/storage.h"
+
+namespace {
+
+struct PageBuf {
+    uint8_t bytes[MAX_ENGINE_PAGE_SIZE];
+};
+
+// The walk over one file's tree.
+struct TreeWalk {
+    KeyTree tree;
+    uint8_t* seen;      // one byte per page below next_page
+    int32_t next_page;
+    int leaf_depth;     // depth of the first leaf met, -1 before
+    bool have_prev;
+    KeyEntry prev;      // the entry before, in order
+    char* why;
+    size_t why_size;
+};
+
+// Records the first fault and gives -909.
+__attribute__((format(printf, 2, 3))) int fault(TreeWalk* w, const char* format, ...) {
+    if (w->why != nullptr && w->why_size > 0) {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(w->why, w->why_size, format, args);
+        va_end(args);
+    }
+    return DB_KEY_FILE;
+}
+
+// Order of two entries of the file: key number, value by that key's rules, card.
+int compare_entries(const TreeWalk* w, const KeyEntry* a, const KeyEntry* b) {
+    if (a->key_number != b->key_number) return a->key_number < b->key_number ? -1 : 1;
+    const KeyDef* k = node_key_def(w->tree.file, a->key_number);
+    int c = key_compare_values(a->value, b->value, k->length, k->field_type);
+    if (c != 0) return c;
+    return node_compare_addresses(a->address, b->address);
+}
+
+// Checks the subtree at `page`, `depth` levels below the root.
+int check_node(TreeWalk* w, int32_t page, int depth) {
+    if (depth >= KEY_PATH_LENGTH) return fault(w, "page %ld lies %d levels deep", (long)page, depth);
+    if (page < 1 || page >= w->next_page) return fault(w, "page %ld outside the file (depth %d)", (long)page, depth);
+    if (w->seen[page]) return fault(w, "page %ld reached twice (depth %d)", (long)page, depth);
+    w->seen[page] = 1;
+    const uint8_t* in_pool = page_get(page, false);
+    if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, db_status);
+    PageBuf node;
+    memcpy(node.bytes, in_pool, dict_page_size);
+    bool leaf = false;
+    if (node_check(&w->tree, node.bytes, page, depth == 0, &leaf) != DB_OK)
+        return fault(w, "page %ld: bad count %d or child", (long)page, node_count(node.bytes));
+    int count = node_count(node.bytes);
+    if (count >= w->tree.max_keys) return fault(w, "page %ld holds %d entries", (long)page, count);
+    if (leaf) {
+        if (w->leaf_depth < 0) w->leaf_depth = depth;
+        if (w->leaf_depth != depth) return fault(w, "leaf %ld at depth %d", (long)page, depth);
+    }
+    for (int i = 0; i <= count; i++) {
+        if (!leaf) {
+            int status = check_node(w, node_child(&w->tree, node.bytes, i), depth + 1);
+            if (status != DB_OK) return status;
+        }
+        if (i == count) break;
+        KeyEntry entry;
+        node_get_entry(&w->tree, node.bytes, i, &entry);
+        if (node_key_def(w->tree.file, entry.key_number) == nullptr)
+            return fault(w, "page %ld: entry of unknown key %d", (long)page, entry.key_number);
+        if (w->have_prev && compare_entries(w, &w->prev, &entry) > 0)
+            return fault(w, "page %ld: entry %d out of order", (long)page, i);
+        w->prev = entry;
+        w->have_prev = true;
+    }
+    return DB_OK;
+}
+
+// Follows the delete chain: every page on it is inside the file and met once.
+int check_chain(TreeWalk* w) {
+    int32_t page = page_zero[w->tree.file].delete_chain;
+    for (long steps = 0; page != NO_PAGE; steps++) {
+        if (steps >= w->next_page) return fault(w, "delete chain loops at page %ld", (long)page);
+        if (page < 2 || page >= w->next_page) return fault(w, "delete chain leaves the file: %ld", (long)page);
+        if (w->seen[page]) return fault(w, "delete chain meets page %ld again", (long)page);
+        w->seen[page] = 1;
+        const uint8_t* free_page = page_get(page, false);
+        if (free_page == nullptr) return fault(w, "free page %ld unreadable", (long)page);
+        page = get_int32(free_page + 6);
+    }
+    return DB_OK;
+}
+
+// The geometry of a file itself (any of its keys would give the same).
+void tree_of_file(int file, KeyTree* tree) {
+    const FileDef* f = &dict_files[file];
+    tree->file = file;
+    tree->slot_size = f->slot_size;
+    tree->max_keys = f->slots_per_page;
+    tree->half_keys = f->slots_per_page / 2;
+}
+
+void dump_node(const KeyTree* tree, int32_t page, int depth, std::string* out) {
+    char line[160];
+    std::string indent(depth * 2, ' ');
+    if (depth >= KEY_PATH_LENGTH || page < 1 || page >= page_zero[tree->file].next_page) {
+        snprintf(line, sizeof line, "%spage %ld: outside the tree\n", indent.c_str(), static_cast<long>(page));
+        *out += line;
+        return;
+    }
+    const uint8_t* in_pool = page_get(page, false);
+    if (in_pool == nullptr) {
+        snprintf(line, sizeof line, "%spage %ld: unreadable\n", indent.c_str(), static_cast<long>(page));
+        *out += line;
+        return;
+    }
+    PageBuf node;
+    memcpy(node.bytes, in_pool, dict_page_size);
+    int count = node_count(node.bytes);
+    bool leaf = false;
+    bool sound = node_check(tree, node.bytes, page, depth == 0, &leaf) == DB_OK;
+    snprintf(line, sizeof line, "%spage %ld (%d entries)%s:", indent.c_str(), static_cast<long>(page),
+             count, sound ? "" : " DAMAGED");
+    *out += line;
+    if (!sound) {
+        *out += "\n";
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        KeyEntry e;
+        node_get_entry(tree, node.bytes, i, &e);
+        snprintf(line, sizeof line, " [%d %s %ld]", e.key_number, e.value, static_cast<long>(e.address));
+        *out += line;
+    }
+    *out += "\n";
+    if (leaf) return;
+    for (int i = 0; i <= count; i++) dump_node(tree, node_child(tree, node.bytes, i), depth + 1, out);
+}
+
+} // namespace
+
+// Checks the whole tree and the delete chain of key file `file`.
+int check_key_tree(int file, char* why, size_t n) {
+    if (why != nullptr && n > 0) why[0] = '\0';
+    TreeWalk w;
+    memset(&w, 0, sizeof w);
+    w.why = why;
+    w.why_size = n;
+    if (db_mode == 0 || file < 0 || file >= dict_file_count || dict_files[file].type != 'k')
+        return fault(&w, "no open key file %d", file);
+    tree_of_file(file, &w.tree);
+    w.next_page = page_zero[file].next_page;
+    w.leaf_depth = -1;
+    if (w.next_page < 2) return fault(&w, "next page %ld", (long)w.next_page);
+    int saved_file = page_current_file();
+    page_select_file(file);
+    w.seen = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(w.next_page)));
+    int status = DB_NO_MEMORY;
+    if (w.seen != nullptr) {
+        status = check_node(&w, 1, 0);
+        if (status == DB_OK) status = check_chain(&w);
+        for (int32_t page = 1; status == DB_OK && page < w.next_page; page++) {
+            if (!w.seen[page]) status = fault(&w, "page %ld is neither in the tree nor free", (long)page);
+        }
+        db_free(w.seen);
+    }
+    page_select_file(saved_file);
+    return status;
+}
+
+// A picture of the tree, one node per line, and the delete chain.
+void dump_key_tree(int file, std::string* out) {
+    if (db_mode == 0 || file < 0 || file >= dict_file_count || dict_files[file].type != 'k') {
+        *out += "no open key file\n";
+        return;
+    }
+    KeyTree tree;
+    tree_of_file(file, &tree);
+    int saved_file = page_current_file();
+    page_select_file(file);
+    dump_node(&tree, 1, 0, out);
+    char line[64];
+    *out += "delete chain:";
+    int32_t page = page_zero[file].delete_chain;
+    for (int steps = 0; page != NO_PAGE && steps < 64; steps++) {
+        snprintf(line, sizeof line, " %ld", static_cast<long>(page));
+        *out += line;
+        if (page < 2 || page >= page_zero[file].next_page) break;
+        const uint8_t* free_page = page_get(page, false);
+        if (free_page == nullptr) break;
+        page = get_int32(free_page + 6);
+    }
+    *out += "\n";
+    page_select_file(saved_file);
+}

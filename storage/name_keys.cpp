@@ -1,0 +1,65 @@
+// The two index keys of a card's name: key 0 the name as stored ("Smith,John
+// Paul"), key 1 the given names first ("John Paul Smith").
+
+#include <cstring>
+
+#include "cards/cards.h"
+#include "screen/screen.h"
+#include "storage/storage.h"
+
+// Key 1 of a name: the text after the first comma, one blank, then as much of
+// the surname as keeps the whole at most 29 characters. A name without a comma
+// (never stored so) is taken as it is, cut to 29.
+void given_first(const char* name, char* buffer) {
+    const char* comma = strchr(name, ',');
+    if (comma == nullptr) {
+        strncpy(buffer, name, GIVEN_FIRST_MAX);
+        buffer[GIVEN_FIRST_MAX] = '\0';
+        return;
+    }
+    const char* given = comma + 1;
+    size_t given_length = strlen(given);
+    if (given_length > static_cast<size_t>(GIVEN_FIRST_MAX)) given_length = GIVEN_FIRST_MAX;
+    memcpy(buffer, given, given_length);
+    size_t at = given_length;
+    if (at < static_cast<size_t>(GIVEN_FIRST_MAX)) {
+        buffer[at++] = ' ';
+        size_t surname_length = static_cast<size_t>(comma - name);
+        size_t room = GIVEN_FIRST_MAX - at;
+        if (surname_length > room) surname_length = room;
+        memcpy(buffer + at, name, surname_length);
+        at += surname_length;
+    }
+    buffer[at] = '\0';
+}
+
+// Inserts key 0 and key 1 of the name; each insert that fails is reported.
+void add_name_keys(const char* name, int32_t card) {
+    char first[GIVEN_FIRST_MAX + 1];
+    given_first(name, first);
+    if (key_insert(NAME_KEY, name, card) != DB_OK) message_box(" INDEX FULL");
+    if (key_insert(FIRST_NAME_KEY, first, card) != DB_OK) message_box(" INDEX FULL");
+}
+
+// Deletes key 0 and key 1 of the name.
+void remove_name_keys(const char* name, int32_t card) {
+    char first[GIVEN_FIRST_MAX + 1];
+    given_first(name, first);
+    key_delete(NAME_KEY, name, card);
+    key_delete(FIRST_NAME_KEY, first, card);
+}
+
+// Both keys of every name of a card.
+void add_card_name_keys(const CardRecord* card, int32_t number) {
+    for (int i = 0; i < card_name_count(card); i++) {
+        const char* name = card_name(card, i);
+        if (name != nullptr) add_name_keys(name, number);
+    }
+}
+
+void remove_card_name_keys(const CardRecord* card, int32_t number) {
+    for (int i = 0; i < card_name_count(card); i++) {
+        const char* name = card_name(card, i);
+        if (name != nullptr) remove_name_keys(name, number);
+    }
+}
