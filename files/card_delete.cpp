@@ -58,7 +58,9 @@ int card_delete(DeskEntry* entry) {
         message_box("Card # %d could not be deleted", number);
         return 0;
     }
-    card_file_write_word(CRD_FREE_CHAIN_AT, number);
+    if (card_file_write_word(CRD_FREE_CHAIN_AT, number) &&
+        (old_head == 0 || old_head == free_chain_sound_head))
+        free_chain_sound_head = number;
 
     int names = card_name_count(card);
     for (int i = 0; i < names; i++) {

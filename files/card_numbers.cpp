@@ -57,22 +57,38 @@ int check_free_chain(char* why, size_t n, int* length) {
     return 1;
 }
 
+int free_chain_sound_head = 0;
+
+// Drops the free chain after telling the user why. The deleted records stay
+// as they are; only the list of them goes, so that new cards take fresh
+// numbers from now on.
+static int refuse_damaged_chain(const char* why) {
+    message_box("Free card list damaged (%s) - it is cleared", why);
+    card_file_write_word(CRD_FREE_CHAIN_AT, 0);
+    free_chain_sound_head = 0;
+    return 0;
+}
+
 // A fresh card number, or 0 when none can be had.
 int card_number_new() {
     int head = 0;
     if (!card_file_read_word(CRD_FREE_CHAIN_AT, &head)) return 0;
     if (head != 0) {
         char why[80];
-        if (!check_free_chain(why, sizeof why, nullptr)) {
-            // The deleted records stay as they are; only the list of them is
-            // dropped, so that new cards take fresh numbers from now on.
-            message_box("Free card list damaged (%s) - it is cleared", why);
-            card_file_write_word(CRD_FREE_CHAIN_AT, 0);
-            return 0;
-        }
+        // The rest of a chain found sound stays sound as numbers leave it and
+        // deleted cards join it; any other chain is walked whole first.
+        if (head != free_chain_sound_head && !check_free_chain(why, sizeof why, nullptr))
+            return refuse_damaged_chain(why);
         uint8_t record[CARD_RECORD_SIZE];
         if (card_record_read(head, record) == nullptr) return 0;
-        if (!card_file_write_word(CRD_FREE_CHAIN_AT, card_le16(record + CARD_NEXT_EXPANSION_AT))) return 0;
+        int next = card_le16(record + CARD_NEXT_EXPANSION_AT);
+        if (record_kind(record) != RECORD_DELETED || next == head || next > highest_number ||
+            desk_find(head) != nullptr || cache_find(head) != nullptr) {
+            snprintf(why, sizeof why, "card # %d is not free", head);
+            return refuse_damaged_chain(why);
+        }
+        if (!card_file_write_word(CRD_FREE_CHAIN_AT, next)) return 0;
+        free_chain_sound_head = next;
         return head;
     }
     if (highest_number < CARD_LIMIT) {

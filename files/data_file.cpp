@@ -67,6 +67,7 @@ static bool clamp_highest_number(int handle) {
 int data_file_open(const char* name) {
     if (name != data_file_name) snprintf(data_file_name, sizeof data_file_name, "%s", name);
     EventTable kept_table = event_table;
+    free_chain_sound_head = 0;
 
     int handle = locate_file(data_directory, data_file_name, ".CRD");
     if (handle < 0) return open_failed(&kept_table, "File Error Initializing");

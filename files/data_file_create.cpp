@@ -69,6 +69,7 @@ int data_file_create(const char* name) {
     snprintf(path, sizeof path, "%s%s.CRD", data_directory, data_file_name);
     update_stamp = 0;
     highest_number = 0;
+    free_chain_sound_head = 0;
 
     int handle = guarded_create(path, FILE_READ_WRITE);
     if (handle < 0) return 0;

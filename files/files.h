@@ -258,6 +258,10 @@ int card_number_new();
 // and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
 // *length (may be nullptr) receives the numbers walked.
 int check_free_chain(char* why, size_t n, int* length);
+// The head of a free chain walked and found sound since the pair was opened,
+// 0 = none known. card_delete keeps it when it puts a card on a sound chain;
+// opening or creating a pair clears it.
+extern int free_chain_sound_head;
 // Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
 int card_delete_confirm(DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and

@@ -139,7 +139,8 @@ TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
     highest_number = 1;
     // Memory that cannot be had: the same.
     mem_set_budget(200);
-    run_ok([&] { added = card_area_resize(one, at, 3); }, {KEY_ENTER}); // "Can't expand card Out of Memory "
+    // "Need more memory ...", "Saving changed cards ...", "Can't expand card Out of Memory ".
+    run_ok([&] { added = card_area_resize(one, at, 3); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(added, 0);
     EXPECT_EQ(bytes_of(one), before);
 }

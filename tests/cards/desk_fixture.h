@@ -22,6 +22,9 @@
 class DeskTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A death test stops the program at a message box it waits on; the
+        // child runs the test afresh so that it starts from a clean process.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         harness_reset();
         screen_init();
         guarded_files_reset();

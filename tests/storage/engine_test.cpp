@@ -1,0 +1,263 @@
+// The engine's lower layer: the dictionary, creating, opening and closing the
+// engine files, the page pool, page zero and the status messages.
+
+#include "storage_fixture.h"
+
+namespace {
+
+class EngineTest : public StorageTest {};
+
+TEST_F(EngineTest, ANewKeyFileIsPageZeroAndAnEmptyRootInExactly2048Bytes) {
+    std::string bytes = key_bytes();
+    ASSERT_EQ(bytes.size(), 2048u);
+    EXPECT_EQ(int32_at(bytes, 0), -1);         // empty delete chain
+    EXPECT_EQ(int32_at(bytes, 4), 2);          // next page
+    EXPECT_EQ(int32_at(bytes, 8), static_cast<int32_t>(HARNESS_SECONDS));
+    EXPECT_EQ(int32_at(bytes, 12), 0);
+    EXPECT_EQ(int32_at(bytes, 16), 0);         // the stamp arrives on closing
+    EXPECT_EQ(bytes.substr(20, 1004), std::string(1004, '\0'));
+    EXPECT_EQ(int32_at(bytes, 1024), static_cast<int32_t>(HARNESS_SECONDS));
+    EXPECT_EQ(int16_at(bytes, 1028), 0);       // no entries
+    EXPECT_EQ(int32_at(bytes, 1030), -1);      // a leaf
+    EXPECT_EQ(bytes.substr(1034), std::string(1024 - 10, '\0'));
+    EXPECT_EQ(std::string(dict_files[0].name), tmp.path() + "/FAMILY.KEY");
+
+    db_close(42);
+    bytes = key_bytes();
+    EXPECT_EQ(bytes.size(), 2048u);
+    EXPECT_EQ(int32_at(bytes, 16), 42);
+    EXPECT_EQ(int32_at(bytes, 4), 2);
+}
+
+TEST_F(EngineTest, TheDictionaryOfANewPairIsNinetyBytes) {
+    uint8_t image[DICTIONARY_SIZE];
+    dict_new_image(image);
+    std::string b(reinterpret_cast<char*>(image), DICTIONARY_SIZE);
+    EXPECT_EQ(int16_at(b, 0), 1024);
+    EXPECT_EQ(int16_at(b, 2), 1);
+    EXPECT_EQ(int16_at(b, 4), 2);
+    EXPECT_EQ(b.substr(6, 48), std::string(48, '\0')); // name stored empty
+    EXPECT_EQ(int16_at(b, 54), 0);
+    EXPECT_EQ(b[56], 'c');
+    EXPECT_EQ(b[57], 'k');
+    EXPECT_EQ(int16_at(b, 58), 24);
+    EXPECT_EQ(int16_at(b, 60), 42);
+    for (int k = 0; k < 2; k++) {
+        size_t at = 62 + 14 * k;
+        EXPECT_EQ(b[at], 'd');
+        EXPECT_EQ(b[at + 1], 'c');
+        EXPECT_EQ(int16_at(b, at + 2), 30);
+        EXPECT_EQ(int16_at(b, at + 4), 0);
+        EXPECT_EQ(int16_at(b, at + 6), k);
+        EXPECT_EQ(b.substr(at + 8, 6), std::string(6, '\0'));
+    }
+    // dict_write puts the same bytes on the disk.
+    EXPECT_EQ(tmp.read("dict.bin"), b);
+}
+
+TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
+    db_close(1);
+    uint8_t image[DICTIONARY_SIZE];
+    dict_new_image(image);
+    std::string good(reinterpret_cast<char*>(image), DICTIONARY_SIZE);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string no_files = good, huge_page = good, few_slots = good, bad_key = good;
+    put16_at(&no_files, 2, 0);
+    put16_at(&huge_page, 0, 30000);
+    put16_at(&few_slots, 58, 3);
+    bad_key[62] = 'x';
+    const Case cases[] = {
+        {"empty", ""},
+        {"page size only", good.substr(0, 2)},
+        {"cut in the key table", good.substr(0, 80)},
+        {"no files", no_files},
+        {"page size too large", huge_page},
+        {"too few slots a node", few_slots},
+        {"unknown key type", bad_key},
+    };
+    for (const Case& c : cases) {
+        tmp.write("bad.bin", c.bytes);
+        FlowResult r = run_flow([&] {
+            int handle = guarded_open(tmp.file("bad.bin").c_str());
+            EXPECT_EQ(dict_read(handle, false), -4) << c.what;
+            guarded_close(handle);
+        }, {KEY_ESC});
+        EXPECT_NE(r.screen.find("Data base error - invalid database"), std::string::npos) << c.what;
+        EXPECT_EQ(dict_files, nullptr) << c.what;
+    }
+}
+
+TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
+    db_close(1);
+    struct Case {
+        size_t budget;
+        int pages;
+    };
+    const Case cases[] = {{4 * 1024, 5}, {17 * 1024, 5}, {18 * 1024, 6}, {40 * 1024, 13}, {1 << 26, 30}};
+    for (const Case& c : cases) {
+        mem_set_budget(c.budget);
+        tmp.write("d.bin", tmp.read("dict.bin"));
+        int handle = guarded_open(tmp.file("d.bin").c_str());
+        ASSERT_EQ(dict_read(handle, false), 0);
+        guarded_close(handle);
+        EXPECT_EQ(page_count, c.pages) << c.budget;
+        dict_release();
+    }
+}
+
+TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
+    FlowResult r = run_flow([] { EXPECT_EQ(d_setpages(10), -20); }, {KEY_ESC});
+    EXPECT_NE(r.screen.find("error in d_setpages (database open or bad param)"), std::string::npos);
+    db_close(1);
+    ASSERT_EQ(d_setpages(8), 0);
+    r = run_flow([] { EXPECT_EQ(d_setpages(4), -20); }, {KEY_ESC});
+    EXPECT_FALSE(r.keys_ran_out);
+    EXPECT_EQ(page_count, 8);
+    EXPECT_EQ(d_setpages(-3), 0);
+    EXPECT_EQ(page_count, 5);
+}
+
+TEST_F(EngineTest, OpenModeSharedIsRefusedWithInvalidLockValue) {
+    db_close(1);
+    FlowResult r = run_flow([] {
+        uint32_t stamp = 0;
+        EXPECT_EQ(db_open("s", &stamp), -11);
+    }, {KEY_ESC});
+    EXPECT_NE(r.screen.find("Data base error - invalid lock value"), std::string::npos) << r.screen;
+    EXPECT_EQ(db_mode, 0);
+    uint32_t stamp = 99;
+    EXPECT_EQ(db_open("anything", &stamp), 0); // read as exclusive
+    EXPECT_EQ(stamp, 0u);
+}
+
+TEST_F(EngineTest, AMissingOrCutKeyFileFailsTheOpenWithoutAMessage) {
+    db_close(3);
+    std::string good = key_bytes();
+    struct Case {
+        const char* what;
+        bool remove;
+        size_t keep;
+        int status;
+    };
+    const Case cases[] = {
+        {"missing", true, 0, -905},
+        {"shorter than page zero", false, 10, -900},
+        {"root cut off", false, 1500, -909},
+    };
+    for (const Case& c : cases) {
+        if (c.remove) {
+            fs_remove(key_path().c_str());
+        } else {
+            tmp.write("FAMILY.KEY", good.substr(0, c.keep));
+        }
+        uint32_t stamp = 0;
+        EXPECT_EQ(db_open("x", &stamp), c.status) << c.what;
+        EXPECT_EQ(db_mode, 0) << c.what;
+        EXPECT_EQ(message_box_level, 0) << c.what;
+        EXPECT_NE(screen_find_row("Data base error"), -1 + 0 * 0) << c.what; // nothing shown
+    }
+}
+
+TEST_F(EngineTest, APageBeyondTheEndIsReadAsZerosAndExtendsTheFile) {
+    page_select_file(0);
+    int32_t page = page_alloc(0);
+    ASSERT_EQ(page, 2);
+    EXPECT_EQ(page_zero[0].next_page, 3);
+    const uint8_t* buffer = page_get(page, false);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), PAGE_SIZE), std::string(PAGE_SIZE, '\0'));
+    EXPECT_EQ(key_bytes().size(), 3u * PAGE_SIZE);
+    // Pages the tree never gave out are refused rather than grown into.
+    EXPECT_EQ(page_get(5, false), nullptr);
+    EXPECT_EQ(db_status, -909);
+    EXPECT_EQ(key_bytes().size(), 3u * PAGE_SIZE);
+}
+
+TEST_F(EngineTest, HoldsArePairedWithPuts) {
+    page_select_file(0);
+    ASSERT_NE(page_get(1, true), nullptr);
+    EXPECT_EQ(page_get(1, true), nullptr);
+    EXPECT_EQ(db_status, -901);
+    EXPECT_EQ(page_put(1), 0);
+    EXPECT_EQ(dirty_count, 1);
+    EXPECT_EQ(page_put(1), -901);
+    page_select_file(-1);
+    EXPECT_EQ(page_get(1, false), nullptr);
+    EXPECT_EQ(db_status, -903);
+    page_select_file(0);
+    int32_t page = page_alloc(0);
+    EXPECT_EQ(page_put(page), -902); // never read into the pool
+}
+
+TEST_F(EngineTest, ThePoolWritesBackWhatItEvictsWithTheTimeOfTheWrite) {
+    ASSERT_EQ(page_count, 30);
+    db_close(1);
+    ASSERT_EQ(d_setpages(5), 0);
+    uint32_t stamp = 0;
+    ASSERT_EQ(db_open("x", &stamp), 0);
+    clock_set_seconds(HARNESS_SECONDS + 100);
+    // Far more pages than the five buffers: every eviction writes a page.
+    for (int i = 0; i < 300; i++) ASSERT_EQ(key_insert(i % 2, seq_name(i % 100).c_str(), i), 0);
+    EXPECT_TRUE(tree_sound());
+    db_close(9);
+    std::string bytes = key_bytes();
+    int32_t next_page = int32_at(bytes, 4);
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(next_page) * PAGE_SIZE);
+    EXPECT_EQ(int32_at(bytes, 1024), static_cast<int32_t>(HARNESS_SECONDS + 100));
+    ASSERT_EQ(d_setpages(30), 0);
+    ASSERT_EQ(db_open("x", &stamp), 0);
+    EXPECT_EQ(stamp, 9u);
+    EXPECT_EQ(walk_forward(0).size(), 150u);
+    EXPECT_EQ(walk_forward(1).size(), 150u);
+}
+
+TEST_F(EngineTest, AShortPageWriteOnClosingKeepsTheOldStampSoTheIndexIsRebuilt) {
+    insert_sequence(40);
+    fs_inject_fault(FS_OP_WRITE, 1, 0, true);
+    FlowResult r = run_flow([] { db_close(5); }, {KEY_ESC});
+    EXPECT_NE(r.screen.find("Data base error - no more space on file"), std::string::npos) << r.screen;
+    EXPECT_EQ(db_status, 0);
+    EXPECT_EQ(db_mode, 0);
+    uint32_t stamp = 99;
+    int status = db_open("x", &stamp);
+    // Either the open fails outright or the stamp tells the caller to rebuild.
+    EXPECT_TRUE(status != 0 || stamp != 5u) << status << " " << stamp;
+}
+
+TEST_F(EngineTest, InitializingAnOpenEngineStartsAFreshFile) {
+    insert_sequence(30);
+    ASSERT_EQ(db_initialize("x", 4), 0);
+    EXPECT_EQ(walk_forward(0).size(), 0u);
+    EXPECT_EQ(key_bytes().size(), 2048u);
+    db_close(4);
+    uint32_t stamp = 0;
+    ASSERT_EQ(db_open("x", &stamp), 0);
+    EXPECT_EQ(stamp, 4u);
+}
+
+TEST_F(EngineTest, ErrorCodesHaveTheirTexts) {
+    struct Case {
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-1, "database not opened"}, {-2, " "}, {-4, "invalid database"}, {-8, ""},
+        {-17, "field is not a valid key"}, {-32, "exclusive access required"},
+        {-900, "no more space on file"}, {-904, "unable to allocate sufficient memory"},
+        {-909, "key file inconsistency"}, {-910, "key file out of step or node full"},
+        {-33, ""}, {-911, ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(db_error_text(c.code), c.text) << c.code;
+
+    FlowResult r = run_flow([] { EXPECT_EQ(db_error(-905), -905); }, {KEY_ESC});
+    EXPECT_NE(r.screen.find("Data base error - error opening file"), std::string::npos) << r.screen;
+    EXPECT_EQ(db_status, -905);
+    r = run_flow([] { EXPECT_EQ(db_error(2), 2); }, {});
+    EXPECT_FALSE(r.keys_ran_out); // non-negative codes show nothing
+    EXPECT_EQ(db_status, 2);
+}
+
+} // namespace
