@@ -3,7 +3,8 @@
 // the chain as it was), its name keys leave the index and it leaves the desk.
 //
 // The freed records are written before the header's free_chain names them, so
-// that a failed write leaves the chain as it was and the card whole.
+// that a failed write leaves the chain as it was and the card whole in memory
+// (marked changed, so that the next filing rewrites its records).
 
 #include "files/files.h"
 
@@ -55,6 +56,9 @@ int card_delete(DeskEntry* entry) {
         card_set_flags(card, main_flags);
         for (ExpansionNode* node = entry->expansions; node != nullptr; node = node->next)
             node->head[CARD_FLAGS_AT] &= uint8_t(~FLAG_DELETED);
+        // Part of a record may have reached the disk: the card is filed again
+        // with the next changes, which puts its records right.
+        card_mark_changed(entry);
         message_box("Card # %d could not be deleted", number);
         return 0;
     }

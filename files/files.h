@@ -230,7 +230,6 @@ extern char card_file_path[128];
 int card_file_read_word(long at, int* value);
 int card_file_write_word(long at, int value);
 
-
 // ---------------------------------------------------------------------------
 // file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
 // (Also card_write.cpp.)
@@ -251,7 +250,8 @@ int card_write(DeskEntry* entry);
 bool card_write_allowed(const DeskEntry* entry);
 // A number for a new card or expansion record: the head of the free chain, else
 // highest_number + 1 (raising highest_number); 0 when the file is full or the
-// free chain is damaged (the user is told).
+// free chain is damaged (the user is told; a damaged chain is dropped from the
+// header, so that later numbers come after the highest).
 int card_number_new();
 // The debug checker of the free chain: walks it from the header, never looping.
 // 1 when every number on it lies in 1..highest_number, names a deleted record
@@ -266,7 +266,8 @@ extern int free_chain_sound_head;
 int card_delete_confirm(DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
 // releases it from the desk. 1; 0 when its records could not be written (the
-// card is then left as it was).
+// card is then left as it was, marked changed so that the next filing
+// rewrites its records).
 int card_delete(DeskEntry* entry);
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to config_read as kinfolio.cfg in a scratch directory:
 // any file, short, long or garbled, must leave settings that are safe to use.
+// The target works in a scratch directory of its own, so give the corpus
+// directories as absolute paths (seeds: fuzz/corpus/config/).
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,8 @@
 // An ordinary key is its character (1..255, code page 437); an extended key is
 // 256 + its PC scan code. Terminals send Alt+letter as ESC then the letter: an
 // ESC followed at once by a letter or digit is Alt+that key; an ESC on its own
-// arrives after the short escape delay.
+// arrives after the short escape delay. A key sequence the terminal library did
+// not recognise is dropped rather than passed on as ESC and characters.
 //
 // Backspace: the byte the tty names as its erase character, and the terminal's
 // Backspace key as terminfo names it, are Backspace (8). Terminals send ^H or ^?
@@ -167,6 +168,47 @@ static bool resize_if_pending()
     return true;
 }
 
+static bool is_char(const TerminalInput& input, uint32_t lowest, uint32_t highest)
+{
+    return input.present && !input.function_key && input.value >= lowest && input.value <= highest;
+}
+
+// What an ESC read from the terminal is: ESC alone (27), Alt + the key that came
+// with it, or the start of a key sequence the terminal's description does not
+// name (a TERM that does not fit the terminal). Such a sequence is dropped
+// whole, so that an unknown key never arrives as ESC (which leaves screens)
+// followed by stray characters. Returns TERMINAL_KEY_NONE for a dropped one.
+static int after_escape()
+{
+    TerminalInput next = read_input();
+    if (is_char(next, '[', '[')) {
+        // Control sequence: parameters and intermediates up to a final byte.
+        TerminalInput rest = read_input();
+        if (!rest.present) {
+            pushed_back = next;
+            return KEY_CODE_ESC;
+        }
+        for (int i = 0; i < 32 && is_char(rest, 0x20, 0x3F); i++)
+            rest = read_input();
+        if (!is_char(rest, 0x40, 0x7E))
+            pushed_back = rest;
+        return TERMINAL_KEY_NONE;
+    }
+    if (is_char(next, 'O', 'O')) {
+        // A single-shift sequence is ESC O and one more; ESC O alone is Alt+O.
+        TerminalInput rest = read_input();
+        if (is_char(rest, 0x40, 0x7E))
+            return TERMINAL_KEY_NONE;
+        pushed_back = rest;
+        return terminal_alt_code('o');
+    }
+    int alt = next.present && !next.function_key ? terminal_alt_code(next.value) : 0;
+    if (alt != 0)
+        return alt;
+    pushed_back = next;
+    return KEY_CODE_ESC;
+}
+
 int terminal_console_poll_key()
 {
     if (!terminal_state.open)
@@ -180,13 +222,7 @@ int terminal_console_poll_key()
         }
         int code;
         if (!input.function_key && input.value == KEY_CODE_ESC) {
-            code = KEY_CODE_ESC;
-            TerminalInput next = read_input();
-            int alt = next.present && !next.function_key ? terminal_alt_code(next.value) : 0;
-            if (alt != 0)
-                code = alt;
-            else
-                pushed_back = next;
+            code = after_escape();
         } else {
             code = terminal_key_code(input.function_key, input.value, terminal_state.erase_char);
         }

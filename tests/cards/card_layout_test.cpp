@@ -126,8 +126,8 @@ TEST_F(CardLayout, LinkCountsBeyondTheCapacityReadNothing) {
     c.counts(255, 255, 255);
     SpouseLink s;
     KinLink k;
-    EXPECT_EQ(spouse_link_read(&c.card, 6, &s), 1);  // 90 + 210 + 35 <= 320
-    EXPECT_EQ(spouse_link_read(&c.card, 7, &s), 0);
+    EXPECT_EQ(spouse_link_read(&c.card, 5, &s), 1); // 90 + 175 + 35 <= 320
+    EXPECT_EQ(spouse_link_read(&c.card, 6, &s), 0);
     EXPECT_EQ(parent_link_read(&c.card, 0, &k), 0);
     EXPECT_EQ(child_link_write(&c.card, 254, &k), 0);
     EXPECT_EQ(card_comments(&c.card), nullptr);

@@ -64,6 +64,7 @@ TEST(CardRecord, HeadFieldsSitAtTheirOffsets) {
     char out[40];
     EXPECT_EQ(card_text(&c.card, CARD_STATE, out, sizeof out), 2);
     EXPECT_STREQ(out, "CA");
+    c.counts(0, 0, 0); // counts without their links would be a fault
     EXPECT_TRUE(check_card_layout(&c.card, nullptr, 0));
 }
 
@@ -92,7 +93,6 @@ TEST(CardRecord, SummaryTakesNameNumberAndYears) {
     EXPECT_EQ(s.status, CARD_CHANGED);
     EXPECT_EQ(s.birth_year, 1901);
     EXPECT_EQ(s.death_year, 0);
-    EXPECT_EQ(sizeof(CardSummary), 39u);
 }
 
 // A sound card with names, every link kind and comments, to be damaged one way

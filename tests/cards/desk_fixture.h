@@ -93,6 +93,10 @@ protected:
             memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.c_str(), name.size() + 1);
             card_set_names_length(&entry->card, int(name.size() + 1));
             desk[desk_count++] = entry;
+            if (desk_count == DESK_LIMIT) {
+                ASSERT_EQ(file_cards(), 1);
+                desk_clear();
+            }
         }
         ASSERT_EQ(file_cards(), 1);
         desk_clear();

@@ -106,9 +106,9 @@ TEST_F(DeskTest, RecordsThatAreNotCardsAreRefused) {
     EXPECT_EQ(mem_available(), before);
     EXPECT_EQ(desk_count + cache_count, 0);
     EXPECT_NE(card_get(1), nullptr);
-    EXPECT_TRUE(shows(screen_at_wait([] { card_lookup(9); }), "Card # 9 does not exist"));
-    EXPECT_TRUE(shows(screen_at_wait([] { vconsole_push_keys({KEY_ENTER}); card_lookup(9); }),
-                      "No match found for card # 9"));
+    EXPECT_EXIT(card_lookup(9), ::testing::ExitedWithCode(99), "Card # 9 does not exist");
+    EXPECT_EXIT({ vconsole_push_keys({KEY_ENTER}); card_lookup(9); }, ::testing::ExitedWithCode(99),
+                "No match found for card # 9");
 }
 
 TEST_F(DeskTest, StoredNumberMismatchIsRepaired) {
@@ -278,7 +278,7 @@ TEST_F(DeskTest, AnEmptyFileIsTold) {
 TEST_F(DeskTest, PeekShowsTheCardAndPutsTheCurrentCardBack) {
     make_cards({"Able,Ann", "Baker,Bob"});
     EXPECT_TRUE(shows(screen_at_wait([] { peek_card(0); }), "Peek at Card, No member selected"));
-    EXPECT_TRUE(shows(screen_at_wait([] { vconsole_push_keys({KEY_ENTER}); peek_card(7); }), "Card # 7 not found"));
+    EXPECT_EXIT({ vconsole_push_keys({KEY_ENTER}); peek_card(7); }, ::testing::ExitedWithCode(99), "Card # 7 not found");
 
     DeskEntry* one = desk_take(1);
     current_card = one;

@@ -86,11 +86,13 @@ TEST_F(FirstRun, TitleScreenPromptLinesRefusedKeyAndEsc) {
                             "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities" +
                             repeated("═", 11) + "╝");
 
-    // A key the menu does not know leaves the screen as it was.
+    // A key the menu does not know rings the bell and leaves the screen as it was.
+    EXPECT_EQ(tmux.display("#{window_bell_flag}"), "0");
     tmux.send_text("x");
     tmux.send_keys({"F9"});
     EXPECT_FALSE(tmux.wait_gone("F5 - Utilities", 500));
     EXPECT_EQ(pane_rows(tmux), rows);
+    EXPECT_EQ(tmux.display("#{window_bell_flag}"), "1");
 
     tmux.send_keys({"Escape"});
     EXPECT_EQ(tmux.exit_code(), 0) << tmux.capture();

@@ -34,6 +34,7 @@ protected:
     }
 
     void TearDown() override {
+        close_windows_left_open();
         guarded_files_reset();
         fs_clear_faults();
         disk_failed = false;
@@ -52,8 +53,16 @@ protected:
             ADD_FAILURE() << "\"" << text << "\" not shown" << (r.keys_ran_out ? "" : " (flow ended)")
                           << "\n" << r.screen;
         }
+        close_windows_left_open();
         screen_init();
         return shown;
+    }
+
+    // A flow cut while waiting for a key leaves its windows open.
+    static void close_windows_left_open() {
+        while (window_top > 0) {
+            close_window();
+        }
     }
 
     // Files named by the test live in the temporary directory.

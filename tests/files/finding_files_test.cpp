@@ -77,6 +77,7 @@ class LocateFile : public FilesTest {
 protected:
     // Runs locate_file in a window as the data file dialogue does.
     FlowResult locate(const std::vector<int>& keys) {
+        close_windows_left_open(); // by an earlier flow cut while waiting
         handle = -2;
         FlowResult r = run_flow([&] {
             open_window(ScreenRect{6, 6, 46, 18});
@@ -173,6 +174,7 @@ class PickFile : public FilesTest {
 protected:
     // Runs the picker in the data file window.
     FlowResult pick(const std::vector<int>& keys, bool allow_create = true, const char* ext = ".CRD") {
+        close_windows_left_open(); // by an earlier flow cut while waiting
         key = -2;
         FlowResult r = run_flow([&] {
             open_window(ScreenRect{6, 6, 46, 18});

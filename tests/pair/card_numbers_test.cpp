@@ -168,3 +168,31 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CardNumbers, ADeletionWhoseWriteFailsLeavesCardAndChainAsTheyWere) {
+    create_pair("FAM");
+    build_twelve_records();
+    DeskEntry* nine = desk_find(9);
+    const std::string card_before(reinterpret_cast<char*>(nine->card.bytes), CARD_RECORD_SIZE);
+    const uint8_t expansion_flags = nine->expansions->head[CARD_FLAGS_AT];
+    const std::string record_before = record_on_disk("FAM", 9);
+    const std::vector<std::string> walk_before = index_walk(NAME_KEY);
+    fs_inject_fault(FS_OP_WRITE, 1, 0, true); // the main record comes back short
+    int result = -1;
+    FlowResult r = run_flow([&] { result = card_delete(nine); }, {KEY_ENTER});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(r.keys_left, size_t(0)) << r.screen;
+    EXPECT_EQ(desk_find(9), nine);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(nine->card.bytes), CARD_RECORD_SIZE), card_before);
+    EXPECT_EQ(nine->expansions->head[CARD_FLAGS_AT], expansion_flags);
+    EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);
+    EXPECT_EQ(index_walk(NAME_KEY), walk_before);
+    // The half-written record is put right by the next filing.
+    EXPECT_EQ(nine->status, CARD_CHANGED);
+    EXPECT_EQ(file_quietly(), 1);
+    EXPECT_EQ(record_on_disk("FAM", 9), record_before);
+}
+
+} // namespace

@@ -178,26 +178,39 @@ TEST_F(PairFile, DamagedHeaderIsRefusedWithFileError) {
 }
 
 TEST_F(PairFile, CardCountBeyondTheFileIsLoweredToTheCardsPresent) {
+    struct Case {
+        int count; // the count word written into the file
+        const char* message;
+    };
+    const Case cases[] = {
+        {10, "Card file is short - cards 5 to 10 are missing"},
+        {30000, "Card count 30000 in file is damaged, 4 cards found"},
+        {-1, "Card count -1 in file is damaged, 4 cards found"},
+    };
     create_pair("FAM");
     build_family();
     close_pair();
     const std::string good = tmp.read("FAM.CRD");
-    patch("FAM.CRD", 608, le16(10));
-    int opened = 0;
-    FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
-    EXPECT_NE(r.screen.find("Card file is short - cards 5 to 10 are missing"), std::string::npos) << r.screen;
-    forget_pair();
-    r = open_pair("FAM", {KEY_ENTER}, &opened);
-    ASSERT_EQ(opened, 1) << r.screen;
-    EXPECT_EQ(highest_number, 4);
-    EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
-    add_card({"NEW,NELL"});
-    EXPECT_EQ(card_number(&desk[0]->card), 5);
-    ASSERT_EQ(file_quietly(), 1);
-    close_pair();
-    std::string now = tmp.read("FAM.CRD");
-    EXPECT_EQ(now.substr(610, 5 * 505), good.substr(610, 5 * 505)); // cards 1..4 as they were
-    EXPECT_EQ(word_in("FAM.CRD", 608), 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        tmp.write("FAM.CRD", good);
+        patch("FAM.CRD", 608, le16(c.count));
+        int opened = 0;
+        FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
+        EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+        forget_pair();
+        r = open_pair("FAM", {KEY_ENTER}, &opened);
+        ASSERT_EQ(opened, 1) << r.screen;
+        EXPECT_EQ(highest_number, 4);
+        EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
+        add_card({"NEW,NELL"});
+        EXPECT_EQ(card_number(&desk[0]->card), 5);
+        ASSERT_EQ(file_quietly(), 1);
+        close_pair();
+        std::string now = tmp.read("FAM.CRD");
+        EXPECT_EQ(now.substr(610, 5 * 505), good.substr(610, 5 * 505)); // cards 1..4 as they were
+        EXPECT_EQ(word_in("FAM.CRD", 608), 5);
+    }
 }
 
 TEST_F(PairFile, EnsureOpenOffersCreationOnlyForAMissingFile) {
@@ -218,6 +231,65 @@ TEST_F(PairFile, EnsureOpenOffersCreationOnlyForAMissingFile) {
     EXPECT_EQ(result, 0) << r.screen;
     EXPECT_FALSE(pair_is_open);
     EXPECT_EQ(tmp.read("ODD.CRD"), std::string(600, 'x'));
+}
+
+} // namespace
+
+namespace {
+
+using CreateDialog = PairTest;
+
+TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
+    // F2 in the picker, a new name, Return; the new file is empty (a key).
+    data_file_name[0] = '\0';
+    int result = -1;
+    FlowResult r = run_flow([&] { result = data_file_ensure_open(data_file_name); },
+                            {KEY_F2, 'K', 'i', 'n', KEY_ENTER, KEY_ENTER});
+    ASSERT_EQ(result, 1) << r.screen;
+    EXPECT_STREQ(data_file_name, "Kin");
+    EXPECT_EQ(tmp.read("Kin.CRD").size(), size_t(1115));
+    add_card({"SMITH,JOHN"});
+    ASSERT_EQ(file_quietly(), 1);
+    close_pair();
+    const std::string with_card = tmp.read("Kin.CRD");
+    ASSERT_GT(with_card.size(), size_t(1115));
+
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int result;
+        size_t size; // of Kin.CRD afterwards
+    };
+    const Case cases[] = {
+        {"escape", {KEY_ESC}, 0, with_card.size()},
+        {"empty name", {KEY_ENTER}, 0, with_card.size()},
+        {"exists, no", {'K', 'i', 'n', KEY_ENTER, KEY_ENTER}, 0, with_card.size()},
+        {"exists, yes", {'K', 'i', 'n', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER}, 1, 1115},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char name[44] = "";
+        r = run_flow([&] { result = create_file_dialog(name); }, c.keys);
+        EXPECT_EQ(result, c.result) << r.screen;
+        EXPECT_EQ(r.keys_left, size_t(0)) << r.screen;
+        EXPECT_EQ(tmp.read("Kin.CRD").size(), c.size);
+        forget_pair();
+    }
+}
+
+TEST_F(CreateDialog, CardFileFoundInAFallbackDirectoryBecomesTheDataDirectory) {
+    create_pair("FAM");
+    add_card({"SMITH,JOHN"});
+    ASSERT_EQ(file_quietly(), 1);
+    close_pair();
+    snprintf(data_directory, DIRECTORY_SIZE, "gone/");
+    int opened = 0;
+    FlowResult r = open_pair("FAM", {}, &opened);
+    ASSERT_EQ(opened, 1) << r.screen;
+    EXPECT_STREQ(data_directory, "");
+    uint8_t record[CARD_RECORD_SIZE];
+    EXPECT_NE(card_record_read(1, record), nullptr);
+    EXPECT_EQ(card_record_read(2, record), nullptr); // beyond the end of the file
 }
 
 } // namespace

@@ -125,6 +125,7 @@ public:
         FlowResult r = run_flow(fn, {});
         EXPECT_TRUE(r.keys_ran_out) << r.screen;
         message_box_level = 0;
+        while (window_top > 0) close_window();
         screen_init();
         return r;
     }

@@ -47,12 +47,15 @@ int main()
     int count = 0;
     for (;;) {
         int key = console_poll_key();
-        if (console_take_print_request())
+        bool printed = console_take_print_request();
+        if (printed)
             log_line(&next_row, "print request");
         if (key == 0) {
             if (platform_quit_requested())
                 break;
-            console_wait_key();
+            // After a new line the next poll sends it to the terminal first.
+            if (!printed)
+                console_wait_key();
             continue;
         }
         count++;

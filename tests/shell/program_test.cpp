@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"
@@ -69,6 +70,33 @@ TEST_F(ProgramTest, TitleScreenAndMainMenuRows) {
     EXPECT_EQ(screen_attr(24, 1), 0x70);  // bottom line fill
     EXPECT_EQ(console_cursor_shape(), CONSOLE_CURSOR_HIDDEN);
     EXPECT_STREQ(help_topic, "main");
+}
+
+TEST_F(ProgramTest, ConfigurationIsReadBeforeTheTitleIsDrawn) {
+    // The colours of kinfolio.cfg are those of the title screen.
+    colours.text_attr = 0x1E;
+    colours.border_attr = 0x4F;
+    uint8_t image[CONFIG_FILE_SIZE];
+    config_build_image(image);
+    dir.write(CONFIG_FILE_NAME, std::string(reinterpret_cast<const char*>(image), sizeof image));
+    config_set_defaults();
+
+    FlowResult r = run_program({"kinfolio"}, {});
+    ASSERT_TRUE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(screen_attr(7, 14), 0x1E);
+    EXPECT_EQ(screen_attr(12, 0), 0x4F);
+
+    // A short file is reported; start-up goes on to the title once it is seen.
+    dir.write(CONFIG_FILE_NAME, std::string(reinterpret_cast<const char*>(image), 10));
+    reset_machine();
+    r = run_program({"kinfolio"}, {});
+    ASSERT_TRUE(r.keys_ran_out) << r.screen;
+    EXPECT_TRUE(screen_contains("Configure - Premature End of file")) << r.screen;
+    reset_machine();
+    r = run_program({"kinfolio"}, {' '});
+    ASSERT_TRUE(r.keys_ran_out) << r.screen;
+    EXPECT_FALSE(screen_contains("Premature"));
+    EXPECT_EQ(screen_row(7), framed_row(14, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1"));
 }
 
 TEST_F(ProgramTest, StartUpSetsDateAndCommandLineName) {

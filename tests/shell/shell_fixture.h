@@ -45,6 +45,7 @@ protected:
     void reset_machine() {
         close_leftovers();
         harness_reset();
+        config_set_defaults(); // a test's configuration file must not colour the next
         in_help = false;
         quiet_filing = false;
         disk_failed = false;

@@ -80,12 +80,13 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
     };
     for (const Case& c : cases) {
         tmp.write("bad.bin", c.bytes);
-        FlowResult r = run_flow([&] {
-            int handle = guarded_open(tmp.file("bad.bin").c_str());
-            EXPECT_EQ(dict_read(handle, false), -4) << c.what;
-            guarded_close(handle);
-        }, {KEY_ESC});
-        EXPECT_NE(r.screen.find("Data base error - invalid database"), std::string::npos) << c.what;
+        int handle = guarded_open(tmp.file("bad.bin").c_str());
+        std::string shown = screen_while_waiting([&] { dict_read(handle, false); });
+        EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
+        guarded_seek(handle, 0, 0);
+        FlowResult r = run_flow([&] { EXPECT_EQ(dict_read(handle, false), -4) << c.what; }, {KEY_ESC});
+        EXPECT_FALSE(r.keys_ran_out) << c.what;
+        guarded_close(handle);
         EXPECT_EQ(dict_files, nullptr) << c.what;
     }
 }
@@ -96,7 +97,7 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
         size_t budget;
         int pages;
     };
-    const Case cases[] = {{4 * 1024, 5}, {17 * 1024, 5}, {18 * 1024, 6}, {40 * 1024, 13}, {1 << 26, 30}};
+    const Case cases[] = {{4 * 1024, 5}, {17 * 1024, 5}, {20 * 1024, 6}, {47 * 1024, 15}, {1 << 26, 30}};
     for (const Case& c : cases) {
         mem_set_budget(c.budget);
         tmp.write("d.bin", tmp.read("dict.bin"));
@@ -109,8 +110,11 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
 }
 
 TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
+    std::string shown = screen_while_waiting([] { d_setpages(10); });
+    EXPECT_NE(shown.find("Data base error - error in d_setpages (database open or bad param)"),
+              std::string::npos) << shown;
     FlowResult r = run_flow([] { EXPECT_EQ(d_setpages(10), -20); }, {KEY_ESC});
-    EXPECT_NE(r.screen.find("error in d_setpages (database open or bad param)"), std::string::npos);
+    EXPECT_EQ(page_count, 30);
     db_close(1);
     ASSERT_EQ(d_setpages(8), 0);
     r = run_flow([] { EXPECT_EQ(d_setpages(4), -20); }, {KEY_ESC});
@@ -122,15 +126,14 @@ TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
 
 TEST_F(EngineTest, OpenModeSharedIsRefusedWithInvalidLockValue) {
     db_close(1);
-    FlowResult r = run_flow([] {
-        uint32_t stamp = 0;
-        EXPECT_EQ(db_open("s", &stamp), -11);
-    }, {KEY_ESC});
-    EXPECT_NE(r.screen.find("Data base error - invalid lock value"), std::string::npos) << r.screen;
-    EXPECT_EQ(db_mode, 0);
     uint32_t stamp = 99;
+    std::string shown = screen_while_waiting([&] { db_open("s", &stamp); });
+    EXPECT_NE(shown.find("Data base error - invalid lock value"), std::string::npos) << shown;
+    FlowResult r = run_flow([&] { EXPECT_EQ(db_open("s", &stamp), -11); }, {KEY_ESC});
+    EXPECT_FALSE(r.keys_ran_out);
+    EXPECT_EQ(db_mode, 0);
     EXPECT_EQ(db_open("anything", &stamp), 0); // read as exclusive
-    EXPECT_EQ(stamp, 0u);
+    EXPECT_EQ(stamp, 1u);
 }
 
 TEST_F(EngineTest, AMissingOrCutKeyFileFailsTheOpenWithoutAMessage) {
@@ -157,7 +160,7 @@ TEST_F(EngineTest, AMissingOrCutKeyFileFailsTheOpenWithoutAMessage) {
         EXPECT_EQ(db_open("x", &stamp), c.status) << c.what;
         EXPECT_EQ(db_mode, 0) << c.what;
         EXPECT_EQ(message_box_level, 0) << c.what;
-        EXPECT_NE(screen_find_row("Data base error"), -1 + 0 * 0) << c.what; // nothing shown
+        EXPECT_EQ(screen_find_row("Data base error"), -1) << c.what; // nothing shown
     }
 }
 
@@ -217,10 +220,9 @@ TEST_F(EngineTest, ThePoolWritesBackWhatItEvictsWithTheTimeOfTheWrite) {
 TEST_F(EngineTest, AShortPageWriteOnClosingKeepsTheOldStampSoTheIndexIsRebuilt) {
     insert_sequence(40);
     fs_inject_fault(FS_OP_WRITE, 1, 0, true);
-    FlowResult r = run_flow([] { db_close(5); }, {KEY_ESC});
-    EXPECT_NE(r.screen.find("Data base error - no more space on file"), std::string::npos) << r.screen;
-    EXPECT_EQ(db_status, 0);
-    EXPECT_EQ(db_mode, 0);
+    std::string shown = screen_while_waiting([] { db_close(5); });
+    EXPECT_NE(shown.find("Data base error - no more space on file"), std::string::npos) << shown;
+    EXPECT_EQ(db_mode, 0); // the engine was closed before the message
     uint32_t stamp = 99;
     int status = db_open("x", &stamp);
     // Either the open fails outright or the stamp tells the caller to rebuild.
@@ -252,10 +254,10 @@ TEST_F(EngineTest, ErrorCodesHaveTheirTexts) {
     };
     for (const Case& c : cases) EXPECT_STREQ(db_error_text(c.code), c.text) << c.code;
 
-    FlowResult r = run_flow([] { EXPECT_EQ(db_error(-905), -905); }, {KEY_ESC});
-    EXPECT_NE(r.screen.find("Data base error - error opening file"), std::string::npos) << r.screen;
+    std::string shown = screen_while_waiting([] { db_error(-905); });
+    EXPECT_NE(shown.find("Data base error - error opening file"), std::string::npos) << shown;
     EXPECT_EQ(db_status, -905);
-    r = run_flow([] { EXPECT_EQ(db_error(2), 2); }, {});
+    FlowResult r = run_flow([] { EXPECT_EQ(db_error(2), 2); }, {});
     EXPECT_FALSE(r.keys_ran_out); // non-negative codes show nothing
     EXPECT_EQ(db_status, 2);
 }

@@ -111,7 +111,9 @@ TEST_F(KeyTreeTest, DeletingDownToNothingLeavesAnEmptyRootAndEveryPageFree) {
         char name[16];
         snprintf(name, sizeof name, "K%03d", (i * 7919) % n);
         ASSERT_EQ(key_delete(0, name, i), 0) << name;
-        if (i % 37 == 0) ASSERT_TRUE(tree_sound()) << i;
+        if (i % 37 == 0) {
+            ASSERT_TRUE(tree_sound()) << i;
+        }
     }
     EXPECT_EQ(node_at(1).count, 0);
     EXPECT_TRUE(tree_sound()); // every page but the root is on the delete chain
@@ -256,18 +258,22 @@ TEST_F(KeyTreeTest, KeyCallsCheckTheEngineAndTheKeyNumber) {
     };
     const Case cases[] = {{2, -5, "invalid field name"}, {-1, -5, "invalid field name"}};
     for (const Case& c : cases) {
+        std::string shown = screen_while_waiting([&] { key_insert(c.key, "x", 1); });
+        EXPECT_NE(shown.find(std::string("Data base error - ") + c.text), std::string::npos) << shown;
         FlowResult r = run_flow([&] { EXPECT_EQ(key_insert(c.key, "x", 1), c.status); }, {KEY_ESC});
-        EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        EXPECT_NE(r.screen.find(std::string("Data base error - ") + c.text), std::string::npos) << r.screen;
+        EXPECT_FALSE(r.keys_ran_out);
     }
     dict_keys[1].key_type = 'n';
+    std::string shown = screen_while_waiting([] { key_find(1, "x", nullptr); });
+    EXPECT_NE(shown.find("Data base error - field is not a valid key"), std::string::npos) << shown;
     FlowResult r = run_flow([] { EXPECT_EQ(key_find(1, "x", nullptr), -17); }, {KEY_ESC});
-    EXPECT_NE(r.screen.find("field is not a valid key"), std::string::npos) << r.screen;
     dict_keys[1].key_type = 'd';
 
     db_close(1);
+    shown = screen_while_waiting([] { key_next(0, nullptr, nullptr); });
+    EXPECT_NE(shown.find("Data base error - database not opened"), std::string::npos) << shown;
     r = run_flow([] { EXPECT_EQ(key_next(0, nullptr, nullptr), -1); }, {KEY_ESC});
-    EXPECT_NE(r.screen.find("Data base error - database not opened"), std::string::npos) << r.screen;
+    EXPECT_FALSE(r.keys_ran_out);
 }
 
 } // namespace

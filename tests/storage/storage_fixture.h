@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,8 +84,17 @@ protected:
         db_close(stamp);
         uint32_t got = 0;
         int status = db_open("x", &got);
-        if (status == 0) EXPECT_EQ(got, stamp);
+        if (status == 0) {
+            EXPECT_EQ(got, stamp);
+        }
         return status;
+    }
+
+    // The screen while fn waits for a key (the message box it shows), or "" when
+    // it finished without waiting. fn is cut short at the wait.
+    static std::string screen_while_waiting(const std::function<void()>& fn) {
+        FlowResult r = run_flow(fn, {});
+        return r.keys_ran_out ? r.screen : std::string();
     }
 
     // The tree checker's verdict, with its reason on failure.

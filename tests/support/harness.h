@@ -116,6 +116,9 @@ struct Tmux {
     // Waits for the program to end and gives its exit code; -1 on timeout.
     int exit_code(int timeout_ms = 5000);
     void resize(int cols, int rows);
+    // A tmux format of the session's pane, e.g. "#{window_bell_flag}" (1 once
+    // the program rang the bell), without the line end.
+    std::string display(const std::string& format);
     // Runs `tmux -L <socket> <args>` and returns its standard output.
     std::string run(const std::string& args);
 

@@ -144,3 +144,9 @@ void Tmux::resize(int cols, int rows) {
     run(std::string("resize-window -t ") + SESSION + " -x " + std::to_string(cols) + " -y " +
         std::to_string(rows));
 }
+
+std::string Tmux::display(const std::string& format) {
+    std::string out = run(std::string("display-message -p -t ") + SESSION + " " + shell_quote(format));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}

@@ -71,17 +71,39 @@ TEST_P(TerminalKeys, ArriveAsPcKeyCodes) {
     Session s;
     ASSERT_TRUE(s.start(GetParam()));
     ASSERT_TRUE(s.ready()) << s.tmux.capture();
-    const std::vector<std::string> keys = {
-        "F1", "F5", "F10", "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage",
-        "IC", "DC", "BTab", "M-p", "M-m", "M-d", "M-P", "Enter", "C-j", "Tab", "C-c",
-        "C-Left", "a", "Z"};
-    const std::vector<int> expected = {315, 316, 324, 328, 336, 331, 333, 327, 335, 329, 337,
-                                       338, 339, 271, 281, 306, 288, 281, 13, 13, 9, 3,
-                                       371, 'a', 'Z'};
-    EXPECT_EQ(s.press(keys), expected) << s.tmux.capture();
-    // Ctrl+C was a key: the program is still reading.
-    EXPECT_EQ(s.press({"q"}), std::vector<int>{'q'});
+    // In groups that fit the 23 log lines.
+    EXPECT_EQ(s.press({"F1", "F5", "F10", "Up", "Down", "Left", "Right", "PPage", "NPage", "IC",
+                       "DC", "BTab"}),
+              (std::vector<int>{315, 319, 324, 328, 336, 331, 333, 329, 337, 338, 339, 271}))
+        << s.tmux.capture();
+    EXPECT_EQ(s.press({"M-p", "M-m", "M-d", "M-P", "Enter", "C-j", "Tab", "C-c", "C-Left", "a",
+                       "Z"}),
+              (std::vector<int>{281, 306, 288, 281, 13, 13, 9, 3, 371, 'a', 'Z'}))
+        << s.tmux.capture();
+    // Ctrl+C was a key: the program is still reading, and ends on 'q'.
+    s.tmux.send_keys({"q"});
     EXPECT_EQ(s.tmux.exit_code(), 0);
+}
+
+// tmux sends Home and End as its own terminal type names them, which xterm's
+// description does not: there they are keys the description does not know, and
+// are dropped rather than read as ESC and characters.
+TEST(TerminalKeys, HomeAndEndAsTheTerminalTypeNamesThem) {
+    const struct {
+        const char* term;
+        std::vector<int> expected;
+    } cases[] = {
+        {"tmux-256color", {327, 335, 'x'}},
+        {"xterm-256color", {'x'}},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        ASSERT_TRUE(s.start(c.term));
+        ASSERT_TRUE(s.ready()) << s.tmux.capture();
+        s.tmux.send_keys({"Home", "End", "x"});
+        ASSERT_TRUE(s.tmux.wait_for("code 120")) << c.term << "\n" << s.tmux.capture();
+        EXPECT_EQ(logged_codes(s.tmux), c.expected) << c.term;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,

@@ -1,0 +1,111 @@
+// Feeds arbitrary bytes to the desk as the cards of a card file: the header of
+// a real new file (so that the dictionary and the key file open), with the
+// highest card number, the free chain, optionally the event table, and every
+// record taken from the input. The pair is opened (which rebuilds the index
+// from the cards), every card is read through card_get and summarised, taken
+// onto the desk, marked changed and filed: whatever the records hold, nothing
+// may read or write outside a card's buffer, hang or leak.
+//
+// Input: u16 highest_number, u16 free_chain, u8 flags (bit 0: the next 206
+// bytes are the event table), then records of 505 bytes (a last short one is
+// kept as it is, as a file cut short would be).
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+// A message box that waits after the keys ran out would end the run.
+static void keys_ran_out() { __builtin_trap(); }
+
+// The card file as data_file_create made it: header, dictionary, count word.
+static std::vector<uint8_t> header;
+static long base = 0; // records_base of that file
+
+static void give_keys(size_t n) {
+    vconsole_clear_keys();
+    vconsole_push_keys(std::vector<int>(n, KEY_ENTER));
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static char scratch[] = "/tmp/kinfolio-fuzz-cards-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
+    console_open(CONSOLE_VIRTUAL, nullptr);
+    vconsole_set_exhausted_hook(keys_ran_out);
+    screen_init();
+    setenv("PATH", "", 1);
+    config_set_defaults();
+    data_directory[0] = 0;
+    index_directory[0] = 0;
+    quiet_filing = true;
+    if (!desk_tables_alloc()) abort();
+    give_keys(4);
+    if (data_file_create("FUZZ") != 1) abort();
+    base = records_base;
+    header.resize(size_t(base));
+    if (fs_seek(card_file_handle, 0, 0) != 0 || fs_read(card_file_handle, header.data(), header.size()) != base)
+        abort();
+    data_file_close();
+    db_close(update_stamp);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    std::vector<uint8_t> file = header;
+    memcpy(file.data() + base - 2, data, 2);                 // highest_number
+    memcpy(file.data() + CRD_FREE_CHAIN_AT, data + 2, 2);     // free chain
+    size_t at = 5;
+    if ((data[4] & 1) && size >= at + EVENT_TABLE_SIZE) {
+        memcpy(file.data() + 23, data + at, EVENT_TABLE_SIZE);
+        at += EVENT_TABLE_SIZE;
+    }
+    file.resize(file.size() + CARD_RECORD_SIZE, 0);           // the template record
+    file.insert(file.end(), data + at, data + size);
+    int handle = fs_create("FUZZ.CRD");
+    if (handle < 0 || fs_write(handle, file.data(), file.size()) != long(file.size())) abort();
+    fs_close(handle);
+
+    event_table_default(&event_table);
+    compute_event_layout();
+    give_keys(20000);
+    if (data_file_open("FUZZ") == 1) {
+        pair_is_open = true;
+        for (int number = 1; number <= highest_number && number <= CARD_LIMIT; number++) {
+            give_keys(16);
+            CardSummary summary;
+            card_summary(number, &summary);
+            DeskEntry* entry = card_get(number);
+            if (entry && check_card_layout(&entry->card, nullptr, 0)) {
+                // Sound cards may be changed and filed; damaged ones are refused.
+                DeskEntry* taken = desk_take(number);
+                if (taken) {
+                    card_area_resize(taken, comments_offset(&taken->card), 40);
+                    card_mark_changed(taken);
+                }
+            }
+            if (desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
+                file_cards();
+                desk_clear();
+            }
+        }
+        give_keys(64);
+        file_cards();
+        close_data_file_pair();
+    } else if (card_file_handle >= 0) {
+        guarded_close(card_file_handle);
+        card_file_handle = -1;
+    }
+    desk_clear();
+    pair_is_open = false;
+    guarded_files_reset();
+    return 0;
+}
