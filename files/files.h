@@ -33,6 +33,8 @@ struct OpenFileEntry {
     int64_t marker_time_ns;        // ... and nanoseconds within that second
     char marker[MARKER_NAME_SIZE]; // the marker file's name, in the file's directory
     int16_t drive;                 // drive letter of the file ('A' + drive number)
+    uint64_t file_device;          // the file itself when it was opened: file system ...
+    uint64_t file_inode;           // ... and file number, to tell a lost marker from a swapped disk
 };
 
 // The tracked files, in no particular order (entries 0 .. tracked_count - 1).

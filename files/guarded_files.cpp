@@ -120,6 +120,8 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     e->handle = stream != nullptr ? -1 : handle;
     e->stream = stream;
     e->drive = (int16_t)('A' + st.drive);
+    e->file_device = st.device;
+    e->file_inode = st.inode;
     tracked_count++;
 }
 
@@ -147,6 +149,25 @@ static bool marker_matches(const OpenFileEntry* e) {
            nanoseconds == e->marker_time_ns;
 }
 
+// A marker that is gone while its file is still the very file that was opened
+// (same file system, same file number) was deleted from under the program, not
+// taken away with its disk: no disk the user could insert would bring it back,
+// and asking for one forever would lose every unsaved card. The marker is made
+// again instead. True when that worked.
+static bool remake_lost_marker(OpenFileEntry* e) {
+    FsStat st;
+    if (fs_exists(e->marker) || !fs_stat(e->path, &st) || st.device != e->file_device ||
+        st.inode != e->file_inode) {
+        return false;
+    }
+    int marker_handle = fs_create(e->marker);
+    if (marker_handle < 0) {
+        return false;
+    }
+    fs_close(marker_handle);
+    return marker_stamp(e->marker, &e->marker_time, &e->marker_time_ns);
+}
+
 // Makes sure the disk of a tracked file is in the drive before it is used: asks
 // for it until its marker is back. The file used last is not checked again
 // within VERIFY_TICKS of its last access.
@@ -161,7 +182,7 @@ static void verify_disk(int handle, FsStream* stream) {
     if (e == nullptr) {
         return;
     }
-    while (!marker_matches(e)) {
+    while (!marker_matches(e) && !remake_lost_marker(e)) {
         if (!fs_exists(e->path)) {
             message_box("Put a disk containing %s in Drive %c:", e->path, e->drive);
         } else {

@@ -98,6 +98,7 @@ static void fill_stat(const struct stat& st, int drive, FsStat* out)
     out->mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
     out->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_nsec);
     out->device = static_cast<uint64_t>(st.st_dev);
+    out->inode = static_cast<uint64_t>(st.st_ino);
     out->drive = drive;
 }
 

@@ -251,6 +251,9 @@ void terminal_console_wait_key()
         pushed_back = input;
         return;
     }
+    // What the program drew since its last look for a key is shown before it
+    // waits (a hot key's box may have been taken down after that look).
+    terminal_console_flush();
     // The signals are blocked between the last look at the flags and the wait,
     // so that one arriving in between still ends the wait.
     sigset_t block, old;

@@ -142,6 +142,33 @@ TEST_F(GuardedFiles, WrongDiskPrompts) {
     }
 }
 
+// A marker deleted from under the program while its file stays where it was
+// (someone cleaned up *.tmp) cannot come back with any disk: it is made again
+// and the access goes on without a prompt. A file put in the place of the one
+// opened still gets the prompt.
+TEST_F(GuardedFiles, DeletedMarkerOfTheSameFileIsMadeAgain) {
+    guarded_files_reset();
+    tmp.write("card.CRD", "data");
+    int handle = guarded_open("card.CRD");
+    ASSERT_GE(handle, 0);
+    std::string marker = tracked_files[0].marker;
+    ASSERT_EQ(fs_remove(marker.c_str()), 0);
+    char buffer[4];
+    FlowResult r = run_flow([&] { EXPECT_EQ(guarded_read(handle, buffer, 4), 4); }, {});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_TRUE(tmp.exists(marker));
+
+    // Another file under the same name: the disk was swapped after all.
+    ASSERT_EQ(fs_remove(marker.c_str()), 0);
+    ASSERT_EQ(fs_rename("card.CRD", "old.CRD"), 0);
+    tmp.write("card.CRD", "data");
+    clock_advance_ticks(VERIFY_TICKS + 1);
+    EXPECT_TRUE(stops_showing([&] { guarded_read(handle, buffer, 4); }, {' '},
+                              "Put the SAME DISK as before with card.CRD in Drive C:"));
+    fs_close(handle);
+    guarded_files_reset();
+}
+
 TEST_F(GuardedFiles, AccessesWithinThreeSecondsVerifyOnce) {
     tmp.write("card.CRD", "0123456789");
     clock_set_ticks(1000);

@@ -47,15 +47,13 @@ int main()
     int count = 0;
     for (;;) {
         int key = console_poll_key();
-        bool printed = console_take_print_request();
-        if (printed)
+        // Drawn after the poll that found no key: the wait must show it.
+        if (console_take_print_request())
             log_line(&next_row, "print request");
         if (key == 0) {
             if (platform_quit_requested())
                 break;
-            // After a new line the next poll sends it to the terminal first.
-            if (!printed)
-                console_wait_key();
+            console_wait_key();
             continue;
         }
         count++;

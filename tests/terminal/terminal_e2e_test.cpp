@@ -136,6 +136,8 @@ TEST(TerminalBackspace, IsEightAndTheOtherByteIsCtrlBackspace) {
     }
 }
 
+// The program logs the request after the poll that took F12 found no more keys,
+// so the line appears only if waiting for a key sends what was drawn.
 TEST(TerminalPrintKey, F12RaisesThePrintRequestInsteadOfAKey) {
     Session s;
     ASSERT_TRUE(s.start("xterm-256color"));

@@ -1,0 +1,79 @@
+// The two index keys of a name: the name as stored and the given names first.
+
+#include "storage_fixture.h"
+
+#include "cards/card_fixture.h"
+
+namespace {
+
+TEST(GivenFirst, PutsTheGivenNamesFirstWithinTwentyNineCharacters) {
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Smith,John Paul", "John Paul Smith"},
+        {"Smith,John ", "John  Smith"},
+        {"Smith,John Paul ", "John Paul  Smith"},
+        {"Smith,", " Smith"},
+        // The surname is shortened first.
+        {"Abernathy-Montgomery,Elizabeth Victoria ", "Elizabeth Victoria  Abernathy"},
+        {"Jones,abcdefghijklmnopqrstuvwxyzAB", "abcdefghijklmnopqrstuvwxyzAB "},
+        {"Jones,abcdefghijklmnopqrstuvwxyzABCDEF", "abcdefghijklmnopqrstuvwxyzABC"},
+        {"Jones,abcdefghijklmnopqrstuvwxyzA", "abcdefghijklmnopqrstuvwxyzA J"},
+        // Only the first comma divides.
+        {"Smith,Jr,John ", "Jr,John  Smith"},
+        {"Madonna", "Madonna"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[GIVEN_FIRST_MAX + 1];
+        memset(buffer, 'x', sizeof buffer);
+        given_first(c.name, buffer);
+        EXPECT_STREQ(buffer, c.expected) << c.name;
+        EXPECT_LE(strlen(buffer), 29u) << c.name;
+    }
+}
+
+class NameKeysTest : public StorageTest {};
+
+TEST_F(NameKeysTest, ANameIsKeptUnderBothKeysAndRemovedFromBoth) {
+    add_name_keys("Smith,John Paul ", 4);
+    add_name_keys("Brown,Ann ", 9);
+    EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"Brown,Ann ", 9}, {"Smith,John Paul ", 4}}));
+    EXPECT_EQ(walk_forward(1), (std::vector<Walked>{{"Ann  Brown", 9}, {"John Paul  Smith", 4}}));
+    remove_name_keys("Smith,John Paul ", 4);
+    EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"Brown,Ann ", 9}}));
+    EXPECT_EQ(walk_forward(1), (std::vector<Walked>{{"Ann  Brown", 9}}));
+    // Removing a name that is not there changes nothing and shows nothing.
+    remove_name_keys("Smith,John Paul ", 4);
+    EXPECT_EQ(walk_forward(0).size(), 1u);
+}
+
+TEST_F(NameKeysTest, EveryNameOfACardGetsItsKeys) {
+    HandCard hand;
+    hand.names({"Smith,Mary ", "Jones,Mary Ann", "Smith,Polly "});
+    add_card_name_keys(&hand.card, 12);
+    EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"Jones,Mary Ann", 12}, {"Smith,Mary ", 12}, {"Smith,Polly ", 12}}));
+    EXPECT_EQ(walk_forward(1), (std::vector<Walked>{{"Mary  Smith", 12}, {"Mary Ann Jones", 12}, {"Polly  Smith", 12}}));
+    remove_card_name_keys(&hand.card, 12);
+    EXPECT_EQ(walk_forward(0).size(), 0u);
+    EXPECT_EQ(walk_forward(1).size(), 0u);
+    EXPECT_TRUE(tree_sound());
+}
+
+TEST_F(NameKeysTest, EachFailedInsertShowsIndexFull) {
+    db_close(1);
+    // The engine's own message, then " INDEX FULL", for each of the two keys.
+    FlowResult r = run_flow([] { add_name_keys("Smith,John ", 3); }, {KEY_ESC});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_NE(r.screen.find(" INDEX FULL"), std::string::npos) << r.screen;
+    r = run_flow([] { add_name_keys("Smith,John ", 3); }, {KEY_ESC, KEY_ESC, KEY_ESC});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_NE(r.screen.find(" INDEX FULL"), std::string::npos) << r.screen;
+    r = run_flow([] { add_name_keys("Smith,John ", 3); }, {KEY_ESC, KEY_ESC, KEY_ESC, KEY_ESC});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
+}
+
+} // namespace
