@@ -96,7 +96,12 @@ int card_expand(int number, DeskEntry* entry) {
     assert(entry);
     ExpansionNode* node;
     uint8_t* buffer;
-    if (!reserve_expansion(entry, &node, &buffer)) return -1;
+    // The card being grown must not be released by the memory policy while its
+    // larger buffer is sought.
+    card_pin(entry);
+    bool reserved = reserve_expansion(entry, &node, &buffer);
+    card_unpin(entry);
+    if (!reserved) return -1;
     if (number != 0) {
         // Reading a card: the record must be one of its expansion records.
         if (card_read(number, entry, false) != 0) {

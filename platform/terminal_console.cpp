@@ -42,6 +42,8 @@ static bool exit_restore_registered = false;
 
 // Fatal signals restore the terminal before the process dies.
 static const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int FATAL_SIGNAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
+static struct sigaction saved_fatal[FATAL_SIGNAL_COUNT]; // their handling before
 static char leave_bytes[128];         // what puts the terminal's display back
 static size_t leave_length = 0;
 
@@ -251,7 +253,15 @@ bool terminal_console_open(std::string* why, bool* monochrome)
     sigaction(SIGWINCH, &winch, &saved_winch);
     resize_flag = 0;
 
+    // The library takes over signals left at their default; the program's own
+    // handling (and Ctrl+Z's default) stays as it is.
+    const int KEPT_SIGNALS[] = {SIGTSTP, SIGINT, SIGTERM};
+    struct sigaction kept[3];
+    for (int i = 0; i < 3; i++)
+        sigaction(KEPT_SIGNALS[i], nullptr, &kept[i]);
     screen = newterm(const_cast<char*>(term), out_file, stdin);
+    for (int i = 0; i < 3; i++)
+        sigaction(KEPT_SIGNALS[i], &kept[i], nullptr);
     if (screen == nullptr) {
         *why = std::string("the terminal type \"") + term + "\" (TERM) cannot be used";
         sigaction(SIGWINCH, &saved_winch, nullptr);
@@ -280,12 +290,12 @@ bool terminal_console_open(std::string* why, bool* monochrome)
     add_leave_string("cnorm");
     add_leave_string("rmkx");
     add_leave_string("rmcup");
-    for (int signal_number : FATAL_SIGNALS) {
+    for (int i = 0; i < FATAL_SIGNAL_COUNT; i++) {
         struct sigaction fatal = {};
         fatal.sa_handler = on_fatal_signal;
         sigemptyset(&fatal.sa_mask);
         fatal.sa_flags = SA_RESETHAND;
-        sigaction(signal_number, &fatal, nullptr);
+        sigaction(FATAL_SIGNALS[i], &fatal, &saved_fatal[i]);
     }
     if (!exit_restore_registered) {
         atexit(restore_at_exit);
@@ -314,8 +324,8 @@ void terminal_console_close()
     screen = nullptr;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_tty);
     tty_saved = false;
-    for (int signal_number : FATAL_SIGNALS)
-        signal(signal_number, SIG_DFL);
+    for (int i = 0; i < FATAL_SIGNAL_COUNT; i++)
+        sigaction(FATAL_SIGNALS[i], &saved_fatal[i], nullptr);
     sigaction(SIGWINCH, &saved_winch, nullptr);
     if (out_file)
         fclose(out_file);

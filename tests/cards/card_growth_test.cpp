@@ -271,3 +271,26 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     card_memory_free(block);
     mem_free(filler);
 }
+
+TEST_F(DeskTest, ACardGrowingUnderMemoryPressureIsNotReleased) {
+    make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy", "Dunn,Di"});
+    mem_set_budget(100000);
+    for (int i = 1; i <= 4; i++) ASSERT_NE(desk_take(i), nullptr);
+    DeskEntry* four = desk[3]; // the first card the policy would give up
+    int at = comments_offset(&four->card);
+    ASSERT_EQ(card_area_resize(four, at, MAIN_AREA_SIZE - 1 - at), 1);
+    memset(four->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
+    card_mark_changed(four);
+    run_ok([] { file_cards(); });
+    EXPECT_EQ(four->status, CARD_SAVED);
+    // Room for the new expansion's node, none for its larger buffer.
+    void* filler = mem_alloc(mem_available() - sizeof(ExpansionNode));
+    int added = 0;
+    run_ok([&] { added = add_child(four, 1); }, {KEY_ENTER}); // "Need more memory ..."
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(desk_find(4), four);
+    EXPECT_EQ(four->card.capacity, MAIN_AREA_SIZE + EXPANSION_AREA_SIZE);
+    EXPECT_EQ(desk_count, 2); // cards 3 and 2 gave way
+    EXPECT_EQ(desk[0], desk_find(1));
+    mem_free(filler);
+}

@@ -21,9 +21,9 @@ struct FlowStop {
     int code;
 };
 
-// The budget a fresh machine starts with: large enough that no test meets
-// memory pressure unless it sets a smaller one itself.
-constexpr size_t HARNESS_MEMORY_BUDGET = size_t(256) << 20;
+// The budget a fresh machine starts with, the program's own default (64 MiB):
+// no test meets memory pressure unless it sets a smaller budget itself.
+constexpr size_t HARNESS_MEMORY_BUDGET = size_t(64) << 20;
 
 [[noreturn]] void flow_exit_hook(int code) { throw FlowStop{true, code}; }
 

@@ -1,5 +1,6 @@
 // Fresh temporary directories for tests, made with mkdtemp under $TMPDIR (or
-// /tmp) and removed with everything in them when the TempDir goes away.
+// /tmp) and removed with everything in them when the TempDir goes away, or at
+// the latest when the process that made it exits.
 
 #include "support/harness.h"
 
@@ -9,7 +10,46 @@
 #include <iterator>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+// The directories of live TempDirs, with the process that made them. A process
+// that ends through exit() (a death test's child, a program's exit path) runs
+// no destructors; the exit handler removes what that process made, and never
+// what a parent it was forked from made.
+struct LiveDir {
+    std::string path;
+    pid_t owner;
+};
+std::vector<LiveDir>* live_dirs = nullptr;
+
+void remove_live_dirs_at_exit() {
+    if (live_dirs == nullptr) return;
+    for (const LiveDir& dir : *live_dirs) {
+        if (dir.owner != getpid()) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir.path, ignored);
+    }
+}
+
+void register_live_dir(const std::string& path) {
+    if (live_dirs == nullptr) {
+        live_dirs = new std::vector<LiveDir>();
+        std::atexit(remove_live_dirs_at_exit);
+    }
+    live_dirs->push_back({path, getpid()});
+}
+
+void forget_live_dir(const std::string& path) {
+    if (live_dirs == nullptr) return;
+    for (size_t i = 0; i < live_dirs->size(); ++i) {
+        if ((*live_dirs)[i].path == path) {
+            live_dirs->erase(live_dirs->begin() + static_cast<long>(i));
+            return;
+        }
+    }
+}
 
 std::string make_temp_dir(const char* prefix) {
     const char* base = std::getenv("TMPDIR");
@@ -23,9 +63,10 @@ std::string make_temp_dir(const char* prefix) {
 
 } // namespace
 
-TempDir::TempDir() : dir(make_temp_dir("kinfolio-test-")) {}
+TempDir::TempDir() : dir(make_temp_dir("kinfolio-test-")) { register_live_dir(dir); }
 
 TempDir::~TempDir() {
+    forget_live_dir(dir);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

@@ -53,7 +53,12 @@ Tmux::Tmux() {
 }
 
 Tmux::~Tmux() {
-    if (started) run("kill-server");
+    if (started) {
+        // The server leaves its socket file behind; it is ours alone.
+        std::string socket_path = display("#{socket_path}");
+        run("kill-server");
+        if (!socket_path.empty()) unlink(socket_path.c_str());
+    }
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
 }
