@@ -113,7 +113,8 @@ static HandCard sound_card() {
 }
 
 TEST(CardRecord, CheckerFindsEachDamage) {
-    ASSERT_TRUE(compute_event_layout()); // the default table
+    event_table_default(&event_table);
+    ASSERT_TRUE(compute_event_layout());
     {
         HandCard c = sound_card();
         c.card.bytes = c.bytes.data();
