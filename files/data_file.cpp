@@ -94,7 +94,10 @@ int data_file_open(const char* name) {
         return open_failed(&kept_table, "File Error Initializing");
     update_stamp = card_le32(header + CRD_UPDATE_STAMP_AT);
     event_table_decode(header + CRD_EVENT_TABLE_AT, &event_table);
-    compute_event_layout();
+    // A damaged event table would place every card's data where its writer did
+    // not: editing cards under it would garble them, so the file is not opened.
+    if (!compute_event_layout())
+        return open_failed(&kept_table, "Event table of the file is damaged - file not opened");
 
     records_base = long(count_offset) + 2;
     int count = 0;

@@ -177,6 +177,24 @@ TEST_F(PairFile, DamagedHeaderIsRefusedWithFileError) {
     }
 }
 
+// An event table that breaks its rules would place card data where the
+// writer of the file did not: the file is refused and left as it is.
+TEST_F(PairFile, DamagedEventTableIsRefusedUntouched) {
+    create_pair("FAM");
+    close_pair();
+    std::string bad = tmp.read("FAM.CRD");
+    bad[23 + 2] = 1; // an event in a group that must stay empty
+    tmp.write("FAM.CRD", bad);
+    int opened = -1;
+    FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
+    EXPECT_NE(r.screen.find("Event table of the file is damaged - file not opened"), std::string::npos)
+        << r.screen;
+    r = open_pair("FAM", {KEY_ENTER}, &opened);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(card_file_handle, -1);
+    EXPECT_EQ(tmp.read("FAM.CRD"), bad);
+}
+
 TEST_F(PairFile, CardCountBeyondTheFileIsLoweredToTheCardsPresent) {
     struct Case {
         int count; // the count word written into the file

@@ -1,0 +1,230 @@
+// The name index of a full family file: 2040 cards of three names each, every
+// name under both keys (12,240 entries). Builds the key file from nothing and
+// walks both keys from end to end, and, side by side, SQLite inserting the
+// same entries into an indexed table in one transaction and scanning it. At
+// the end the mean times of both and their ratio are printed.
+//
+//   bench_key_index [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+namespace {
+
+constexpr int CARDS = 2040;
+constexpr int NAMES_PER_CARD = 3;
+
+char scratch[] = "/tmp/kinfolio-bench-key-XXXXXX";
+
+// One name of one card, and its key 1 text.
+struct IndexEntry {
+    std::string name;
+    std::string first;
+    int card;
+};
+
+std::vector<IndexEntry> entries;
+
+// Mean wall time per run of each measured part, in milliseconds.
+struct Timing {
+    double total_ms = 0;
+    int runs = 0;
+};
+std::map<std::string, Timing> timings;
+
+void record(const char* what, std::chrono::steady_clock::time_point since) {
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+    timings[what].total_ms += ms;
+    timings[what].runs++;
+}
+
+// Names as a family file holds them: many shared surnames and given names,
+// some cards carrying the same name.
+void make_entries() {
+    const char* const surnames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Miller", "Davis",
+                                    "Garcia", "Rodriguez", "Wilson", "Martinez", "Anderson", "Taylor",
+                                    "Thomas", "Hernandez", "Moore", "Martin", "Jackson", "Thompson",
+                                    "White", "Lopez", "Lee", "Gonzalez", "Harris", "Clark", "Lewis",
+                                    "Robinson", "Walker", "Perez", "Hall", "Young", "Allen", "Van der Berg",
+                                    "MacDonald", "O'Neil", "Abernathy-Montgomery"};
+    const char* const given[] = {"John", "Mary", "William", "Elizabeth", "James", "Sarah", "George",
+                                 "Anna", "Thomas", "Margaret", "Charles", "Martha", "Henry", "Catherine",
+                                 "Joseph", "Ellen", "Samuel", "Susan", "Robert", "Jane"};
+    const int s = sizeof surnames / sizeof surnames[0];
+    const int g = sizeof given / sizeof given[0];
+    for (int card = 1; card <= CARDS; card++) {
+        for (int j = 0; j < NAMES_PER_CARD; j++) {
+            std::string name = surnames[(card * 7 + j * 11) % s];
+            name += ",";
+            name += given[(card * 13 + j * 5) % g];
+            name += " ";
+            if ((card + j) % 3 != 0) name += given[(card * 3 + j) % g];
+            char first[GIVEN_FIRST_MAX + 1];
+            given_first(name.c_str(), first);
+            entries.push_back({name, first, card});
+        }
+    }
+}
+
+// A fresh key file with every entry.
+void build_key_file() {
+    db_initialize("x", 1);
+    for (const IndexEntry& e : entries) {
+        key_insert(NAME_KEY, e.name.c_str(), e.card);
+        key_insert(FIRST_NAME_KEY, e.first.c_str(), e.card);
+    }
+}
+
+long walk_key(int key) {
+    char value[KEY_LENGTH + 1];
+    int32_t card = 0;
+    long sum = 0;
+    key_find(key, nullptr, nullptr);
+    while (key_next(key, value, &card) == 0) sum += card + value[0];
+    return sum;
+}
+
+void BM_KeyFileBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        build_key_file();
+        db_close(1); // everything on the disk
+        record("key file build", start);
+    }
+    state.SetItemsProcessed(state.iterations() * entries.size() * 2);
+}
+BENCHMARK(BM_KeyFileBuild)->Unit(benchmark::kMillisecond);
+
+void BM_KeyFileWalk(benchmark::State& state) {
+    build_key_file();
+    db_close(1);
+    uint32_t stamp = 0;
+    db_open("x", &stamp);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        long sum = walk_key(NAME_KEY) + walk_key(FIRST_NAME_KEY);
+        benchmark::DoNotOptimize(sum);
+        record("key file walk", start);
+    }
+    db_close(1);
+    state.SetItemsProcessed(state.iterations() * entries.size() * 2);
+}
+BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
+
+sqlite3* open_sqlite() {
+    std::string path = std::string(scratch) + "/bench.sqlite";
+    remove(path.c_str());
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) abort();
+    sqlite3_exec(db,
+                 "CREATE TABLE names (key INTEGER, value TEXT COLLATE NOCASE, card INTEGER);"
+                 "CREATE INDEX names_order ON names (key, value, card);",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+void fill_sqlite(sqlite3* db) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO names VALUES (?, ?, ?)", -1, &insert, nullptr);
+    for (const IndexEntry& e : entries) {
+        for (int key = 0; key < 2; key++) {
+            const std::string& value = key == 0 ? e.name : e.first;
+            sqlite3_bind_int(insert, 1, key);
+            sqlite3_bind_text(insert, 2, value.c_str(), static_cast<int>(value.size() < 30 ? value.size() : 30),
+                              SQLITE_STATIC);
+            sqlite3_bind_int(insert, 3, e.card);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_SqliteBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        sqlite3* db = open_sqlite();
+        fill_sqlite(db);
+        sqlite3_close(db);
+        record("sqlite build", start);
+    }
+    state.SetItemsProcessed(state.iterations() * entries.size() * 2);
+}
+BENCHMARK(BM_SqliteBuild)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteScan(benchmark::State& state) {
+    sqlite3* db = open_sqlite();
+    fill_sqlite(db);
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value, card FROM names WHERE key = ? ORDER BY value, card", -1, &scan,
+                       nullptr);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        long sum = 0;
+        for (int key = 0; key < 2; key++) {
+            sqlite3_bind_int(scan, 1, key);
+            while (sqlite3_step(scan) == SQLITE_ROW)
+                sum += sqlite3_column_int(scan, 1) + sqlite3_column_text(scan, 0)[0];
+            sqlite3_reset(scan);
+        }
+        benchmark::DoNotOptimize(sum);
+        record("sqlite scan", start);
+    }
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * entries.size() * 2);
+}
+BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);
+
+double mean(const char* what) {
+    const Timing& t = timings[what];
+    return t.runs > 0 ? t.total_ms / t.runs : 0;
+}
+
+void print_comparison(const char* ours, const char* theirs) {
+    double a = mean(ours), b = mean(theirs);
+    if (a <= 0 || b <= 0) return;
+    printf("%-16s %9.3f ms   %-14s %9.3f ms   ratio %.2f\n", ours, a, theirs, b, a / b);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (mkdtemp(scratch) == nullptr || !console_open(CONSOLE_VIRTUAL, nullptr)) return 1;
+    screen_init();
+    snprintf(index_directory, sizeof index_directory, "%s/", scratch);
+    snprintf(data_file_name, sizeof data_file_name, "%s", "BENCH");
+    std::string dict_path = std::string(scratch) + "/dict.bin";
+    int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
+    if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
+        dict_read(handle, false) != 0)
+        return 1;
+    guarded_close(handle);
+    make_entries();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    printf("\n%zu entries (%d cards x %d names x 2 keys), %d pool pages\n", entries.size() * 2, CARDS,
+           NAMES_PER_CARD, page_count);
+    print_comparison("key file build", "sqlite build");
+    print_comparison("key file walk", "sqlite scan");
+    std::string cleanup = std::string("rm -rf ") + scratch;
+    return system(cleanup.c_str()) == 0 ? 0 : 1;
+}
