@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,7 +127,8 @@ BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
 
 sqlite3* open_sqlite() {
     std::string path = std::string(scratch) + "/bench.sqlite";
-    remove(path.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) abort();
     sqlite3_exec(db,
@@ -225,6 +227,7 @@ int main(int argc, char** argv) {
            NAMES_PER_CARD, page_count);
     print_comparison("key file build", "sqlite build");
     print_comparison("key file walk", "sqlite scan");
-    std::string cleanup = std::string("rm -rf ") + scratch;
-    return system(cleanup.c_str()) == 0 ? 0 : 1;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return 0;
 }
