@@ -177,13 +177,20 @@ void data_file_close() {
     for (int i = 0; i < desk_count; i++) {
         if (desk[i]->status == CARD_NEW || desk[i]->status == CARD_CHANGED) pending = true;
     }
-    if (pending) file_cards();
+    bool filed = !pending || file_cards();
 
-    card_file_write_word(records_base - 2, highest_number);
-    uint8_t stamp[4];
-    card_put_le32(stamp, update_stamp);
-    if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
-        guarded_write(card_file_handle, stamp, 4);
+    // When the filing failed, the card file keeps the card count of its last
+    // filing (which covers every record written) and its old stamp: the key
+    // file already holds the names of cards that never reached the card file,
+    // so the next opening must find the two apart and rebuild the index from
+    // the cards that are really there.
+    if (filed) {
+        card_file_write_word(records_base - 2, highest_number);
+        uint8_t stamp[4];
+        card_put_le32(stamp, update_stamp);
+        if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
+            guarded_write(card_file_handle, stamp, 4);
+    }
     guarded_close(card_file_handle);
     card_file_handle = -1;
     card_file_path[0] = '\0';

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+struct SpouseLink; // cards/cards.h
+struct KinLink;
+
 // ---------------------------------------------------------------------------
 // date.cpp: the packed date value and its fields.
 //
@@ -122,3 +125,105 @@ PackedDate date_from_text(const char* text, int length, PackedDate date);
 // text_changed when the value changed. Returns KEY_ENTER, KEY_ESC, KEY_UP or
 // KEY_DOWN.
 int edit_date(int line, int col, PackedDate* date, int style);
+
+// ---------------------------------------------------------------------------
+// card_image.cpp: the card image, the numbered lines that show current_card on
+// the screen and on paper.
+//
+// With E the number of events of the open file and S, P, K the card's spouse,
+// parent and child counts, the lines are:
+//
+//   line                            content
+//   0                               aka: the card's other names
+//   1                               card number, sex, occupation
+//   2                               street, county, phone
+//   3                               city, state, zip
+//   4 .. E + 2                      events 1 .. E - 1 (event n - 3); the
+//                                   marriage event has no line of its own
+//   first_spouse_line = E + 3       two lines per spouse
+//   first_parent_line = .. + 2S     one line per parent
+//   first_child_line  = .. + P      two lines per child
+//   comments_line     = .. + 2K     "Comments:"
+//   comments_line + 1 ..            the comment text
+//
+// Every line is built afresh from current_card whenever it is drawn or
+// printed; nothing of the image is kept.
+
+// Bytes a buffer for one image line needs. The longest line is the aka line
+// of a names block of 255 bytes; every line is cut to fit, never overrun.
+constexpr int CARD_LINE_SIZE = 600;
+
+// The line numbers of the groups of the image for current_card (the event
+// count is taken as 1 to 20, the entries the table can hold).
+int first_spouse_line();
+int first_parent_line();
+int first_child_line();
+int comments_line();
+
+// Builds line n of current_card into buffer (CARD_LINE_SIZE bytes) and
+// returns it. For n beyond comments_line the result is the card's comment
+// text itself (a pointer into the card; "" when the card holds none that is
+// readable), not the buffer. Spouse, parent and child lines fetch the linked
+// card with card_lookup, which tells the user when it cannot be had.
+const char* card_image_line(char* buffer, int n);
+
+// ---------------------------------------------------------------------------
+// event_line.cpp: the line of one event.
+
+// Writes the line of event `event` of the file's event table into buffer
+// (CARD_LINE_SIZE bytes) and returns it: the label (up to 7 characters), then
+// for a date event the date in the event's style and "Place:" with the place,
+// for a text event ":" and the text; empty parts show as underscores. `data`
+// is the event's data (a PackedDate, little-endian, then a 25-byte place; or a
+// 26-byte text); nullptr shows an empty event. An event outside the table
+// shows as an empty date event without a label.
+char* format_event_line(char* buffer, int event, const uint8_t* data);
+
+// ---------------------------------------------------------------------------
+// link_lines.cpp: the lines of the spouses, parents and children.
+//
+// The linked card is fetched with card_lookup for its sex (the relation word)
+// and its name (the one the link's name choice names, else the primary name,
+// else 30 underscores). A card that cannot be fetched, after card_lookup's
+// message, shows the relation word of sex code 0 and 30 underscores; a link
+// to card 0 shows the same without a lookup.
+
+// part 0: "Husband Card 0012:" and the name, then "|to" and the end date when
+// the marriage has ended; part 1: four blanks, the marriage event's line with
+// the link's date and place, and "(Divorce)" ... when it has ended.
+char* format_spouse_line(char* buffer, const SpouseLink* link, int part);
+// "Father Card 0012:", the name and the relation: "(Biological)" ...
+char* format_parent_line(char* buffer, const KinLink* link);
+// part 0: "Son      Card 0012:", the name and the relation; part 1: four
+// blanks and the birth event's line with the child's birth date and place.
+char* format_child_line(char* buffer, const KinLink* link, int part);
+
+// ---------------------------------------------------------------------------
+// card_drawing.cpp: drawing the image into the current window.
+
+// Draws the image of current_card from line `from` (a negative one counts as
+// 0) down to the bottom of the current window, scrolling the window back to
+// `from` when it lies above the first visible line, and blanks whatever is
+// left of the window below the image. Lines below the window are not built.
+void draw_card_image(int from);
+// Redraws the first n + 2 rows of the window from its scroll (the rest of the
+// window is left alone); used after a window over the top of the card closed.
+void redraw_top_lines(int n);
+// The card screen once a card is chosen: the tab of the current (tab) window
+// shows current_card's primary name, the window is cleared and the image is
+// drawn from line 0.
+void show_card_image();
+// Writes text at the cursor in text_attr, wrapping at the window's right edge
+// like put_text, but never scrolling: what would fall below the window's last
+// row is not written. At most `length` characters (-1: up to the zero).
+void put_image_text(const char* text, int length);
+
+// ---------------------------------------------------------------------------
+// comments.cpp
+
+// Draws the comment text from window line `start`, one text line per window
+// line, each ended by a newline (10) or the wrapped-line byte 138, each row
+// blanked to its end. Lines above the window's first visible line are passed
+// over, drawing stops at its last one. The cursor is left at the end of the
+// last line drawn.
+void draw_comments(int start, const char* text);

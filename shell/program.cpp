@@ -9,10 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "cards/cards.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "storage/storage.h"
 
 int16_t current_year = 0;
 char today_text[22] = "";
@@ -24,11 +26,6 @@ const char* help_topic = "main";
 static const char* const MONTH_ABBREVIATIONS[12] = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
 };
-
-// The desk's two tables of DESK_TABLE_SIZE card pointers, zero-filled, kept for
-// the whole run. They are allocated here at start-up so that a machine without
-// room for them stops at once; the desk layer works on them.
-static void* desk_tables[2] = {nullptr, nullptr};
 
 // Set while the exit path closes the data file pair: a fatal error met while
 // it files the cards must not start filing them again (it would never end).
@@ -46,12 +43,8 @@ static void report_start_failure(const std::string& text) {
 static bool reset_card_state_for_start() {
     pair_is_open = false;
     highest_number = 0;
-    for (void*& table : desk_tables) {
-        mem_free(table);
-        table = mem_alloc(DESK_TABLE_SIZE * sizeof(void*));
-        if (table == nullptr) return false;
-    }
-    return true;
+    if (desk != nullptr && cache != nullptr) desk_clear();
+    return desk_tables_alloc();
 }
 
 void init_run_state() {
@@ -66,10 +59,13 @@ void init_run_state() {
 
 void close_open_pair_for_exit() {
     if (!pair_is_open) return;
-    // With a pair open: advance update_stamp, db_close the index with the new
-    // stamp when it is open, and data_file_close the card file (filing every
-    // New or Changed card, quietly when quiet_filing is set). Those closes
-    // belong to the data file layer and are called from here once it has them.
+    // The index is stamped first and the card file last: data_file_close files
+    // every New or Changed card (quietly when quiet_filing is set) and writes
+    // the same stamp into the card file only when that filing worked.
+    update_stamp++;
+    db_close(update_stamp);
+    data_file_close();
+    pair_is_open = false;
 }
 
 // Waits for one key straight from the console (no hot keys: help or a printer

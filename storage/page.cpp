@@ -12,7 +12,9 @@
 //      three pages at once and the pool has at least five slots.
 //   5. A page written to disk carries the time of the write in its first 4 bytes.
 //   6. Pages 0 .. next_page - 1 of a key file lie inside the file (checked when
-//      page zero is loaded, kept by page_get extending the file).
+//      page zero is loaded, kept by page_get extending the file), and page_get
+//      gives only pages 1 .. next_page - 1 of a key file: a page number from a
+//      damaged node never grows the file.
 
 #include <cassert>
 #include <cstring>

@@ -121,6 +121,11 @@ extern int16_t db_status; // result of the last engine call
 extern int db_mode;       // 0 closed, 2 open exclusive
 extern int page_count;    // buffers in the pool (MIN_PAGES by default)
 
+// When set (the default), db_open checks every key file's whole tree and gives
+// -909 for a damaged one, so that the index is rebuilt before anything walks
+// it. The fuzzer turns it off to run the tree code itself on damaged files.
+extern bool db_check_trees;
+
 // Sets page_count for the next open: only while the engine is closed and n >= 5
 // (n < 0 means 5). Returns 0 or -20, keeping the old count.
 int d_setpages(int n);
@@ -262,10 +267,6 @@ struct KeyCursor {
 
 extern KeyCursor* key_cursors; // one per KeyDef while the engine is open
 
-// When set (the default), db_open checks every key file's whole tree and gives
-// -909 for a damaged one, so that the index is rebuilt before anything walks
-// it. The fuzzer turns it off to run the tree code itself on damaged files.
-extern bool db_check_trees;
 
 // Creates the cursors for every key (state 0). 0 or -904.
 int key_cursors_open();
@@ -273,9 +274,12 @@ void key_cursors_release();
 // Resets every cursor of the keys in `file` (after the tree changed).
 void key_cursors_reset(int file);
 
-// Inserts (value, card) into the key. 0, or 3 when a unique key has the value.
+// Inserts (value, card) into the key. 0, or 3 when a unique key has the value;
+// -910 when the node is full, -909 when no page is left or damage was met.
+// Like key_delete, it puts every cursor of the key file back to state 0.
 int key_insert(int key, const char* value, int32_t card);
-// Deletes the entry with this value and this card. 0, or 2 when there is none.
+// Deletes an entry with this value (letter case aside) and this card. 0, or 2
+// when there is none.
 int key_delete(int key, const char* value, int32_t card);
 // Positions the key's cursor at the first entry equal to value (0, *card its card)
 // or at the insertion point (2, *card the card of the entry that follows, 0 when
@@ -285,7 +289,6 @@ int key_find(int key, const char* value, int32_t* card);
 // and card; 2 at the end. From state 0 or -1 the first / last entry.
 int key_next(int key, char* value, int32_t* card);
 int key_prev(int key, char* value, int32_t* card);
-
 
 // ---------------------------------------------------------------------------
 // node.cpp: the fields of a node page, checks on nodes read from the disk, and

@@ -262,4 +262,48 @@ TEST_F(EngineTest, ErrorCodesHaveTheirTexts) {
     EXPECT_EQ(db_status, 2);
 }
 
+TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
+    db_close(1);
+    // A dictionary of two key files, ALPHA and BETA, one key each.
+    uint8_t image[DICTIONARY_SIZE];
+    dict_new_image(image);
+    std::string one(reinterpret_cast<char*>(image), DICTIONARY_SIZE);
+    std::string file_def = one.substr(6, 56);
+    std::string dict = one.substr(0, 6);
+    put16_at(&dict, 2, 2);
+    for (const char* name : {"ALPHA.KEY", "BETA.KEY"}) {
+        std::string f = file_def;
+        f.replace(0, strlen(name), name);
+        dict += f;
+    }
+    std::string key0 = one.substr(62, 14), key1 = one.substr(76, 14);
+    put16_at(&key1, 4, 1); // key 1 lives in BETA
+    dict += key0 + key1;
+    tmp.write("two.bin", dict);
+    int handle = guarded_open(tmp.file("two.bin").c_str());
+    ASSERT_EQ(dict_read(handle, false), 0);
+    guarded_close(handle);
+    ASSERT_EQ(db_initialize("x", 3), 0);
+    for (int i = 0; i < 40; i++) {
+        ASSERT_EQ(key_insert(0, seq_name(i).c_str(), i), 0);
+        ASSERT_EQ(key_insert(1, seq_name(i).c_str(), i), 0);
+    }
+    db_close(8);
+    EXPECT_EQ(int32_at(tmp.read("ALPHA.KEY"), 16), 8);
+    EXPECT_EQ(int32_at(tmp.read("BETA.KEY"), 16), 8);
+    uint32_t stamp = 0;
+    ASSERT_EQ(db_open("x", &stamp), 0);
+    EXPECT_EQ(walk_forward(0).size(), 40u);
+    EXPECT_EQ(walk_forward(1).size(), 40u);
+    db_close(8);
+
+    std::string beta = tmp.read("BETA.KEY");
+    put32_at(&beta, 16, 5);
+    tmp.write("BETA.KEY", beta);
+    FlowResult r = run_flow([&] { EXPECT_EQ(db_open("x", &stamp), -910); }, {});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(stamp, 8u); // file 0's stamp
+    EXPECT_EQ(db_mode, 0);
+}
+
 } // namespace

@@ -75,6 +75,16 @@ protected:
             ASSERT_EQ(fold(got), after->folded) << value;
             ASSERT_EQ(next_card, after->card) << value;
         }
+        // Back from the same place: the entry before the first equal one.
+        key_find(key, value.c_str(), &card);
+        int prev = key_prev(key, got, &next_card);
+        if (it == model.begin() || std::prev(it)->key != key) {
+            ASSERT_EQ(prev, 2) << value;
+        } else {
+            ASSERT_EQ(prev, 0) << value;
+            ASSERT_EQ(fold(got), std::prev(it)->folded) << value;
+            ASSERT_EQ(next_card, std::prev(it)->card) << value;
+        }
     }
 };
 

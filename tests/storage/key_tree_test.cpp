@@ -276,4 +276,15 @@ TEST_F(KeyTreeTest, KeyCallsCheckTheEngineAndTheKeyNumber) {
     EXPECT_FALSE(r.keys_ran_out);
 }
 
+TEST_F(KeyTreeTest, AUniqueKeyRefusesASecondEqualValue) {
+    dict_keys[0].key_type = 'u';
+    EXPECT_EQ(key_insert(0, "Smith,John ", 4), 0);
+    EXPECT_EQ(key_insert(0, "SMITH,JOHN ", 5), 3);
+    EXPECT_EQ(key_insert(0, "Smith,Johnny ", 5), 0);
+    EXPECT_EQ(key_insert(1, "Smith,John ", 5), 0); // the other key allows duplicates
+    EXPECT_EQ(key_insert(1, "Smith,John ", 6), 0);
+    dict_keys[0].key_type = 'd';
+    EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"Smith,John ", 4}, {"Smith,Johnny ", 5}}));
+}
+
 } // namespace
