@@ -125,6 +125,18 @@ void BM_KeyFileWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
 
+// Opening checks the whole tree before anything trusts it.
+void BM_KeyFileOpen(benchmark::State& state) {
+    build_key_file();
+    db_close(1);
+    for (auto _ : state) {
+        uint32_t stamp = 0;
+        if (db_open("x", &stamp) != 0) state.SkipWithError("open failed");
+        db_close(1);
+    }
+}
+BENCHMARK(BM_KeyFileOpen)->Unit(benchmark::kMillisecond);
+
 sqlite3* open_sqlite() {
     std::string path = std::string(scratch) + "/bench.sqlite";
     std::error_code ignored;

@@ -82,7 +82,7 @@ static char* format_aka_line(char* buffer, const CardRecord* card) {
 // Line 1: card number, sex character and occupation. A card not yet given a
 // number shows "____".
 static char* format_number_line(char* buffer, const CardRecord* card) {
-    char occupation[CARD_LINE_SIZE];
+    char occupation[32];
     const char* occupation_text = head_text(card, CARD_OCCUPATION, occupation, sizeof occupation,
                                             "____________________");
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];

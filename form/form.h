@@ -227,3 +227,103 @@ void put_image_text(const char* text, int length);
 // over, drawing stops at its last one. The cursor is left at the end of the
 // last line drawn.
 void draw_comments(int start, const char* text);
+
+// ---------------------------------------------------------------------------
+// card_edit.cpp: editing current_card line by line over its image.
+//
+// Every line editor returns a move code that tells the form where to go next:
+//
+//   code                         next line
+//   KEY_ENTER, KEY_DOWN, 'Y'     the next line
+//   KEY_UP                       the previous line
+//   KEY_ESC                      editing ends
+//   2                            two lines down (past the second line of a pair)
+//   4                            the same line again
+//   5                            one line up (from a pair's second line to its first)
+//   0 and any other              line 0
+//
+// Codes 1 to 5 move by 4 - code lines. A line number below 0 ends editing.
+
+struct DeskEntry; // cards/cards.h
+struct CardRecord;
+
+constexpr int NAME_WIDTH = 30; // the longest name the name form builds
+constexpr int MOVE_PAIR_DOWN = 2;
+constexpr int MOVE_SAME_LINE = 4;
+constexpr int MOVE_LINE_UP = 5;
+
+// Edits current_card, whose image is shown in the current (card tab) window:
+// first the name on the tab, then line after line from line 0. Every line
+// whose fields changed something marks the card changed and edited. Returns
+// the key that ended editing (KEY_ESC, or KEY_UP above line 0).
+int edit_card();
+// The line of the card that `code` leads to from line `line` (below 0: the
+// editing ends).
+int card_move(int line, int code);
+// Makes line n of the window visible and draws whatever the scrolling
+// uncovered; the cursor is left at the start of line n.
+void card_show_line(int n);
+
+// ---------------------------------------------------------------------------
+// card_edit_line.cpp: editing one line of the card image.
+
+// Edits image line n of current_card and returns a move code.
+int edit_card_line(int n);
+
+// ---------------------------------------------------------------------------
+// card_edit_links.cpp: the rows of the spouses, parents and children, and the
+// offers to add one more of each after the last of its group.
+
+int edit_spouse_row(int n);
+int edit_parent_row(int n);
+int edit_child_row(int n);
+// The offers on the line after each group: `first_parent_line` (a spouse),
+// `first_child_line` (a parent) and `comments_line` (a child). They return the
+// move code, or -1 when no member was added and the line is to be edited as
+// the row it also is.
+int offer_new_spouse();
+int offer_new_parent();
+int offer_new_child();
+
+// ---------------------------------------------------------------------------
+// name_edit.cpp: the name form.
+//
+// A name is stored as the surname, a comma, the first name followed by one
+// blank, and the middle name: «Smith,John Paul», «Smith,John », «Smith,».
+
+// Edits names of the entry's card in the current window from window line
+// `line`: index -1 the primary name only; index 0 or more starts at that name
+// and then offers the next one (or a new one) until the user declines. A name
+// of at most `width` characters is built from a surname, first and middle name
+// field; a whole name typed into the surname field is split there. The name
+// keys of the index follow every name that is left. Returns the key that ended
+// the last field (KEY_ENTER, KEY_UP, KEY_DOWN or KEY_ESC).
+int edit_name(DeskEntry* card, int width, int line, int index);
+
+// ---------------------------------------------------------------------------
+// sex_edit.cpp
+
+// The one-character sex field at (line, col): '_', 'M', 'F' or 'U' sets the
+// sex code in *flags (bits 0-1). Returns KEY_ENTER (Tab too), KEY_UP (Shift+Tab
+// too), KEY_DOWN or KEY_ESC; sets text_changed when the code changed.
+int edit_sex(int line, int col, uint8_t* flags, uint8_t attr);
+
+// ---------------------------------------------------------------------------
+// event_edit.cpp: the fields of one event line.
+
+// Edits event `event` of the file's event table, whose data (a date event's
+// PackedDate and place, or a text event's text) lie at `data`, on window line
+// `line` with the label at column `col`. For the birth and the death event of
+// current_card, a death before the birth or at an age of 121 or more is
+// questioned. Returns the key that ended the last field.
+int edit_event_line(int event, uint8_t* data, int line, int col);
+// The same for an event of `card` (whose birth and death years are compared).
+int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, int col);
+
+// ---------------------------------------------------------------------------
+// child_birth.cpp
+
+// Edits the birth date and place of the child a child link names, on its card,
+// from window line `line`. 0 when the child's card cannot be had, else the key
+// that ended the last field.
+int edit_child_birth(const KinLink* link, int line);

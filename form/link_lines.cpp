@@ -12,6 +12,8 @@
 
 static const char* const NO_NAME = "______________________________"; // 30 underscores
 static const int LINKED_NAME_SIZE = 256; // a names block holds 255 bytes at most
+// An event line is at most 7 + 26 + 6 + 24 characters; this bounds the copy.
+static const int EVENT_LINE_MAX = 100;
 
 // What a line shows of the linked card.
 struct LinkedCard {
@@ -80,10 +82,10 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
     char event_text[CARD_LINE_SIZE];
     format_event_line(event_text, marriage_event, data);
     if (reason != 0)
-        snprintf(buffer, CARD_LINE_SIZE, "    %s(%s)", event_text,
+        snprintf(buffer, CARD_LINE_SIZE, "    %.*s(%s)", EVENT_LINE_MAX, event_text,
                  code_name(END_REASON_NAMES, END_REASON_COUNT, reason));
     else
-        snprintf(buffer, CARD_LINE_SIZE, "    %s", event_text);
+        snprintf(buffer, CARD_LINE_SIZE, "    %.*s", EVENT_LINE_MAX, event_text);
     return buffer;
 }
 
@@ -118,12 +120,12 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
     uint8_t data[DATE_EVENT_SIZE] = {};
     if (child.entry != nullptr) {
         card_put_le32(data, card_birth_date(&child.entry->card));
-        char place[DATE_EVENT_SIZE - 4];
+        char place[DATE_EVENT_SIZE - 4] = {};
         card_text(&child.entry->card, CARD_BIRTH_PLACE, place, sizeof place);
         memcpy(data + 4, place, sizeof place);
     }
     char event_text[CARD_LINE_SIZE];
     format_event_line(event_text, birth_event, data);
-    snprintf(buffer, CARD_LINE_SIZE, "    %s", event_text);
+    snprintf(buffer, CARD_LINE_SIZE, "    %.*s", EVENT_LINE_MAX, event_text);
     return buffer;
 }

@@ -130,8 +130,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file of more pages than this only costs time.
     if (size > 64 * PAGE_SIZE) return 0;
+    size_t available = mem_available();
     run_once(data, size, true);
     run_once(data, size, false);
+    // Every buffer, table and handle of the engine came back.
     check(tracked_count == 0);
+    check(mem_available() == available);
     return 0;
 }

@@ -357,3 +357,146 @@ int printer_status(int port);
 int printer_write(int byte, int port);
 // Rings the bell.
 void sound_bell();
+
+// ---------------------------------------------------------------------------
+// text_editor.cpp: the multi-line text editor inside the current window, over
+// a caller's buffer or the current card's comments. One editor at a time.
+
+// One line of the text being edited, held as ready-made screen cells so that a
+// line is redrawn with one copy. The end of a line's text is its last cell that
+// is not blank; every cell after it is the blank cell (text_attr x 256 + 32).
+struct EditLine {
+    EditLine* next;    // the following line, nullptr for the last
+    EditLine* prev;    // the line before, nullptr for the first
+    uint16_t* cells;   // character in the low byte, text_attr in the high byte
+    uint16_t spare;    // zero
+    uint16_t capacity; // index of the last cell examined: cells holds capacity + 2
+};
+
+// The state of the one editor; it exists only while edit_text runs.
+struct TextEditor {
+    int width;              // W: the text width limit, inner width - 3
+    int margin;             // left margin column, always 0
+    int line;               // window line where the text begins (edit_text's line)
+    int col;                // window column of the text's first character
+    int text_col;           // screen column of the text's first character
+    int first_row;          // screen row of the first line (may lie above the window)
+    int last_row;           // last screen row of the text area (inner.bottom)
+    EditLine* first;        // the list of lines
+    EditLine* current;      // the line with the cursor
+    int line_index;         // current's number counted from first (0 based)
+    int column;             // cursor column in the current line
+    EditLine* reflow_line;  // where a broken-off reflow goes on; nullptr = current
+    bool reflow_pending;    // a paragraph must be re-wrapped
+    bool redraw_line;       // the current line must be copied to the screen
+    bool full_redraw;       // every visible line must be copied to the screen
+    bool cursor_moved;      // the cursor must be placed again
+    int exit_key;           // 0 while editing
+    int waiting_key;        // a key read while looking whether one waits; 0 = none
+};
+
+extern bool editor_insert;      // insert (true) or overwrite; kept between editings
+extern TextEditor text_editor;  // the one editor
+
+// Edits a zero-terminated text in the current window from window line `line`,
+// column `col`. max_length 0: the text is the current card's comments and goes
+// back there (the comment area grows or shrinks to fit); otherwise `text` is the
+// caller's buffer of max_length bytes. The text is written back whenever
+// text_changed is set at the end (ESC keeps the changes). Returns KEY_ESC, or
+// KEY_UP when Up was pressed on the first line.
+int edit_text(int line, int col, char* text, int max_length);
+// The next key for the editor: one read earlier while looking, else one from
+// the keyboard; refreshes the screen and goes on with a reflow while none
+// waits. A request to end the program reads as KEY_ESC.
+int editor_get_key();
+// True when a key waits (it is kept for editor_get_key).
+bool editor_key_waiting();
+
+// ---------------------------------------------------------------------------
+// text_editor_lines.cpp: the lines of the editor and their cells.
+
+constexpr int EDIT_LINE_SLACK = 16; // cells a new or grown line gets beyond its need
+
+// The blank cell of the editor's lines, and whether a cell holds a blank.
+uint16_t editor_blank_cell();
+bool editor_cell_blank(uint16_t cell);
+// A new line (not in the list) with room for n characters: max(n, W) + 16 cells,
+// all blank. nullptr when memory cannot be had ("Building Edit Image").
+EditLine* editor_line_new(int n);
+// Releases a line (not in the list any more) and its cells.
+void editor_line_free(EditLine* line);
+// Makes index `at` a cell of the line, growing it to at + 1 + 16 cells when it
+// is not. False when memory cannot be had (the line is unchanged).
+bool editor_line_reserve(EditLine* line, int at);
+// Index of the line's last non-blank cell, -1 for a blank line.
+int editor_line_end(const EditLine* line);
+// The cell at index at, or the blank cell beyond the line's cells.
+uint16_t editor_cell_at(const EditLine* line, int at);
+// Puts a new line into the list after `after` (nullptr: at the front).
+void editor_line_link_after(EditLine* after, EditLine* line);
+// Takes a line out of the list and releases it. The cursor, the line index and
+// a broken-off reflow's line are kept pointing at lines that stay.
+void editor_line_remove(EditLine* line);
+// A new line after `after` holding the cells [from, to] of `source` (none when
+// to < from), which become blank in source. nullptr on memory trouble (nothing
+// changed).
+EditLine* editor_line_split(EditLine* source, int from, int to, EditLine* after);
+// Loads a zero-terminated text of at most `limit` bytes: newline (10) and 138
+// start a new line. False when memory ran out before the end.
+bool editor_load(const char* text, size_t limit);
+// Releases every line.
+void editor_release();
+
+// ---------------------------------------------------------------------------
+// text_editor_reflow.cpp: re-wrapping a paragraph, and the wrap while typing.
+
+// Runs the pending reflow from where it stands to the paragraph's end. With
+// may_break it gives up as soon as a key waits (the reflow stays pending).
+void editor_reflow(bool may_break);
+// Asks for a reflow starting at the current line.
+void editor_request_reflow();
+// The line as wrapped while typing, once the cursor has passed W.
+void editor_word_wrap();
+// The start of the word the cursor is in (from the blank before it), or 0.
+int editor_word_start(const EditLine* line, int column);
+
+// ---------------------------------------------------------------------------
+// text_editor_keys.cpp: typing and the command keys.
+
+// Types ch (32..126) at the cursor in the current mode.
+void editor_type(int ch);
+// Runs the command of a key; unknown keys do nothing.
+void editor_command(int key);
+// Deletes the character at the cursor, joining the next line when the cursor
+// stood beyond the line's text (or on its only character in column 0).
+void editor_delete_char();
+// Copies the text of the line after `upper` into upper from column `at` and
+// removes that line. False on memory trouble or when there is no next line.
+bool editor_join(EditLine* upper, int at);
+
+// ---------------------------------------------------------------------------
+// text_editor_screen.cpp: bringing the screen up to date.
+
+// Does one round of the refresh: places the cursor, copies the current line,
+// then runs a reflow pass or a full redraw. Gives up as soon as a key waits.
+// True while work is left (a reflow or a redraw still pending).
+bool editor_refresh();
+// Draws every visible line as it stands now, without looking for keys (the
+// text as editing left it).
+void editor_show_all();
+// Copies a line's cells to a screen row of the text area (blanks for nullptr).
+void editor_draw_line(const EditLine* line, int row);
+
+// ---------------------------------------------------------------------------
+// text_editor_write.cpp: the text back into the caller's buffer or the card.
+
+// The length of the text the lines give: each line's characters and a newline,
+// the trailing newlines and blanks after the last character left off.
+size_t editor_text_length();
+// Writes the text into buf (max_length bytes, zero-terminated); a text that
+// does not fit is cut after "Text too long for buffer (%d characters)".
+// Releases the lines.
+void editor_write_buffer(char* buf, int max_length);
+// Replaces the current card's comments with the text, resizing the comment
+// area. Releases the lines.
+void editor_write_comments();

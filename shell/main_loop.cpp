@@ -16,10 +16,10 @@ struct MainMenuEntry {
 };
 
 static const MainMenuEntry MAIN_MENU[] = {
-    {KEY_F2, nullptr, false}, // Get Card
-    {KEY_F3, nullptr, false}, // Reports
-    {KEY_F4, nullptr, true},  // Files
-    {KEY_F5, nullptr, false}, // Utilities
+    {KEY_F2, get_card_menu, false},  // Get Card
+    {KEY_F3, reports_menu, false},   // Reports
+    {KEY_F4, files_menu, true},      // Files
+    {KEY_F5, utilities_menu, false}, // Utilities
 };
 
 int main_menu_dispatch(int key) {

@@ -96,3 +96,66 @@ bool help_header_matches(const char* header_text, const char* topic);
 
 // Shows the help text of `topic` page by page in the help window. Returns 0.
 int show_help(const char* topic);
+
+// ---------------------------------------------------------------------------
+// menu_frame.cpp: the frame of the Reports, Files and Utilities menus.
+
+// MENU_WINDOW, the window of the three framed menus (corners inclusive).
+constexpr int MENU_WINDOW_LEFT = 18;
+constexpr int MENU_WINDOW_TOP = 4;
+constexpr int MENU_WINDOW_RIGHT = 74;
+constexpr int MENU_WINDOW_BOTTOM = 22;
+
+extern const char MENU_TOP_LINE[]; // "ESC - Main Menu"
+
+// One key of a framed menu and what it runs; action nullptr = not in this
+// program yet (the key is refused with the attention tone).
+struct MenuKey {
+    int key;
+    void (*action)();
+};
+
+// A framed menu: its help topic, title, key line, description and keys.
+struct MenuFrame {
+    const char* help_topic;         // set each time the menu is drawn
+    const char* title;              // on the window's top border, in top_line_attr
+    const char* bottom_line;        // the menu's key line
+    const char* const* description; // lines written into the window; the list ends with ""
+    const MenuKey* keys;
+    int key_count;
+};
+
+// Opens the menu window and, until ESC, draws the menu (description, title,
+// top line "ESC - Main Menu", key line), reads a key and runs its action; any
+// other key sounds the attention tone. Closes the window and returns 0.
+int run_menu_frame(const MenuFrame* menu);
+
+// ---------------------------------------------------------------------------
+// files_menu.cpp
+
+// The Files menu: F2 Save Changes, F3 Put Away Cards, F4 Delete a Card, F5 Get
+// New File. Returns 0.
+int files_menu();
+
+// ---------------------------------------------------------------------------
+// reports_menu.cpp
+
+// The Reports menu (its printing keys are refused until printing is in the
+// program). Returns 0.
+int reports_menu();
+
+// ---------------------------------------------------------------------------
+// utilities_menu.cpp
+
+// The Utilities menu (its setup keys are refused until the setup is in the
+// program). Returns 0.
+int utilities_menu();
+
+// ---------------------------------------------------------------------------
+// get_card_menu.cpp
+
+// The Get Card menu: in the tab window "CARD", the search menu chooses a card
+// (opening a data file pair if none is open), the card form edits it, and the
+// search menu comes back with it preselected; leaving the search menu without
+// a card closes the window. current_card is the card being edited. Returns 0.
+int get_card_menu();

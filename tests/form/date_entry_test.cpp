@@ -25,13 +25,20 @@ std::vector<int> keys_of(const std::string& typed, std::vector<int> after = {}) 
 class EditDate : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A flow that ran out of keys inside the info window left it open.
+        while (window_top > 0)
+            close_window();
         harness_reset();
         screen_init();
         saved_year = current_year;
         current_year = 1987;
         text_changed = false;
     }
-    void TearDown() override { current_year = saved_year; }
+    void TearDown() override {
+        while (window_top > 0)
+            close_window();
+        current_year = saved_year;
+    }
 
     // Runs edit_date on `date` with the keys; checks that the script was used up
     // exactly, unless `expect_ran_out`.

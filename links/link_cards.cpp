@@ -1,0 +1,78 @@
+// Making the two halves of a relationship: room for a link on each card, each
+// link naming the other card, then the questions that fill them.
+//
+// Room is made on one card and then on the other. When the second card cannot
+// grow (the file is full, or memory is short), the first card's new bytes are
+// taken out again and both counts lowered: a relationship is on both cards or
+// on neither, never half made.
+#include <cassert>
+
+#include "links/links.h"
+#include "screen/screen.h"
+
+int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
+    assert(current && other && current != other);
+    CardRecord* mine = &current->card;
+    CardRecord* theirs = &other->card;
+    bool room = card_area_resize(current, at_current, SPOUSE_LINK_SIZE) == 1;
+    if (room && card_area_resize(other, at_other, SPOUSE_LINK_SIZE) != 1) {
+        card_area_resize(current, at_current, -SPOUSE_LINK_SIZE);
+        room = false;
+    }
+    if (!room) {
+        card_set_spouse_count(mine, card_spouse_count(mine) - 1);
+        card_set_spouse_count(theirs, card_spouse_count(theirs) - 1);
+        return 0;
+    }
+    card_put_le16(mine->bytes + CARD_HEAD_SIZE + at_current, card_number(theirs));
+    card_put_le16(theirs->bytes + CARD_HEAD_SIZE + at_other, card_number(mine));
+
+    card_pin(current);
+    card_pin(other);
+    edit_marriage(at_current, current);
+    // An empty dialogue changes nothing, but the new link still takes its
+    // place in both spouse lists.
+    sort_spouses_of_spouses(current);
+    sort_spouses_of_spouses(other);
+    card_mark_changed(current);
+    card_mark_changed(other);
+    card_unpin(other);
+    card_unpin(current);
+    return 1;
+}
+
+int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent) {
+    assert(child && parent && child != parent);
+    CardRecord* kid = &child->card;
+    CardRecord* elder = &parent->card;
+    bool room = card_area_resize(parent, at_in_parent, KIN_LINK_SIZE) == 1;
+    if (room && card_area_resize(child, at_in_child, KIN_LINK_SIZE) != 1) {
+        card_area_resize(parent, at_in_parent, -KIN_LINK_SIZE);
+        room = false;
+    }
+    if (!room) {
+        card_set_parent_count(kid, card_parent_count(kid) - 1);
+        card_set_child_count(elder, card_child_count(elder) - 1);
+        return 0;
+    }
+    int parent_i = link_parent_index(kid, at_in_child);
+    int child_i = link_child_index(elder, at_in_parent);
+    assert(parent_i >= 0 && child_i >= 0);
+    KinLink up = {card_number(elder), 0};  // the child's link to its parent
+    KinLink down = {card_number(kid), 0};  // the parent's link to its child
+
+    card_pin(child);
+    card_pin(parent);
+    kin_set_name_choice(&up, choose_name("Parent", parent, 0));
+    kin_set_name_choice(&down, choose_name("Child", child, 0));
+    choose_relation(&down, &up);
+    parent_link_write(kid, parent_i, &up);
+    child_link_write(elder, child_i, &down);
+    sort_children_of_parents(child);
+    sort_parents_of_children(parent);
+    card_mark_changed(child);
+    card_mark_changed(parent);
+    card_unpin(parent);
+    card_unpin(child);
+    return 1;
+}

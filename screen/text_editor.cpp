@@ -1,0 +1,147 @@
+// The text editor: free text edited in place inside the current window, with
+// word wrap, insert and overwrite typing, tabs, joining and splitting of lines,
+// scrolling with the window. It loads a zero-terminated text into lines of
+// screen cells, reads keys until ESC (or Up on the first line), and writes the
+// text back when anything changed: into the caller's buffer, or into the
+// current card's comments.
+//
+// Invariants while edit_text runs:
+//   1. first is the head of the list and current one of its lines; line_index
+//      is current's position counted from first.
+//   2. reflow_line, when set, is a line of the list.
+//   3. Every line holds at least W + 16 cells.
+//   4. waiting_key is a key already read from the keyboard and not yet handled.
+#include "screen/screen.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "cards/cards.h"
+
+bool editor_insert = false;
+TextEditor text_editor;
+
+bool editor_key_waiting()
+{
+    TextEditor& ed = text_editor;
+    if (ed.waiting_key == 0) {
+        // A request to end the program ends the editing as ESC does, so that
+        // the text is written back before the orderly exit files the cards.
+        if (platform_quit_requested())
+            ed.waiting_key = KEY_ESC;
+        else
+            ed.waiting_key = poll_key();
+    }
+    return ed.waiting_key != 0;
+}
+
+int editor_get_key()
+{
+    TextEditor& ed = text_editor;
+    for (;;) {
+        if (editor_key_waiting()) {
+            int key = ed.waiting_key;
+            ed.waiting_key = 0;
+            return key;
+        }
+        if (!editor_refresh() && !editor_key_waiting())
+            console_wait_key();
+    }
+}
+
+// The bytes the text may be read from: the caller's buffer, or what is left of
+// the card's buffer when the text lies inside it.
+static size_t text_limit(const char* text, int max_length)
+{
+    if (max_length > 0)
+        return static_cast<size_t>(max_length);
+    const CardRecord& card = current_card->card;
+    const char* begin = reinterpret_cast<const char*>(card.bytes);
+    const char* end = begin + CARD_HEAD_SIZE + card.capacity;
+    if (text >= begin && text < end)
+        return static_cast<size_t>(end - text);
+    return strlen(text);
+}
+
+// Works out the text area in the current window and clears the editor's state.
+static void editor_start(int line, int col)
+{
+    TextEditor& ed = text_editor;
+    const Window* w = current_window;
+    ed.width = w->inner.right - w->inner.left - 2;
+    if (ed.width < 1)
+        ed.width = 1; // a window too narrow for text still gets a line to break at
+    ed.margin = 0;
+    ed.line = line;
+    ed.col = col;
+    ed.text_col = w->inner.left + col;
+    ed.first_row = w->inner.top - w->scroll + line;
+    ed.last_row = w->inner.bottom;
+    ed.first = nullptr;
+    ed.current = nullptr;
+    ed.line_index = 0;
+    ed.column = 0;
+    ed.reflow_line = nullptr;
+    ed.reflow_pending = false;
+    ed.redraw_line = false;
+    ed.full_redraw = true;
+    ed.cursor_moved = true;
+    ed.exit_key = 0;
+    ed.waiting_key = 0;
+}
+
+int edit_text(int line, int col, char* text, int max_length)
+{
+    assert(max_length >= 0);
+    // Lines left by an editing that was ended from outside (the exit path).
+    editor_release();
+    DeskEntry* card = max_length == 0 ? current_card : nullptr;
+    if (max_length == 0 && !card)
+        return KEY_ESC;
+    static char no_text[1] = "";
+    if (!text) {
+        if (!card)
+            return KEY_ESC;
+        text = no_text; // comments the card cannot give (a damaged card): none
+    }
+    editor_start(line, col);
+    // The card stays in memory while its comments are edited: the lines are
+    // drawn from the same memory, whose policy may release unpinned cards.
+    if (card)
+        card_pin(card);
+    // A text only partly loaded must not be written back over the whole one.
+    if (!editor_load(text, text_limit(text, max_length))) {
+        editor_release();
+        if (card)
+            card_unpin(card);
+        text_changed = false;
+        return KEY_ESC;
+    }
+    TextEditor& ed = text_editor;
+    ed.current = ed.first;
+    set_cursor_shape(editor_insert ? CURSOR_BLOCK : CURSOR_UNDERLINE);
+    text_changed = false;
+
+    while (ed.exit_key == 0) {
+        int key = editor_get_key();
+        if (key >= 32 && key <= 126)
+            editor_type(key);
+        else
+            editor_command(key);
+        ed.cursor_moved = true;
+    }
+
+    editor_reflow(false);
+    editor_show_all();
+    if (text_changed) {
+        if (card)
+            editor_write_comments();
+        else
+            editor_write_buffer(text, max_length);
+    }
+    editor_release();
+    if (card)
+        card_unpin(card);
+    set_cursor_shape(CURSOR_HIDDEN);
+    return ed.exit_key;
+}

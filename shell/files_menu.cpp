@@ -1,0 +1,132 @@
+// The Files menu: saving the changed cards, putting cards away, deleting a
+// card and changing to another data file pair.
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+static const char* const FILES_DESCRIPTION[] = {
+    "   New cards or cards containing changes are",
+    "   saved under \"Save Changes\".",
+    " ",
+    "   Cards residing on the desktop (the ones you",
+    "   see by looking at \"See Cards on Desk\") may",
+    "   be put away to clean up the desktop.  This",
+    "   does not actually affect the card.  It simply",
+    "   makes it so KINFOLIO has to go to the disk if",
+    "   you ask for the card again.",
+    " ",
+    "   Cards may also be deleted.  That means they are",
+    "   permanently removed and their numbers are made",
+    "   available for re-use by later cards.  Note: You",
+    "   will not be permitted to delete a card if it is",
+    "   \"linked\" to any other card",
+    "",
+};
+
+// The two ways of putting cards away, in the order they are offered.
+static const char* const PUT_AWAY_CHOICES[] = {"All Cards", "Select Specific Cards"};
+enum { PUT_AWAY_ALL = 0, PUT_AWAY_SELECTED = 1 };
+
+// Puts the card in desk slot `slot` away: a New or Changed card is filed
+// first (with every other change), unless an earlier filing of this round
+// failed. A card whose changes could not be filed stays on the desk: putting
+// it away would lose them. Returns true when the slot was emptied (the last
+// desk entry has then moved into it).
+static bool put_away_slot(int slot, bool* filing_failed) {
+    DeskEntry* entry = desk[slot];
+    bool unsaved = entry->status == CARD_NEW || entry->status == CARD_CHANGED;
+    if (unsaved && *filing_failed) return false;
+    int before = desk_count;
+    desk_put_away(card_number(&entry->card));
+    if (desk_count < before) return true;
+    if (unsaved) *filing_failed = true;
+    return false;
+}
+
+// "All Cards": every desk card, in desk order.
+static void put_away_all() {
+    bool filing_failed = false;
+    int slot = 0;
+    while (slot < desk_count)
+        if (!put_away_slot(slot, &filing_failed)) slot++;
+}
+
+// "Select Specific Cards": the cards marked in the desk list. The report list
+// is borrowed for the marks and given back as it was.
+static void put_away_selected() {
+    clear_window();
+    put_text("\nChoose cards using the arrow keys", colours.text_attr);
+    ReportList saved = report_list;
+    report_list_clear();
+    list_cursor = 0;
+    CardSummary summary = {};
+    pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &summary, "Cards on Desk");
+    bool filing_failed = false;
+    for (int i = 0; i < report_list.count; i++) {
+        int slot = desk_index_of(report_list.numbers[i]);
+        if (slot >= 0) put_away_slot(slot, &filing_failed);
+    }
+    report_list = saved;
+}
+
+// F2 Save Changes.
+static void files_save_changes() { file_cards(); }
+
+// F3 Put Away Cards.
+static void files_put_away() {
+    clear_window();
+    if (desk_count == 0) {
+        put_text(" No cards are on the desk\n PRESS ANY KEY", colours.text_attr);
+        get_key();
+        return;
+    }
+    put_text("\nPut away which cards?", colours.text_attr);
+    int choice = PUT_AWAY_ALL;
+    if (choose_numbered(PUT_AWAY_CHOICES, 2, &choice) == KEY_ESC) return;
+    if (choice == PUT_AWAY_ALL)
+        put_away_all();
+    else
+        put_away_selected();
+}
+
+// F4 Delete a Card: the card is chosen through the search menu; the deletion
+// asks first and refuses a card that is still linked.
+static void files_delete_card() {
+    set_window_title("Delete a Card", colours.top_line_attr);
+    clear_window();
+    put_text("Select card to delete", colours.text_attr);
+    DeskEntry* entry = pick_card(0, nullptr);
+    if (entry != nullptr) card_delete_confirm(entry);
+}
+
+// F5 Get New File: the open pair is closed with its changes filed, then
+// another is chosen or created. When the filing fails the pair stays open
+// with its cards, and the user stays with it.
+static void files_get_new_file() {
+    close_data_file_pair();
+    if (pair_is_open) return;
+    // The top line names the open file: it must not name the closed one
+    // while the next is chosen.
+    show_top_line(MENU_TOP_LINE, colours.top_line_attr);
+    data_file_ensure_open(data_file_name);
+}
+
+static const MenuKey FILES_KEYS[] = {
+    {KEY_F2, files_save_changes},
+    {KEY_F3, files_put_away},
+    {KEY_F4, files_delete_card},
+    {KEY_F5, files_get_new_file},
+};
+
+static const MenuFrame FILES_MENU = {
+    "files",
+    "FILES",
+    "F2-Save Changes   F3-Put Away Cards   F4-Delete a Card  F5-Get New File",
+    FILES_DESCRIPTION,
+    FILES_KEYS,
+    int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
+};
+
+int files_menu() { return run_menu_frame(&FILES_MENU); }

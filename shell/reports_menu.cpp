@@ -1,0 +1,33 @@
+// The Reports menu: printing cards, indexes, full reports and worksheets.
+
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+static const char* const REPORTS_DESCRIPTION[] = {
+    "   Reports include several categories ranging from",
+    "   printing out hard copies of the cards as they",
+    "   appear on the screen with associated indexes to",
+    "   full reports including pedigree and descendant ",
+    "   chart in report format.",
+    "",
+};
+
+// The printing of cards, indexes and worksheets and the full reports are not
+// in this program yet: their keys sound the attention tone meanwhile.
+static const MenuKey REPORTS_KEYS[] = {
+    {KEY_F2, nullptr}, // print_cards
+    {KEY_F3, nullptr}, // print_index
+    {KEY_F4, nullptr}, // full_reports_menu
+    {KEY_F5, nullptr}, // worksheet_menu
+};
+
+static const MenuFrame REPORTS_MENU = {
+    "reports",
+    "REPORTS",
+    "F2-Print Cards   F3-Print Index   F4-Full Reports  F5-Worksheets",
+    REPORTS_DESCRIPTION,
+    REPORTS_KEYS,
+    int(sizeof REPORTS_KEYS / sizeof REPORTS_KEYS[0]),
+};
+
+int reports_menu() { return run_menu_frame(&REPORTS_MENU); }

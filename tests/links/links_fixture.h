@@ -1,0 +1,268 @@
+// The common ground of the relationship tests: a family file pair created in a
+// fresh temporary directory (the data and index directories point at it),
+// cards made through the program's own functions, the screen up with the
+// question window open, and helpers that read the links of a card back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "form/form.h"
+#include "links/links.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+#include "support/harness.h"
+
+// One card of a fixture family.
+struct Person {
+    std::vector<std::string> names; // primary first, stored form "Smith,John "
+    int sex = SEX_NOT_GIVEN;
+    int birth_year = 0;             // 0 = no birth date
+};
+
+class LinksTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        harness_reset();
+        screen_init();
+        guarded_files_reset();
+        config_set_defaults();
+        ASSERT_TRUE(desk_tables_alloc());
+        disk_failed = false;
+        quiet_filing = false;
+        current_year = HARNESS_YEAR;
+        std::string dir = tmp.path() + "/";
+        ASSERT_LT(dir.size(), sizeof data_directory);
+        strcpy(data_directory, dir.c_str());
+        strcpy(index_directory, dir.c_str());
+        event_table_default(&event_table);
+        compute_event_layout();
+        fresh_pair();
+    }
+
+    // Drops the pair open now and creates a new empty one, so that one test
+    // can build the same family again.
+    void fresh_pair() {
+        if (pair_is_open) forget_pair();
+        stem = "FAM" + std::to_string(++pairs_made);
+        FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create(stem.c_str()), 1); }, {KEY_ENTER});
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        pair_is_open = true;
+        text_changed = false;
+        current_card = nullptr;
+    }
+
+    // Runs fn answering `keys` and gives the screen when it waits for the
+    // next key (a message, a question); the flow is abandoned there.
+    static std::string screen_at_key(const std::function<void()>& fn, const std::vector<int>& keys) {
+        FlowResult r = run_flow(fn, keys);
+        EXPECT_TRUE(r.keys_ran_out) << r.screen;
+        message_box_level = 0;
+        while (window_top > 0) close_window();
+        return r.screen;
+    }
+
+    void TearDown() override {
+        message_box_level = 0;
+        while (window_top > 0) close_window();
+        forget_pair();
+        fs_clear_faults();
+    }
+
+    // Drops the open pair without writing anything more to it.
+    static void forget_pair() {
+        disk_failed = false;
+        if (db_mode != 0) db_close(update_stamp);
+        if (card_file_handle >= 0) fs_close(card_file_handle);
+        card_file_handle = -1;
+        card_file_path[0] = '\0';
+        desk_clear();
+        guarded_files_reset();
+        pair_is_open = false;
+        data_file_name[0] = '\0';
+        highest_number = 0;
+        records_base = 0;
+        update_stamp = 0;
+    }
+
+    // A new card on the desk with the person's names, sex and birth year, its
+    // names indexed as the creation dialogue does. Returns its number.
+    static int add_person(const Person& person) {
+        DeskEntry* entry = nullptr;
+        FlowResult r = run_flow([&] { entry = card_load(0); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        if (!entry) return 0;
+        std::string block;
+        for (const std::string& name : person.names) block += name + '\0';
+        EXPECT_EQ(card_area_resize(entry, 0, int(block.size())), 1);
+        memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
+        card_set_names_length(&entry->card, int(block.size()));
+        card_set_sex(&entry->card, person.sex);
+        if (person.birth_year) card_set_birth_date(&entry->card, date_make(person.birth_year, 0, 0, DATE_EXACT, false));
+        card_set_text(&entry->card, CARD_BIRTH_PLACE, "Springfield");
+        int number = card_number(&entry->card);
+        for (const std::string& name : person.names) add_name_keys(name.c_str(), number);
+        desk[desk_count++] = entry;
+        return number;
+    }
+
+    // Files every changed card quietly; the result of file_cards.
+    static int file_all() {
+        int result = -1;
+        quiet_filing = true;
+        FlowResult r = run_flow([&] { result = file_cards(); }, {});
+        quiet_filing = false;
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        return result;
+    }
+
+    // Closes the pair as the Files menu does and opens it again.
+    void reopen() {
+        quiet_filing = true;
+        FlowResult r = run_flow([] { close_data_file_pair(); }, {});
+        quiet_filing = false;
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        ASSERT_FALSE(pair_is_open);
+        int opened = -1;
+        r = run_flow([&] { opened = data_file_open(stem.c_str()); }, {});
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        ASSERT_EQ(opened, 1);
+        pair_is_open = true;
+    }
+
+    // The card in memory (read for looking when it is not).
+    static DeskEntry* card(int number) {
+        DeskEntry* entry = nullptr;
+        FlowResult r = run_flow([&] { entry = card_get(number); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        return entry;
+    }
+    static DeskEntry* take(int number) {
+        DeskEntry* entry = nullptr;
+        FlowResult r = run_flow([&] { entry = desk_take(number); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        return entry;
+    }
+
+    // The links of a card as text: "S3 P5/0 C7/1" (spouse 3, parent 5 with
+    // relation 0, child 7 with relation 1), in list order.
+    static std::string links_of(int number) {
+        DeskEntry* entry = card(number);
+        if (!entry) return "?";
+        std::string text;
+        SpouseLink s;
+        KinLink k;
+        for (int i = 0; i < card_spouse_count(&entry->card); i++)
+            if (spouse_link_read(&entry->card, i, &s)) text += " S" + std::to_string(s.spouse);
+        for (int i = 0; i < card_parent_count(&entry->card); i++)
+            if (parent_link_read(&entry->card, i, &k))
+                text += " P" + std::to_string(k.number) + "/" + std::to_string(kin_relation(&k));
+        for (int i = 0; i < card_child_count(&entry->card); i++)
+            if (child_link_read(&entry->card, i, &k))
+                text += " C" + std::to_string(k.number) + "/" + std::to_string(kin_relation(&k));
+        return text.empty() ? "" : text.substr(1);
+    }
+
+    // The bytes of a card's links (spouses, parents, children), as stored.
+    static std::string link_bytes(int number) {
+        DeskEntry* entry = card(number);
+        if (!entry) return "?";
+        int from = spouse_link_offset(&entry->card, 0);
+        int to = comments_offset(&entry->card);
+        return std::string(reinterpret_cast<const char*>(entry->card.bytes + CARD_HEAD_SIZE + from), size_t(to - from));
+    }
+
+    static SpouseLink spouse_link(int number, int i) {
+        SpouseLink link = {};
+        DeskEntry* entry = card(number);
+        if (entry) {
+            EXPECT_TRUE(spouse_link_read(&entry->card, i, &link));
+        }
+        return link;
+    }
+
+    static uint8_t status_of(int number) {
+        DeskEntry* entry = desk_find(number);
+        if (!entry) entry = cache_find(number);
+        return entry ? entry->status : 0;
+    }
+
+    // Every card of the file holds both halves of each of its links, and its
+    // layout is sound.
+    static void expect_halves_sound(const std::string& where) {
+        for (int n = 1; n <= highest_number; n++) {
+            char why[160];
+            int sound = 0;
+            FlowResult r = run_flow([&] { sound = check_link_halves(n, why, sizeof why); }, {});
+            ASSERT_FALSE(r.keys_ran_out) << where << r.screen;
+            EXPECT_EQ(sound, 1) << where << ": " << why;
+            DeskEntry* entry = card(n);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(check_card_layout(&entry->card, why, sizeof why), 1) << where << ": card " << n << ": " << why;
+        }
+    }
+
+    // Runs fn with the question window open as the card form opens it, the
+    // current card set to `current`.
+    static FlowResult in_window(int current, const std::function<void()>& fn, const std::vector<int>& keys) {
+        return run_flow(
+            [&] {
+                current_card = desk_take(current);
+                ASSERT_NE(current_card, nullptr);
+                open_window(MEMBER_WINDOW);
+                fn();
+                close_window();
+            },
+            keys);
+    }
+
+    // The keys of a marriage dialogue with cards of one name each: a typed
+    // marriage date (or none), a place, and the reason chosen by its number
+    // key ('1' Still Married ... '5' Other) with its date.
+    static std::vector<int> marriage_keys(const std::string& date, const std::string& place, int reason_key,
+                                          const std::string& end_date = "") {
+        std::vector<int> keys;
+        for (char c : date) keys.push_back(uint8_t(c));
+        keys.push_back(KEY_ENTER);
+        if (!date.empty()) {
+            keys.push_back(KEY_ENTER); // qualifier: Exact
+            keys.push_back(KEY_ENTER); // Julian calender? No
+        }
+        for (char c : place) keys.push_back(uint8_t(c));
+        keys.push_back(KEY_ENTER);
+        keys.push_back(reason_key);
+        keys.push_back(KEY_ENTER);
+        if (reason_key != '1') {
+            for (char c : end_date) keys.push_back(uint8_t(c));
+            keys.push_back(KEY_ENTER);
+            if (!end_date.empty()) {
+                keys.push_back(KEY_ENTER);
+                keys.push_back(KEY_ENTER);
+            }
+        }
+        return keys;
+    }
+
+    static std::vector<int> keys_of(const std::string& text) {
+        std::vector<int> keys;
+        for (char c : text) keys.push_back(uint8_t(c));
+        return keys;
+    }
+
+    static std::vector<int> join(std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    TempDir tmp;
+    std::string stem;
+    int pairs_made = 0;
+};
