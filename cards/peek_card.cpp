@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "form/form.h"
 #include "screen/screen.h"
 
-// The card image of current_card goes here: the card form's image drawing
-// (draw_card_image from line 0) is called from this one place once it exists.
-static void draw_peek_image() {}
+// The card image of current_card, from its first line, in the peek window
+// just opened (scrolled to the top).
+static void draw_peek_image() { draw_card_image(0); }
 
 void peek_card(int number) {
     if (number == 0) {

@@ -180,10 +180,3 @@ int check_link_halves(int number, char* why, size_t n);
 int link_spouse_index(const CardRecord* card, int at);
 int link_parent_index(const CardRecord* card, int at);
 int link_child_index(const CardRecord* card, int at);
-
-// ---------------------------------------------------------------------------
-// Needed from cards/ (the search menu and the creation dialogue). Declared here
-// until cards/cards.h declares them.
-
-DeskEntry* pick_card(int report_mode, DeskEntry* current);
-int card_create(CardSummary* summary);

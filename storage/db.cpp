@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "cards/cards.h"
 #include "storage/storage.h"
 
 int16_t db_status = 0;
@@ -175,12 +176,15 @@ bool mode_refused(const char* mode) {
 } // namespace
 
 void* db_alloc(size_t bytes) {
-    // The engine draws on the program's memory budget like the cards do.
-    return mem_alloc(bytes);
+    // The engine's pool and tables draw on the same memory as the cards, so a
+    // short budget releases unchanged cards (or files changed ones) to make
+    // room. That filing writes only the card file: it never comes back into
+    // the engine.
+    return card_memory_alloc("Index", 1, bytes);
 }
 
 void db_free(void* block) {
-    mem_free(block);
+    card_memory_free(block);
 }
 
 const char* db_error_text(int code) {

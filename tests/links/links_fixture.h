@@ -195,10 +195,25 @@ public:
         return entry ? entry->status : 0;
     }
 
+    // The numbers of the main cards of the file (expansion and deleted
+    // records left out).
+    static std::vector<int> main_cards() {
+        std::vector<int> numbers;
+        FlowResult r = run_flow(
+            [&] {
+                CardSummary summary;
+                for (int n = 1; n <= highest_number; n++)
+                    if (card_summary(n, &summary) == 1) numbers.push_back(n);
+            },
+            {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        return numbers;
+    }
+
     // Every card of the file holds both halves of each of its links, and its
     // layout is sound.
     static void expect_halves_sound(const std::string& where) {
-        for (int n = 1; n <= highest_number; n++) {
+        for (int n : main_cards()) {
             char why[160];
             int sound = 0;
             FlowResult r = run_flow([&] { sound = check_link_halves(n, why, sizeof why); }, {});

@@ -27,8 +27,10 @@ TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
     ASSERT_NE(current_card, nullptr);
     EXPECT_EQ(card_number(&current_card->card), 2);
     EXPECT_EQ(current_card->pin_count, 1);
-    EXPECT_NE(screen_find_row("Smith,John"), -1) << r.screen;
-    EXPECT_NE(screen_find_row("Card 0002") + screen_find_row("0002"), -2) << r.screen;
+    EXPECT_EQ(screen_text(2, 1, 12), " Smith,John ") << r.screen; // the tab
+    EXPECT_EQ(screen_find_row("CARD"), -1) << r.screen;
+    EXPECT_EQ(screen_text(4, 1, 14), "Card 0002 Sex:") << r.screen; // image line 1
+    EXPECT_EQ(screen_text(3, 1, 11), "aka: (none)") << r.screen;    // image line 0
     while (window_top > 0) close_window();
     desk_clear();
 
@@ -39,9 +41,7 @@ TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_STREQ(top_line_text, "ESC - No Selection") << r.screen;
     EXPECT_NE(screen_find_row("F2 - See cards on desk"), -1) << r.screen;
-    int row = screen_find_row("Smith,John");
-    ASSERT_NE(row, -1) << r.screen;
-    EXPECT_NE(screen_row(row).find("2      Unchanged"), std::string::npos) << r.screen;
+    EXPECT_NE(screen_find_row(" Smith,John                       2      Unchanged"), -1) << r.screen;
     DeskEntry* john = desk_find(2);
     ASSERT_NE(john, nullptr);
     EXPECT_EQ(john->pin_count, 0);

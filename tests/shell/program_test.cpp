@@ -121,10 +121,8 @@ TEST_F(ProgramTest, EscExitsWithCodeZeroAndWritesNothing) {
 }
 
 TEST_F(ProgramTest, RefusedKeysSoundTheAttentionToneAndTheMenuStays) {
-    // F2 to F5 are refused like any other key while their menus are not in
-    // the program.
-    const int keys[] = {'x', KEY_ENTER, KEY_F6, KEY_F10, KEY_UP, KEY_SHIFT_TAB,
-                        KEY_F2, KEY_F3, KEY_F4, KEY_F5};
+    // Every key but F2 to F5 (the four sub-menus) and ESC.
+    const int keys[] = {'x', KEY_ENTER, KEY_F6, KEY_F10, KEY_UP, KEY_SHIFT_TAB};
     for (int key : keys) {
         reset_machine();
         FlowResult r = run_program({"kinfolio"}, {key});
