@@ -119,6 +119,19 @@ TEST_F(TextEditorTest, ReflowWhileNoKeyWaitsIsDrawn)
     EXPECT_EQ(cells(5, 3, 6), "dd  ") << screen;
 }
 
+TEST_F(TextEditorTest, TheCursorMovesDownWithAPushedWord)
+{
+    open_editor_window();
+    std::string screen =
+        screen_after(std::string(60, 'a') + " zzzzzzz", repeat(65, KEY_RIGHT) + typed("QRSa"), true);
+    EXPECT_EQ(cells(4, 3, 64), std::string(60, 'a') + "  ") << screen;
+    EXPECT_EQ(cells(5, 3, 14), "zzzzQRSazzz ") << screen;
+    int row, col;
+    console_get_cursor(&row, &col);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(col, 3 + 8);
+}
+
 TEST_F(TextEditorTest, ReflowPullsUpAndPushesDownWithinTheParagraph)
 {
     std::string sixty(60, 'a');
@@ -142,21 +155,14 @@ TEST_F(TextEditorTest, ReflowPullsUpAndPushesDownWithinTheParagraph)
          typed("XXX") + std::vector<int>{KEY_ESC}, "XXX" + sixty + "\nzzzzzzzz next words"},
         {"one long word is split after W characters", std::string(80, 'w'), true,
          typed("v") + std::vector<int>{KEY_ESC}, "v" + std::string(69, 'w') + "\n" + std::string(11, 'w')},
-        {"the cursor moves down with the pushed word", sixty + " zzzzzzzz", true,
-         std::vector<int>{KEY_END} + typed("y") + std::vector<int>{KEY_HOME} + typed("12"),
-         ""},
+        {"a word typed across W wraps with the cursor", sixty + " zzzzzzzz", true,
+         std::vector<int>{KEY_END} + typed("yx12") + std::vector<int>{KEY_ESC}, sixty + "\nzzzzzzzzyx12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open_editor_window();
-        if (c.want.empty()) {
-            // Typing at the end of a line that wraps continues the moved word.
-            Edited e = edit(c.initial, c.keys + typed("xxxx") + std::vector<int>{KEY_ESC}, c.insert);
-            EXPECT_EQ(e.text, sixty + "\n12zzzzzzzzyxxxx");
-        } else {
-            Edited e = edit(c.initial, c.keys, c.insert);
-            EXPECT_EQ(e.text, c.want);
-        }
+        Edited e = edit(c.initial, c.keys, c.insert);
+        EXPECT_EQ(e.text, c.want);
         close_window();
     }
 }
@@ -299,7 +305,9 @@ TEST_F(TextEditorTest, TypingIntoAFullBufferCutsTheTextAndSaysSo)
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_NE(r.screen.find("Text too long for buffer (6 characters)"), std::string::npos) << r.screen;
     editor_release();
+    wait_box(0);
     close_window();
+    vconsole_clear_tones();
 
     open_editor_window();
     Edited e = edit("abc", {KEY_END, 'd', 'e', 'f', 'g', KEY_ESC, KEY_ENTER}, false, 6);
