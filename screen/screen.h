@@ -411,6 +411,9 @@ int edit_text(int line, int col, char* text, int max_length);
 int editor_get_key();
 // True when a key waits (it is kept for editor_get_key).
 bool editor_key_waiting();
+// The debug checker of the editor's lines: 1 when the invariants hold (see
+// text_editor.cpp), else 0 with the first fault in why (why may be nullptr).
+int check_text_editor(char* why, size_t n);
 
 // ---------------------------------------------------------------------------
 // text_editor_lines.cpp: the lines of the editor and their cells.

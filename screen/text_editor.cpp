@@ -63,6 +63,51 @@ static size_t text_limit(const char* text, int max_length)
     return strlen(text);
 }
 
+// Fills why with the fault and answers 0.
+static int editor_fault(char* why, size_t n, const char* text)
+{
+    if (why && n > 0) {
+        std::strncpy(why, text, n - 1);
+        why[n - 1] = 0;
+    }
+    return 0;
+}
+
+int check_text_editor(char* why, size_t n)
+{
+    const TextEditor& ed = text_editor;
+    if (!ed.first || ed.first->prev)
+        return editor_fault(why, n, "no first line, or one with a line before it");
+    int index = 0;
+    bool current_found = false;
+    bool reflow_found = ed.reflow_line == nullptr;
+    for (const EditLine* line = ed.first; line; line = line->next, index++) {
+        if (line->next && line->next->prev != line)
+            return editor_fault(why, n, "a line's next does not point back");
+        if (line->spare != 0)
+            return editor_fault(why, n, "spare is not zero");
+        if (line->capacity + 2 < ed.width + EDIT_LINE_SLACK)
+            return editor_fault(why, n, "a line holds fewer than W + 16 cells");
+        for (int i = 0; i < line->capacity + 2; i++)
+            if ((line->cells[i] >> 8) != colours.text_attr)
+                return editor_fault(why, n, "a cell not in the text colour");
+        if (line == ed.current) {
+            current_found = true;
+            if (index != ed.line_index)
+                return editor_fault(why, n, "line index is not the current line's number");
+        }
+        if (line == ed.reflow_line)
+            reflow_found = true;
+    }
+    if (!current_found)
+        return editor_fault(why, n, "the current line is not in the list");
+    if (!reflow_found)
+        return editor_fault(why, n, "the reflow's line is not in the list");
+    if (ed.column < 0)
+        return editor_fault(why, n, "negative column");
+    return 1;
+}
+
 // Works out the text area in the current window and clears the editor's state.
 static void editor_start(int line, int col)
 {

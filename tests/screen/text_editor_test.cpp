@@ -147,6 +147,8 @@ TEST_F(TextEditorTest, ReflowPullsUpAndPushesDownWithinTheParagraph)
          repeat(5, KEY_DEL) + std::vector<int>{KEY_ESC}, std::string(55, 'a') + " bbbbbbbbb cccc\ndd"},
         {"a word that does not fit stays", sixty + "\nbbbbbbbbbbbb cc", false,
          repeat(1, KEY_DEL) + std::vector<int>{KEY_ESC}, std::string(59, 'a') + "\nbbbbbbbbbbbb cc"},
+        {"a word that ends on W comes up", sixty + "\nbbbbbbbbbbb cc", false,
+         repeat(1, KEY_DEL) + std::vector<int>{KEY_ESC}, std::string(59, 'a') + " bbbbbbbbbbb\ncc"},
         {"an empty line stops the re-wrapping", "short line\nnext\n\nthird\nfourth", false,
          std::vector<int>{KEY_DEL, KEY_ESC}, "hort line next\n \nthird\nfourth"},
         {"a line beginning with a blank starts a paragraph", "short\n  indented\nmore", false,
@@ -360,7 +362,13 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse)
     int at = comments_offset(&card->card);
     ASSERT_EQ(card_area_resize(card, at, 9), 1);
     std::memcpy(card->card.bytes + CARD_HEAD_SIZE + at, "Old note.", 9);
-    std::vector<uint8_t> head(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + at);
+    // Everything before the comments, but the link to the first expansion record.
+    auto before_comments = [&] {
+        std::vector<uint8_t> bytes(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + at);
+        bytes[CARD_NEXT_EXPANSION_AT] = bytes[CARD_NEXT_EXPANSION_AT + 1] = 0;
+        return bytes;
+    };
+    std::vector<uint8_t> head = before_comments();
 
     current_card = card;
     open_window(ScreenRect{2, 3, 76, 20});
@@ -375,10 +383,22 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse)
     EXPECT_EQ(key, KEY_ESC);
     EXPECT_TRUE(text_changed);
     EXPECT_GE(card_entry_expansion_count(card), 3);
+    EXPECT_EQ(card_next_expansion(&card->card), expansion_number(card->expansions));
     EXPECT_EQ(card->pin_count, 0);
 
+    // Filed and read back, the card holds the same bytes.
+    std::vector<uint8_t> edited(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity);
+    card_mark_changed(card);
+    run_ok([] { ASSERT_EQ(file_cards(), 1); });
+    desk_clear();
+    card = desk_take(1);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity),
+              edited);
+    current_card = card;
+
     // What was on the card before its comments is byte for byte the same.
-    EXPECT_EQ(std::vector<uint8_t>(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + at), head);
+    EXPECT_EQ(before_comments(), head);
     char why[200] = "";
     EXPECT_TRUE(check_card_layout(&card->card, why, sizeof why)) << why;
     // The comments are the words, wrapped at W = 70: every character is kept.
@@ -404,7 +424,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse)
     EXPECT_STREQ(card_comments(&card->card), "");
     EXPECT_EQ(card_area_used(&card->card), at);
     EXPECT_TRUE(check_card_layout(&card->card, why, sizeof why)) << why;
-    EXPECT_EQ(std::vector<uint8_t>(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + at), head);
+    EXPECT_EQ(before_comments(), head);
     close_window();
     current_card = nullptr;
 }
