@@ -402,6 +402,8 @@ extern DeskEntry* current_card;  // the card the card form works on, or nullptr
 // Allocates the two tables once at start-up (later calls keep them). False
 // when the memory cannot be had.
 bool desk_tables_alloc();
+// Releases every card and both tables (start-up begins again from nothing).
+void desk_tables_release();
 
 // The entry of card `number` on the desk / in the cache, or nullptr; the desk
 // slot of card `number`, or -1.

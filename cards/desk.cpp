@@ -46,6 +46,14 @@ bool desk_tables_alloc() {
     return desk && cache;
 }
 
+void desk_tables_release() {
+    if (desk && cache) desk_clear();
+    mem_free(desk);
+    mem_free(cache);
+    desk = nullptr;
+    cache = nullptr;
+}
+
 int desk_index_of(int number) {
     for (int i = 0; i < desk_count; i++)
         if (card_number(&desk[i]->card) == number) return i;

@@ -71,6 +71,8 @@ int card_delete(DeskEntry* entry) {
         const char* name = card_name(card, i);
         if (name != nullptr) remove_name_keys(name, number);
     }
+    // A deleted card is no one to report on, and its number will be handed out again.
+    report_list_remove(number);
     desk_release(entry);
     return 1;
 }

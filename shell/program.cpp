@@ -43,7 +43,7 @@ static void report_start_failure(const std::string& text) {
 static bool reset_card_state_for_start() {
     pair_is_open = false;
     highest_number = 0;
-    if (desk != nullptr && cache != nullptr) desk_clear();
+    desk_tables_release();
     return desk_tables_alloc();
 }
 

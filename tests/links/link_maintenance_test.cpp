@@ -14,7 +14,9 @@ public:
         john = add_person({john_names, SEX_MALE, 1920});
         mary = add_person({mary_names, SEX_FEMALE, 1922});
         std::vector<int> keys = marriage_keys("1945", "Boston", '1');
-        if (john_names.size() > 1 || mary_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
+        // The names shown: a question for each card with more than one.
+        if (john_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
+        if (mary_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         FlowResult r = in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(mary)); }, keys);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(file_all(), 1);
@@ -97,9 +99,10 @@ TEST_F(LinkMaintenance, DeathOfASpouseEndsOnlyTheSurvivorsLink) {
 
 TEST_F(LinkMaintenance, UpStepsBackThroughTheDialogue) {
     married_couple();
-    // Date, place, reason, Up to the place, Up to the date: a new date there.
-    FlowResult r = edit_johns_marriage(join({KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP},
-                                            join(keys_of("1 Jan 1946"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER})));
+    // Date, place, reason (Shift+Tab there), back to the place, back to the
+    // date, back to the names (none to ask): a new date over the old one.
+    FlowResult r = edit_johns_marriage(join({KEY_DOWN, KEY_DOWN, KEY_SHIFT_TAB, KEY_UP, KEY_UP},
+                                            join(keys_of("01 Jan 1946"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER})));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(spouse_link(mary, 0).marriage_date, date_make(1946, 1, 1, DATE_EXACT, false));

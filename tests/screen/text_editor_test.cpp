@@ -345,6 +345,55 @@ TEST_F(TextEditorTest, OverlongLinesAreWrittenBackWhole)
     EXPECT_EQ(e.text, longer + "\nnext");
 }
 
+// Random keys over texts with short and long lines, in both modes. Alt+M (a hot
+// key: a box that takes the key after it) lets a refresh and a broken-off
+// reflow run between two keys. The editor's lines must stay sound throughout,
+// and what comes back must fit its buffer.
+TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
+{
+    const int keys_pool[] = {'a', 'b', 'c', ' ', ' ', 'x', 'y', ' ', 'z', 'q', KEY_ENTER, KEY_TAB, KEY_SHIFT_TAB,
+                             KEY_BACKSPACE, KEY_DEL, 127, KEY_HOME, KEY_END, KEY_LEFT, KEY_RIGHT, KEY_RIGHT,
+                             KEY_UP, KEY_DOWN, KEY_DOWN, KEY_INS, KEY_ALT_M};
+    const int pool_size = sizeof keys_pool / sizeof keys_pool[0];
+    const std::string texts[] = {"", "one\ntwo", std::string(150, 'w') + " " + std::string(75, 'v'),
+                                 "a b c d e f g h i j k l m n o p q r s t u v w x y z aa bb cc dd ee ff gg hh ii\n\n"
+                                 "  indented paragraph\nnext"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    open_editor_window();
+    for (int round = 0; round < 160; round++) {
+        SCOPED_TRACE(round);
+        std::vector<int> keys;
+        int count = 50 + next() % 400;
+        for (int i = 0; i < count; i++)
+            keys.push_back(keys_pool[next() % pool_size]);
+        const std::string& text = texts[round % 4];
+        static char buffer[301];
+        std::memset(buffer, '#', sizeof buffer);
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        int max_length = round % 3 == 0 ? 40 : 300;
+        editor_insert = round % 2 == 0;
+        FlowResult r = run_flow([max_length] { edit_text(0, 0, buffer, max_length); }, keys);
+        if (r.keys_ran_out) {
+            char why[120] = "";
+            EXPECT_TRUE(check_text_editor(why, sizeof why)) << why << "\n" << r.screen;
+            // Finish as ESC would: the reflow, then the text back.
+            vconsole_push_keys(std::vector<int>(4, KEY_ENTER));
+            text_changed = true;
+            r = run_flow([max_length] { editor_reflow(false); editor_write_buffer(buffer, max_length); }, {});
+            EXPECT_FALSE(r.keys_ran_out) << r.screen;
+            vconsole_clear_keys();
+        }
+        wait_box(0);
+        EXPECT_LT(strnlen(buffer, sizeof buffer), static_cast<size_t>(max_length));
+        EXPECT_EQ(buffer[300], '#');
+        editor_release();
+    }
+}
+
 // The comments of a card on the desk: the card grows by expansion records as the
 // text grows, and nothing else on the card moves or changes.
 using TextEditorCardTest = DeskTest;
