@@ -33,6 +33,12 @@ static PackedDate end_with(PackedDate end, PackedDate date, int reason) {
     return (date & DATE_PART_MASK) | (end & NAME_CHOICE_BITS) | PackedDate(reason);
 }
 
+// True when two links hold the same bytes.
+static bool same_link(const SpouseLink* a, const SpouseLink* b) {
+    return a->spouse == b->spouse && a->marriage_date == b->marriage_date && a->end == b->end &&
+           memcmp(a->marriage_place, b->marriage_place, sizeof a->marriage_place) == 0;
+}
+
 // Dialogue steps.
 enum MarriageStep { STEP_NAMES, STEP_DATE, STEP_PLACE, STEP_REASON, STEP_DONE };
 
@@ -103,6 +109,8 @@ void edit_marriage(int at, DeskEntry* entry) {
         return;
     }
     card_pin(spouse);
+    const SpouseLink mine_before = mine, theirs_before = theirs;
+    const PackedDate deaths_before[2] = {card_death_date(&entry->card), card_death_date(&spouse->card)};
 
     int line, col;
     get_position(&line, &col);
@@ -141,6 +149,10 @@ void edit_marriage(int at, DeskEntry* entry) {
     memcpy(theirs.marriage_place, mine.marriage_place, sizeof theirs.marriage_place);
     spouse_link_write(&entry->card, i, &mine);
     spouse_link_write(&spouse->card, j, &theirs);
+    // A preset taken as it stood changes a link without any field noticing.
+    if (!same_link(&mine, &mine_before) || !same_link(&theirs, &theirs_before) ||
+        card_death_date(&entry->card) != deaths_before[0] || card_death_date(&spouse->card) != deaths_before[1])
+        text_changed = true;
 
     if (text_changed) {
         sort_spouses_of_spouses(entry);

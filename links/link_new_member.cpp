@@ -6,30 +6,40 @@
 
 #include "links/links.h"
 
-// The number of link i of a list, 0 when it cannot be read.
-static int spouse_number(const DeskEntry* entry, int i) {
-    SpouseLink link;
-    return spouse_link_read(&entry->card, i, &link) ? link.spouse : 0;
-}
-static int child_number(const DeskEntry* entry, int i) {
+// The numbers of a card's children or spouses, taken before any link is
+// offered: every link made moves the card's bytes and may sort its lists.
+struct LinkedCards {
+    int count;
+    uint16_t numbers[255]; // the counts are bytes
+};
+
+static void children_of(const DeskEntry* entry, LinkedCards* out) {
+    out->count = 0;
     KinLink link;
-    return child_link_read(&entry->card, i, &link) ? link.number : 0;
+    for (int i = 0; i < card_child_count(&entry->card) && out->count < 255; i++)
+        if (child_link_read(&entry->card, i, &link) && link.number != 0) out->numbers[out->count++] = link.number;
 }
 
-// Offers cross_link (child, parent) for every child of `from`. The lists are
-// read afresh at each step: every link made moves the bytes of the cards.
+static void spouses_of(const DeskEntry* entry, LinkedCards* out) {
+    out->count = 0;
+    SpouseLink link;
+    for (int i = 0; i < card_spouse_count(&entry->card) && out->count < 255; i++)
+        if (spouse_link_read(&entry->card, i, &link) && link.spouse != 0) out->numbers[out->count++] = link.spouse;
+}
+
+// Offers cross_link (child, parent) for every child of `from`.
 static void offer_children(DeskEntry* from, DeskEntry* parent) {
-    for (int i = 0; i < card_child_count(&from->card); i++) {
-        int child = child_number(from, i);
-        if (child != 0) cross_link(child, parent);
-    }
+    LinkedCards children;
+    children_of(from, &children);
+    for (int i = 0; i < children.count; i++) cross_link(children.numbers[i], parent);
 }
 
 // Offers cross_link (child, spouse) for every spouse of `of`.
 static void offer_spouses(int child, DeskEntry* of) {
-    for (int i = 0; i < card_spouse_count(&of->card); i++) {
-        int number = spouse_number(of, i);
-        DeskEntry* spouse = card_get(number);
+    LinkedCards spouses;
+    spouses_of(of, &spouses);
+    for (int i = 0; i < spouses.count; i++) {
+        DeskEntry* spouse = card_get(spouses.numbers[i]);
         if (!spouse) continue;
         card_pin(spouse);
         cross_link(child, spouse);

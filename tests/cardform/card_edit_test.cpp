@@ -51,10 +51,11 @@ TEST_F(CardEdit, CursorMovesOverSpousePairs) {
     r = run_until_wait([] { edit_card(); }, keys);
     EXPECT_EQ(ask_row(), row_of(spouse)) << r.screen;
 
-    // The line after the last pair offers a spouse; declining it, the line is
-    // the comments label, whose offer of a child is declined too.
+    // The line after the last pair offers a spouse; declined, the line is
+    // also the first child line (no parents) with its offer of a parent, and
+    // then the comments label with its offer of a child.
     while (window_top > 1) close_window();
-    keys = join({{KEY_ENTER}, walk_to_spouses(), {KEY_DOWN, KEY_DOWN, KEY_ENTER}});
+    keys = join({{KEY_ENTER}, walk_to_spouses(), {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER}});
     r = run_until_wait([] { edit_card(); }, keys);
     EXPECT_NE(r.screen.find("Enter data for a child? "), std::string::npos) << r.screen;
     EXPECT_EQ(card_spouse_count(&card->card), 2);
@@ -64,7 +65,10 @@ TEST_F(CardEdit, DecliningTheChildOfferMovesOnToTheComments) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(comments_line()); }, {KEY_ENTER});
+    // Without links the line is also the one after the spouses and after the
+    // parents: a spouse and a parent are offered first.
+    ASSERT_EQ(comments_line(), first_parent_line());
+    run_all([&] { code = edit_card_line(comments_line()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(code, KEY_DOWN);
     EXPECT_EQ(card_move(comments_line(), code), comments_line() + 1);
     EXPECT_EQ(card_child_count(&card->card), 0);
@@ -254,6 +258,21 @@ TEST_F(CardEdit, TextEventTakesItsTwentyFiveCharacters) {
     EXPECT_EQ(code, KEY_ENTER);
     const uint8_t* data = event_data(&card->card, source);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data)), std::string(25, 'r'));
+    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardEdit, CommentsAreEditedIntoTheCard) {
+    DeskEntry* card = add_card({"Smith,John "});
+    open_card_screen(card);
+    int code = 0;
+    run_all([&] { code = edit_card_line(comments_line() + 1); }, typed("Born at sea", {KEY_ESC}));
+    EXPECT_EQ(code, KEY_ESC);
+    EXPECT_STREQ(card_comments(&card->card), "Born at sea");
+    EXPECT_EQ(names_of(card), "Smith,John ");
     EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
 }
 

@@ -189,4 +189,39 @@ TEST_F(AddMember, QuestionsAndTheirAnswers) {
     EXPECT_EQ(links_of(john), "");
 }
 
+TEST_F(AddMember, NoCardYetCreatesTheMember) {
+    int john = add_person({{"Smith,John "}, SEX_MALE, 1920});
+    std::vector<int> keys = {'Y', KEY_ENTER, 'N', KEY_ENTER};
+    keys = join(keys, join(keys_of("Doe"), {KEY_ENTER}));
+    keys = join(keys, join(keys_of("Jane"), {KEY_ENTER, KEY_ENTER}));
+    keys = join(keys, {'F', KEY_ENTER});
+    keys = join(keys, join(keys_of("1925"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
+    int member = 0, result = 0;
+    FlowResult r = run_add(john, MEMBER_SPOUSE, keys, &member, &result);
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
+    ASSERT_GT(member, john);
+    DeskEntry* jane = desk_find(member);
+    ASSERT_NE(jane, nullptr);
+    EXPECT_STREQ(card_name(&jane->card, 0), "Doe,Jane ");
+    EXPECT_EQ(card_sex(&jane->card), SEX_FEMALE);
+    EXPECT_EQ(jane->status, CARD_NEW);
+
+    // The same with a new card of the same sex: the warning, and No creates again.
+    keys = {'Y', KEY_ENTER, 'N', KEY_ENTER};
+    keys = join(keys, join(keys_of("Doe"), {KEY_ENTER}));
+    keys = join(keys, join(keys_of("Jim"), {KEY_ENTER, KEY_ENTER}));
+    keys = join(keys, {'M', KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    std::string screen = screen_at_key([&] {
+        current_card = desk_take(john);
+        add_member(false, MEMBER_SPOUSE, &result);
+    }, keys);
+    EXPECT_NE(screen.find("Warning! Both are same sex.  Is this correct spouse? "), std::string::npos) << screen;
+    screen = screen_at_key([&] {
+        current_card = desk_take(john);
+        add_member(false, MEMBER_SPOUSE, &result);
+    }, join(keys, {KEY_ENTER}));
+    EXPECT_NE(screen.find("Select subject individual for card"), std::string::npos) << screen;
+}
+
 } // namespace

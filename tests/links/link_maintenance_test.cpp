@@ -288,3 +288,102 @@ TEST_F(LinkMaintenance, ALinkedCardThatCannotBeReadChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class LinkScreens : public LinkMaintenance {};
+
+TEST_F(LinkScreens, MarriageDialogueLinesOverlayTheirPrompts) {
+    married_couple();
+    std::string screen = screen_at_key([&] {
+        current_card = desk_take(john);
+        open_window(MEMBER_WINDOW);
+        edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
+    }, join(keys_of("12 Jun 1945"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
+    // The date's qualifier label covers the end of its prompt.
+    EXPECT_NE(screen.find("Enter marriage Date:  12 Jun 1945"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Enter marriage place Boston"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Select reason:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 1 - Still Married"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 2 - Annuled"), std::string::npos) << screen;
+}
+
+TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
+    // A parent whose child list names a card beyond the file: sorting her
+    // children tells which card is missing and sorts it last; the cross link
+    // offered to a new spouse says there is no data.
+    int mother = 0, older = 0, husband = 0, missing = 0;
+    auto build = [&] {
+        fresh_pair();
+        mother = add_person({{"Smith,Ann "}, SEX_FEMALE, 1920});
+        older = add_person({{"Smith,Old "}, SEX_MALE, 1940});
+        husband = add_person({{"Smith,Bob "}, SEX_MALE, 1918});
+        missing = highest_number + 5;
+        add_raw_link(mother, RAW_CHILD, missing);
+    };
+    build();
+    std::string screen = screen_at_key([&] {
+        current_card = desk_take(mother);
+        open_window(MEMBER_WINDOW);
+        link_new_member(MEMBER_CHILD, desk_take(older));
+    }, {KEY_ENTER});
+    EXPECT_NE(screen.find("Card # " + std::to_string(missing) + " does not exist"), std::string::npos) << screen;
+
+    build();
+    FlowResult r = in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(older)); },
+                             std::vector<int>(4, KEY_ENTER));
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(links_of(mother), "C" + std::to_string(older) + "/0 C" + std::to_string(missing) + "/0");
+    screen = screen_at_key([&] {
+        current_card = desk_take(mother);
+        open_window(MEMBER_WINDOW);
+        link_new_member(MEMBER_SPOUSE, desk_take(husband));
+    }, join(marriage_keys("", "", '1'),
+            {KEY_ENTER /* the older child: Yes */, KEY_ENTER /* relation */, KEY_ENTER /* sorting: card missing */,
+             KEY_ENTER /* the missing child: card missing */}));
+    EXPECT_NE(screen.find("NO DATA -PRESS ANY KEY"), std::string::npos) << screen;
+}
+
+TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
+    int mother = add_person({{"Smith,Ann "}, SEX_FEMALE, 1920});
+    int a = add_person({{"Smith,Al "}, SEX_MALE, 1950});
+    int b = add_person({{"Smith,Bo "}, SEX_MALE, 1955});
+    for (int child : {a, b}) in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(child)); }, {KEY_ENTER});
+    std::string sorted = "C" + std::to_string(a) + "/0 C" + std::to_string(b) + "/0";
+    ASSERT_EQ(links_of(mother), sorted);
+    // Al's birth year becomes 1960, as the card form changes it.
+    DeskEntry* al = take(a);
+    card_set_birth_date(&al->card, date_make(1960, 0, 0, DATE_EXACT, false));
+    run_flow([&] { card_mark_changed(al); }, {});
+
+    // No memory for the sorting tables: the order stays, and the user is told.
+    mem_set_budget(size_t(1) << 30);
+    size_t used = (size_t(1) << 30) - mem_available();
+    mem_set_budget(used + 4);
+    FlowResult r = run_flow([&] { sort_children_of_parents(desk_take(a)); }, std::vector<int>(6, KEY_ENTER));
+    std::string screen = r.screen;
+    mem_set_budget(size_t(1) << 30);
+    EXPECT_FALSE(r.keys_ran_out) << screen;
+    EXPECT_EQ(links_of(mother), sorted);
+    // The last message of that run was the one about the sorting tables.
+    size_t answered = 6 - r.keys_left;
+    ASSERT_GE(answered, 1u);
+    mem_set_budget(used + 4);
+    screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); }, std::vector<int>(answered - 1, KEY_ENTER));
+    mem_set_budget(size_t(1) << 30);
+    EXPECT_NE(screen.find("Sorting Out of Memory "), std::string::npos) << screen;
+
+    // With memory: Bo first.
+    r = run_flow([&] { sort_children_of_parents(desk_take(a)); }, {});
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(links_of(mother), "C" + std::to_string(b) + "/0 C" + std::to_string(a) + "/0");
+    EXPECT_EQ(status_of(mother), CARD_CHANGED);
+
+    // A parent link naming no card: the sort says so and goes on.
+    int lost = highest_number + 3;
+    add_raw_link(a, RAW_PARENT, lost);
+    screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); }, {KEY_ENTER});
+    EXPECT_NE(screen.find("Can't find card #" + std::to_string(10000 + lost).substr(1)), std::string::npos) << screen;
+}
+
+} // namespace

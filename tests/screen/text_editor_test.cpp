@@ -3,6 +3,7 @@
 // memory trouble.
 #include "screen_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +131,25 @@ TEST_F(TextEditorTest, TheCursorMovesDownWithAPushedWord)
     console_get_cursor(&row, &col);
     EXPECT_EQ(row, 5);
     EXPECT_EQ(col, 3 + 8);
+}
+
+TEST_F(TextEditorTest, AReflowBrokenOffByAKeyGoesOnWhereItStopped)
+{
+    // Four full lines of one paragraph; "XXXXX " typed at its start pushes a
+    // word down every line. Between the keys, three Alt+M boxes give the
+    // refresh time for the cursor, the line and the paragraph's first line:
+    // the key that follows breaks the reflow off at its second line.
+    std::string line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu";
+    std::string text = line + "\n" + line + "\n" + line + "\n" + line;
+    std::vector<int> keys = typed("XXXXX ");
+    std::vector<int> pause = {KEY_ALT_M, 'm', KEY_ALT_M, 'm', KEY_ALT_M, 'm'};
+    open_editor_window();
+    Edited straight = edit(text, keys + std::vector<int>{KEY_HOME, KEY_ESC}, true);
+    Edited broken = edit(text, keys + pause + std::vector<int>{KEY_HOME, KEY_ESC}, true);
+    EXPECT_EQ(broken.text, straight.text);
+    std::string wrapped = "mu nu alpha beta gamma delta epsilon zeta eta theta iota kappa lambda\n";
+    EXPECT_EQ(straight.text, "XXXXX alpha beta gamma delta epsilon zeta eta theta iota kappa lambda\n" + wrapped +
+                                 wrapped + wrapped + "mu nu");
 }
 
 TEST_F(TextEditorTest, ReflowPullsUpAndPushesDownWithinTheParagraph)
@@ -278,6 +298,19 @@ TEST_F(TextEditorTest, NothingIsWrittenBackWithoutAChange)
     EXPECT_FALSE(text_changed);
 }
 
+TEST_F(TextEditorTest, AskedToEndTheProgramItEndsAsEscDoes)
+{
+    // The editor ends itself, so that its caller can keep the text before the
+    // orderly exit files the cards.
+    open_editor_window();
+    platform_request_quit(true);
+    Edited e = edit("abc", {}, false);
+    platform_request_quit(false);
+    EXPECT_FALSE(e.flow.exited);
+    EXPECT_EQ(e.key, KEY_ESC);
+    EXPECT_EQ(e.text, "abc");
+}
+
 TEST_F(TextEditorTest, TheTextIsShownFromTheGivenLineAndScrollsWithTheCursor)
 {
     open_editor_window();
@@ -351,9 +384,12 @@ TEST_F(TextEditorTest, OverlongLinesAreWrittenBackWhole)
 // and what comes back must fit its buffer.
 TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
 {
-    const int keys_pool[] = {'a', 'b', 'c', ' ', ' ', 'x', 'y', ' ', 'z', 'q', KEY_ENTER, KEY_TAB, KEY_SHIFT_TAB,
-                             KEY_BACKSPACE, KEY_DEL, 127, KEY_HOME, KEY_END, KEY_LEFT, KEY_RIGHT, KEY_RIGHT,
-                             KEY_UP, KEY_DOWN, KEY_DOWN, KEY_INS, KEY_ALT_M};
+    // Up ends the editing on the first line: it is rare here, so that most
+    // rounds run until their keys are used up.
+    const int keys_pool[] = {'a', 'b', 'c', ' ', ' ', 'x', 'y', ' ', 'z', 'q', 'r', 's', 't', ' ', 'u', 'v',
+                             'w', ' ', KEY_ENTER, KEY_TAB, KEY_SHIFT_TAB, KEY_BACKSPACE, KEY_DEL, KEY_DEL,
+                             127, KEY_HOME, KEY_END, KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_DOWN,
+                             KEY_INS, KEY_ALT_M, KEY_ALT_M, 'a', 'e', 'i', 'o', ' '};
     const int pool_size = sizeof keys_pool / sizeof keys_pool[0];
     const std::string texts[] = {"", "one\ntwo", std::string(150, 'w') + " " + std::string(75, 'v'),
                                  "a b c d e f g h i j k l m n o p q r s t u v w x y z aa bb cc dd ee ff gg hh ii\n\n"
@@ -368,13 +404,24 @@ TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
         SCOPED_TRACE(round);
         std::vector<int> keys;
         int count = 50 + next() % 400;
-        for (int i = 0; i < count; i++)
-            keys.push_back(keys_pool[next() % pool_size]);
+        for (int i = 0; i < count; i++) {
+            int key = next() % 150 == 0 ? KEY_UP : keys_pool[next() % pool_size];
+            // Alt+M comes in bursts (each with the key its box takes), so
+            // that a refresh gets several rounds before the next key.
+            int burst = key == KEY_ALT_M ? 1 + next() % 5 : 1;
+            for (int b = 0; b < burst; b++) {
+                keys.push_back(key);
+                if (key == KEY_ALT_M)
+                    keys.push_back('m');
+            }
+        }
         const std::string& text = texts[round % 4];
+        int max_length = round % 3 == 0 ? 40 : 300;
         static char buffer[301];
         std::memset(buffer, '#', sizeof buffer);
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-        int max_length = round % 3 == 0 ? 40 : 300;
+        size_t fits = std::min(text.size(), static_cast<size_t>(max_length - 1));
+        std::memcpy(buffer, text.c_str(), fits);
+        buffer[fits] = 0;
         editor_insert = round % 2 == 0;
         FlowResult r = run_flow([max_length] { edit_text(0, 0, buffer, max_length); }, keys);
         if (r.keys_ran_out) {
