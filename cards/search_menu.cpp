@@ -13,12 +13,10 @@ static const char* const MENU_LINES[] = {
     "\nF8 - Search by descendents",
 };
 
-// The "Create a new card" dialogue of the card form belongs here: it fills the
-// summary with the new card and returns its ending key (Return when the card
-// was created). Until that dialogue is in the program the key is refused.
-static int create_card_for_menu(CardSummary*) {
-    beep(ATTENTION_TONE);
-    return KEY_ESC;
+// The "Create a new card" dialogue: it fills the summary with the new card and
+// returns its ending key (Return when the card was created).
+static int create_card_for_menu(CardSummary* summary) {
+    return card_create(summary);
 }
 
 // The ancestor (ancestors true) or descendant tree of the summary's card,

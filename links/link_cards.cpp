@@ -4,24 +4,37 @@
 // Room is made on one card and then on the other. When the second card cannot
 // grow (the file is full, or memory is short), the first card's new bytes are
 // taken out again and both counts lowered: a relationship is on both cards or
-// on neither, never half made.
+// on neither, never half made. Should the first card have needed an expansion
+// record for its room, the record stays with it (expansions are never given
+// back) and the card is marked changed, so that the record's number, already
+// taken from the file, is written and the file keeps every record it counts.
 #include <cassert>
 
 #include "links/links.h"
 #include "screen/screen.h"
 
+// Makes `size` bytes of room at first_at in `first`, then at second_at in
+// `second`; 1, or 0 with neither card holding new bytes. *grew tells whether
+// the first card gained an expansion record all the same.
+static int make_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew) {
+    int expansions = card_entry_expansion_count(first);
+    *grew = false;
+    if (card_area_resize(first, first_at, size) != 1) return 0;
+    if (card_area_resize(second, second_at, size) == 1) return 1;
+    card_area_resize(first, first_at, -size);
+    *grew = card_entry_expansion_count(first) != expansions;
+    return 0;
+}
+
 int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     assert(current && other && current != other);
     CardRecord* mine = &current->card;
     CardRecord* theirs = &other->card;
-    bool room = card_area_resize(current, at_current, SPOUSE_LINK_SIZE) == 1;
-    if (room && card_area_resize(other, at_other, SPOUSE_LINK_SIZE) != 1) {
-        card_area_resize(current, at_current, -SPOUSE_LINK_SIZE);
-        room = false;
-    }
-    if (!room) {
+    bool grew = false;
+    if (!make_room(current, at_current, other, at_other, SPOUSE_LINK_SIZE, &grew)) {
         card_set_spouse_count(mine, card_spouse_count(mine) - 1);
         card_set_spouse_count(theirs, card_spouse_count(theirs) - 1);
+        if (grew) card_mark_changed(current);
         return 0;
     }
     card_put_le16(mine->bytes + CARD_HEAD_SIZE + at_current, card_number(theirs));
@@ -45,14 +58,11 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     assert(child && parent && child != parent);
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;
-    bool room = card_area_resize(parent, at_in_parent, KIN_LINK_SIZE) == 1;
-    if (room && card_area_resize(child, at_in_child, KIN_LINK_SIZE) != 1) {
-        card_area_resize(parent, at_in_parent, -KIN_LINK_SIZE);
-        room = false;
-    }
-    if (!room) {
+    bool grew = false;
+    if (!make_room(parent, at_in_parent, child, at_in_child, KIN_LINK_SIZE, &grew)) {
         card_set_parent_count(kid, card_parent_count(kid) - 1);
         card_set_child_count(elder, card_child_count(elder) - 1);
+        if (grew) card_mark_changed(parent);
         return 0;
     }
     int parent_i = link_parent_index(kid, at_in_child);

@@ -67,7 +67,9 @@ int link_new_member(int kind, DeskEntry* member);
 // spouse lists; both cards are marked changed. Returns 1, or 0 when either card
 // had no room ("FILE IS FULL" or out of memory was shown): then both counts
 // are lowered again and the bytes made on the first card are taken out, so
-// that neither card holds half a marriage.
+// that neither card holds half a marriage (an expansion record the first card
+// had to take stays with it, and that card is marked changed so that the
+// record is filed).
 int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other);
 
 // The caller has raised the child's parent count and the parent's child count.

@@ -266,4 +266,67 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
     }
 }
 
+TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
+    // Both cards are exactly full and the file has one number left: the first
+    // card gets it and its expansion record, the second gets none. No link is
+    // made; the first card keeps the empty record and is filed with it, so
+    // that the file holds every record it counts.
+    int mine = add_person({{"Smith,John "}, SEX_MALE, 1920});
+    int theirs = add_person({{"Jones,Ann "}, SEX_FEMALE, 1950});
+    for (int n : {mine, theirs}) {
+        DeskEntry* full = take(n);
+        int at = comments_offset(&full->card);
+        int fill = full->card.capacity - at - 1;
+        ASSERT_EQ(card_area_resize(full, at, fill), 1);
+        memset(full->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
+    }
+    ASSERT_EQ(file_all(), 1);
+    std::string mine_before = link_bytes(mine), theirs_before = link_bytes(theirs);
+    highest_number = CARD_LIMIT - 1;
+    int linked = -1;
+    FlowResult r = in_window(mine, [&] { linked = link_new_member(MEMBER_SPOUSE, desk_take(theirs)); },
+                             {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */});
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
+    EXPECT_EQ(linked, 0);
+    EXPECT_EQ(link_bytes(mine), mine_before);
+    EXPECT_EQ(link_bytes(theirs), theirs_before);
+    EXPECT_EQ(card_entry_expansion_count(card(mine)), 1);
+    EXPECT_EQ(status_of(mine), CARD_CHANGED);
+    EXPECT_EQ(status_of(theirs), CARD_SAVED);
+
+    reopen();
+    EXPECT_EQ(card_entry_expansion_count(card(mine)), 1);
+    EXPECT_EQ(link_bytes(mine), mine_before);
+    EXPECT_EQ(links_of(theirs), "");
+}
+
+TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
+    int john = add_person({{"Smith,John "}, SEX_MALE, 1920});
+    int kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1925});
+    int her_son = add_person({{"Doe,Dan "}, SEX_MALE, 1950});
+    in_window(kate, [&] { link_new_member(MEMBER_CHILD, desk_take(her_son)); }, {KEY_ENTER});
+    std::string screen = screen_at_key([&] {
+        current_card = desk_take(john);
+        open_window(MEMBER_WINDOW);
+        link_new_member(MEMBER_SPOUSE, desk_take(kate));
+    }, marriage_keys("", "", '1'));
+    EXPECT_NE(screen.find("    Smith,John"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("and Doe,Dan ?"), std::string::npos) << screen;
+    EXPECT_STREQ(help_topic, "cross link");
+
+    fresh_pair();
+    john = add_person({{"Smith,John "}, SEX_MALE, 1920});
+    kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1925});
+    her_son = add_person({{"Doe,Dan "}, SEX_MALE, 1950});
+    in_window(kate, [&] { link_new_member(MEMBER_CHILD, desk_take(her_son)); }, {KEY_ENTER});
+    FlowResult r = in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(kate)); },
+                             join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
+    EXPECT_EQ(links_of(john), "S" + std::to_string(kate) + " C" + std::to_string(her_son) + "/2");
+    EXPECT_EQ(links_of(her_son), "P" + std::to_string(john) + "/2 P" + std::to_string(kate) + "/0");
+    expect_halves_sound("after the step-father");
+}
+
 } // namespace

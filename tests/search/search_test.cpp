@@ -135,8 +135,8 @@ TEST_F(SearchMenuTest, TheDeskListAndAnEmptyDesk) {
 
 TEST_F(SearchMenuTest, KeysNotYetInTheMenuSoundTheToneAndKeepItOpen) {
     make_cards({"Adams,Ann"});
-    Picked p = pick(0, {KEY_F3, KEY_F7, KEY_F8, 'q', KEY_F10}, true);
-    EXPECT_EQ(tones_of(ATTENTION_TONE), 5);
+    Picked p = pick(0, {KEY_F7, KEY_F8, 'q', KEY_F10}, true);
+    EXPECT_EQ(tones_of(ATTENTION_TONE), 4);
     EXPECT_EQ(menu_line(3), "F2 - See cards on desk");
     clear_screen_state();
     p = pick(0, {KEY_F7, KEY_ESC});
@@ -350,3 +350,29 @@ TEST_F(SearchMenuTest, AFullDeskGivesTheDeskMessageAndNoCard) {
 }
 
 } // namespace
+
+namespace {
+
+class SearchCreate : public SearchMenuTest {};
+
+// F3 in choosing mode runs "Create a new card": the finished card is the one
+// chosen; giving up on it shows the menu again and chooses nothing.
+TEST_F(SearchCreate, F3CreatesTheCardThatIsChosen) {
+    make_cards({"Adams,Ann"});
+    std::vector<int> keys = {KEY_F3};
+    keys = keys + typed("Smith,Ann") + std::vector<int>{KEY_ENTER, KEY_ENTER};
+    Picked p = pick(0, keys, true);
+    FlowResult shown = p.flow;
+    EXPECT_TRUE(screen_contains("Sex: ")) << shown.screen;
+    clear_screen_state();
+
+    p = pick(0, keys + typed("F") + std::vector<int>{KEY_ENTER} + typed("3 mar 1850") +
+                    std::vector<int>{KEY_ENTER, KEY_ENTER, 'N', KEY_ENTER} + typed("Boston") +
+                    std::vector<int>{KEY_ENTER});
+    ASSERT_NE(p.entry, nullptr) << p.flow.screen;
+    EXPECT_STREQ(card_name(&p.entry->card, 0), "Smith,Ann ");
+    EXPECT_EQ(card_sex(&p.entry->card), SEX_FEMALE);
+    EXPECT_EQ(card_birth_date(&p.entry->card) >> 20, 1850u);
+}
+
+}  // namespace
