@@ -325,7 +325,8 @@ TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(links_of(john), "S" + std::to_string(kate) + " C" + std::to_string(her_son) + "/2");
-    EXPECT_EQ(links_of(her_son), "P" + std::to_string(john) + "/2 P" + std::to_string(kate) + "/0");
+    // His Biological mother before his Step father.
+    EXPECT_EQ(links_of(her_son), "P" + std::to_string(kate) + "/0 P" + std::to_string(john) + "/2");
     expect_halves_sound("after the step-father");
 }
 

@@ -33,7 +33,8 @@ public:
                links.find(" C" + n + "/") != std::string::npos;
     }
 
-    // The keys of a list of the card, in list order.
+    // Each list of the card is in its order: spouses by marriage date, parents
+    // by qualifier and sex, children by birth.
     static void expect_sorted(int number, const std::string& where) {
         DeskEntry* entry = card(number);
         ASSERT_NE(entry, nullptr);
