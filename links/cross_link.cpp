@@ -47,6 +47,11 @@ void cross_link(int child_number, DeskEntry* parent) {
     if (on_desk_parent == parent && on_desk_child == child) {
         int parents = card_parent_count(&child->card);
         int children = card_child_count(&parent->card);
+        if (!link_counts_have_room(parents, children)) {
+            card_unpin(child);
+            card_unpin(parent);
+            return;
+        }
         card_set_child_count(&parent->card, children + 1);
         card_set_parent_count(&child->card, parents + 1);
         link_parent_child(parent_link_offset(&child->card, parents), child, child_link_offset(&parent->card, children),

@@ -26,6 +26,12 @@ static int make_room(DeskEntry* first, int first_at, DeskEntry* second, int seco
     return 0;
 }
 
+int link_counts_have_room(int count_a, int count_b) {
+    if (count_a < LINK_COUNT_LIMIT && count_b < LINK_COUNT_LIMIT) return 1;
+    message_box("No room for more relationships on this card");
+    return 0;
+}
+
 int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     assert(current && other && current != other);
     CardRecord* mine = &current->card;

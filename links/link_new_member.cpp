@@ -59,6 +59,11 @@ int link_new_member(int kind, DeskEntry* member) {
     if (kind == MEMBER_SPOUSE) {
         int my_count = card_spouse_count(mine);
         int their_count = card_spouse_count(theirs);
+        if (!link_counts_have_room(my_count, their_count)) {
+            card_unpin(member);
+            card_unpin(current);
+            return 0;
+        }
         card_set_spouse_count(mine, my_count + 1);
         card_set_spouse_count(theirs, their_count + 1);
         linked = link_spouses(spouse_link_offset(mine, my_count), current, spouse_link_offset(theirs, their_count),
@@ -70,6 +75,11 @@ int link_new_member(int kind, DeskEntry* member) {
     } else if (kind == MEMBER_PARENT) {
         int parents = card_parent_count(mine);
         int children = card_child_count(theirs);
+        if (!link_counts_have_room(parents, children)) {
+            card_unpin(member);
+            card_unpin(current);
+            return 0;
+        }
         card_set_parent_count(mine, parents + 1);
         card_set_child_count(theirs, children + 1);
         linked = link_parent_child(parent_link_offset(mine, parents), current, child_link_offset(theirs, children),
@@ -78,6 +88,11 @@ int link_new_member(int kind, DeskEntry* member) {
     } else {
         int parents = card_parent_count(theirs);
         int children = card_child_count(mine);
+        if (!link_counts_have_room(parents, children)) {
+            card_unpin(member);
+            card_unpin(current);
+            return 0;
+        }
         card_set_parent_count(theirs, parents + 1);
         card_set_child_count(mine, children + 1);
         linked = link_parent_child(parent_link_offset(theirs, parents), member, child_link_offset(mine, children),

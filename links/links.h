@@ -61,6 +61,13 @@ int link_new_member(int kind, DeskEntry* member);
 // ---------------------------------------------------------------------------
 // link_cards.cpp: making the two halves of one relationship.
 
+// A card counts its spouses, parents and children in one byte each: a link
+// list already holding LINK_COUNT_LIMIT links takes no more.
+constexpr int LINK_COUNT_LIMIT = 255;
+// 1 when both counts can be raised by one; otherwise shows "No room for more
+// relationships on this card" and returns 0 (nothing changes).
+int link_counts_have_room(int count_a, int count_b);
+
 // The caller has raised both spouse counts. Makes room for a SpouseLink at
 // at_current in `current` and at at_other in `other`, writes each other's
 // number, runs the marriage dialogue on the current card's link and sorts both

@@ -225,3 +225,27 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
 }
 
 } // namespace
+
+// A card counts each of its link lists in one byte: a list of 255 links takes
+// no more, and both cards stay as they were instead of the count wrapping to 0.
+TEST_F(AddMember, AFullLinkCountTakesNoMoreLinks) {
+    int father = add_person({{"Smith,John "}, SEX_MALE, 1900});
+    int son = add_person({{"Smith,Tom "}, SEX_MALE, 1930});
+    for (int i = 0; i < LINK_COUNT_LIMIT; i++) add_raw_link(father, RAW_CHILD, 1000 + i);
+    ASSERT_EQ(card_child_count(&card(father)->card), LINK_COUNT_LIMIT);
+    const std::string father_before = links_of(father);
+    const std::string son_before = links_of(son);
+    int linked = -1;
+    std::string screen = screen_at_key([&] {
+        current_card = desk_take(father);
+        open_window(MEMBER_WINDOW);
+        linked = link_new_member(MEMBER_CHILD, desk_take(son));
+    }, {});
+    EXPECT_NE(screen.find("No room for more relationships on this card"), std::string::npos) << screen;
+    FlowResult r = in_window(father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(son)); }, {' '});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(linked, 0);
+    EXPECT_EQ(card_child_count(&card(father)->card), LINK_COUNT_LIMIT);
+    EXPECT_EQ(links_of(father), father_before);
+    EXPECT_EQ(links_of(son), son_before);
+}
