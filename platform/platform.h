@@ -110,6 +110,11 @@ void vconsole_clear_tones();
 // Raises the print-screen request as F12 does on a terminal.
 void vconsole_request_print();
 
+// Called with each key of the script just before the program receives it, so
+// that a test can see the screen the user would have seen when pressing it
+// (nullptr removes the observer).
+void vconsole_set_key_observer(void (*observer)(int key));
+
 // Called when the program waits for a key after the script has run out. The hook
 // must not return (a test ends the flow there); without a hook the process
 // prints the screen to stderr and exits with code 99.

@@ -17,13 +17,23 @@ void vconsole_backend_open()
 {
 }
 
+static void (*key_observer)(int key) = nullptr;
+
+void vconsole_set_key_observer(void (*observer)(int key))
+{
+    key_observer = observer;
+}
+
 int vconsole_backend_poll_key()
 {
     while (!script.empty()) {
         int key = script.front();
         script.pop_front();
-        if (key != 0)
+        if (key != 0) {
+            if (key_observer != nullptr)
+                key_observer(key);
             return key;
+        }
     }
     return 0;
 }

@@ -62,12 +62,19 @@ public:
 
     // Runs fn answering `keys` and gives the screen when it waits for the
     // next key (a message, a question); the flow is abandoned there.
+    // The flow is then left with ESC as a user would leave it (each ESC ends a
+    // message or a question, or backs out of a dialogue), so that nothing it
+    // holds is abandoned half-way.
     static std::string screen_at_key(const std::function<void()>& fn, const std::vector<int>& keys) {
-        FlowResult r = run_flow(fn, keys);
-        EXPECT_TRUE(r.keys_ran_out) << r.screen;
+        std::vector<int> leaving = keys;
+        leaving.insert(leaving.end(), 16, KEY_ESC);
+        std::vector<std::string> screens;
+        FlowResult r = run_flow_watching(fn, leaving, &screens);
+        EXPECT_GT(screens.size(), keys.size()) << "the flow ended before it waited: " << r.screen;
+        EXPECT_FALSE(r.keys_ran_out) << "ESC did not leave the flow: " << r.screen;
         message_box_level = 0;
         while (window_top > 0) close_window();
-        return r.screen;
+        return screens.size() > keys.size() ? screens[keys.size()] : r.screen;
     }
 
     void TearDown() override {

@@ -361,9 +361,15 @@ TEST_F(SearchCreate, F3CreatesTheCardThatIsChosen) {
     make_cards({"Adams,Ann"});
     std::vector<int> keys = {KEY_F3};
     keys = keys + typed("Smith,Ann") + std::vector<int>{KEY_ENTER, KEY_ENTER};
-    Picked p = pick(0, keys, true);
-    FlowResult shown = p.flow;
-    EXPECT_TRUE(screen_contains("Sex: ")) << shown.screen;
+    // Given up at "Sex: ": the number goes back and the menu shows again.
+    std::vector<std::string> screens;
+    Picked p;
+    p.flow = run_flow_watching([&] { p.entry = pick_card(0, nullptr); },
+                               keys + std::vector<int>{KEY_ESC, KEY_ESC}, &screens);
+    ASSERT_GT(screens.size(), keys.size());
+    EXPECT_NE(screens[keys.size()].find("Sex: "), std::string::npos) << screens[keys.size()];
+    EXPECT_EQ(p.entry, nullptr);
+    EXPECT_FALSE(p.flow.keys_ran_out) << p.flow.screen;
     clear_screen_state();
 
     p = pick(0, keys + typed("F") + std::vector<int>{KEY_ENTER} + typed("3 mar 1850") +

@@ -69,6 +69,28 @@ FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& key
     return result;
 }
 
+static std::vector<std::string>* watched_screens = nullptr;
+
+static void keep_screen_before_key(int) {
+    if (watched_screens != nullptr) watched_screens->push_back(vconsole_dump());
+}
+
+FlowResult run_flow_watching(const std::function<void()>& fn, const std::vector<int>& keys,
+                             std::vector<std::string>* screens) {
+    watched_screens = screens;
+    vconsole_set_key_observer(keep_screen_before_key);
+    FlowResult result = run_flow(fn, keys);
+    vconsole_set_key_observer(nullptr);
+    watched_screens = nullptr;
+    return result;
+}
+
+bool any_screen_shows(const std::vector<std::string>& screens, const std::string& text) {
+    for (const std::string& screen : screens)
+        if (screen.find(text) != std::string::npos) return true;
+    return false;
+}
+
 std::string screen_row(int row) { return vconsole_row(row); }
 
 std::string screen_text(int row, int col, int len) {

@@ -49,6 +49,15 @@ struct FlowResult {
 // first.
 FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& keys);
 
+// As run_flow, and also keeps the screen as it stood before each key of the
+// script was read (what the user saw when pressing it) in *screens. A test can
+// so check a message or question on the way and still run the flow to its
+// end, instead of abandoning it in the middle.
+FlowResult run_flow_watching(const std::function<void()>& fn, const std::vector<int>& keys,
+                             std::vector<std::string>* screens);
+// True when any of the screens holds the text.
+bool any_screen_shows(const std::vector<std::string>& screens, const std::string& text);
+
 // Screen conveniences over the virtual console.
 std::string screen_row(int row);                    // the 80 characters of a row
 std::string screen_text(int row, int col, int len); // part of a row
