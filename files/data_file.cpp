@@ -108,7 +108,7 @@ int data_file_open(const char* name) {
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
         dict_read(handle, true) != 0)
-        abort_program("Init Index File - Premature End of file");
+        data_file_abort("Init Index File - Premature End of file");
 
     uint32_t stamp = 0;
     int status = db_open("x", &stamp);
@@ -167,6 +167,15 @@ int data_file_ensure_open(char* name) {
     close_window();
     pair_is_open = true;
     return 1;
+}
+
+void data_file_abort(const char* message) {
+    if (!pair_is_open && card_file_handle >= 0 && !disk_failed) {
+        guarded_close(card_file_handle);
+        card_file_handle = -1;
+        card_file_path[0] = '\0';
+    }
+    abort_program(message);
 }
 
 // Files the changed cards, writes the card count and the stamp into the header

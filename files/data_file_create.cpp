@@ -89,7 +89,7 @@ int data_file_create(const char* name) {
     records_base = count_offset + 2;
 
     if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE || dict_read(handle, false) != 0)
-        abort_program("Initializing Index File - Premature End of file");
+        data_file_abort("Initializing Index File - Premature End of file");
     index_rebuild(1);
     return 1;
 }

@@ -222,6 +222,10 @@ uint8_t* card_record_read(int number, uint8_t* buffer);
 // Files New and Changed desk cards, writes highest_number and update_stamp into
 // the header, closes the card file.
 void data_file_close();
+// Ends the program with `message` (abort_program). While a pair is still being
+// opened or created its card file is closed first: the exit path closes only
+// an open pair, and would leave the card file and its disk marker behind.
+[[noreturn]] void data_file_abort(const char* message);
 
 // The card file's own name as opened (directory, stem, ".CRD"); "" while none is
 // open. The disk-space dialogue never offers the open pair's files for deletion.

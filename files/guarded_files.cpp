@@ -183,6 +183,14 @@ static void verify_disk(int handle, FsStream* stream) {
         return;
     }
     while (!marker_matches(e) && !remake_lost_marker(e)) {
+        // After the terminal has gone (the window closed, a shutdown) nobody can
+        // put the disk back, and every prompt would come back unanswered at
+        // once: asking again would never end. Nothing more is written to a
+        // disk that cannot be verified; the program ends.
+        if (platform_quit_requested()) {
+            disk_failed = true;
+            abort_program("Disk changed - changes not saved");
+        }
         if (!fs_exists(e->path)) {
             message_box("Put a disk containing %s in Drive %c:", e->path, e->drive);
         } else {

@@ -15,7 +15,7 @@ void index_rebuild(uint32_t stamp) {
     if (db_initialize("x", stamp) != 0) {
         char text[48];
         snprintf(text, sizeof text, "Can,t create new file (err=%d)", db_status);
-        abort_program(text);
+        data_file_abort(text);
     }
     if (file_is_empty_notice()) return;
 

@@ -29,23 +29,9 @@ int edit_sex(int line, int col, uint8_t* flags, uint8_t attr) {
             show_sex(line, col, *flags, attr);
             continue;
         }
-        switch (key) {
-        case KEY_TAB:
-            result = KEY_ENTER;
-            break;
-        case KEY_SHIFT_TAB:
-            result = KEY_UP;
-            break;
-        case KEY_ENTER:
-        case KEY_ESC:
-        case KEY_UP:
-        case KEY_DOWN:
-            result = key;
-            break;
-        default:
+        result = field_ending_key(key);
+        if (result == 0)
             beep(REFUSAL_TONE);
-            break;
-        }
     }
     if ((*flags & SEX_MASK) != start)
         text_changed = true;

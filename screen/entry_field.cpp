@@ -42,6 +42,24 @@ static void delete_at(char* work, int p, int width)
     text_changed = true;
 }
 
+// The ending key of a field for the key pressed: Tab as Enter, Shift+Tab as Up.
+int field_ending_key(int key)
+{
+    switch (key) {
+    case KEY_TAB:
+        return KEY_ENTER;
+    case KEY_SHIFT_TAB:
+        return KEY_UP;
+    case KEY_ENTER:
+    case KEY_ESC:
+    case KEY_UP:
+    case KEY_DOWN:
+        return key;
+    default:
+        return 0;
+    }
+}
+
 // Edits text in a field of width characters at logical (line, col) of the
 // current window. text must hold width + 1 bytes; it is written back (trailing
 // blanks cut) whenever text_changed is set, which ESC does not undo.
@@ -123,20 +141,10 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr)
             insert_mode = !insert_mode;
             set_cursor_shape(insert_mode ? CURSOR_BLOCK : CURSOR_UNDERLINE);
             break;
-        case KEY_TAB:
-            result = KEY_ENTER;
-            break;
-        case KEY_SHIFT_TAB:
-            result = KEY_UP;
-            break;
-        case KEY_ENTER:
-        case KEY_ESC:
-        case KEY_UP:
-        case KEY_DOWN:
-            result = key;
-            break;
         default:
-            beep(REFUSAL_TONE);
+            result = field_ending_key(key);
+            if (result == 0)
+                beep(REFUSAL_TONE);
             break;
         }
     }

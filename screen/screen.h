@@ -297,6 +297,10 @@ extern bool file_name_chars; // fields accept only file-name characters meanwhil
 // width characters at logical (line, col) of the current window. Returns
 // KEY_ENTER, KEY_ESC, KEY_UP or KEY_DOWN (Tab as Enter, Shift+Tab as Up).
 int edit_field(int line, int col, char* text, int width, uint8_t attr);
+// The key a field ends with when `key` is pressed in it: KEY_ENTER, KEY_ESC,
+// KEY_UP or KEY_DOWN (Tab counts as Enter, Shift+Tab as Up); 0 for a key that
+// does not end a field.
+int field_ending_key(int key);
 
 // ---------------------------------------------------------------------------
 // yes_no.cpp

@@ -96,7 +96,11 @@ void release_engine() {
 int create_engine_file(int file) {
     FileDef* f = &dict_files[file];
     int handle = guarded_create(f->name, FILE_READ_WRITE);
-    if (handle < 0) abort_program("");
+    if (handle < 0) {
+        // The engine has no pool yet: the exit path must find it closed.
+        db_mode = 0;
+        data_file_abort("");
+    }
     const int size = dict_page_size;
     uint8_t* page = static_cast<uint8_t*>(db_alloc(size));
     if (page == nullptr) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -165,6 +166,32 @@ TEST_F(GuardedFiles, DeletedMarkerOfTheSameFileIsMadeAgain) {
     clock_advance_ticks(VERIFY_TICKS + 1);
     EXPECT_TRUE(stops_showing([&] { guarded_read(handle, buffer, 4); }, {' '},
                               "Put the SAME DISK as before with card.CRD in Drive C:"));
+    fs_close(handle);
+    guarded_files_reset();
+}
+
+// With the terminal gone (a quit request pending) a wrong disk can never be
+// put right: the access ends the program instead of asking for ever, and
+// nothing is written.
+TEST_F(GuardedFiles, WrongDiskAfterTheTerminalWentEndsTheProgram) {
+    guarded_files_reset();
+    tmp.write("card.CRD", "data");
+    int handle = guarded_open("card.CRD");
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(fs_remove(tracked_files[0].marker), 0);
+    ASSERT_EQ(fs_rename("card.CRD", "old.CRD"), 0);
+    tmp.write("card.CRD", "new!");
+    platform_request_quit(true);
+    alarm(20); // a prompt loop that never ends kills the test program
+    FlowResult r = run_flow([&] { guarded_write(handle, "XXXX", 4); }, {});
+    alarm(0);
+    platform_request_quit(false);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(disk_failed);
+    EXPECT_EQ(tmp.read("card.CRD"), "new!");
+    EXPECT_EQ(tmp.read("old.CRD"), "data");
+    disk_failed = false;
     fs_close(handle);
     guarded_files_reset();
 }
