@@ -36,6 +36,14 @@ int card_read(int number, DeskEntry* entry, bool main_expected) {
         if (beyond_file_end(number)) message_box("Card # %d lies beyond the end of the file", number);
         return -1;
     }
+    // A record never written (all zero, like the blank template) belongs to a
+    // number given up before its card was filed: there is no card there.
+    bool blank = true;
+    for (int i = 0; i < CARD_RECORD_SIZE && blank; i++) blank = record[i] == 0;
+    if (blank) {
+        message_box("Card # %d does not exist", number);
+        return -1;
+    }
     if (card_le16(record + CARD_NUMBER_AT) != number) {
         message_box("Card number mismatch - repairing");
         card_put_le16(record + CARD_NUMBER_AT, uint16_t(number));

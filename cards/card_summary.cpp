@@ -5,6 +5,14 @@
 #include "cards/cards.h"
 #include "files/files.h"
 
+// True when the record was never written: a number handed out for a card that
+// was given up before it was filed.
+static bool never_written(const uint8_t* record) {
+    for (int i = 0; i < CARD_RECORD_SIZE; i++)
+        if (record[i] != 0) return false;
+    return true;
+}
+
 int card_summary(int number, CardSummary* summary) {
     memset(summary, 0, sizeof *summary);
     if (number <= 0 || number > highest_number) return 0;
@@ -14,6 +22,7 @@ int card_summary(int number, CardSummary* summary) {
         // A look at the record first, so that expansion and deleted records
         // are not loaded as cards.
         if (!card_record_read(number, card_record_buffer)) return -1;
+        if (never_written(card_record_buffer)) return -1;
         if (card_record_buffer[CARD_FLAGS_AT] & FLAG_NOT_MAIN) return -1;
         entry = card_get(number);
         if (!entry) return 0;

@@ -49,11 +49,33 @@ static int highest_present(int handle) {
     return whole > 0 ? int(whole - 1) : 0;
 }
 
-// Keeps highest_number inside the file and the card limit. Returns true when it
-// had to be lowered (the user is told which cards are missing).
+// The highest number above highest_number, up to `present`, whose record is one
+// the program wrote (it carries its own number), or highest_number when none.
+// Filing writes the count before the records, so such records are there only
+// when the count word was damaged; new cards would be written over them.
+static int last_written_record(int present) {
+    uint8_t record[CARD_RECORD_SIZE];
+    int last = highest_number;
+    for (int number = highest_number + 1; number <= present; number++) {
+        if (card_record_read(number, record) != nullptr && card_le16(record + CARD_NUMBER_AT) == number)
+            last = number;
+    }
+    return last;
+}
+
+// Keeps highest_number inside the file and the card limit, and above every
+// record the file holds. Returns true when it had to be changed (the user is
+// told).
 static bool clamp_highest_number(int handle) {
     int present = highest_present(handle);
     if (present > CARD_LIMIT) present = CARD_LIMIT;
+    if (highest_number >= 0 && highest_number < present) {
+        int last = last_written_record(present);
+        if (last == highest_number) return false;
+        message_box("Card count %d in file is damaged, %d cards found", highest_number, last);
+        highest_number = last;
+        return true;
+    }
     if (highest_number >= 0 && highest_number <= present) return false;
     if (highest_number < 0 || highest_number > CARD_LIMIT)
         message_box("Card count %d in file is damaged, %d cards found", highest_number, present);
@@ -109,6 +131,11 @@ int data_file_open(const char* name) {
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
         dict_read(handle, true) != 0)
         data_file_abort("Init Index File - Premature End of file");
+    // The dictionary is read as far as it goes: a card count inside it would
+    // have the count and the records written over it.
+    long dictionary_end = guarded_seek(handle, 0, 1);
+    if (dictionary_end < 0 || long(count_offset) < dictionary_end)
+        return open_failed(&kept_table, "File Error Initializing");
 
     uint32_t stamp = 0;
     int status = db_open("x", &stamp);

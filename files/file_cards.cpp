@@ -149,6 +149,19 @@ int file_cards() {
         entry->status = CARD_SAVED;
         written++;
     }
+    // Numbers handed out for cards given up before they were filed are counted
+    // but never written: the file is made as long as its count says (the
+    // missing records read as zeros), so that it is never taken for a file cut
+    // short at the next opening.
+    FsStat st;
+    long end = records_base + long(CARD_RECORD_SIZE) * (highest_number + 1);
+    if (fs_handle_stat(card_file_handle, &st) && st.size < end) {
+        const uint8_t zero = 0;
+        if (guarded_seek(card_file_handle, end - 1, 0) != end - 1 || guarded_write(card_file_handle, &zero, 1) != 1) {
+            if (windowed) close_window();
+            return 0;
+        }
+    }
 
     if (windowed) {
         if (written == 0) put_text("\nNo Changes to save", colours.text_attr);

@@ -20,6 +20,11 @@ void index_rebuild(uint32_t stamp) {
     if (file_is_empty_notice()) return;
 
     wait_box(2, "rebuilding index");
+    // Every name is inserted even after a failure (only the inserts that need a
+    // new page fail on a full disk), but the failure is told once: a key file
+    // that cannot grow would otherwise stop the rebuild at every other name.
+    int failed = 0;
+    int first_error = DB_OK;
     for (int number = 0; number <= highest_number; number++) {
         CardSummary summary;
         if (card_summary(number, &summary) != 1) continue; // deleted, expansion or unreadable
@@ -28,8 +33,15 @@ void index_rebuild(uint32_t stamp) {
         int names = card_name_count(&entry->card);
         for (int i = 0; i < names; i++) {
             const char* name = card_name(&entry->card, i);
-            if (name != nullptr) add_name_keys(name, number);
+            if (name == nullptr) continue;
+            db_errors_quiet = true;
+            failed += insert_name_keys(name, number, &first_error);
+            db_errors_quiet = false;
         }
     }
     wait_box(0);
+    if (failed > 0) {
+        if (first_error < 0) db_error(first_error);
+        message_box(" INDEX FULL");
+    }
 }

@@ -116,14 +116,10 @@ void vconsole_backend_tone(int hz);
 
 // The Unicode character showing the byte's glyph (0x00 and 0xFF show as blank).
 uint32_t cp437_to_unicode(uint8_t ch);
-// The byte whose glyph is the Unicode character, or -1 when none is.
-int cp437_from_unicode(uint32_t wc);
 // For terminals without UTF-8: the ASCII character standing in for the byte, or,
 // with *line_drawing set, the letter of the terminal's line-drawing set (the
 // VT100 alternate character set: 'q' horizontal line, 'x' vertical line ...).
 char cp437_fallback(uint8_t ch, bool* line_drawing);
-// The byte as UTF-8 (1 to 3 bytes) appended to out.
-void cp437_append_utf8(uint8_t ch, std::string* out);
 
 // ---------------------------------------------------------------------------
 // process.cpp: signal handling shared with the console.

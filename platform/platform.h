@@ -121,6 +121,14 @@ void vconsole_set_key_observer(void (*observer)(int key));
 void vconsole_set_exhausted_hook(void (*hook)());
 
 // ---------------------------------------------------------------------------
+// cp437.cpp: the code page of the program's characters.
+
+// The byte whose glyph is the Unicode character, or -1 when none is.
+int cp437_from_unicode(uint32_t wc);
+// The byte's glyph as UTF-8 (1 to 3 bytes) appended to out.
+void cp437_append_utf8(uint8_t ch, std::string* out);
+
+// ---------------------------------------------------------------------------
 // process.cpp: process exit, signals and the environment.
 
 // Ends the process with the exit code (after console_close). A test may install

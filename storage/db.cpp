@@ -23,6 +23,7 @@
 #include "storage/storage.h"
 
 int16_t db_status = 0;
+bool db_errors_quiet = false;
 int db_mode = 0;
 int page_count = MIN_PAGES;
 bool db_check_trees = true;
@@ -200,7 +201,7 @@ const char* db_error_text(int code) {
 // Stores the code; a negative one is shown as "Data base error - %s".
 int db_error(int code) {
     db_status = static_cast<int16_t>(code);
-    if (code < 0) message_box("Data base error - %s", db_error_text(code));
+    if (code < 0 && !db_errors_quiet) message_box("Data base error - %s", db_error_text(code));
     return code;
 }
 

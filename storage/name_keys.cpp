@@ -41,6 +41,21 @@ void add_name_keys(const char* name, int32_t card) {
     if (key_insert(FIRST_NAME_KEY, first, card) != DB_OK) message_box(" INDEX FULL");
 }
 
+int insert_name_keys(const char* name, int32_t card, int* first_error) {
+    char first[GIVEN_FIRST_MAX + 1];
+    given_first(name, first);
+    int failed = 0;
+    const int keys[2] = {NAME_KEY, FIRST_NAME_KEY};
+    const char* values[2] = {name, first};
+    for (int i = 0; i < 2; i++) {
+        int status = key_insert(keys[i], values[i], card);
+        if (status == DB_OK) continue;
+        failed++;
+        if (first_error != nullptr && *first_error == DB_OK) *first_error = status;
+    }
+    return failed;
+}
+
 // Deletes key 0 and key 1 of the name.
 void remove_name_keys(const char* name, int32_t card) {
     char first[GIVEN_FIRST_MAX + 1];

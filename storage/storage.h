@@ -150,9 +150,13 @@ int db_initialize(const char* mode, uint32_t stamp);
 // db_status 0.
 void db_close(uint32_t stamp);
 
-// Stores the code in db_status; a negative code shows "Data base error - %s".
-// Returns the code.
+// Stores the code in db_status; a negative code shows "Data base error - %s"
+// unless db_errors_quiet is set. Returns the code.
 int db_error(int code);
+
+// While set, db_error stores errors without a message: a caller that makes many
+// engine calls in a row (the index rebuild) reports their failure once itself.
+extern bool db_errors_quiet;
 
 // The text of an engine error code ("" for codes without one).
 const char* db_error_text(int code);
@@ -361,6 +365,9 @@ void given_first(const char* name, char* buffer);
 // Inserts both keys of the name for the card; each failed insert shows
 // " INDEX FULL".
 void add_name_keys(const char* name, int32_t card);
+// Inserts both keys of the name without a word; returns how many failed and
+// keeps the first failure's status in *first_error (when it is still 0).
+int insert_name_keys(const char* name, int32_t card, int* first_error);
 // Deletes both keys of the name for the card.
 void remove_name_keys(const char* name, int32_t card);
 

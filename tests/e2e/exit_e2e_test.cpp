@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,14 @@ bool process_gone(pid_t pid, int timeout_ms) {
     return false;
 }
 
+// The disk marker files (eight digits, ".tmp") left in the directory.
+std::string markers_left(const TempDir& dir) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension().string() == ".tmp") names += entry.path().filename().string() + " ";
+    return names;
+}
+
 TEST(WayOut, UnsavedCardIsFiledOnTerminateHangupAndEsc) {
     for (WayOut way : {WayOut::TERMINATE, WayOut::HANGUP, WayOut::ESCAPE}) {
         SCOPED_TRACE(way_name(way));
@@ -95,6 +104,7 @@ TEST(WayOut, UnsavedCardIsFiledOnTerminateHangupAndEsc) {
         }
         ASSERT_TRUE(dir.exists("FAM.CRD"));
         ASSERT_TRUE(dir.exists("FAM.KEY"));
+        EXPECT_EQ(markers_left(dir), "");
 
         Tmux tmux;
         ASSERT_TRUE(e2e_start(tmux, dir, "FAM"));
@@ -110,6 +120,136 @@ TEST(WayOut, UnsavedCardIsFiledOnTerminateHangupAndEsc) {
         EXPECT_EQ(card[0], "aka: (none)");
         EXPECT_EQ(card[1], "Card 0001 Sex:M  Occup: Weaver");
         EXPECT_EQ(card[4], "Birth   Date:  12 Mar 1821       Place:Boston");
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
+        ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
+        EXPECT_EQ(tmux.exit_code(), 0);
+    }
+}
+
+// A shutdown in the middle of making a link, on a card read from the file
+// (not changed before): the new card is filed with its half of the link, so
+// the old card must be filed with the other half. Neither card may point at
+// the other alone.
+// DISABLED: at the marriage date the wife is filed with the link and the
+// husband without it; at the son's relationship the son is not filed at all.
+TEST(WayOut, DISABLED_ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
+    struct Case {
+        const char* what;
+        const char* wait_for; // the dialogue step at which the shutdown comes
+        bool spouse;
+    } cases[] = {
+        {"new wife, at the marriage date", "Enter marriage Date", true},
+        {"new son, at his relationship", "Relationship:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        {
+            Tmux tmux;
+            ASSERT_TRUE(e2e_start(tmux, dir, "FAM"));
+            ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+            ASSERT_TRUE(e2e_create_pair(tmux));
+            ASSERT_TRUE(e2e_press(tmux, {"F3"}, "Enter Surname"));
+            ASSERT_TRUE(e2e_fill_new_card(tmux, JOHN));
+            ASSERT_TRUE(e2e_wait_row(tmux, 2, "<- Is this entry OK? Yes"));
+            ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
+            ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
+            ASSERT_EQ(tmux.exit_code(), 0);
+        }
+        {
+            Tmux tmux;
+            ASSERT_TRUE(e2e_start(tmux, dir, "FAM"));
+            ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+            ASSERT_TRUE(e2e_open_number_list(tmux));
+            ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Smith,John Paul  └"));
+            ASSERT_TRUE(e2e_walk_to_links(tmux));
+            if (c.spouse) {
+                ASSERT_TRUE(e2e_press(tmux, {"Y", "Enter"}, "Is there already a card for this spouse?"));
+            } else {
+                ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Enter data for a parent? No"));
+                ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Enter data for a child? No"));
+                ASSERT_TRUE(e2e_press(tmux, {"Y", "Enter"}, "Is there already a card for this child?"));
+            }
+            ASSERT_TRUE(e2e_press(tmux, {"N", "Enter"}, "Enter Surname"));
+            ASSERT_TRUE(e2e_fill_new_card(tmux, {c.spouse ? "Smith,Mary Ann" : "Smith,Thomas",
+                                                 c.spouse ? "F" : "M", "", "", ""}));
+            ASSERT_TRUE(e2e_wait(tmux, c.wait_for));
+            ASSERT_EQ(kill(e2e_pid(tmux), SIGTERM), 0);
+            EXPECT_EQ(tmux.exit_code(10000), 0);
+        }
+        Tmux tmux;
+        ASSERT_TRUE(e2e_start(tmux, dir, "FAM"));
+        ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+        // Both cards were filed: the file holds every card its header counts.
+        tmux.send_keys({"F2"});
+            for (int waited = 0; waited < 5000 && tmux.capture().find("F4 - Search for card by number") ==
+                                                  std::string::npos; waited += 40) {
+            if (tmux.capture().find("Card file is short") != std::string::npos) {
+                ADD_FAILURE() << "the new card was not filed:\n" << tmux.capture();
+                tmux.send_keys({"Space"});
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        ASSERT_TRUE(e2e_wait(tmux, "F4 - Search for card by number"));
+        ASSERT_TRUE(e2e_press(tmux, {"F4"}, "Select card number"));
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Cards by Number"));
+        std::vector<std::string> john, other;
+        ASSERT_TRUE(e2e_peek(tmux, "Smith,John Paul", &john));
+        tmux.send_keys({"Down"});
+        ASSERT_TRUE(e2e_peek(tmux, c.spouse ? "Smith,Mary Ann" : "Smith,Thomas", &other));
+        auto lists = [](const std::vector<std::string>& lines, const std::string& card) {
+            for (const std::string& line : lines)
+                if (line.find(card) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_EQ(lists(john, "Card 0002:"), lists(other, "Card 0001:"))
+            << "John:\n" << ::testing::PrintToString(john) << "\nother:\n" << ::testing::PrintToString(other);
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
+        ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
+        EXPECT_EQ(tmux.exit_code(), 0);
+    }
+}
+
+// The terminal closed or a shutdown while the way out shows its filing
+// window: the cards are already written, and the pair must still be closed
+// as on any orderly exit: both files carry the same stamp and no disk marker
+// is left behind.
+// DISABLED: the card file keeps its old stamp (the key file has the new one,
+// so the next start rebuilds the index) and its marker file stays.
+TEST(WayOut, DISABLED_SignalAtTheExitFilingWindowStillClosesThePair) {
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGHUP");
+        TempDir dir;
+        {
+            Tmux tmux;
+            ASSERT_TRUE(e2e_start(tmux, dir, "FAM"));
+            ASSERT_TRUE(make_unsaved_card(tmux));
+            ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
+            ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "ESC - Exit Program"));
+            tmux.send_keys({"Escape"});
+            ASSERT_TRUE(e2e_wait(tmux, "Card:1: Smith,John Paul"));
+            ASSERT_TRUE(e2e_wait(tmux, "PRESS ANY KEY"));
+            if (signal_number == SIGTERM)
+                ASSERT_EQ(kill(e2e_pid(tmux), SIGTERM), 0);
+            else
+                tmux.run("kill-server");
+            EXPECT_EQ(tmux.exit_code(10000), 0);
+        }
+        const std::string cards = dir.read("FAM.CRD"), keys = dir.read("FAM.KEY");
+        ASSERT_GE(cards.size(), 19u);
+        ASSERT_GE(keys.size(), 20u);
+        EXPECT_EQ(cards.substr(15, 4), keys.substr(16, 4)) << "the stamps of the two files differ";
+        EXPECT_EQ(markers_left(dir), "");
+
+        Tmux tmux;
+        ASSERT_TRUE(e2e_start(tmux, dir, "FAM"));
+        ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+        ASSERT_TRUE(e2e_open_number_list(tmux));
+        std::vector<std::string> card;
+        ASSERT_TRUE(e2e_peek(tmux, "Smith,John Paul", &card));
+        ASSERT_GE(card.size(), 2u);
+        EXPECT_EQ(card[1], "Card 0001 Sex:M  Occup: Weaver");
         ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
         ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
         EXPECT_EQ(tmux.exit_code(), 0);

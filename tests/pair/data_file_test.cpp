@@ -158,6 +158,7 @@ TEST_F(PairFile, DamagedHeaderIsRefusedWithFileError) {
         {"no card count", 600, 0, ""},
         {"records over the dictionary", 0, 0, std::string("\x10\x00\x00\x00", 4)},
         {"dictionary inside the header", 0, 4, std::string("\x20\x00\x00\x00", 4)},
+        {"card count inside the dictionary", 0, 0, std::string("\x30\x02\x00\x00", 4)},
     };
     create_pair("FAM");
     close_pair();
@@ -195,7 +196,7 @@ TEST_F(PairFile, DamagedEventTableIsRefusedUntouched) {
     EXPECT_EQ(tmp.read("FAM.CRD"), bad);
 }
 
-TEST_F(PairFile, CardCountBeyondTheFileIsLoweredToTheCardsPresent) {
+TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
     struct Case {
         int count; // the count word written into the file
         const char* message;
@@ -204,6 +205,9 @@ TEST_F(PairFile, CardCountBeyondTheFileIsLoweredToTheCardsPresent) {
         {10, "Card file is short - cards 5 to 10 are missing"},
         {30000, "Card count 30000 in file is damaged, 4 cards found"},
         {-1, "Card count -1 in file is damaged, 4 cards found"},
+        // A count below the records present would hand their numbers out again.
+        {2, "Card count 2 in file is damaged, 4 cards found"},
+        {0, "Card count 0 in file is damaged, 4 cards found"},
     };
     create_pair("FAM");
     build_family();

@@ -4,6 +4,7 @@
 
 #include "support/e2e_keys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -19,9 +20,9 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
     return ::testing::AssertionFailure() << what << "\n" << tmux.capture();
 }
 
-// A pane row without its frame: the text between the first and the last
-// vertical line of a framed window, trailing blanks removed.
-std::string inside_frame(const std::string& row) {
+} // namespace
+
+std::string e2e_inside_frame(const std::string& row) {
     const std::string bar = "│";
     size_t first = row.find(bar);
     size_t last = row.rfind(bar);
@@ -31,7 +32,13 @@ std::string inside_frame(const std::string& row) {
     return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-} // namespace
+std::string e2e_list_entry(const std::string& name, int number, const std::string& status) {
+    std::string entry = " " + name;
+    entry.resize(std::max<size_t>(entry.size(), 36), ' ');
+    std::string digits = std::to_string(number);
+    digits.resize(std::max<size_t>(digits.size(), 5), ' ');
+    return entry + digits + "  " + status;
+}
 
 std::string e2e_pid_file(const Tmux& tmux) { return tmux.work + "/pid"; }
 
@@ -156,10 +163,29 @@ std::vector<std::string> e2e_rows(Tmux& tmux) {
     // The peek fills the screen: its frame is rows 0 and 24, line 0 on row 1.
     std::vector<std::string> rows = e2e_rows(tmux);
     lines->clear();
-    for (int row = 1; row < 24; ++row) lines->push_back(inside_frame(rows[row]));
+    for (int row = 1; row < 24; ++row) lines->push_back(e2e_inside_frame(rows[row]));
     while (!lines->empty() && lines->back().empty()) lines->pop_back();
     tmux.send_keys({"Space"});
     return e2e_wait_gone(tmux, "PEEK at Card");
+}
+
+::testing::AssertionResult e2e_down_to_field(Tmux& tmux, int row) {
+    tmux.send_keys({"Down"});
+    return e2e_wait_cursor_row(tmux, row);
+}
+
+::testing::AssertionResult e2e_walk_to_links(Tmux& tmux) {
+    // Image line n of the unscrolled card window is screen row 3 + n; the
+    // first link line follows the five event lines, on line 9.
+    const int line0_row = 3, first_link_line = 9;
+    ::testing::AssertionResult r = e2e_wait_row(tmux, line0_row - 1, "<- Is this entry OK? Yes");
+    if (r) tmux.send_keys({"Enter"});
+    if (r) r = e2e_wait_row(tmux, line0_row, "<- Is this entry OK? Yes");
+    if (r) tmux.send_keys({"Enter"});
+    if (r) r = e2e_wait_cursor_row(tmux, line0_row + 1);
+    for (int line = 2; r && line < first_link_line; ++line) r = e2e_down_to_field(tmux, line0_row + line);
+    if (r) r = e2e_press(tmux, {"Down"}, "Enter data for a spouse? No");
+    return r;
 }
 
 ::testing::AssertionResult e2e_open_number_list(Tmux& tmux) {

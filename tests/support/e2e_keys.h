@@ -34,6 +34,11 @@ pid_t e2e_pid(const Tmux& tmux); // 0 when the file holds none
 
 // The pane's 25 rows, trailing blanks removed.
 std::vector<std::string> e2e_rows(Tmux& tmux);
+// The text between the first and the last vertical frame line of a row,
+// trailing blanks removed ("" when the row has no such frame).
+std::string e2e_inside_frame(const std::string& row);
+// A row of a card list as the lists show it: name, number, status.
+std::string e2e_list_entry(const std::string& name, int number, const std::string& status);
 
 // Waits until the pane shows text (anywhere) / no longer shows it / shows it
 // on one row.
@@ -79,6 +84,15 @@ struct E2eCard {
 // trailing blanks removed, up to the last line that is not empty); any key
 // closes the peek again.
 ::testing::AssertionResult e2e_peek(Tmux& tmux, const std::string& name, std::vector<std::string>* lines);
+
+// On the card form: Down from an entry field, until the next line's field
+// stands on screen row.
+::testing::AssertionResult e2e_down_to_field(Tmux& tmux, int row);
+
+// On the card form just opened (its tab asking "Is this entry OK?"): on
+// through the aka line and down the fixed and event lines of the built-in
+// event table, to the first offer to add a spouse.
+::testing::AssertionResult e2e_walk_to_links(Tmux& tmux);
 
 // From the main menu: the number list of the open (or named) pair from card 1,
 // through F2 and the search menu's F4.
