@@ -45,6 +45,11 @@ int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* ot
     }
     card_put_le16(mine->bytes + CARD_HEAD_SIZE + at_current, card_number(theirs));
     card_put_le16(theirs->bytes + CARD_HEAD_SIZE + at_other, card_number(mine));
+    // Both halves are whole and both cards marked changed before any question:
+    // should the program be ended while the dialogue waits (the terminal
+    // closed), the exit filing writes the marriage on both cards or on none.
+    card_mark_changed(current);
+    card_mark_changed(other);
 
     card_pin(current);
     card_pin(other);
@@ -76,6 +81,13 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     assert(parent_i >= 0 && child_i >= 0);
     KinLink up = {card_number(elder), 0};  // the child's link to its parent
     KinLink down = {card_number(kid), 0};  // the parent's link to its child
+    // Both halves name each other (with the first name and relation) and both
+    // cards are marked changed before any question, so that an end of the
+    // program while a question waits files a whole link on both cards.
+    parent_link_write(kid, parent_i, &up);
+    child_link_write(elder, child_i, &down);
+    card_mark_changed(child);
+    card_mark_changed(parent);
 
     card_pin(child);
     card_pin(parent);

@@ -78,6 +78,10 @@ void print_screen()
 int poll_key()
 {
     if (platform_quit_requested()) {
+        // Already on the way out: every question and key wait of the exit
+        // filing ends as with ESC, and the pair is closed to the end.
+        if (program_exiting())
+            return KEY_ESC;
         quiet_filing = true;
         abort_program(nullptr);
     }

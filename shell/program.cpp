@@ -92,6 +92,8 @@ static void reset_screen_for_exit() {
     clear_window();
 }
 
+bool program_exiting() { return exit_in_progress; }
+
 void abort_program(const char* message) {
     if (message != nullptr) quiet_filing = true;
 

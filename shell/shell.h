@@ -52,6 +52,11 @@ void close_open_pair_for_exit();
 // waits for a key and ends with exit code 1. Never returns.
 [[noreturn]] void abort_program(const char* message);
 
+// True while the exit path is closing the data file pair: a quit request met
+// then (the terminal closed at the filing window) must let that close finish
+// rather than start the exit again.
+bool program_exiting();
+
 // ---------------------------------------------------------------------------
 // title_screen.cpp
 

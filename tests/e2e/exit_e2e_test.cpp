@@ -130,9 +130,7 @@ TEST(WayOut, UnsavedCardIsFiledOnTerminateHangupAndEsc) {
 // (not changed before): the new card is filed with its half of the link, so
 // the old card must be filed with the other half. Neither card may point at
 // the other alone.
-// DISABLED: at the marriage date the wife is filed with the link and the
-// husband without it; at the son's relationship the son is not filed at all.
-TEST(WayOut, DISABLED_ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
+TEST(WayOut, ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
     struct Case {
         const char* what;
         const char* wait_for; // the dialogue step at which the shutdown comes
@@ -215,9 +213,7 @@ TEST(WayOut, DISABLED_ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
 // window: the cards are already written, and the pair must still be closed
 // as on any orderly exit: both files carry the same stamp and no disk marker
 // is left behind.
-// DISABLED: the card file keeps its old stamp (the key file has the new one,
-// so the next start rebuilds the index) and its marker file stays.
-TEST(WayOut, DISABLED_SignalAtTheExitFilingWindowStillClosesThePair) {
+TEST(WayOut, SignalAtTheExitFilingWindowStillClosesThePair) {
     for (int signal_number : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGHUP");
         TempDir dir;

@@ -56,8 +56,11 @@ constexpr int CARD_ROW0 = 3;
     if (r) tmux.send_keys({"Y", "Enter"});
     if (r) r = e2e_wait_cursor_row(tmux, row);
     if (r) r = e2e_enter_date(tmux, date, "");
-    if (r) r = e2e_type(tmux, place, {"Enter"}, "");
-    if (r) r = e2e_wait_row(tmux, new_row, new_text);
+    if (r) {
+        tmux.send_text(place);
+        tmux.send_keys({"Enter"});
+        r = e2e_wait_row(tmux, new_row, new_text);
+    }
     return r;
 }
 

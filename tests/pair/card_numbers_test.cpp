@@ -174,6 +174,53 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 2);
 }
 
+// A number handed out for a card that is given up before it is filed stays
+// used, but its record was never written: the next opening must neither take
+// the file for one cut short nor show the empty record as a card.
+TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
+    struct Case {
+        const char* what;
+        bool card_after; // another new card is filed after the one given up
+    };
+    const Case cases[] = {{"the last number", false}, {"a number before a filed card", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        create_pair("FAM");
+        add_card({"ONE,First"});
+        add_card({"TWO,Second"});
+        ASSERT_EQ(file_quietly(), 1);
+        DeskEntry* given_up = nullptr;
+        FlowResult r = run_flow([&] { given_up = card_load(0); }, {});
+        ASSERT_NE(given_up, nullptr) << r.screen;
+        ASSERT_EQ(card_number(&given_up->card), 3);
+        card_entry_free(given_up);
+        if (c.card_after) {
+            ASSERT_EQ(card_number(&add_card({"FOUR,Fourth"})->card), 4);
+        }
+        card_mark_changed(desk_find(1));
+        ASSERT_EQ(file_quietly(), 1);
+        close_pair();
+        const int highest = c.card_after ? 4 : 3;
+        EXPECT_EQ(tmp.read("FAM.CRD").size(), size_t(610 + 505 * (highest + 1)));
+
+        int opened = 0;
+        r = open_pair("FAM", {}, &opened);
+        ASSERT_EQ(opened, 1) << r.screen;
+        EXPECT_FALSE(r.keys_ran_out) << r.screen; // no "Card file is short", no rebuild notice
+        EXPECT_EQ(highest_number, highest);
+        CardSummary summary;
+        int found = 1;
+        r = run_flow([&] { found = card_summary(3, &summary); }, {});
+        EXPECT_EQ(found, -1); // passed over by the lists, without a word
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        r = stop_at_key([] { card_get(3); });
+        EXPECT_NE(r.screen.find("Card # 3 does not exist"), std::string::npos) << r.screen;
+        forget_pair();
+        fs_remove(tmp.file("FAM.CRD").c_str());
+        fs_remove(tmp.file("FAM.KEY").c_str());
+    }
+}
+
 } // namespace
 
 namespace {
