@@ -213,8 +213,11 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         r = run_flow([&] { found = card_summary(3, &summary); }, {});
         EXPECT_EQ(found, -1); // passed over by the lists, without a word
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        r = stop_at_key([] { card_get(3); });
-        EXPECT_NE(r.screen.find("Card # 3 does not exist"), std::string::npos) << r.screen;
+        std::vector<std::string> screens;
+        DeskEntry* entry = reinterpret_cast<DeskEntry*>(1);
+        r = run_flow_watching([&] { entry = card_get(3); }, {KEY_ENTER}, &screens);
+        EXPECT_EQ(entry, nullptr);
+        EXPECT_TRUE(any_screen_shows(screens, "Card # 3 does not exist")) << r.screen;
         forget_pair();
         fs_remove(tmp.file("FAM.CRD").c_str());
         fs_remove(tmp.file("FAM.KEY").c_str());
