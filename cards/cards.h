@@ -399,6 +399,9 @@ extern DeskEntry** cache;        // CACHE_LIMIT slots, most recently used first
 extern int cache_count;
 extern DeskEntry* current_card;  // the card the card form works on, or nullptr
 
+// True when a desk card is New or Changed (not yet filed).
+bool desk_has_changes();
+
 // Allocates the two tables once at start-up (later calls keep them). False
 // when the memory cannot be had.
 bool desk_tables_alloc();

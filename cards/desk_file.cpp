@@ -7,7 +7,7 @@
 #include "storage/storage.h"
 
 // True when a desk card holds changes the file lacks.
-static bool desk_has_changes() {
+bool desk_has_changes() {
     for (int i = 0; i < desk_count; i++)
         if (desk[i]->status == CARD_NEW || desk[i]->status == CARD_CHANGED) return true;
     return false;

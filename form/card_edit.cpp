@@ -74,6 +74,13 @@ static void show_edit_prompts() {
 int edit_card() {
     assert(current_card != nullptr);
     help_topic = EDIT_CARD_TOPIC;
+    // A card that breaks its layout is shown for looking only: editing it
+    // would change its index keys although the card itself can never be
+    // filed, and the index and the file would then disagree for good.
+    if (!check_card_layout(&current_card->card, nullptr, 0)) {
+        message_box("Card # %d is damaged and cannot be changed", card_number(&current_card->card));
+        return KEY_ESC;
+    }
     int answer = confirm_tab_name();
     if (answer == KEY_ESC)
         return KEY_ESC;

@@ -1,6 +1,8 @@
 // The main menu: the two prompt lines over the title screen, and the dispatch
 // of F2 to F5 to the four sub-menus. ESC ends the program.
 
+#include "cards/cards.h"
+#include "files/files.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
@@ -41,7 +43,17 @@ void main_loop() {
         // A sub-menu's non-zero result is dispatched again without reading the
         // keyboard; 0 and ESC from a sub-menu read a fresh key.
         if (key == 0 || key == KEY_ESC) key = get_key();
-        if (key == KEY_ESC) break;
+        if (key == KEY_ESC) {
+            // The desk is filed before the way out: when that filing fails
+            // (a full disk the user would not clear, a write error) the
+            // program stays at the menu with every change still on the desk,
+            // instead of ending and losing them.
+            if (pair_is_open && desk_has_changes() && !file_cards()) {
+                key = 0;
+                continue;
+            }
+            break;
+        }
         key = main_menu_dispatch(key);
         if (key == -1) {
             beep(ATTENTION_TONE);

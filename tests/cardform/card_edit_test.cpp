@@ -277,3 +277,31 @@ TEST_F(CardEdit, CommentsAreEditedIntoTheCard) {
 }
 
 } // namespace
+
+namespace {
+
+using DamagedCardEdit = CardFormTest;
+
+// A damaged card is for looking only: the form says so and changes neither
+// the card nor its keys.
+TEST_F(DamagedCardEdit, IsRefusedAndLeavesCardAndKeysAlone) {
+    DeskEntry* entry = add_card({"Smith,Ann "});
+    ASSERT_NE(entry, nullptr);
+    card_set_spouse_count(&entry->card, 200); // links running far past the card's area
+    ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 0);
+    const std::string before(reinterpret_cast<const char*>(entry->card.bytes), CARD_RECORD_SIZE);
+    const std::vector<std::string> keys_before = index_walk(0);
+    current_card = entry;
+    std::vector<std::string> screens;
+    int result = -1;
+    FlowResult r = run_flow_watching([&] { result = edit_card(); }, {' '}, &screens);
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens[0].find("Card # 1 is damaged and cannot be changed"), std::string::npos) << screens[0];
+    EXPECT_EQ(result, KEY_ESC);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->card.bytes), CARD_RECORD_SIZE), before);
+    EXPECT_EQ(index_walk(0), keys_before);
+    card_set_spouse_count(&entry->card, 0); // whole again for the tear-down
+}
+
+} // namespace
