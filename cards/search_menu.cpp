@@ -3,6 +3,7 @@
 // the trees of the chosen card). In report mode the lists fill the report
 // list and F3 empties it.
 #include "cards/cards.h"
+#include "charts/charts.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
@@ -20,11 +21,12 @@ static int create_card_for_menu(CardSummary* summary) {
 }
 
 // The ancestor (ancestors true) or descendant tree of the summary's card,
-// from which Return chooses a card into the summary. Until the chart screen is
-// in the program the key is refused.
-static int search_tree_for_menu(CardSummary*, bool) {
-    beep(ATTENTION_TONE);
-    return KEY_ESC;
+// from which Return chooses a card into the summary. The chart leaves the
+// person highlighted last in the summary however it ends; only Return ends
+// the menu.
+static int search_tree_for_menu(CardSummary* summary, bool ancestors) {
+    int key = show_family_chart(summary, ancestors ? KEY_F7 : KEY_F8);
+    return key == KEY_ENTER ? KEY_ENTER : KEY_ESC;
 }
 
 static void draw_menu(int report_mode, const CardSummary* summary) {

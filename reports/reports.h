@@ -55,6 +55,9 @@ struct PrintChannel {
 };
 
 extern PrintChannel print_channel;
+// Set while a page is being started or filled to its end: a line end then
+// never starts another page.
+extern bool page_filling;
 
 // Code page characters as plain ASCII: box lines as - | + =, shades as #,
 // arrows as < >, everything else outside 32..126 as a blank.
@@ -131,9 +134,6 @@ PrintTarget open_print_target();
 void close_print_target(PrintTarget target);
 // The end of every job: end_print_page, then close_print_target.
 void finish_print_job(PrintTarget target);
-
-// Runs the printer setup screen of the system setup (provided by setup/).
-void printer_setup(int mode);
 
 // ---------------------------------------------------------------------------
 // printer_setup_file.cpp: printer setup files (".set").

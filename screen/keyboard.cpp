@@ -3,7 +3,9 @@
 // entry field may store.
 #include "screen/screen.h"
 #include "files/files.h"
+#include "setup/setup.h"
 #include "shell/shell.h"
+#include "reports/reports.h"
 
 #include <cstring>
 
@@ -50,9 +52,21 @@ static void run_help()
     in_help = false;
 }
 
+// Alt+P: the printer setup screen; inside it Alt+P is an ordinary key.
+static bool printer_key_active()
+{
+    return !in_printer_setup;
+}
+
+static void run_printer_setup()
+{
+    in_printer_setup = true;
+    printer_setup(0);
+    in_printer_setup = false;
+}
+
 // A key served by the key reader itself: when `active` says so, `run` handles
-// it and the key reads as no key. Alt+P (the printer setup) is not served yet
-// and reaches the caller as an ordinary key.
+// it and the key reads as no key.
 struct HotKey {
     int key;
     bool (*active)();
@@ -60,16 +74,45 @@ struct HotKey {
 };
 
 static const HotKey HOT_KEYS[] = {
+    {KEY_ALT_P, printer_key_active, run_printer_setup},
     {KEY_ALT_M, memory_key_active, show_memory},
     {KEY_ALT_D, disk_key_active, show_disk_space},
     {KEY_F1, help_key_active, run_help},
 };
 
-// Prints the 25 screen rows on the printer, character bytes only, one line a
-// row. The print channel is not part of the program yet: until it is, the
-// request is taken and nothing is printed.
+// Prints the 25 screen rows on the printer through the print channel,
+// character bytes only, one line a row, as the screen stood when the request
+// was served. A request made while a screen print is running (its keyboard
+// polls come back here) waits until that print has ended.
 void print_screen()
 {
+    static bool printing = false;
+    if (printing) {
+        print_screen_requested = true;
+        return;
+    }
+    char rows[SCREEN_ROWS][SCREEN_COLS + 1];
+    for (int row = 0; row < SCREEN_ROWS; row++) {
+        for (int col = 0; col < SCREEN_COLS; col++) {
+            uint8_t ch = 0, attr = 0;
+            console_read_cell(row, col, &ch, &attr);
+            rows[row][col] = ch == 0 ? ' ' : static_cast<char>(ch); // a zero cell shows as a blank
+        }
+        rows[row][SCREEN_COLS] = '\0';
+    }
+
+    printing = true;
+    if (!print_channel.setup_loaded) {
+        load_printer_setup(printer_settings.setup_name);
+        print_channel.setup_loaded = true;
+    }
+    set_print_spacing(PRINTER_TARGET, printer_settings.cpi_index, printer_settings.lpi_index);
+    print_channel.output_active = true;
+    for (int row = 0; row < SCREEN_ROWS; row++) {
+        if (!print_line(rows[row], PRINTER_TARGET))
+            break;
+    }
+    printing = false;
 }
 
 // The next key, or 0 when none waits or the key was a hot key. Serves a

@@ -2,6 +2,9 @@
 // locations, and the per-file event setup.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // ---------------------------------------------------------------------------
 // directory_names.cpp
 
@@ -11,3 +14,113 @@
 // at most 63 characters, or any buffer with a byte to spare); when it has none
 // the text is left as it is and false is returned.
 bool normalize_directory(char* text, int size);
+
+// ---------------------------------------------------------------------------
+// display_attributes.cpp: the screen that changes the six screen attributes
+// against a chart of every attribute value and a live sample.
+
+
+struct ColourSet;
+
+// The window of the screen (columns 10-76, rows 2-22) and its chart: window
+// line ATTRIBUTE_CHART_LINE + b, column ATTRIBUTE_CHART_COL + f shows "*" in
+// attribute b x 16 + f.
+constexpr int ATTRIBUTE_CHART_LINE = 4;
+constexpr int ATTRIBUTE_CHART_COL = 3;
+constexpr int ATTRIBUTE_COUNT = 6; // the fields of a ColourSet
+
+// The texts offered for the six attributes, in ColourSet order.
+extern const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT];
+
+// The whole screen: F2..F7 choose one attribute to move over the chart; ESC or
+// Return ask "Cancel color changes? " (Yes puts back the six values the screen
+// started with). ESC as the first key leaves at once. Changes the colours in
+// place; saving them is the system setup's F5.
+void display_attributes_screen();
+// Moves *attribute over the chart with the arrow keys, redrawing the sample
+// after every change; `saved` holds the attributes the markers are drawn in.
+// Returns the key that ended the choice: ESC, Return or F2..F8. The blink bit
+// is never set.
+int choose_attribute(const ColourSet* saved, uint8_t* attribute);
+
+// ---------------------------------------------------------------------------
+// printer_setup.cpp: the printer panel of the system setup window.
+//
+// The system setup window covers columns 27-67, rows 7-21. Its drawing area
+// is the printer panel with the menu area below it (lines 0-12 of the area,
+// rows 8-20) while the printer fields are drawn and edited, and the menu area
+// alone (rows 16-20) at every other time.
+
+constexpr int PRINTER_FIELD_COUNT = 8;
+constexpr int PAPER_WIDTH_MIN = 4;   // inches, the paper width as typed
+constexpr int PAPER_WIDTH_MAX = 14;
+constexpr int PAPER_LENGTH_MIN = 5;  // inches
+constexpr int PAPER_LENGTH_MAX = 21;
+
+// Mode -1 opens the system setup window and draws the panel with all eight
+// fields. Mode >= 0 runs the printer dialogue ("Do you wish to change
+// anything? ", then the fields in turn until ESC); mode 2 runs it in the
+// window the menu opened and leaves it open, modes 0 and 1 open the window
+// for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
+// before printing). Alt+P is an ordinary key while the dialogue runs.
+void printer_setup(int mode);
+// Edits printer field `field` (0..7) shown at (line, column) of the drawing
+// area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
+// Only the typed fields and the numbered choices set text_changed, and only
+// when they change the value.
+int edit_printer_field(int field, int line, int column);
+// Reads a paper size typed as "integer[.digit]" (leading blanks allowed, what
+// follows ignored): true with *tenths = integer x 10 + digit when the integer
+// lies in min..max.
+bool parse_paper_size(const char* text, int min, int max, int* tenths);
+
+// ---------------------------------------------------------------------------
+// system_setup.cpp
+
+// The system setup screen: F2 colours, F3 printer, F4 the data and index
+// directories, F5 saves everything in kinfolio.cfg; ESC asks "Save changes? "
+// when a typed field or a numbered choice changed a value.
+void system_setup_menu();
+
+// ---------------------------------------------------------------------------
+// event_defs.cpp: changing the event table in memory (event_table). Every
+// operation keeps the table's invariants (check_event_table) when its
+// preconditions hold.
+
+// Opens a new entry at `at` (0 < at <= n, n < EVENT_LIMIT): the entries from
+// `at` move one place down; the new one is a date event of type 0 with an
+// empty label and the next date role.
+void insert_event_def(int at);
+// Takes entry `at` (a text event, or a date event of role 3 and up) out of
+// its group and closes the gap.
+void delete_event_def(int at);
+// The group bookkeeping when entry `at` leaves its group: the entries of the
+// group with a higher role move down one role and the group count falls.
+void event_group_remove(int at);
+// True when entry `at` may be deleted: a text event, or a date event of role 3
+// and up.
+bool event_def_deletable(int at);
+// The texts of the three event types, in type order.
+constexpr int EVENT_TYPE_COUNT = 3;
+extern const char* const EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT];
+// "%s %s": the label and its type's text, into out (n bytes).
+void event_def_text(int i, char* out, size_t n);
+
+// ---------------------------------------------------------------------------
+// event_def_edit.cpp
+
+// The dialogue for entry i in a window over columns 24-78, rows 1-6: the label
+// (7 characters, blank-padded; a blank label is refused and asked again), then
+// the type (only the two date types for the marriage, birth and death events).
+// A change to or from the text type moves the entry to the end of its new
+// group.
+void edit_event_def(int i);
+
+// ---------------------------------------------------------------------------
+// file_card_setup.cpp
+
+// The "File/Card Setup" screen in the current window: the events a new data
+// file records, added, inserted, deleted and changed, then offered for a new
+// file. 1 when the setup ran to its end, 0 when left at the first screen (or
+// when the open pair could not be closed).
+int file_card_setup();

@@ -1,6 +1,7 @@
 // The Utilities menu: the system setup and the file / card setup.
 
 #include "screen/screen.h"
+#include "setup/setup.h"
 #include "shell/shell.h"
 
 static const char* const UTILITIES_DESCRIPTION[] = {
@@ -16,11 +17,12 @@ static const char* const UTILITIES_DESCRIPTION[] = {
     "",
 };
 
-// The system setup and the file / card setup are not in this program yet:
-// their keys sound the attention tone meanwhile.
+// The file / card setup's result (whether it ran to its end) is not needed here.
+static void run_file_card_setup() { file_card_setup(); }
+
 static const MenuKey UTILITIES_KEYS[] = {
-    {KEY_F2, nullptr}, // system_setup_menu
-    {KEY_F3, nullptr}, // file_card_setup
+    {KEY_F2, system_setup_menu},
+    {KEY_F3, run_file_card_setup},
 };
 
 static const MenuFrame UTILITIES_MENU = {

@@ -5,32 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "files/files.h"
-#include "platform/platform.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
-#include "support/harness.h"
+#include "support/family_file.h"
 
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness_reset();
-        screen_init();
-        guarded_files_reset();
-        config_set_defaults();
-        disk_failed = false;
-        char cwd[1024];
-        ASSERT_TRUE(fs_current_dir(cwd, sizeof cwd));
-        saved_cwd = cwd;
-        ASSERT_TRUE(fs_change_dir(tmp.path().c_str()));
-        const char* path = getenv("PATH");
-        saved_path = path != nullptr ? path : "";
-        setenv("PATH", "", 1);
+        family_machine_reset();
+        ASSERT_TRUE(enter_test_dir(&place, tmp.path()));
     }
 
     void TearDown() override {
@@ -38,8 +23,7 @@ protected:
         guarded_files_reset();
         fs_clear_faults();
         disk_failed = false;
-        fs_change_dir(saved_cwd.c_str());
-        setenv("PATH", saved_path.c_str(), 1);
+        leave_test_dir(place);
     }
 
     // Runs fn until it waits for a key after `keys` and tells whether `text` is
@@ -81,6 +65,5 @@ protected:
     }
 
     TempDir tmp;
-    std::string saved_cwd;
-    std::string saved_path;
+    TestPlace place;
 };

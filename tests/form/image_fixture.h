@@ -1,21 +1,15 @@
-// The ground of the card image tests: the screen up, the built-in event
-// table, an empty desk and no data file. Cards are built in memory with the
-// program's own card functions and put on the desk, where card_get finds
-// the linked ones.
+// The ground of the card image tests: the family file ground with no data
+// file open. Cards are built in memory with the program's own card functions
+// and put on the desk, where card_get finds the linked ones.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "cards/cards.h"
-#include "files/files.h"
 #include "form/form.h"
-#include "screen/screen.h"
-#include "support/harness.h"
+#include "support/family_file.h"
 
 // n underscores, the blank of an empty field.
 inline std::string blanks(int n) { return std::string(size_t(n), '_'); }
@@ -24,21 +18,16 @@ inline std::string pad(const std::string& text, int width) {
     return text.size() >= size_t(width) ? text : text + std::string(size_t(width) - text.size(), ' ');
 }
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public FamilyFileTest {
 protected:
     void SetUp() override {
-        harness_reset();
-        screen_init();
-        event_table_default(&event_table);
-        compute_event_layout();
-        ASSERT_TRUE(desk_tables_alloc());
-        desk_clear();
+        FamilyFileTest::SetUp();
         pair_is_open = false;
         highest_number = 0;
     }
     void TearDown() override {
-        while (window_top > 0) close_window();
-        desk_clear();
+        FamilyFileTest::TearDown();
+        // A test may have changed the event table.
         event_table_default(&event_table);
         compute_event_layout();
     }
@@ -93,19 +82,10 @@ protected:
     }
 
     void add_parent(DeskEntry* entry, int number, int relation = 0, int name_choice = 0) {
-        CardRecord* card = &entry->card;
-        int i = card_parent_count(card);
-        card_set_parent_count(card, i + 1);
-        ASSERT_EQ(card_area_resize(entry, parent_link_offset(card, i), KIN_LINK_SIZE), 1);
-        ASSERT_EQ(parent_link_write(card, i, kin(number, relation, name_choice)), 1);
+        add_kin(entry, true, number, relation, name_choice);
     }
-
     void add_child(DeskEntry* entry, int number, int relation = 0, int name_choice = 0) {
-        CardRecord* card = &entry->card;
-        int i = card_child_count(card);
-        card_set_child_count(card, i + 1);
-        ASSERT_EQ(card_area_resize(entry, child_link_offset(card, i), KIN_LINK_SIZE), 1);
-        ASSERT_EQ(child_link_write(card, i, kin(number, relation, name_choice)), 1);
+        add_kin(entry, false, number, relation, name_choice);
     }
 
     // The comment text of a card that has none yet.
@@ -139,6 +119,20 @@ protected:
     }
 
 private:
+    // A parent or child link at the end of its list, added as add_spouse adds one.
+    void add_kin(DeskEntry* entry, bool parent, int number, int relation, int name_choice) {
+        CardRecord* card = &entry->card;
+        int i = parent ? card_parent_count(card) : card_child_count(card);
+        if (parent)
+            card_set_parent_count(card, i + 1);
+        else
+            card_set_child_count(card, i + 1);
+        int at = parent ? parent_link_offset(card, i) : child_link_offset(card, i);
+        ASSERT_EQ(card_area_resize(entry, at, KIN_LINK_SIZE), 1);
+        const KinLink* link = kin(number, relation, name_choice);
+        ASSERT_EQ(parent ? parent_link_write(card, i, link) : child_link_write(card, i, link), 1);
+    }
+
     KinLink kin_link;
     const KinLink* kin(int number, int relation, int name_choice) {
         memset(&kin_link, 0, sizeof kin_link);

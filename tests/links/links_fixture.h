@@ -1,25 +1,17 @@
-// The common ground of the relationship tests: a family file pair created in a
-// fresh temporary directory (the data and index directories point at it),
-// cards made through the program's own functions, the screen up with the
-// question window open, and helpers that read the links of a card back.
+// The common ground of the relationship tests: the family file ground with a
+// pair created in the temporary data directory (the data and index
+// directories name it), cards made through the program's own functions, the
+// question window as the card form opens it, and helpers that read the links
+// of a card back.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "cards/cards.h"
-#include "files/files.h"
 #include "form/form.h"
 #include "links/links.h"
-#include "platform/platform.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
-#include "storage/storage.h"
-#include "support/harness.h"
+#include "support/family_file.h"
 
 // One card of a fixture family.
 struct Person {
@@ -28,34 +20,18 @@ struct Person {
     int birth_year = 0;             // 0 = no birth date
 };
 
-class LinksTest : public ::testing::Test {
+class LinksTest : public FamilyFileTest {
 public:
-    void SetUp() override {
-        harness_reset();
-        screen_init();
-        guarded_files_reset();
-        config_set_defaults();
-        ASSERT_TRUE(desk_tables_alloc());
-        disk_failed = false;
-        quiet_filing = false;
-        current_year = HARNESS_YEAR;
-        std::string dir = tmp.path() + "/";
-        ASSERT_LT(dir.size(), sizeof data_directory);
-        strcpy(data_directory, dir.c_str());
-        strcpy(index_directory, dir.c_str());
-        event_table_default(&event_table);
-        compute_event_layout();
-        fresh_pair();
+    LinksTest() {
+        ground.place = FAMILY_IN_DATA_DIR;
+        ground.stem = "FAM";
     }
 
     // Drops the pair open now and creates a new empty one, so that one test
     // can build the same family again.
     void fresh_pair() {
         if (pair_is_open) forget_pair();
-        stem = "FAM" + std::to_string(++pairs_made);
-        FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create(stem.c_str()), 1); }, {KEY_ENTER});
-        ASSERT_FALSE(r.keys_ran_out) << r.screen;
-        pair_is_open = true;
+        create_next_pair();
         text_changed = false;
         current_card = nullptr;
     }
@@ -77,47 +53,16 @@ public:
         return screens.size() > keys.size() ? screens[keys.size()] : r.screen;
     }
 
-    void TearDown() override {
-        message_box_level = 0;
-        while (window_top > 0) close_window();
-        forget_pair();
-        fs_clear_faults();
-    }
-
-    // Drops the open pair without writing anything more to it.
-    static void forget_pair() {
-        disk_failed = false;
-        if (db_mode != 0) db_close(update_stamp);
-        if (card_file_handle >= 0) fs_close(card_file_handle);
-        card_file_handle = -1;
-        card_file_path[0] = '\0';
-        desk_clear();
-        guarded_files_reset();
-        pair_is_open = false;
-        data_file_name[0] = '\0';
-        highest_number = 0;
-        records_base = 0;
-        update_stamp = 0;
-    }
-
     // A new card on the desk with the person's names, sex and birth year, its
     // names indexed as the creation dialogue does. Returns its number.
     static int add_person(const Person& person) {
-        DeskEntry* entry = nullptr;
-        FlowResult r = run_flow([&] { entry = card_load(0); }, {});
-        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        DeskEntry* entry = new_card(person.names);
         if (!entry) return 0;
-        std::string block;
-        for (const std::string& name : person.names) block += name + '\0';
-        EXPECT_EQ(card_area_resize(entry, 0, int(block.size())), 1);
-        memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
-        card_set_names_length(&entry->card, int(block.size()));
         card_set_sex(&entry->card, person.sex);
         if (person.birth_year) card_set_birth_date(&entry->card, date_make(person.birth_year, 0, 0, DATE_EXACT, false));
         card_set_text(&entry->card, CARD_BIRTH_PLACE, "Springfield");
         int number = card_number(&entry->card);
-        for (const std::string& name : person.names) add_name_keys(name.c_str(), number);
-        desk[desk_count++] = entry;
+        index_and_desk(entry, person.names);
         return number;
     }
 
@@ -148,27 +93,16 @@ public:
     }
 
     // Files every changed card quietly; the result of file_cards.
-    static int file_all() {
-        int result = -1;
-        quiet_filing = true;
-        FlowResult r = run_flow([&] { result = file_cards(); }, {});
-        quiet_filing = false;
-        EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        return result;
-    }
+    static int file_all() { return file_quietly(); }
 
     // Closes the pair as the Files menu does and opens it again.
     void reopen() {
-        quiet_filing = true;
-        FlowResult r = run_flow([] { close_data_file_pair(); }, {});
-        quiet_filing = false;
-        ASSERT_FALSE(r.keys_ran_out) << r.screen;
-        ASSERT_FALSE(pair_is_open);
+        close_pair();
+        if (HasFatalFailure()) return;
         int opened = -1;
-        r = run_flow([&] { opened = data_file_open(stem.c_str()); }, {});
+        FlowResult r = open_pair(stem.c_str(), {}, &opened);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(opened, 1);
-        pair_is_open = true;
     }
 
     // The card in memory (read for looking when it is not).
@@ -310,7 +244,4 @@ public:
         return a;
     }
 
-    TempDir tmp;
-    std::string stem;
-    int pairs_made = 0;
 };

@@ -133,13 +133,13 @@ TEST_F(SearchMenuTest, TheDeskListAndAnEmptyDesk) {
     EXPECT_EQ(card_number(&p.entry->card), 1);
 }
 
-TEST_F(SearchMenuTest, KeysNotYetInTheMenuSoundTheToneAndKeepItOpen) {
+TEST_F(SearchMenuTest, KeysNotInTheMenuSoundTheToneAndKeepItOpen) {
     make_cards({"Adams,Ann"});
-    Picked p = pick(0, {KEY_F7, KEY_F8, 'q', KEY_F10}, true);
-    EXPECT_EQ(tones_of(ATTENTION_TONE), 4);
+    Picked p = pick(0, {'q', KEY_F10}, true);
+    EXPECT_EQ(tones_of(ATTENTION_TONE), 2);
     EXPECT_EQ(menu_line(3), "F2 - See cards on desk");
     clear_screen_state();
-    p = pick(0, {KEY_F7, KEY_ESC});
+    p = pick(0, {'q', KEY_ESC});
     EXPECT_EQ(p.entry, nullptr);
 }
 

@@ -11,12 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/files.h"
-#include "platform/platform.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
-#include "storage/storage.h"
-#include "support/harness.h"
+#include "support/family_file.h"
 
 // One entry as a walk returns it.
 struct Walked {
@@ -40,11 +35,7 @@ struct NodeShape {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness_reset();
-        screen_init();
-        guarded_files_reset();
-        config_set_defaults();
-        disk_failed = false;
+        family_machine_reset();
         db_check_trees = true;
         snprintf(index_directory, sizeof index_directory, "%s/", tmp.path().c_str());
         snprintf(data_file_name, sizeof data_file_name, "%s", "FAMILY");
@@ -108,22 +99,16 @@ protected:
                                              << picture;
     }
 
-    // Every entry of a key, first to last (from a reset cursor).
-    std::vector<Walked> walk_forward(int key, size_t limit = 100000) {
+    // Every entry of a key, first to last or last to first (from a reset cursor).
+    std::vector<Walked> walk_forward(int key, size_t limit = 100000) { return walk(key, true, limit); }
+    std::vector<Walked> walk_backward(int key, size_t limit = 100000) { return walk(key, false, limit); }
+    std::vector<Walked> walk(int key, bool forward, size_t limit) {
         std::vector<Walked> out;
         key_find(key, nullptr, nullptr);
         char value[KEY_LENGTH + 1];
         int32_t card = 0;
-        while (out.size() < limit && key_next(key, value, &card) == 0) out.push_back({value, card});
-        return out;
-    }
-
-    std::vector<Walked> walk_backward(int key, size_t limit = 100000) {
-        std::vector<Walked> out;
-        key_find(key, nullptr, nullptr);
-        char value[KEY_LENGTH + 1];
-        int32_t card = 0;
-        while (out.size() < limit && key_prev(key, value, &card) == 0) out.push_back({value, card});
+        while (out.size() < limit && (forward ? key_next(key, value, &card) : key_prev(key, value, &card)) == 0)
+            out.push_back({value, card});
         return out;
     }
 

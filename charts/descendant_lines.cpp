@@ -1,0 +1,151 @@
+// A descendant tree as an indented list: each person on a line of his or her
+// own, followed by the spouses ("+" lines) and then the children's blocks,
+// three columns further in for each generation.
+#include <cstdio>
+#include <cstring>
+
+#include "charts/charts.h"
+
+// The threading walk: the last line so far and the line count.
+struct ThreadState {
+    ChartNode* last;
+    int lines;
+    int print;
+};
+
+// Appends node as the next line.
+static void append_line(ThreadState* state, ChartNode* node, int depth) {
+    node->row_mark = uint16_t(depth);
+    node->row = uint16_t(state->lines);
+    node->column = uint8_t(3 * depth > 255 ? 255 : 3 * depth);
+    node->up = state->last;
+    node->down = nullptr;
+    if (state->last) state->last->down = node;
+    state->last = node;
+    state->lines++;
+}
+
+// The spouse lines of node. 0, or -1 when a spouse cannot be summed up. A tree
+// at the node limit goes on without the spouse lines that no longer fit.
+static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
+    DeskEntry* entry = card_get(node->summary.number);
+    if (!entry) return -1;
+    card_pin(entry);
+    int result = 0;
+    int count = card_spouse_count(&entry->card);
+    for (int i = 0; i < count; i++) {
+        SpouseLink link;
+        if (!spouse_link_read(&entry->card, i, &link)) {
+            result = -1;
+            break;
+        }
+        ChartNode* spouse = chart_node_new();
+        if (!spouse) {
+            if (!chart_cut) result = -1;
+            break;
+        }
+        if (card_summary(link.spouse, &spouse->summary) != 1) {
+            result = -1;
+            break;
+        }
+        if (collect_report_cards) report_list_add(link.spouse);
+        char* name = spouse->summary.name;
+        memmove(name + 1, name, sizeof spouse->summary.name - 1);
+        name[0] = '+';
+        name[sizeof spouse->summary.name - 1] = '\0';
+        if (chart_name_width >= 0 && chart_name_width < int(sizeof spouse->summary.name))
+            name[chart_name_width] = '\0';
+        spouse->child_side = node;
+        append_line(state, spouse, depth);
+    }
+    card_unpin(entry);
+    return result;
+}
+
+static int thread_from(ThreadState* state, ChartNode* node, int depth) {
+    append_line(state, node, depth);
+    bool children_shown = node->first_linked != nullptr;
+    if (node->spouse_count > 0 && (!state->print || children_shown || node->link_count == 0))
+        if (thread_spouses(state, node, depth) < 0) return -1;
+    for (ChartNode* child = node->first_linked; child; child = child->next_sibling)
+        if (thread_from(state, child, depth + 1) < 0) return -1;
+    return 0;
+}
+
+int thread_descendant_lines(ChartNode* root, int print) {
+    ThreadState state = {nullptr, 0, print};
+    if (thread_from(&state, root, 0) < 0) return -1;
+    return state.lines;
+}
+
+void format_life_years(const CardSummary* person, char* out, size_t n) {
+    char birth[16];
+    char death[16] = "";
+    if (person->birth_year)
+        snprintf(birth, sizeof birth, "(%d - ", person->birth_year);
+    else
+        snprintf(birth, sizeof birth, " ( ? - ");
+    if (person->death_year) snprintf(death, sizeof death, "%d", person->death_year);
+    snprintf(out, n, "%s%s)", birth, death);
+}
+
+// The line of one person.
+static void fill_line(const ChartNode* node, ChartText* text, int print) {
+    const int k = node->row;
+    const int depth = node->row_mark;
+    for (int level = 0; level < depth; level++) chart_text_put_char(text, k, 3 * level, level % 5 == 0 ? ':' : '.');
+
+    char line[128];
+    char years[32];
+    format_life_years(&node->summary, years, sizeof years);
+    int length = snprintf(line, sizeof line, "%s %s ", node->summary.name, years);
+    bool children_hidden = node->link_count > 0 && node->first_linked == nullptr;
+    if (print) {
+        length += snprintf(line + length, sizeof line - size_t(length), " #%04d", node->summary.number);
+        if (children_hidden && node->summary.number != 0) {
+            if (node->summary.number == chart_subject) {
+                snprintf(line + length, sizeof line - size_t(length), " Subject of this chart");
+            } else if (node->chart_reference != 0) {
+                snprintf(line + length, sizeof line - size_t(length), " Printed on previous chart");
+            } else {
+                int at = chart_list_add(&continuation_list, node->summary.number);
+                if (at > 0) {
+                    const_cast<ChartNode*>(node)->chart_reference = int16_t(at);
+                    snprintf(line + length, sizeof line - size_t(length), " See %s%d", chart_label, at + 1);
+                }
+            }
+        } else {
+            chart_list_add(&printed_list, node->summary.number);
+        }
+    } else if (children_hidden) {
+        if (node->link_count == 1)
+            snprintf(line + length, sizeof line - size_t(length), "(1 child)");
+        else
+            snprintf(line + length, sizeof line - size_t(length), "(%d children)", node->link_count);
+    }
+    chart_text_put(text, k, 3 * depth, line, int(strlen(line)));
+}
+
+void fill_descendant_lines(const ChartNode* root, ChartText* text, int print) {
+    for (const ChartNode* node = root; node; node = node->down) fill_line(node, text, print);
+}
+
+int build_descendant_lines(int print, int width, ChartText* text) {
+    text->lines = nullptr;
+    text->count = 0;
+    text->width = 0;
+    if (collect_report_cards) report_list_add(chart_root.summary.number);
+    if (build_chart_tree(&chart_root, chart_generations, CHART_CHILDREN, bloodline_only) < 0) {
+        free_chart_tree();
+        return -1;
+    }
+    prune_repeated_people(&chart_root);
+    if (!chart_root.first_linked) return 0;
+    int count = thread_descendant_lines(&chart_root, print);
+    if (count < 0 || !alloc_chart_lines(count, width, text)) {
+        free_chart_tree();
+        return -1;
+    }
+    fill_descendant_lines(&chart_root, text, print);
+    return count;
+}

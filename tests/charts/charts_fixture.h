@@ -1,0 +1,211 @@
+// The common ground of the chart tests: a family file pair in a fresh
+// temporary directory, people made through the program's own card functions,
+// and their links written on both cards (or on one card only, as a damaged
+// file may hold them).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cards/cards.h"
+#include "charts/charts.h"
+#include "files/files.h"
+#include "form/form.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+#include "support/harness.h"
+
+class ChartsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        harness_reset();
+        screen_init();
+        guarded_files_reset();
+        config_set_defaults();
+        ASSERT_TRUE(desk_tables_alloc());
+        disk_failed = false;
+        quiet_filing = false;
+        current_year = HARNESS_YEAR;
+        std::string dir = tmp.path() + "/";
+        ASSERT_LT(dir.size(), sizeof data_directory);
+        strcpy(data_directory, dir.c_str());
+        strcpy(index_directory, dir.c_str());
+        event_table_default(&event_table);
+        compute_event_layout();
+        FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create("FAMILY"), 1); }, {KEY_ENTER});
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        pair_is_open = true;
+        current_card = nullptr;
+    }
+
+    void TearDown() override {
+        free_chart_tree();
+        message_box_level = 0;
+        while (window_top > 0) close_window();
+        disk_failed = false;
+        if (db_mode != 0) db_close(update_stamp);
+        if (card_file_handle >= 0) fs_close(card_file_handle);
+        card_file_handle = -1;
+        card_file_path[0] = '\0';
+        desk_clear();
+        guarded_files_reset();
+        pair_is_open = false;
+        data_file_name[0] = '\0';
+        highest_number = 0;
+        fs_clear_faults();
+    }
+
+    // A new card on the desk with one name ("Smith,John"), birth and death
+    // years (0 = none). Returns its number.
+    static int person(const std::string& name, int born = 0, int died = 0) {
+        DeskEntry* entry = nullptr;
+        FlowResult r = run_flow([&] { entry = card_load(0); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        if (!entry) return 0;
+        std::string block = name + '\0';
+        EXPECT_EQ(card_area_resize(entry, 0, int(block.size())), 1);
+        memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
+        card_set_names_length(&entry->card, int(block.size()));
+        if (born) card_set_birth_date(&entry->card, date_make(born, 0, 0, DATE_EXACT, false));
+        if (died) card_set_death_date(&entry->card, date_make(died, 0, 0, DATE_EXACT, false));
+        int number = card_number(&entry->card);
+        add_name_keys(name.c_str(), number);
+        desk[desk_count++] = entry;
+        return number;
+    }
+
+    enum LinkList { SPOUSES, PARENTS, CHILDREN };
+
+    // Appends one link naming `number` (with a KinLink relation) to a list of
+    // the owner's card, on that card only.
+    static void raw_link(int owner, LinkList list, int number, int relation = 0) {
+        DeskEntry* entry = nullptr;
+        FlowResult r = run_flow([&] { entry = desk_take(owner); }, {});
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        ASSERT_NE(entry, nullptr);
+        CardRecord* c = &entry->card;
+        int at;
+        int size = list == SPOUSES ? SPOUSE_LINK_SIZE : KIN_LINK_SIZE;
+        if (list == SPOUSES) {
+            at = spouse_link_offset(c, card_spouse_count(c));
+            card_set_spouse_count(c, card_spouse_count(c) + 1);
+        } else if (list == PARENTS) {
+            at = parent_link_offset(c, card_parent_count(c));
+            card_set_parent_count(c, card_parent_count(c) + 1);
+        } else {
+            at = child_link_offset(c, card_child_count(c));
+            card_set_child_count(c, card_child_count(c) + 1);
+        }
+        ASSERT_EQ(card_area_resize(entry, at, size), 1);
+        card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
+        if (list != SPOUSES) c->bytes[CARD_HEAD_SIZE + at + 2] = uint8_t(relation);
+        if (entry->status != CARD_NEW) entry->status = CARD_CHANGED;
+    }
+
+    // Both halves of a parent and child link.
+    static void parent_of(int child, int parent, int relation = 0) {
+        raw_link(child, PARENTS, parent, relation);
+        raw_link(parent, CHILDREN, child, relation);
+    }
+    static void married(int a, int b) {
+        raw_link(a, SPOUSES, b);
+        raw_link(b, SPOUSES, a);
+    }
+
+    static CardSummary summary_of(int number) {
+        CardSummary summary = {};
+        FlowResult r = run_flow([&] { EXPECT_EQ(card_summary(number, &summary), 1); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        return summary;
+    }
+
+    // Builds the tree of `kind` for the subject with the screen's parameters
+    // of that kind, and prunes it. The build's result.
+    static int build(int subject, int kind, int generations, bool bloodline = false,
+                     const std::vector<int>& keys = {}) {
+        CardSummary s = summary_of(subject);
+        chart_name_width = kind == CHART_PARENTS ? 24 : 30;
+        chart_generations = generations;
+        box_height = stub_height = 2;
+        collect_report_cards = false;
+        int result = 0;
+        FlowResult r = run_flow(
+            [&] {
+                chart_tree_start(&s);
+                lowest_generation_left = 4;
+                result = build_chart_tree(&chart_root, generations, kind, bloodline);
+                if (result == 0) prune_repeated_people(&chart_root);
+            },
+            keys);
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        char why[120];
+        EXPECT_EQ(check_chart_tree(why, sizeof why), 1) << why;
+        return result;
+    }
+
+    // The tree as text: each node "number(link count)[children]", for checks
+    // of shape, e.g. "1(2)[2(0) 3(1)[4(0)]]".
+    static std::string shape(const ChartNode* node) {
+        std::string text = std::to_string(node->summary.number) + "(" + std::to_string(node->link_count) + ")";
+        if (node->first_linked) {
+            text += "[";
+            for (const ChartNode* p = node->first_linked; p; p = p->next_sibling)
+                text += (p == node->first_linked ? "" : " ") + shape(p);
+            text += "]";
+        }
+        return text;
+    }
+
+    // The raw screen rows (code page 437 bytes) as each key of a flow was
+    // read, joined by "\n" (one entry a key).
+    static std::vector<std::string>& key_screens() {
+        static std::vector<std::string> screens;
+        return screens;
+    }
+    static void note_screen(int) {
+        std::string rows;
+        for (int r = 0; r < 25; r++) rows += vconsole_row(r) + "\n";
+        key_screens().push_back(rows);
+    }
+    // Runs fn with the keys, noting the screen at each key.
+    static FlowResult run_noting(const std::function<void()>& fn, const std::vector<int>& keys) {
+        key_screens().clear();
+        vconsole_set_key_observer(note_screen);
+        FlowResult r = run_flow(fn, keys);
+        vconsole_set_key_observer(nullptr);
+        return r;
+    }
+    // Chart line `line` (screen row line + 1, inner columns 1-77) of a noted
+    // screen, trailing blanks removed.
+    static std::string chart_line(const std::string& screen, int line) {
+        size_t at = 0;
+        for (int r = 0; r < line + 1; r++) at = screen.find('\n', at) + 1;
+        std::string row = screen.substr(at + 1, SCREEN_CHART_WIDTH);
+        row.erase(row.find_last_not_of(' ') + 1);
+        return row;
+    }
+    static bool shows(const std::string& screen, const std::string& text) {
+        return screen.find(text) != std::string::npos;
+    }
+
+    // Runs the family chart of the subject with the keys; the screens at
+    // each key go into *screens when given. The subject summary after.
+    static CardSummary run_chart(int subject, int first_key, const std::vector<int>& keys, int* result,
+                                 std::vector<std::string>* screens = nullptr) {
+        CardSummary s = summary_of(subject);
+        vconsole_clear_tones();
+        FlowResult r = run_noting([&] { *result = show_family_chart(&s, first_key); }, keys);
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u);
+        if (screens) *screens = key_screens();
+        return s;
+    }
+
+    TempDir tmp;
+};

@@ -1,0 +1,173 @@
+// The destination dialogue of a print job: the printer, a new or existing text
+// file with its translation, a file that cannot be opened, cancelling, the
+// starting page number, and the printer's line count parked while a file is
+// written.
+#include "reports_fixture.h"
+
+namespace {
+
+class PrintTargetDialogue : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        open_window(ScreenRect{18, 4, 74, 22});
+    }
+
+    // Runs open_print_target with the keys; the target it gave.
+    PrintTarget run_dialogue(const std::vector<int>& keys, std::vector<std::string>* screens = nullptr)
+    {
+        PrintTarget target = NO_PRINT_TARGET;
+        std::vector<std::string> seen;
+        FlowResult r = run_flow_watching([&] { target = open_print_target(); }, keys, &seen);
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u) << r.screen;
+        if (screens != nullptr)
+            *screens = seen;
+        return target;
+    }
+};
+
+// The keys that type text.
+std::vector<int> typed(const std::string& text, std::vector<int> then = {KEY_ENTER})
+{
+    std::vector<int> keys(text.begin(), text.end());
+    keys.insert(keys.end(), then.begin(), then.end());
+    return keys;
+}
+
+// Pieces of a key script one after the other.
+std::vector<int> join(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> keys;
+    for (const std::vector<int>& part : parts)
+        keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+}
+
+TEST_F(PrintTargetDialogue, CancelIsHighlightedAndTakenWhateverEndsTheChoice)
+{
+    std::vector<std::string> screens;
+    PrintTarget target = run_dialogue({KEY_ESC}, &screens);
+    EXPECT_FALSE(is_print_target(target));
+    EXPECT_TRUE(any_screen_shows(screens, " Where should file be printed?"));
+    EXPECT_TRUE(any_screen_shows(screens, "   3 - Cancel"));
+    EXPECT_FALSE(print_channel.setup_loaded);
+
+    // Moving to the printer and ending with ESC still takes the printer.
+    target = run_dialogue({'1', KEY_ESC, KEY_ENTER, KEY_ENTER});
+    EXPECT_TRUE(is_printer(target));
+}
+
+TEST_F(PrintTargetDialogue, PrinterLoadsTheSetupAndAsksTheStartingPage)
+{
+    print_channel.saved_printer_line = 12; // left by an earlier text-file job
+    std::vector<std::string> screens;
+    PrintTarget target = run_dialogue(join({{'1', KEY_ENTER, KEY_ENTER}, typed("7")}), &screens);
+    ASSERT_TRUE(is_printer(target));
+    EXPECT_TRUE(any_screen_shows(screens, " Check printer setup? No"));
+    EXPECT_TRUE(any_screen_shows(screens, " Starting page number:1"));
+    EXPECT_EQ(print_channel.next_page_number, 7);
+    EXPECT_TRUE(print_channel.setup_loaded);
+    EXPECT_EQ(print_channel.translation, printer_table);
+    EXPECT_EQ(print_channel.current_line, 12);
+    EXPECT_EQ(print_channel.saved_printer_line, 0);
+
+    // The number runs on from the last job; a field of no digits gives 0.
+    print_channel.next_page_number = 31;
+    run_dialogue({'1', KEY_ENTER, KEY_ENTER, KEY_ENTER}, &screens);
+    EXPECT_TRUE(any_screen_shows(screens, " Starting page number:31"));
+    EXPECT_EQ(print_channel.next_page_number, 31);
+    run_dialogue({'1', KEY_ENTER, KEY_ENTER, KEY_DEL, KEY_DEL, KEY_ENTER});
+    EXPECT_EQ(print_channel.next_page_number, 0);
+}
+
+TEST_F(PrintTargetDialogue, NewTextFileWithoutTranslationGetsTheBytesAsTheyAre)
+{
+    print_channel.page_number_column = 0; // no page numbers: nothing asked
+    print_channel.current_line = 20;      // the printer's page
+    std::vector<std::string> screens;
+    PrintTarget file = run_dialogue(join({{'2', KEY_ENTER}, typed("out.txt"), {'1', KEY_ENTER}}), &screens);
+    ASSERT_TRUE(is_print_target(file));
+    ASSERT_FALSE(is_printer(file));
+    EXPECT_TRUE(any_screen_shows(screens, " Enter desired file name:"));
+    EXPECT_TRUE(any_screen_shows(screens, " Character Translation:"));
+    EXPECT_EQ(print_channel.translation, nullptr);
+    EXPECT_EQ(print_channel.current_line, 0);
+    EXPECT_EQ(print_channel.saved_printer_line, 20);
+
+    print_channel.print_width = 4;
+    ASSERT_TRUE(set_print_spacing(file, 0, 0));
+    print_line("\xC9\xCD\xBB", file);
+    print_rule_line(file);
+    finish_print_job(file);
+    std::string expected = "\xC9\xCD\xBB\r\n\xC4\xC4\xC4\r\n";
+    for (int i = 2; i < 66; i++)
+        expected += "\r\n";
+    EXPECT_EQ(tmp.read("out.txt"), expected);
+    EXPECT_EQ(print_channel.translation, printer_table);
+    EXPECT_EQ(spooled(), "");
+
+    // The next job on the printer goes on with the printer's page.
+    ASSERT_TRUE(is_printer(run_dialogue({'1', KEY_ENTER, KEY_ENTER})));
+    EXPECT_EQ(print_channel.current_line, 20);
+}
+
+TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept)
+{
+    print_channel.page_number_column = 0;
+    const std::vector<int> ascii_only = {'2', KEY_ENTER};
+    struct Case {
+        const char* what;
+        std::vector<int> choice; // after " File (old.txt) already exists,"
+        bool opened;
+        std::string old_after;
+        std::string new_after;
+    };
+    const Case cases[] = {
+        {"append", join({{'3', KEY_ENTER}, ascii_only}), true, "old\r\n+=+\r\n", ""},
+        {"destroy", join({{'2', KEY_ENTER}, ascii_only}), true, "+=+\r\n", ""},
+        {"cancel", {KEY_ENTER}, false, "old\r\n", ""},
+        // The name field offers the last name again: typing over it.
+        {"other name", join({{'1', KEY_ENTER}, typed("new"), ascii_only}), true, "old\r\n", "+=+\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.write("old.txt", "old\r\n");
+        std::vector<std::string> screens;
+        PrintTarget file = run_dialogue(join({{'2', KEY_ENTER}, typed("old.txt"), c.choice}), &screens);
+        EXPECT_TRUE(any_screen_shows(screens, " File (old.txt) already exists,"));
+        EXPECT_EQ(is_print_target(file), c.opened);
+        if (is_print_target(file)) {
+            EXPECT_EQ(print_channel.translation, ASCII_ONLY_TABLE);
+            ASSERT_TRUE(set_print_spacing(file, 0, 0));
+            print_line("\xC9\xCD\xBB", file);
+            close_print_target(file);
+        }
+        EXPECT_EQ(tmp.read("old.txt"), c.old_after);
+        EXPECT_EQ(tmp.read("new.txt"), c.new_after);
+        EXPECT_EQ(tracked_count, 0);
+        fs_remove(tmp.file("new.txt").c_str());
+    }
+}
+
+TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry)
+{
+    print_channel.page_number_column = 0;
+    print_channel.current_line = 9;
+    const std::vector<int> no_translation = {'1', KEY_ENTER};
+    std::vector<std::string> screens;
+    PrintTarget file = run_dialogue(
+        join({{'2', KEY_ENTER}, typed("no/such/dir/out.txt"), no_translation, {KEY_ENTER}}), &screens);
+    EXPECT_FALSE(is_print_target(file));
+    EXPECT_TRUE(any_screen_shows(screens, " Can't Open file (no/such/dir/out.txt), Try again? No"));
+    EXPECT_EQ(print_channel.translation, printer_table);
+    EXPECT_EQ(print_channel.current_line, 9); // no file after all: the printer's page again
+
+    // Yes goes back to the name; ESC there gives up.
+    file = run_dialogue(join({{'2', KEY_ENTER, KEY_ENTER}, no_translation, {'Y', KEY_ENTER, KEY_ESC}}));
+    EXPECT_FALSE(is_print_target(file));
+    EXPECT_EQ(tracked_count, 0);
+}
+
+} // namespace
