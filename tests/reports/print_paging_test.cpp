@@ -178,6 +178,33 @@ TEST_F(PrintPaging, BlocksAndSlotsMoveToTheRightLine)
     }
 }
 
+TEST_F(PrintPaging, ChartWiderThanThePaperAsksFirst)
+{
+    struct Case {
+        int cpi, width;
+        std::vector<int> keys;
+        bool fits;
+    };
+    const Case cases[] = {
+        {10, 80, {}, true},  // 8.0 in. printable at 10 cpi: 80 characters
+        {12, 96, {}, true},
+        {10, 81, {KEY_ENTER}, false},
+        {10, 81, {'Y', KEY_ENTER}, true},
+        {17, 137, {'N', KEY_ENTER}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        print_channel.print_width = static_cast<uint8_t>(c.width);
+        std::vector<std::string> screens;
+        bool fits = false;
+        FlowResult r = run_flow_watching([&] { fits = chart_fits_paper(c.cpi); }, c.keys, &screens);
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(fits, c.fits);
+        EXPECT_EQ(any_screen_shows(screens, "Chart will not fit on 8.5 in. paper.  Print anyway? "), !c.keys.empty());
+        EXPECT_EQ(message_box_level, 0);
+    }
+}
+
 TEST_F(PrintPaging, AShortOrDamagedPaperLengthNeverLoops)
 {
     // Lengths a damaged configuration may hold: each page operation ends.

@@ -301,3 +301,19 @@ TEST_F(SystemSetupTest, AltPRunsThePrinterSetupFromAnyKeyReader) {
 }
 
 } // namespace
+
+namespace {
+
+// The Utilities menu's F2 and F3 run the two setups and come back to it.
+TEST_F(SetupTest, UtilitiesMenuRunsBothSetups) {
+    std::vector<std::string> screens;
+    FlowResult r = run_flow_watching([] { utilities_menu(); }, {KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_ESC}, &screens);
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(window_top, 0);
+    EXPECT_TRUE(vconsole_tones().empty());
+    ASSERT_EQ(screens.size(), 5u);
+    EXPECT_NE(screens[1].find("F5 - Save System Setup"), std::string::npos) << screens[1];
+    EXPECT_NE(screens[3].find("F2  - Set up starting with present values"), std::string::npos) << screens[3];
+}
+
+} // namespace
