@@ -274,9 +274,8 @@ extern bool in_help;                // F1 is an ordinary key meanwhile
 int poll_key();
 // Waits for a key (through poll_key).
 int get_key();
-// Prints the 25 screen rows on the printer; poll_key calls it once for each
-// print-screen request. Not yet connected to the print channel: until it is,
-// nothing is printed.
+// Prints the 25 screen rows through the print channel on the printer; poll_key
+// calls it once for each print-screen request (F12 on a terminal).
 void print_screen();
 void set_cursor_shape(int shape);
 // True when an entry field may store the key as a character.

@@ -152,8 +152,8 @@ int reports_menu();
 // ---------------------------------------------------------------------------
 // utilities_menu.cpp
 
-// The Utilities menu (its setup keys are refused until the setup is in the
-// program). Returns 0.
+// The Utilities menu: F2 the system setup, F3 the file and card setup.
+// Returns 0.
 int utilities_menu();
 
 // ---------------------------------------------------------------------------

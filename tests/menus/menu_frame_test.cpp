@@ -51,7 +51,7 @@ const std::vector<FramedMenu>& framed_menus() {
           "   The file / card setup is used to set up the",
           "   card configuration for a file (before it is",
           "   created"},
-         {KEY_F2, KEY_F3}},
+         {}},
         {"Reports", reports_menu, KEY_F3, "reports", "REPORTS",
          "F2-Print Cards   F3-Print Index   F4-Full Reports  F5-Worksheets",
          {"   Reports include several categories ranging from",

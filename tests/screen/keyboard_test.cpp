@@ -1,6 +1,7 @@
 // The key reader: the hot keys every key reader serves, the keys passed on
 // while a box or the help viewer is up, the print-screen request, the quit
 // request, and the characters an entry field may store.
+#include <cstdlib>
 #include "screen_fixture.h"
 
 #include "files/files.h"
@@ -14,18 +15,17 @@ using KeyboardTest = ScreenTest;
 
 TEST_F(KeyboardTest, OrdinaryAndExtendedKeysPassThrough)
 {
-    int keys[4] = {0, 0, 0, 0};
+    int keys[3] = {0, 0, 0};
     FlowResult r = run_flow(
         [&] {
             for (int& k : keys)
                 k = get_key();
         },
-        {'a', KEY_F10, KEY_ALT_P, KEY_DEL});
+        {'a', KEY_F10, KEY_DEL});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_EQ(keys[0], 'a');
     EXPECT_EQ(keys[1], KEY_F10);
-    EXPECT_EQ(keys[2], KEY_ALT_P); // no printer setup to run yet: an ordinary key
-    EXPECT_EQ(keys[3], KEY_DEL);
+    EXPECT_EQ(keys[2], KEY_DEL);
     EXPECT_EQ(poll_key(), 0); // nothing waiting, and poll_key does not wait
 }
 
@@ -100,13 +100,27 @@ TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp)
 
 TEST_F(KeyboardTest, PrintScreenRequestIsTakenOnce)
 {
+    // The printer is a spool file here, so the screen print needs no answer.
+    // (The print takes any key waiting while it runs, as ESC would cancel it:
+    // the polls here have none.)
+    TempDir spool_dir;
+    const std::string spool = spool_dir.file("lpt1.txt");
+    setenv("KINFOLIO_LPT1", spool.c_str(), 1);
     vconsole_request_print();
-    int key = 0;
-    FlowResult r = run_flow([&] { key = get_key(); }, {'q'});
-    ASSERT_FALSE(r.keys_ran_out);
-    EXPECT_EQ(key, 'q');
+    int first = -1, second = -1;
+    FlowResult r = run_flow([&] { first = poll_key(); second = poll_key(); }, {});
+    unsetenv("KINFOLIO_LPT1");
+    lpt_close_all();
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
     EXPECT_FALSE(print_screen_requested);
     EXPECT_FALSE(console_take_print_request());
+    // One copy of the screen's 25 rows reached the printer.
+    const std::string printed = spool_dir.read("lpt1.txt");
+    size_t lines = 0;
+    for (char c : printed) lines += c == '\n';
+    EXPECT_EQ(lines, 25u) << printed;
 }
 
 TEST_F(KeyboardTest, QuitRequestLeavesThroughTheOrderlyExit)
