@@ -35,7 +35,7 @@ TEST_F(GuardedFiles, MarkerLivesBesideTheFileAndGoesOnClose) {
     EXPECT_EQ(tracked_files[0].drive, 'C');
     EXPECT_EQ(markers_in(at("data")), 1);
 
-    // Part 4.4 asks with the bare name, possibly in another letter case.
+    // The disk-space dialogue asks with the bare name, possibly in another letter case.
     std::string base = std::string(tracked_files[0].marker).substr(at("data/").size());
     for (char& c : base) c = (char)toupper((unsigned char)c);
     EXPECT_TRUE(is_marker_file(base.c_str()));
