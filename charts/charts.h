@@ -213,3 +213,47 @@ int show_family_chart(CardSummary* subject, int key);
 // ending key, 0 after a failure or when there is nothing to show.
 int show_ancestor_chart(CardSummary* subject, const char* title);
 int show_descendant_chart(CardSummary* subject, const char* title);
+
+// ---------------------------------------------------------------------------
+// Chart printing: the pedigree and descendant charts of a report, printed
+// through the print channel with the marks of the people whose families
+// continue on a later chart, who were printed on an earlier one, or who are
+// the subject met again. Both print functions build and free their own tree
+// and text, and use the report lists, chart_label, collect_report_cards and
+// bloodline_only as the report set them.
+
+struct PrintTarget;
+
+// ancestor_box.cpp
+
+// Lines of a person's box of facts below the underline: birth, (first
+// marriage,) death, two lines each.
+constexpr int ANCESTOR_BOX_LINES = 6;
+constexpr int ANCESTOR_BOX_LINES_UNMARRIED = 4;
+
+// Writes the box of facts of the person's card into the text from (line,
+// column): the card number and birth, the first marriage ("1st Mrg" when there
+// are more), and death, each as its event line and the place part below it.
+// Returns the line after the box (line itself when the card cannot be had).
+int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column);
+
+// pedigree_print.cpp
+
+// Names stand 29 columns further right on a chart narrower than its page, so
+// that the subject's box fits at the left edge.
+constexpr int NARROW_CHART_OFFSET = 29;
+
+// Under every parent's underline of the tree: the subject mark, the previous
+// chart mark, the continuation mark or the box of facts (offset as for
+// draw_parents).
+void draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset);
+// Prints the pedigree chart of the subject, headed chart number `number`, for
+// chart_generations generations on a page laid out for `per_page`. Returns
+// when done or when the output stopped (print_channel.output_active).
+void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int number, int per_page);
+
+// descendant_print.cpp
+
+// Prints the descendant chart of the subject for chart_generations
+// generations, headed chart number `number`.
+void print_descendant_chart(const CardSummary* subject, PrintTarget target, int number);

@@ -175,3 +175,50 @@ bool apply_printer_setup_line(const char* line, int* values_stored);
 // printer_table. A file that cannot be opened or is too short is reported and
 // leaves the ASCII-only table.
 void load_printer_setup(const char* name);
+
+// ---------------------------------------------------------------------------
+// print_card_image.cpp: a card image on paper, in its slot of the page, with
+// the blank worksheet entries when they are asked for.
+
+constexpr int CARDS_PER_PAGE_LIMIT = 4;
+
+extern uint8_t cards_per_page;     // 1..4 card images to a page; kept between jobs
+extern bool add_worksheet_entries; // blank entries for relatives go into each image
+
+// The lines of one blank entry of each kind, as they are printed.
+extern const char* const BLANK_SPOUSE_LINES[2];
+extern const char* const BLANK_PARENT_LINES[1];
+extern const char* const BLANK_CHILD_LINES[2];
+
+// Prints current_card at the next slot of the page: a tab with its primary
+// name, its image line by line (the blank entries of worksheet_counts after
+// its spouses, parents and children when add_worksheet_entries is set), its
+// comments, then the rest of the slot and a rule line. The card is pinned
+// meanwhile. Returns output_active.
+bool print_card_image(PrintTarget target);
+
+// ---------------------------------------------------------------------------
+// print_index.cpp: the lists of all cards by number, surname or first name.
+
+constexpr int INDEX_PAGE_NUMBER_COLUMN = 42;
+constexpr int INDEX_HEADER_LENGTH = 46;
+
+// The Print Index screen of the Reports menu, in the current (menu) window:
+// F2 by number, F3 by surname, F4 by first name; ESC goes back.
+void print_index();
+
+// ---------------------------------------------------------------------------
+// print_cards.cpp: printing card images for all cards, a block of numbers or
+// the cards chosen into the report list.
+
+// The Print Cards screen of the Reports menu, in the current (menu) window:
+// F2 a block of cards, F3 cards chosen one by one, F4 print; ESC goes back.
+void print_cards();
+
+// ---------------------------------------------------------------------------
+// worksheet_menu.cpp: the blank entry counts and the blank worksheet.
+
+// The Worksheet screen of the Reports menu, in the current (menu) window:
+// sets the blank entry counts, saves them to the configuration file and
+// prints a blank worksheet; ESC or "Done" goes back.
+void worksheet_menu();

@@ -115,6 +115,18 @@ void print_screen()
     printing = false;
 }
 
+// Prints the screen when a print request waits (from the console, or one
+// made while a screen print was running).
+static void serve_print_request()
+{
+    if (console_take_print_request())
+        print_screen_requested = true;
+    if (print_screen_requested) {
+        print_screen_requested = false;
+        print_screen();
+    }
+}
+
 // The next key, or 0 when none waits or the key was a hot key. Serves a
 // pending screen print first, and leaves the program through the orderly
 // exit when the machine asked it to end (the terminal closed, a shutdown).
@@ -128,16 +140,15 @@ int poll_key()
         quiet_filing = true;
         abort_program(nullptr);
     }
-    if (console_take_print_request())
-        print_screen_requested = true;
-    if (print_screen_requested) {
-        print_screen_requested = false;
-        print_screen();
-    }
+    serve_print_request();
 
     int key = console_poll_key();
-    if (key == 0)
+    if (key == 0) {
+        // The terminal gives the print request (F12) while it is read like a
+        // key: served now, not only after the next key arrives.
+        serve_print_request();
         return 0;
+    }
     for (const HotKey& hot : HOT_KEYS) {
         if (hot.key == key && hot.active()) {
             hot.run();

@@ -1,6 +1,8 @@
 // The built program in a real terminal (tmux at 80 x 25): a new user's first
 // run, help, the hot keys of the main menu, and the ways a start can go wrong.
 
+#include <unistd.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -132,6 +134,28 @@ TEST_F(FirstRun, AltMAndAltDShowTheirMessageBoxes) {
         ASSERT_TRUE(tmux.wait_gone(c.text)) << c.key << "\n" << tmux.capture();
         EXPECT_TRUE(tmux.wait_for("Distributed as free software"));
     }
+    tmux.send_keys({"Escape"});
+    EXPECT_EQ(tmux.exit_code(), 0) << tmux.capture();
+}
+
+// F12 prints the screen at once (not only after the next key), here on a
+// printer port that is a spool file.
+TEST_F(FirstRun, F12PrintsTheScreenAtOnce) {
+    TempDir spool_dir;
+    TmuxOptions options;
+    options.cwd = dir.path();
+    options.env.push_back({"LANG", "C.UTF-8"});
+    options.env.push_back({"KINFOLIO_LPT1", spool_dir.file("lpt1.txt")});
+    ASSERT_TRUE(tmux.start(program(), options));
+    ASSERT_TRUE(tmux.wait_for("F5 - Utilities")) << tmux.capture();
+    tmux.send_keys({"F12"});
+    std::string printed;
+    for (int i = 0; i < 100 && std::count(printed.begin(), printed.end(), '\n') < 25; i++) {
+        usleep(50 * 1000);
+        printed = spool_dir.read("lpt1.txt");
+    }
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 25) << printed;
+    EXPECT_NE(printed.find("FAMILY RELATIONSHIP DATA BASE"), std::string::npos) << printed;
     tmux.send_keys({"Escape"});
     EXPECT_EQ(tmux.exit_code(), 0) << tmux.capture();
 }

@@ -1,0 +1,52 @@
+// The box of facts under a person's name on a printed pedigree chart: the
+// card number with the birth, the first marriage and the death, each taken
+// from the card image as its event line and, on the line below, its place.
+#include <cstdio>
+#include <cstring>
+
+#include "charts/charts.h"
+#include "form/form.h"
+
+constexpr int BOX_EVENT_CHARS = 26;  // of an event line: label, date and qualifier
+constexpr int BOX_PLACE_AT = 32;     // where the place part of an event line begins
+constexpr int BOX_PLACE_CHARS = 27;
+constexpr const char* SEVERAL_MARRIAGES = "1st Mrg"; // over the marriage label
+
+// Writes one event line as two lines of the box: its beginning at column + 4,
+// its place part at column + 3 on the line below. A line too short to have a
+// place part gives an empty second line.
+static void put_event_lines(ChartText* text, int line, int column, const char* event) {
+    chart_text_put(text, line, column + 4, event, BOX_EVENT_CHARS);
+    if (strlen(event) > size_t(BOX_PLACE_AT))
+        chart_text_put(text, line + 1, column + 3, event + BOX_PLACE_AT, BOX_PLACE_CHARS);
+}
+
+int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column) {
+    DeskEntry* entry = card_get(person->summary.number);
+    if (!entry) return line;
+    card_pin(entry);
+    const CardRecord* card = &entry->card;
+    char buffer[CARD_LINE_SIZE];
+
+    char number[8];
+    snprintf(number, sizeof number, "%3d", person->summary.number);
+    chart_text_put(text, line, column, number, int(strlen(number)));
+    put_event_lines(text, line, column, format_event_line(buffer, birth_event, event_data(card, birth_event)));
+    line += 2;
+
+    SpouseLink link;
+    int spouses = card_spouse_count(card);
+    if (spouses > 0 && spouse_link_read(card, 0, &link)) {
+        // The card image's marriage line begins with four blanks.
+        const char* marriage = format_spouse_line(buffer, &link, 1);
+        marriage += strlen(marriage) >= 4 ? 4 : strlen(marriage);
+        put_event_lines(text, line, column, marriage);
+        if (spouses > 1) chart_text_put(text, line, column + 4, SEVERAL_MARRIAGES, int(strlen(SEVERAL_MARRIAGES)));
+        line += 2;
+    }
+
+    put_event_lines(text, line, column, format_event_line(buffer, death_event, event_data(card, death_event)));
+    line += 2;
+    card_unpin(entry);
+    return line;
+}
