@@ -89,7 +89,9 @@ TEST_F(PrintScreen, RequestDuringAScreenPrintWaitsForItsEnd)
     poll_key();
     vconsole_set_key_observer(nullptr);
     EXPECT_TRUE(raised);
-    EXPECT_EQ(spooled(), known_screen_printed()); // one whole screen, nothing mixed in
+    // The second print follows the whole first one, nothing mixed in, and is
+    // served by the same poll (no key needed to start it).
+    EXPECT_EQ(spooled(), known_screen_printed() + known_screen_printed());
     poll_key();
     EXPECT_EQ(spooled(), known_screen_printed() + known_screen_printed());
 }
