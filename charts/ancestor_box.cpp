@@ -23,7 +23,7 @@ static void put_event_lines(ChartText* text, int line, int column, const char* e
 
 int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column) {
     DeskEntry* entry = card_get(person->summary.number);
-    if (!entry) return line;
+    if (!entry) return -1;
     card_pin(entry);
     const CardRecord* card = &entry->card;
     char buffer[CARD_LINE_SIZE];

@@ -234,7 +234,8 @@ constexpr int ANCESTOR_BOX_LINES_UNMARRIED = 4;
 // Writes the box of facts of the person's card into the text from (line,
 // column): the card number and birth, the first marriage ("1st Mrg" when there
 // are more), and death, each as its event line and the place part below it.
-// Returns the line after the box (line itself when the card cannot be had).
+// Returns the line after the box, or -1 (nothing written) when the card cannot
+// be had.
 int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column);
 
 // pedigree_print.cpp
@@ -245,8 +246,8 @@ constexpr int NARROW_CHART_OFFSET = 29;
 
 // Under every parent's underline of the tree: the subject mark, the previous
 // chart mark, the continuation mark or the box of facts (offset as for
-// draw_parents).
-void draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset);
+// draw_parents). 0, or -1 when a card for a box could not be had.
+int draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset);
 // Prints the pedigree chart of the subject, headed chart number `number`, for
 // chart_generations generations on a page laid out for `per_page`. Returns
 // when done or when the output stopped (print_channel.output_active).

@@ -48,7 +48,7 @@ static char index_header[INDEX_HEADER_LENGTH + 1];
 // " ( ? - 1920)".
 static void entry_text(const char* name, const CardSummary* person, char* out)
 {
-    char years[ENTRY_TEXT_SIZE];
+    char years[40];
     format_life_years(person, years, sizeof years);
     std::snprintf(out, ENTRY_TEXT_SIZE, "%s%s", name, years);
 }

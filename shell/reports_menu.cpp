@@ -1,5 +1,6 @@
 // The Reports menu: printing cards, indexes, full reports and worksheets.
 
+#include "reports/reports.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 
@@ -12,13 +13,11 @@ static const char* const REPORTS_DESCRIPTION[] = {
     "",
 };
 
-// The printing of cards, indexes and worksheets and the full reports are not
-// in this program yet: their keys sound the attention tone meanwhile.
 static const MenuKey REPORTS_KEYS[] = {
-    {KEY_F2, nullptr}, // print_cards
-    {KEY_F3, nullptr}, // print_index
-    {KEY_F4, nullptr}, // full_reports_menu
-    {KEY_F5, nullptr}, // worksheet_menu
+    {KEY_F2, print_cards},
+    {KEY_F3, print_index},
+    {KEY_F4, full_reports_menu},
+    {KEY_F5, worksheet_menu},
 };
 
 static const MenuFrame REPORTS_MENU = {

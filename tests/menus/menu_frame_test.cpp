@@ -59,7 +59,7 @@ const std::vector<FramedMenu>& framed_menus() {
           "   appear on the screen with associated indexes to",
           "   full reports including pedigree and descendant ",
           "   chart in report format."},
-         {KEY_F2, KEY_F3, KEY_F4, KEY_F5}},
+         {}},
     };
     return menus;
 }

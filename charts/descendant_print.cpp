@@ -1,0 +1,39 @@
+// The printed descendant chart: the indented list of the screen with each
+// person's card number, and for a person whose children are not shown where
+// they are to be found.
+#include "charts/charts.h"
+#include "reports/reports.h"
+#include "screen/screen.h"
+
+constexpr int PRINT_NAME_WIDTH = 30;
+constexpr int DESCENDANT_LEVEL_LIMIT = 56; // generations a page can hold
+constexpr const char* DESCENDANT_FAILED_TEXT = "\nCan not print this chart.";
+
+// The line length: the job's print width, but never less than the list of
+// chart_generations generations needs.
+static int descendant_width() {
+    int generations = chart_generations;
+    if (generations < 1) generations = 1;
+    if (generations > DESCENDANT_LEVEL_LIMIT) generations = DESCENDANT_LEVEL_LIMIT;
+    int needed = 3 * generations + 57;
+    return print_channel.print_width > needed ? print_channel.print_width : needed;
+}
+
+void print_descendant_chart(const CardSummary* subject, PrintTarget target, int number) {
+    chart_name_width = PRINT_NAME_WIDTH;
+    chart_tree_start(subject);
+    ChartText text = {nullptr, 0, 0};
+    int count = build_descendant_lines(1, descendant_width(), &text);
+    if (count < 0) {
+        put_text(DESCENDANT_FAILED_TEXT, colours.text_attr);
+    } else if (count == 0) {
+        print_line_formatted(target, " No Descendants found for: %s", chart_root.summary.name);
+    } else {
+        bool ok = keep_lines_together(count + 2, target) &&
+                  print_line_formatted(target, " %s%d", chart_label, number) && print_newline(target);
+        for (int i = 0; ok && i < text.count; i++) ok = print_text("  ", target) && print_line(text.lines[i], target);
+        ok = ok && print_newline(target);
+    }
+    free_chart_tree();
+    free_chart_lines(&text);
+}

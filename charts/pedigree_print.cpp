@@ -1,0 +1,205 @@
+// The printed pedigree chart: every ancestor's name and underline as on the
+// screen, and under each underline either a box of facts or a mark saying
+// where that person's family is to be found. The subject's own box goes at
+// the left edge of a chart narrower than its page, or into free space of a
+// full one, or, when there is none, into a block of its own above the chart.
+#include <cstdio>
+#include <cstring>
+
+#include "charts/charts.h"
+#include "reports/reports.h"
+#include "screen/screen.h"
+
+constexpr int PRINT_BOX_HEIGHT = 9;
+constexpr int PRINT_STUB_HEIGHT = 4;
+constexpr int PRINT_NAME_WIDTH = 30;
+constexpr int PRINT_COLUMN_STEP = 31;       // columns from one generation to the next
+constexpr int SUBJECT_BOX_SPAN = 9;         // a block of name, underline and box (8) and a line between
+constexpr int FREE_SPACE_GAP = 18;          // rows two parents must be apart for the box to go between
+constexpr int TOP_LEFT_LINES = 9;           // lines the box takes at the top left
+constexpr int TOP_LEFT_COLUMNS = 31;        // blanks they must begin with
+constexpr int CONNECTOR_BLANK_COLUMNS = 4;  // columns cleared around the box between two parents
+constexpr uint8_t LINE_HORIZONTAL = 196;    // ─
+constexpr const char* PEDIGREE_FAILED_TEXT = "\n\nCan not print this chart";
+
+// The line length of the chart: the job's print width, but never less than
+// the chart laid out for `generations` needs.
+static int pedigree_width(int generations) {
+    if (generations < 1) generations = 1;
+    if (generations > GENERATION_COLUMN_COUNT - 1) generations = GENERATION_COLUMN_COUNT - 1;
+    int needed = 1 + PRINT_COLUMN_STEP * generations;
+    return print_channel.print_width > needed ? print_channel.print_width : needed;
+}
+
+// The text under one parent's underline, from its name column. 0, or -1 when
+// the person's card could not be had for the box.
+static int mark_person(const ChartNode* p, ChartText* text, int offset) {
+    const int line = p->row + 2;
+    const int column = p->column + offset;
+    char mark[64];
+    if (p->summary.number == chart_subject)
+        snprintf(mark, sizeof mark, "   Subject of this chart");
+    else if (p->chart_reference < 0)
+        snprintf(mark, sizeof mark, "   Printed on previous chart");
+    else if (p->chart_reference > 0)
+        snprintf(mark, sizeof mark, "   Continued on %s%d", chart_label, p->chart_reference + 1);
+    else {
+        // A person whose further ancestors are cut off here has only the
+        // lines of a stub: a box would run into the next person. That happens
+        // only when the continuation list could not take the person.
+        if (p->first_linked || p->link_count == 0) return fill_ancestor_box(p, text, line, column) < 0 ? -1 : 0;
+        return 0;
+    }
+    chart_text_put(text, line, column, mark, int(strlen(mark)));
+    return 0;
+}
+
+int draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset) {
+    for (const ChartNode* p = root->first_linked; p; p = p->next_sibling)
+        if (mark_person(p, text, offset) < 0 || draw_ancestor_marks(p, text, offset) < 0) return -1;
+    return 0;
+}
+
+// The subject's name, its underline and its box from (line, column). False
+// when the subject's card could not be had for the box.
+static bool put_subject_block(ChartText* text, int line, int column) {
+    chart_text_put(text, line, column, chart_root.summary.name, chart_name_width);
+    for (int i = 0; i < chart_name_width; i++) chart_text_put_char(text, line + 1, column + i, LINE_HORIZONTAL);
+    return fill_ancestor_box(&chart_root, text, line + 2, column) >= 0;
+}
+
+static void chart_failed(const char* why) {
+    put_text(why, colours.text_attr);
+}
+
+// The chart number line and the empty line under it.
+static bool print_heading(PrintTarget target, int number) {
+    return print_line_formatted(target, " %s%d", chart_label, number) && print_newline(target);
+}
+
+// Lines [from, to) of the text.
+static bool print_text_lines(const ChartText* text, int from, int to, PrintTarget target) {
+    for (int i = from; i < to && i < text->count; i++)
+        if (!print_line(text->lines[i], target)) return false;
+    return true;
+}
+
+// A subject without parents: the box alone under the chart number.
+static void print_lone_box(PrintTarget target, int number) {
+    ChartText text = {nullptr, 0, 0};
+    if (!alloc_chart_lines(box_height + 1, pedigree_width(1), &text)) {
+        chart_failed(PEDIGREE_FAILED_TEXT);
+        return;
+    }
+    if (!put_subject_block(&text, 0, 0))
+        chart_failed(PEDIGREE_FAILED_TEXT);
+    else
+        keep_lines_together(box_height + 2, target) && print_heading(target, number) &&
+            print_text_lines(&text, 0, box_height, target) && print_newline(target);
+    free_chart_lines(&text);
+}
+
+// Lines the subject's box takes below its underline.
+static int subject_box_lines() {
+    return chart_root.spouse_count > 0 ? ANCESTOR_BOX_LINES : ANCESTOR_BOX_LINES_UNMARRIED;
+}
+
+// True when the first lines of the text leave room for the subject's block at
+// the top left.
+static bool top_left_is_free(const ChartText* text) {
+    for (int line = 0; line < TOP_LEFT_LINES && line < text->count; line++)
+        for (int c = 0; c < TOP_LEFT_COLUMNS && c < text->width; c++)
+            if (text->lines[line][c] != ' ') return false;
+    return true;
+}
+
+// Places the subject's block into a full-width chart: 1, or 0 when there is
+// no room for it in the chart (it then goes above it), -1 when the subject's
+// card could not be had.
+static int place_subject_in_chart(ChartText* text) {
+    const ChartNode* first = chart_root.first_linked;
+    const ChartNode* second = first->next_sibling;
+    if (second && second->row - first->row > FREE_SPACE_GAP) {
+        int gap = second->row - first->row - FREE_SPACE_GAP;
+        int line = first->row + gap / 2 + 10;
+        // The connector between the two parents passes the box: take it away there.
+        for (int l = line - 1; l < line + SUBJECT_BOX_SPAN - 1; l++)
+            for (int c = 0; c < CONNECTOR_BLANK_COLUMNS; c++) chart_text_put_char(text, l, c, ' ');
+        return put_subject_block(text, line, 0) ? 1 : -1;
+    }
+    if (top_left_is_free(text)) return put_subject_block(text, 0, 0) ? 1 : -1;
+    return 0;
+}
+
+// Draws the tree, the marks and boxes under its people and the subject's box
+// into the text, or, when the chart has no room for the subject's box, into
+// the block (its underline and box; the name goes out as a line of its own).
+// False when a card for a box could not be had or memory ran short: a box
+// left empty would leave a hole in the chart, so such a chart is not printed.
+static bool draw_pedigree(ChartText* text, ChartText* block, int* block_lines, bool narrow) {
+    const int offset = narrow ? NARROW_CHART_OFFSET : 0;
+    draw_ancestor_tree(&chart_root, text, offset, 1);
+    if (draw_ancestor_marks(&chart_root, text, offset) < 0) return false;
+    if (narrow) return put_subject_block(text, chart_root.row_mark - 1, 0);
+    int placed = place_subject_in_chart(text);
+    if (placed != 0) return placed > 0;
+    if (!alloc_chart_lines(1 + ANCESTOR_BOX_LINES, text->width, block)) return false;
+    for (int i = 0; i < chart_name_width; i++) chart_text_put_char(block, 0, i, LINE_HORIZONTAL);
+    *block_lines = fill_ancestor_box(&chart_root, block, 1, 0);
+    return *block_lines >= 0;
+}
+
+// The chart number line, the subject's block when it stands above the chart,
+// the chart and an empty line, kept on one page when they fit; stops at the
+// first output failure.
+static void print_pedigree_text(const ChartText* text, const ChartText* block, int block_lines, PrintTarget target,
+                                int number) {
+    const bool separate = block->lines != nullptr;
+    int total = text->count + (separate ? block_lines + 2 : 0);
+    if (!keep_lines_together(total + 2, target) || !print_heading(target, number)) return;
+    if (separate && !(print_line(chart_root.summary.name, target) &&
+                      print_text_lines(block, 0, block_lines, target) && print_newline(target)))
+        return;
+    print_text_lines(text, 0, text->count, target) && print_newline(target);
+}
+
+void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int number, int per_page) {
+    box_height = PRINT_BOX_HEIGHT;
+    stub_height = PRINT_STUB_HEIGHT;
+    chart_name_width = PRINT_NAME_WIDTH;
+    chart_tree_start(subject);
+    lowest_generation_left = 4;
+    if (collect_report_cards) report_list_add(subject->number);
+    if (build_chart_tree(&chart_root, chart_generations, CHART_PARENTS, bloodline_only) < 0) {
+        chart_failed(PEDIGREE_FAILED_TEXT);
+        free_chart_tree();
+        return;
+    }
+    prune_repeated_people(&chart_root);
+    if (!chart_root.first_linked) {
+        print_lone_box(target, number);
+        free_chart_tree();
+        return;
+    }
+
+    load_print_columns();
+    int count = layout_ancestors(&chart_root);
+    // A chart that does not reach the page's last generation moves right to
+    // make room for the subject's box at the left edge, and is lengthened
+    // when that box reaches below it.
+    const bool narrow = chart_generations < per_page || lowest_generation_left != 0;
+    const int box_end = chart_root.row_mark + 1 + subject_box_lines();
+    if (narrow && box_end > count) count = box_end;
+
+    ChartText text = {nullptr, 0, 0};
+    ChartText block = {nullptr, 0, 0};
+    int block_lines = 0;
+    if (alloc_chart_lines(count, pedigree_width(per_page > chart_generations ? per_page : chart_generations), &text) &&
+        draw_pedigree(&text, &block, &block_lines, narrow))
+        print_pedigree_text(&text, &block, block_lines, target, number);
+    else
+        chart_failed(PEDIGREE_FAILED_TEXT);
+    free_chart_lines(&block);
+    free_chart_lines(&text);
+    free_chart_tree();
+}

@@ -1,0 +1,278 @@
+// Printing the composed report: every chart of the report with the
+// continuation charts of the people at its outer edge, then the card images
+// of the people of the charts that asked for them, as one print job.
+#include "charts/charts.h"
+#include "reports/reports.h"
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+constexpr int PEDIGREE_PRINT_MAX = 8;    // generations a printed pedigree page holds at most
+constexpr int DESCENDANT_PRINT_MAX = 56; // ... a printed descendant page
+
+// The header texts the channel prints while the report runs; they outlive
+// each chart, and the channel writes page numbers into them in place.
+static char chart_header_text[REPORT_HEADER_BUFFER];
+static char reference_header_text[REPORT_HEADER_BUFFER];
+
+// The leading digits of a field's text (0 when none).
+static int leading_number(const char* text)
+{
+    while (*text == ' ')
+        text++;
+    int number = 0;
+    for (; *text >= '0' && *text <= '9' && number < 10000; text++)
+        number = number * 10 + (*text - '0');
+    return number;
+}
+
+static bool ask(const char* question, int default_answer)
+{
+    put_text(question, colours.text_attr);
+    int answer = default_answer;
+    if (ask_yes_no(default_answer, &answer) == KEY_ESC)
+        return false;
+    return answer == 'Y';
+}
+
+// How many cards on a page and whether worksheet entries are added, as the
+// card printing asks them.
+static void ask_card_layout()
+{
+    put_text("\nHow many cards on each page? ", colours.text_attr);
+    char text[4];
+    std::snprintf(text, sizeof text, "%d", cards_per_page);
+    int line, col;
+    get_position(&line, &col);
+    edit_field(line, col, text, 1, colours.entry_attr);
+    int count = leading_number(text);
+    cards_per_page = static_cast<uint8_t>(std::min(std::max(count, 1), CARDS_PER_PAGE_LIMIT));
+    move_to(line, col);
+    put_formatted(colours.text_attr, "%d  ", cards_per_page);
+    add_worksheet_entries = ask("\nAdd blank worksheet entries to each printed card? ", 'N');
+}
+
+// Lets the user choose the subject of a chart that has none. False when the
+// user declines, which ends the report; true also when the choice was left
+// without a card (the chart then stays without a subject).
+static bool choose_missing_subject(ChartSetup* chart, int number)
+{
+    while (chart->subject.number == 0) {
+        clear_window();
+        put_formatted(colours.text_attr, "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
+                      chart_type_name(chart), number, report_chart_count);
+        if (!ask("", 'Y'))
+            return false;
+        current_card = pick_card(0, current_card);
+        if (current_card == nullptr)
+            return true;
+        if (card_summary(card_number(&current_card->card), &chart->subject) != 1)
+            std::memset(&chart->subject, 0, sizeof chart->subject);
+    }
+    return true;
+}
+
+// Lets the user give the generations of a chart that has none. False when the
+// user declines.
+static bool choose_missing_generations(ChartSetup* chart)
+{
+    while (chart->generations <= 0) {
+        put_formatted(colours.text_attr, "\n Number of generations not selected for %s\n of %s.  Select now? ",
+                      chart_type_name(chart), chart->subject.name);
+        if (!ask("", 'Y'))
+            return false;
+        put_text("\n How many generations? ", colours.text_attr);
+        char text[8] = "";
+        int line, col;
+        get_position(&line, &col);
+        edit_field(line, col, text, 4, colours.entry_attr);
+        chart->generations = static_cast<int16_t>(leading_number(text));
+    }
+    return true;
+}
+
+// Step 2: every chart gets a subject, its markers and its generations. False
+// when the user ended the report; *attach tells whether any chart attaches
+// card images.
+static bool check_report(bool* attach)
+{
+    *attach = false;
+    for (int i = 0; i < report_chart_count; i++) {
+        ChartSetup* chart = &report_charts[i];
+        if (chart->flags & CHART_ATTACH_CARDS)
+            *attach = true;
+        if (!choose_missing_subject(chart, i + 1))
+            return false;
+        if (chart->header != nullptr) {
+            char text[REPORT_HEADER_BUFFER];
+            std::strncpy(text, chart->header, REPORT_HEADER_MAX);
+            text[REPORT_HEADER_MAX] = '\0';
+            substitute_header_markers(chart, text);
+        }
+        if (!choose_missing_generations(chart))
+            return false;
+    }
+    return true;
+}
+
+// The chart of one person (main chart or continuation) in the chart's kind.
+static void print_one_chart(const ChartSetup* chart, const CardSummary* subject, PrintTarget target,
+                            int number, int per_page)
+{
+    if (chart_type(chart) == CHART_PEDIGREE)
+        print_pedigree_chart(subject, target, number, per_page);
+    else
+        print_descendant_chart(subject, target, number);
+}
+
+enum ChartOutcome { CHART_DONE, CHART_SKIPPED, REPORT_ENDED };
+
+// Step 4 for chart i (0-based): the main chart and its continuation passes.
+static int print_report_chart(int i, PrintTarget target)
+{
+    const ChartSetup* chart = &report_charts[i];
+    if (report_chart_count > 1)
+        std::snprintf(chart_label, sizeof chart_label, "CHART %d-", (i + 1) % 100);
+    else
+        std::snprintf(chart_label, sizeof chart_label, "CHART ");
+    chart_list_clear(&continuation_list);
+    chart_list_clear(&printed_list);
+    collect_report_cards = (chart->flags & CHART_ATTACH_CARDS) != 0;
+    bloodline_only = (chart->flags & CHART_BLOODLINE) != 0;
+
+    int per_page = chart->generations_per_page > 0 ? chart->generations_per_page : chart_format_max(chart);
+    chart_generations = std::min<int>(per_page, chart->generations);
+    int generations_left = chart->generations;
+
+    // The header and the page number column of the chart's pages.
+    bool numbered = (chart->flags & CHART_PAGE_NUMBER) != 0;
+    int column = numbered ? (chart->page_number_column > 0 ? chart->page_number_column : 1) : 0;
+    print_channel.page_number_column = static_cast<int16_t>(column);
+    print_channel.page_header = nullptr;
+    if (chart->header != nullptr) {
+        std::strncpy(chart_header_text, chart->header, REPORT_HEADER_MAX);
+        chart_header_text[REPORT_HEADER_MAX] = '\0';
+        print_channel.page_header = chart_header_text;
+    } else if (column != 0) {
+        std::memset(chart_header_text, ' ', REPORT_HEADER_MAX);
+        chart_header_text[REPORT_HEADER_MAX] = '\0';
+        print_channel.page_header = chart_header_text;
+    }
+    set_print_spacing(target, chart_format(chart), chart_lpi(chart));
+
+    const PageFormat& format = PAGE_FORMATS[chart_format(chart)];
+    if (chart_type(chart) == CHART_PEDIGREE) {
+        put_formatted(colours.text_attr, "\n Printing Pedigree Chart for:\n %s", chart->subject.name);
+        chart_generations = std::min(chart_generations, PEDIGREE_PRINT_MAX);
+        print_channel.print_width = static_cast<uint8_t>(1 + 31 * chart_generations);
+        per_page = chart_generations;
+    } else {
+        put_formatted(colours.text_attr, "\n Printing Descendant Chart for:\n %s", chart->subject.name);
+        chart_generations = std::min(chart_generations, DESCENDANT_PRINT_MAX);
+        print_channel.print_width = static_cast<uint8_t>(3 * chart_generations + 57);
+    }
+    if (!chart_fits_paper(format.cpi))
+        return CHART_SKIPPED;
+    start_print_page(target);
+    if (chart->subject.number == 0)
+        return REPORT_ENDED;
+    print_one_chart(chart, &chart->subject, target, 1, per_page);
+
+    // Continuation passes: each pass prints the charts of the people queued
+    // before it began; those it queues wait for the next pass.
+    int k = 0;
+    while (print_channel.output_active && generations_left >= chart_generations) {
+        generations_left -= chart_generations;
+        if (generations_left < chart_generations)
+            chart_generations = generations_left + 1;
+        int end = continuation_list.count;
+        if (k >= end)
+            break; // nobody waits: further passes would print nothing
+        for (int position = k; position < end && print_channel.output_active; position++) {
+            CardSummary person;
+            if (card_summary(continuation_list.numbers[position], &person) == 1)
+                print_one_chart(chart, &person, target, position + 2, per_page);
+        }
+        k = end;
+    }
+    return CHART_DONE;
+}
+
+// Step 5: the card images of the people collected, in card number order.
+static void print_reference_data(PrintTarget target)
+{
+    if (print_channel.page_header != nullptr || print_channel.page_number_column != 0) {
+        std::memset(reference_header_text, ' ', REPORT_HEADER_MAX);
+        reference_header_text[REPORT_HEADER_MAX] = '\0';
+        std::memcpy(reference_header_text, "Reference Data", 14);
+        print_channel.page_header = reference_header_text;
+        if (print_channel.page_number_column >= 1 && print_channel.page_number_column <= 16)
+            print_channel.page_number_column = 17;
+    }
+    print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
+    int count = report_list.count;
+    uint16_t numbers[REPORT_LIST_LIMIT];
+    std::memcpy(numbers, report_list.numbers, sizeof numbers[0] * count);
+    std::sort(numbers, numbers + count);
+    DeskEntry* kept = current_card;
+    for (int i = 0; i < count && print_channel.output_active; i++) {
+        if (poll_key() == KEY_ESC) {
+            print_channel.output_active = false;
+            break;
+        }
+        DeskEntry* card = card_get(numbers[i]);
+        if (card == nullptr)
+            continue;
+        current_card = card;
+        print_card_image(target);
+    }
+    current_card = kept;
+}
+
+void print_full_report()
+{
+    current_card = nullptr;
+    chart_label[0] = '\0';
+    clear_window();
+    bool attach = false;
+    if (report_charts == nullptr || report_chart_count == 0) {
+        put_text("\n No reports have been composed", colours.text_attr);
+        put_text("\n        PRESS ANY KEY         ", colours.text_attr);
+        get_key();
+    } else if (check_report(&attach)) {
+        print_channel.page_number_column = 1; // the target asks for the starting page
+        if (attach)
+            ask_card_layout();
+        PrintTarget target = open_print_target();
+        if (is_print_target(target)) {
+            show_top_line("ESC-Cancel Output", colours.top_line_attr);
+            clear_window();
+            chart_list_clear(&continuation_list);
+            chart_list_clear(&printed_list);
+            report_list_clear();
+            bool ended = false;
+            for (int i = 0; i < report_chart_count && !ended; i++) {
+                ended = print_report_chart(i, target) == REPORT_ENDED;
+                if (!print_channel.output_active)
+                    break;
+            }
+            if (ended) {
+                close_print_target(target);
+            } else {
+                print_reference_data(target);
+                end_print_page(target);
+                put_text("\n\n Done Processing Reports\n PRESS ANY KEY", colours.text_attr);
+                get_key();
+                close_print_target(target);
+            }
+        }
+    }
+    chart_list_free(&continuation_list);
+    chart_list_free(&printed_list);
+    collect_report_cards = false;
+    print_channel.translation = printer_table;
+    print_channel.page_header = nullptr;
+    report_list_clear();
+}

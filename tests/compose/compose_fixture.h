@@ -1,0 +1,122 @@
+// The ground of the report composition tests: the family file "FAM" open in
+// the temporary working directory (filed quietly), no report in memory, the
+// report date not yet asked, a fixed report date, and lpt1: spooled into a
+// file of that directory.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "charts/charts.h"
+#include "reports/reports.h"
+#include "support/family_file.h"
+
+class ComposeTest : public FamilyFileTest {
+protected:
+    ComposeTest() { ground = quiet_pair_ground(FAMILY_IN_WORKING_DIR); }
+
+    void SetUp() override
+    {
+        FamilyFileTest::SetUp();
+        report_free();
+        report_date_confirmed = false;
+        report_directory[0] = '\0';
+        std::strcpy(today_text, "15 Mar 2024");
+        std::strcpy(data_file_name, "FAM");
+        print_channel_reset();
+        lpt_close_all();
+        setenv("KINFOLIO_LPT1", tmp.file("lpt1.prn").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        report_free();
+        lpt_close_all();
+        unsetenv("KINFOLIO_LPT1");
+        print_channel_reset();
+        FamilyFileTest::TearDown();
+    }
+
+    // Reads the text as a report file into a new report, as loading does
+    // after the file is open; the reader is left for inspection.
+    ReportFileReader read_text(const std::string& text)
+    {
+        report_free();
+        EXPECT_TRUE(report_ensure());
+        tmp.write("read.rpd", text);
+        FsStream* stream = fs_stream_open(tmp.file("read.rpd").c_str(), "r");
+        EXPECT_NE(stream, nullptr);
+        ReportFileReader reader;
+        report_file_start(&reader);
+        if (stream != nullptr) {
+            report_file_read(&reader, stream);
+            fs_stream_close(stream);
+        }
+        return reader;
+    }
+
+    // Runs fn with the keys, keeping the screen before each key; expects every
+    // key read and fn ended by itself.
+    FlowResult run_watching(const std::function<void()>& fn, const std::vector<int>& keys)
+    {
+        screens.clear();
+        vconsole_clear_keys();
+        FlowResult r = run_flow_watching(fn, keys, &screens);
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u) << r.screen;
+        return r;
+    }
+
+    // Appends a link naming `number` (a Biological KinLink) to the parents or
+    // the children of the owner's card.
+    static void kin_link(DeskEntry* owner, bool parents, int number)
+    {
+        CardRecord* c = &owner->card;
+        int at;
+        if (parents) {
+            at = parent_link_offset(c, card_parent_count(c));
+            card_set_parent_count(c, card_parent_count(c) + 1);
+        } else {
+            at = child_link_offset(c, card_child_count(c));
+            card_set_child_count(c, card_child_count(c) + 1);
+        }
+        ASSERT_EQ(card_area_resize(owner, at, KIN_LINK_SIZE), 1);
+        card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
+        c->bytes[CARD_HEAD_SIZE + at + 2] = 0;
+    }
+    // Both halves of a parent and child link.
+    static void parent_of(DeskEntry* child, DeskEntry* parent)
+    {
+        kin_link(child, true, card_number(&parent->card));
+        kin_link(parent, false, card_number(&child->card));
+    }
+    // The summary of a card as the report keeps its subject.
+    static CardSummary subject_of(const DeskEntry* entry)
+    {
+        CardSummary summary = {};
+        FlowResult r = run_flow([&] { EXPECT_EQ(card_summary(card_number(&entry->card), &summary), 1); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        return summary;
+    }
+
+    // What reached the printer so far.
+    std::string spooled()
+    {
+        lpt_close_all();
+        return tmp.read("lpt1.prn");
+    }
+
+    static size_t count_of(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            n++;
+        return n;
+    }
+
+    bool seen(const std::string& text) const { return any_screen_shows(screens, text); }
+
+    std::vector<std::string> screens;
+};

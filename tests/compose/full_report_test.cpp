@@ -1,0 +1,142 @@
+// Printing the composed report: the check of its charts, the charts with
+// their continuation passes, and the reference data.
+#include "compose_fixture.h"
+
+namespace {
+
+const int ENTER = KEY_ENTER;
+
+class FullReportTest : public ComposeTest {
+protected:
+    // Four generations on the father's side: son, father and mother,
+    // grandfather, great-grandfather.
+    void make_family()
+    {
+        son = add_card({"Smith,Son"});
+        father = add_card({"Smith,Father"});
+        mother = add_card({"Jones,Mother"});
+        grandfather = add_card({"Smith,Grandfather"});
+        great = add_card({"Smith,Great"});
+        parent_of(son, father);
+        parent_of(son, mother);
+        parent_of(father, grandfather);
+        parent_of(grandfather, great);
+        ASSERT_EQ(file_quietly(), 1);
+    }
+
+    ChartSetup* add_chart(int type, DeskEntry* subject, int generations)
+    {
+        EXPECT_TRUE(report_ensure());
+        ChartSetup* chart = &report_charts[report_chart_count++];
+        chart_set_type(chart, type);
+        if (subject != nullptr)
+            chart->subject = subject_of(subject);
+        chart->generations = int16_t(generations);
+        return chart;
+    }
+
+    DeskEntry* son = nullptr;
+    DeskEntry* father = nullptr;
+    DeskEntry* mother = nullptr;
+    DeskEntry* grandfather = nullptr;
+    DeskEntry* great = nullptr;
+};
+
+TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
+{
+    make_family();
+    ChartSetup* pedigree = add_chart(CHART_PEDIGREE, son, 2);
+    pedigree->flags |= CHART_ATTACH_CARDS;
+    char header[REPORT_HEADER_BUFFER] = "Family of @name@          page @p@";
+    report_date_confirmed = true;
+    substitute_header_markers(pedigree, header);
+    add_chart(CHART_DESCENDANT, great, 0);
+
+    std::vector<int> keys = {
+        ENTER, '3', ENTER, // chart 2 has no generations: Y, 3
+        ENTER, ENTER,      // one card a page, no worksheet entries
+        '1', ENTER,        // "Where should file be printed?": Printer
+        ENTER,             // starting page number
+        ENTER,             // "Done Processing Reports"
+    };
+    run_watching([] { print_full_report(); }, keys);
+    for (auto& sc : screens) printf("=====\n%s\n", sc.substr(0, 900).c_str());
+    EXPECT_TRUE(seen("Number of generations not selected for Descendant"));
+    EXPECT_TRUE(seen("Printing Pedigree Chart for:"));
+    EXPECT_TRUE(seen("Printing Descendant Chart for:"));
+    EXPECT_TRUE(seen("Done Processing Reports"));
+    EXPECT_EQ(report_charts[1].generations, 3);
+
+    std::string out = spooled();
+    // The name is put in at printing; the page number over the marker.
+    EXPECT_NE(out.find("Family of Smith,Son"), std::string::npos) << out;
+    EXPECT_NE(out.find("page 1  "), std::string::npos) << out;
+    EXPECT_STREQ(report_charts[0].header, "Family of Smith,Son       page @p@");
+    // Two generations a page: the grandfather's family continues on a chart
+    // of one generation; the great-grandfather queued there gets none.
+    EXPECT_NE(out.find("CHART 1-1"), std::string::npos) << out;
+    EXPECT_NE(out.find("CHART 1-2"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CHART 1-3"), std::string::npos) << out;
+    EXPECT_NE(out.find("CHART 2-1"), std::string::npos) << out;
+    EXPECT_NE(out.find("Reference Data"), std::string::npos) << out;
+    EXPECT_EQ(report_list.count, 0);
+    EXPECT_FALSE(collect_report_cards);
+    EXPECT_EQ(print_channel.page_header, nullptr);
+}
+
+TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace)
+{
+    make_family();
+    ChartSetup* chart = add_chart(CHART_PEDIGREE, son, 2);
+    chart->generations_per_page = 2;
+    run_watching([] { print_full_report(); }, {'1', ENTER, ENTER, ENTER});
+    std::string out = spooled();
+    EXPECT_NE(out.find("CHART 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("CHART 2"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CHART 1-"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Reference Data"), std::string::npos) << out;
+}
+
+TEST_F(FullReportTest, NoChartsComposed)
+{
+    run_watching([] { print_full_report(); }, {ENTER});
+    EXPECT_TRUE(seen("No reports have been composed"));
+    EXPECT_EQ(spooled(), "");
+}
+
+TEST_F(FullReportTest, DecliningToChooseASubjectEndsTheReport)
+{
+    add_chart(CHART_PEDIGREE, nullptr, 3);
+    run_watching([] { print_full_report(); }, {'N', ENTER});
+    EXPECT_TRUE(seen("No individual is selected for (Pedigree  )"));
+    EXPECT_TRUE(seen("chart 1 of 1.  Choose one now?"));
+    EXPECT_FALSE(seen("Where should file be printed?"));
+    EXPECT_EQ(spooled(), "");
+}
+
+TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked)
+{
+    make_family();
+    add_chart(CHART_DESCENDANT, nullptr, 2);
+    // Choose one now: Y; the search menu's desk list, its first card; the
+    // printer; the page number; the closing key.
+    run_watching([] { print_full_report(); }, {ENTER, KEY_F2, ENTER, '1', ENTER, ENTER, ENTER});
+    EXPECT_EQ(report_charts[0].subject.number, card_number(&son->card));
+    EXPECT_NE(spooled().find("CHART 1"), std::string::npos);
+}
+
+TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn)
+{
+    make_family();
+    add_chart(CHART_PEDIGREE, son, 2);
+    add_chart(CHART_PEDIGREE, nullptr, 2);
+    // Y, then the search menu left without a card; the printer; the page.
+    run_watching([] { print_full_report(); }, {ENTER, KEY_ESC, '1', ENTER, ENTER});
+    EXPECT_FALSE(seen("Done Processing Reports"));
+    std::string out = spooled();
+    EXPECT_NE(out.find("CHART 1-1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CHART 2-"), std::string::npos) << out;
+    EXPECT_EQ(print_channel.page_header, nullptr);
+}
+
+} // namespace
