@@ -56,11 +56,11 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
         ENTER, '3', ENTER, // chart 2 has no generations: Y, 3
         ENTER, ENTER,      // one card a page, no worksheet entries
         '1', ENTER,        // "Where should file be printed?": Printer
+        ENTER,             // no check of the printer setup
         ENTER,             // starting page number
         ENTER,             // "Done Processing Reports"
     };
     run_watching([] { print_full_report(); }, keys);
-    for (auto& sc : screens) printf("=====\n%s\n", sc.substr(0, 900).c_str());
     EXPECT_TRUE(seen("Number of generations not selected for Descendant"));
     EXPECT_TRUE(seen("Printing Pedigree Chart for:"));
     EXPECT_TRUE(seen("Printing Descendant Chart for:"));
@@ -70,7 +70,7 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
     std::string out = spooled();
     // The name is put in at printing; the page number over the marker.
     EXPECT_NE(out.find("Family of Smith,Son"), std::string::npos) << out;
-    EXPECT_NE(out.find("page 1  "), std::string::npos) << out;
+    EXPECT_NE(out.find("page 1\r\n"), std::string::npos) << out;
     EXPECT_STREQ(report_charts[0].header, "Family of Smith,Son       page @p@");
     // Two generations a page: the grandfather's family continues on a chart
     // of one generation; the great-grandfather queued there gets none.
@@ -89,7 +89,7 @@ TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace)
     make_family();
     ChartSetup* chart = add_chart(CHART_PEDIGREE, son, 2);
     chart->generations_per_page = 2;
-    run_watching([] { print_full_report(); }, {'1', ENTER, ENTER, ENTER});
+    run_watching([] { print_full_report(); }, {'1', ENTER, ENTER, ENTER, ENTER});
     std::string out = spooled();
     EXPECT_NE(out.find("CHART 1"), std::string::npos) << out;
     EXPECT_NE(out.find("CHART 2"), std::string::npos) << out;
@@ -119,8 +119,8 @@ TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked)
     make_family();
     add_chart(CHART_DESCENDANT, nullptr, 2);
     // Choose one now: Y; the search menu's desk list, its first card; the
-    // printer; the page number; the closing key.
-    run_watching([] { print_full_report(); }, {ENTER, KEY_F2, ENTER, '1', ENTER, ENTER, ENTER});
+    // printer, no setup check; the page number; the closing key.
+    run_watching([] { print_full_report(); }, {ENTER, KEY_F2, ENTER, '1', ENTER, ENTER, ENTER, ENTER});
     EXPECT_EQ(report_charts[0].subject.number, card_number(&son->card));
     EXPECT_NE(spooled().find("CHART 1"), std::string::npos);
 }
@@ -130,8 +130,9 @@ TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn)
     make_family();
     add_chart(CHART_PEDIGREE, son, 2);
     add_chart(CHART_PEDIGREE, nullptr, 2);
-    // Y, then the search menu left without a card; the printer; the page.
-    run_watching([] { print_full_report(); }, {ENTER, KEY_ESC, '1', ENTER, ENTER});
+    // Y, then the search menu left without a card; the printer, no setup
+    // check; the page number.
+    run_watching([] { print_full_report(); }, {ENTER, KEY_ESC, '1', ENTER, ENTER, ENTER});
     EXPECT_FALSE(seen("Done Processing Reports"));
     std::string out = spooled();
     EXPECT_NE(out.find("CHART 1-1"), std::string::npos) << out;
