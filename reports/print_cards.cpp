@@ -157,7 +157,7 @@ static void print_selection(const CardSelection* selection, PrintTarget target)
 
 // How many cards on a page (1 to 4) and whether worksheet entries are added.
 // False when the user left with ESC.
-static bool ask_page_layout()
+bool ask_card_page_layout()
 {
     put_text("\nHow many cards on each page? ", colours.text_attr);
     char text[4];
@@ -196,7 +196,7 @@ static void print_card_job(const CardSelection* selection)
         get_key();
         return;
     }
-    if (!ask_page_layout())
+    if (!ask_card_page_layout())
         return;
     // Set again for the job: a chart printed from the card search on the way
     // here sets its own.

@@ -37,23 +37,6 @@ static bool ask(const char* question, int default_answer)
     return answer == 'Y';
 }
 
-// How many cards on a page and whether worksheet entries are added, as the
-// card printing asks them.
-static void ask_card_layout()
-{
-    put_text("\nHow many cards on each page? ", colours.text_attr);
-    char text[4];
-    std::snprintf(text, sizeof text, "%d", cards_per_page);
-    int line, col;
-    get_position(&line, &col);
-    edit_field(line, col, text, 1, colours.entry_attr);
-    int count = leading_number(text);
-    cards_per_page = static_cast<uint8_t>(std::min(std::max(count, 1), CARDS_PER_PAGE_LIMIT));
-    move_to(line, col);
-    put_formatted(colours.text_attr, "%d  ", cards_per_page);
-    add_worksheet_entries = ask("\nAdd blank worksheet entries to each printed card? ", 'N');
-}
-
 // Lets the user choose the subject of a chart that has none. False when the
 // user declines, which ends the report; true also when the choice was left
 // without a card (the chart then stays without a subject).
@@ -216,6 +199,9 @@ static void print_reference_data(PrintTarget target)
     uint16_t numbers[REPORT_LIST_LIMIT];
     std::memcpy(numbers, report_list.numbers, sizeof numbers[0] * count);
     std::sort(numbers, numbers + count);
+    // The reference data begins a page of its own, under its own header.
+    if (count > 0 && print_channel.output_active)
+        start_print_page(target);
     DeskEntry* kept = current_card;
     for (int i = 0; i < count && print_channel.output_active; i++) {
         if (poll_key() == KEY_ESC) {
@@ -244,7 +230,7 @@ void print_full_report()
     } else if (check_report(&attach)) {
         print_channel.page_number_column = 1; // the target asks for the starting page
         if (attach)
-            ask_card_layout();
+            ask_card_page_layout();
         PrintTarget target = open_print_target();
         if (is_print_target(target)) {
             show_top_line("ESC-Cancel Output", colours.top_line_attr);

@@ -214,6 +214,10 @@ void print_index();
 // The Print Cards screen of the Reports menu, in the current (menu) window:
 // F2 a block of cards, F3 cards chosen one by one, F4 print; ESC goes back.
 void print_cards();
+// Asks how many cards go on each page (1 to 4, into cards_per_page) and
+// whether worksheet entries are added (add_worksheet_entries), at the cursor.
+// False when the user left with ESC (the rest is then not asked).
+bool ask_card_page_layout();
 
 // ---------------------------------------------------------------------------
 // worksheet_menu.cpp: the blank entry counts and the blank worksheet.
@@ -396,8 +400,6 @@ void full_reports_menu();
 
 // ---------------------------------------------------------------------------
 // report_full.cpp: printing the composed report.
-
-constexpr int REFERENCE_HEADER_TEXT = 18; // "Reference Data" and blanks
 
 // Checks the report (choosing missing subjects and generation counts), then
 // prints every chart with its continuation charts and, as reference data, the

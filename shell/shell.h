@@ -145,8 +145,8 @@ int files_menu();
 // ---------------------------------------------------------------------------
 // reports_menu.cpp
 
-// The Reports menu (its printing keys are refused until printing is in the
-// program). Returns 0.
+// The Reports menu: F2 Print Cards, F3 Print Index, F4 Full Reports, F5
+// Worksheets. Returns 0.
 int reports_menu();
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,10 @@ protected:
     void TearDown() override
     {
         report_free();
+        chart_list_free(&continuation_list);
+        chart_list_free(&printed_list);
+        collect_report_cards = false;
+        report_list_clear();
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");
         print_channel_reset();

@@ -221,3 +221,27 @@ TEST_F(ComposeTest, SubjectChosenThroughTheCardSearch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComposeTest, PrintFullReportsScreen)
+{
+    vconsole_clear_tones();
+    // A key the screen does not know, F4 with no report (and its key), ESC.
+    run_watching([] {
+        open_window(ScreenRect{MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT, MENU_WINDOW_BOTTOM});
+        full_reports_menu();
+        close_window();
+    }, {KEY_F9, KEY_F4, KEY_ENTER, KEY_ESC});
+    ASSERT_FALSE(screens.empty());
+    const std::string& first = screens.front();
+    EXPECT_NE(first.find("Print Full Reports"), std::string::npos) << first;
+    EXPECT_NE(first.find("Reports are composed of the following components:"), std::string::npos) << first;
+    EXPECT_NE(first.find("F2 - Load Report Configuration   F3 - Compose Report   F4 - Print"), std::string::npos);
+    EXPECT_NE(first.find("ESC - Reports"), std::string::npos);
+    EXPECT_TRUE(seen("No reports have been composed"));
+    EXPECT_EQ(vconsole_tones().size(), 1u);
+    EXPECT_STREQ(help_topic, "reports");
+}
+
+} // namespace

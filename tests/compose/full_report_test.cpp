@@ -35,6 +35,19 @@ protected:
         return chart;
     }
 
+    // Runs the report to its closing message. Printing polls the keyboard
+    // for ESC and so takes any key typed ahead: the flow is left waiting
+    // for the key after "Done Processing Reports".
+    FlowResult run_to_the_end(const std::vector<int>& keys)
+    {
+        screens.clear();
+        FlowResult r = run_flow_watching([] { print_full_report(); }, keys, &screens);
+        EXPECT_TRUE(r.keys_ran_out);
+        EXPECT_EQ(r.keys_left, 0u) << r.screen;
+        EXPECT_NE(r.screen.find("Done Processing Reports"), std::string::npos) << r.screen;
+        return r;
+    }
+
     DeskEntry* son = nullptr;
     DeskEntry* father = nullptr;
     DeskEntry* mother = nullptr;
@@ -50,7 +63,11 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
     char header[REPORT_HEADER_BUFFER] = "Family of @name@          page @p@";
     report_date_confirmed = true;
     substitute_header_markers(pedigree, header);
-    add_chart(CHART_DESCENDANT, great, 0);
+    // The last chart's page numbers carry over to the reference data, moved
+    // past its title.
+    ChartSetup* descendant = add_chart(CHART_DESCENDANT, great, 0);
+    char numbered[REPORT_HEADER_BUFFER] = "Descendants @p@";
+    substitute_header_markers(descendant, numbered);
 
     std::vector<int> keys = {
         ENTER, '3', ENTER, // chart 2 has no generations: Y, 3
@@ -58,19 +75,17 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
         '1', ENTER,        // "Where should file be printed?": Printer
         ENTER,             // no check of the printer setup
         ENTER,             // starting page number
-        ENTER,             // "Done Processing Reports"
     };
-    run_watching([] { print_full_report(); }, keys);
+    FlowResult r = run_to_the_end(keys);
     EXPECT_TRUE(seen("Number of generations not selected for Descendant"));
-    EXPECT_TRUE(seen("Printing Pedigree Chart for:"));
-    EXPECT_TRUE(seen("Printing Descendant Chart for:"));
-    EXPECT_TRUE(seen("Done Processing Reports"));
+    EXPECT_NE(r.screen.find("Printing Pedigree Chart for:\n Smith,Son"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Printing Descendant Chart for:\n Smith,Great"), std::string::npos) << r.screen;
     EXPECT_EQ(report_charts[1].generations, 3);
 
     std::string out = spooled();
     // The name is put in at printing; the page number over the marker.
     EXPECT_NE(out.find("Family of Smith,Son"), std::string::npos) << out;
-    EXPECT_NE(out.find("page 1\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("page 1\n"), std::string::npos) << out;
     EXPECT_STREQ(report_charts[0].header, "Family of Smith,Son       page @p@");
     // Two generations a page: the grandfather's family continues on a chart
     // of one generation; the great-grandfather queued there gets none.
@@ -78,10 +93,14 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
     EXPECT_NE(out.find("CHART 1-2"), std::string::npos) << out;
     EXPECT_EQ(out.find("CHART 1-3"), std::string::npos) << out;
     EXPECT_NE(out.find("CHART 2-1"), std::string::npos) << out;
-    EXPECT_NE(out.find("Reference Data"), std::string::npos) << out;
-    EXPECT_EQ(report_list.count, 0);
-    EXPECT_FALSE(collect_report_cards);
-    EXPECT_EQ(print_channel.page_header, nullptr);
+    EXPECT_NE(out.find("Descendants 2\n"), std::string::npos) << out;
+    size_t reference = out.find("Reference Data   3\n");
+    ASSERT_NE(reference, std::string::npos) << out;
+    // Every person of the pedigree chart and its continuation, once each.
+    std::string cards = out.substr(reference);
+    EXPECT_EQ(count_of(cards, "aka: (none)\n"), 5u) << cards;
+    for (int number = 1; number <= 5; number++)
+        EXPECT_EQ(count_of(cards, "Card 000" + std::to_string(number) + " "), 1u) << cards;
 }
 
 TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace)
@@ -89,7 +108,7 @@ TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace)
     make_family();
     ChartSetup* chart = add_chart(CHART_PEDIGREE, son, 2);
     chart->generations_per_page = 2;
-    run_watching([] { print_full_report(); }, {'1', ENTER, ENTER, ENTER, ENTER});
+    run_to_the_end({'1', ENTER, ENTER, ENTER});
     std::string out = spooled();
     EXPECT_NE(out.find("CHART 1"), std::string::npos) << out;
     EXPECT_NE(out.find("CHART 2"), std::string::npos) << out;
@@ -117,10 +136,10 @@ TEST_F(FullReportTest, DecliningToChooseASubjectEndsTheReport)
 TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked)
 {
     make_family();
-    add_chart(CHART_DESCENDANT, nullptr, 2);
+    add_chart(CHART_PEDIGREE, nullptr, 2);
     // Choose one now: Y; the search menu's desk list, its first card; the
     // printer, no setup check; the page number; the closing key.
-    run_watching([] { print_full_report(); }, {ENTER, KEY_F2, ENTER, '1', ENTER, ENTER, ENTER, ENTER});
+    run_to_the_end({ENTER, KEY_F2, ENTER, '1', ENTER, ENTER, ENTER});
     EXPECT_EQ(report_charts[0].subject.number, card_number(&son->card));
     EXPECT_NE(spooled().find("CHART 1"), std::string::npos);
 }
@@ -137,7 +156,11 @@ TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn)
     std::string out = spooled();
     EXPECT_NE(out.find("CHART 1-1"), std::string::npos) << out;
     EXPECT_EQ(out.find("CHART 2-"), std::string::npos) << out;
+    // The end of every report: lists, collection, header and the report list.
     EXPECT_EQ(print_channel.page_header, nullptr);
+    EXPECT_FALSE(collect_report_cards);
+    EXPECT_EQ(report_list.count, 0);
+    EXPECT_EQ(continuation_list.numbers, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+// Feeds arbitrary bytes to the Load Report Data dialogue as a report
+// composition file in a scratch directory, on the virtual console. Any file,
+// long lines, binary data, NUL bytes, numbers out of range, must load without
+// a crash or a hang into at most 20 charts whose fields stay in range and
+// whose headers hold at most 164 characters, with no file left open, no
+// window or box left on the screen, and the report freed again.
+// The target works in a scratch directory of its own, so give the corpus
+// directories as absolute paths (seeds: fuzz/corpus/report_file/).
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/files.h"
+#include "platform/platform.h"
+#include "reports/reports.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+namespace {
+
+[[noreturn]] void keys_ran_out() { __builtin_trap(); }
+
+[[noreturn]] void program_ended(int) { __builtin_trap(); }
+
+void check(bool fact)
+{
+    if (!fact)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static char scratch[] = "/tmp/kinfolio-fuzz-report-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch))
+        abort();
+    console_open(CONSOLE_VIRTUAL, nullptr);
+    vconsole_set_exhausted_hook(keys_ran_out);
+    platform_set_exit_hook(program_ended);
+    screen_init();
+    config_set_defaults();
+    std::strcpy(today_text, "15 Mar 2024");
+    std::strcpy(data_file_name, "FAM");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    int handle = fs_create("FUZZ.RPD");
+    if (handle < 0)
+        abort();
+    if (size > 0 && fs_write(handle, data, size) != (long)size)
+        abort();
+    fs_close(handle);
+
+    // The date question is asked afresh for every input that holds @date@.
+    report_date_confirmed = false;
+    std::strcpy(today_text, "15 Mar 2024");
+    vconsole_clear_keys();
+    // Choose the file; then at most the date question, the note on charts
+    // left out and the key after "Data Loaded".
+    vconsole_push_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    load_report_file();
+
+    check(report_charts != nullptr);
+    check(report_chart_count >= 0 && report_chart_count <= REPORT_CHART_LIMIT);
+    for (int i = 0; i < REPORT_CHART_LIMIT; i++) {
+        const ChartSetup& chart = report_charts[i];
+        if (i >= report_chart_count) {
+            check(chart.header == nullptr && chart.flags == 0 && chart.generations == 0);
+            continue;
+        }
+        check((chart.flags & CHART_TYPE_BITS) <= CHART_DESCENDANT);
+        check(((chart.flags & CHART_FORMAT_BITS) >> CHART_FORMAT_SHIFT) <= 2);
+        check(chart.generations >= 1 && chart.generations <= 9999);
+        check(chart.generations_per_page >= 0 && chart.generations_per_page <= 24);
+        check(chart.subject.number == 0);
+        if (chart.header != nullptr) {
+            check(std::strlen(chart.header) <= REPORT_HEADER_MAX);
+            check(chart.page_number_column >= 0 && chart.page_number_column < REPORT_HEADER_MAX);
+        }
+    }
+    check(tracked_count == 0 && message_box_level == 0 && window_top == 0);
+    report_free();
+    return 0;
+}
