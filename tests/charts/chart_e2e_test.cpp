@@ -5,7 +5,17 @@
 
 #include "support/e2e_keys.h"
 
-using ChartE2eTest = ChartsTest;
+#include <cstdlib>
+
+// The terminal and the program it runs are found along the PATH the test
+// started with.
+class ChartE2eTest : public ChartsTest {
+public:
+    void SetUp() override {
+        ChartsTest::SetUp();
+        setenv("PATH", found_place().path.c_str(), 1);
+    }
+};
 
 TEST_F(ChartE2eTest, SearchMenuShowsTheTreesOfTheChosenCardAndTakesThePersonPicked) {
     int s = person("Smith,Sam", 1900);

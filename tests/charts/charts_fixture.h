@@ -1,86 +1,47 @@
-// The common ground of the chart tests: a family file pair in a fresh
-// temporary directory, people made through the program's own card functions,
-// and their links written on both cards (or on one card only, as a damaged
-// file may hold them).
+// The common ground of the chart tests: the family file ground with the pair
+// "FAMILY" created in the temporary data directory (the data and index
+// directories name it), people made through the program's own card
+// functions, and their links written on both cards (or on one card only, as
+// a damaged file may hold them).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "cards/cards.h"
 #include "charts/charts.h"
-#include "files/files.h"
 #include "form/form.h"
-#include "platform/platform.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
-#include "storage/storage.h"
-#include "support/harness.h"
+#include "support/family_file.h"
 
-class ChartsTest : public ::testing::Test {
+class ChartsTest : public FamilyFileTest {
 public:
+    ChartsTest() {
+        ground.place = FAMILY_IN_DATA_DIR;
+        ground.stem = "FAMILY";
+    }
+
     void SetUp() override {
-        harness_reset();
-        screen_init();
-        guarded_files_reset();
-        config_set_defaults();
-        ASSERT_TRUE(desk_tables_alloc());
-        disk_failed = false;
-        quiet_filing = false;
-        current_year = HARNESS_YEAR;
-        std::string dir = tmp.path() + "/";
-        ASSERT_LT(dir.size(), sizeof data_directory);
-        strcpy(data_directory, dir.c_str());
-        strcpy(index_directory, dir.c_str());
-        event_table_default(&event_table);
-        compute_event_layout();
-        FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create("FAMILY"), 1); }, {KEY_ENTER});
-        ASSERT_FALSE(r.keys_ran_out) << r.screen;
-        pair_is_open = true;
+        FamilyFileTest::SetUp();
         current_card = nullptr;
     }
 
     void TearDown() override {
         free_chart_tree();
-        message_box_level = 0;
-        while (window_top > 0) close_window();
-        disk_failed = false;
-        if (db_mode != 0) db_close(update_stamp);
-        if (card_file_handle >= 0) fs_close(card_file_handle);
-        card_file_handle = -1;
-        card_file_path[0] = '\0';
-        desk_clear();
-        guarded_files_reset();
-        pair_is_open = false;
-        data_file_name[0] = '\0';
-        highest_number = 0;
-        fs_clear_faults();
+        FamilyFileTest::TearDown();
     }
 
     // A new card on the desk with one name ("Smith,John"), birth and death
     // years (0 = none). Returns its number.
     static int person(const std::string& name, int born = 0, int died = 0) {
-        DeskEntry* entry = nullptr;
-        FlowResult r = run_flow([&] { entry = card_load(0); }, {});
-        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        DeskEntry* entry = new_card({name});
         if (!entry) return 0;
-        std::string block = name + '\0';
-        EXPECT_EQ(card_area_resize(entry, 0, int(block.size())), 1);
-        memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
-        card_set_names_length(&entry->card, int(block.size()));
         if (born) card_set_birth_date(&entry->card, date_make(born, 0, 0, DATE_EXACT, false));
         if (died) card_set_death_date(&entry->card, date_make(died, 0, 0, DATE_EXACT, false));
         int number = card_number(&entry->card);
-        add_name_keys(name.c_str(), number);
-        desk[desk_count++] = entry;
+        index_and_desk(entry, {name});
         return number;
     }
-
-    enum LinkList { SPOUSES, PARENTS, CHILDREN };
 
     // Appends one link naming `number` (with a KinLink relation) to a list of
     // the owner's card, on that card only.
@@ -89,22 +50,7 @@ public:
         FlowResult r = run_flow([&] { entry = desk_take(owner); }, {});
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_NE(entry, nullptr);
-        CardRecord* c = &entry->card;
-        int at;
-        int size = list == SPOUSES ? SPOUSE_LINK_SIZE : KIN_LINK_SIZE;
-        if (list == SPOUSES) {
-            at = spouse_link_offset(c, card_spouse_count(c));
-            card_set_spouse_count(c, card_spouse_count(c) + 1);
-        } else if (list == PARENTS) {
-            at = parent_link_offset(c, card_parent_count(c));
-            card_set_parent_count(c, card_parent_count(c) + 1);
-        } else {
-            at = child_link_offset(c, card_child_count(c));
-            card_set_child_count(c, card_child_count(c) + 1);
-        }
-        ASSERT_EQ(card_area_resize(entry, at, size), 1);
-        card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
-        if (list != SPOUSES) c->bytes[CARD_HEAD_SIZE + at + 2] = uint8_t(relation);
+        append_link(entry, list, number, relation);
         if (entry->status != CARD_NEW) entry->status = CARD_CHANGED;
     }
 
@@ -206,6 +152,4 @@ public:
         if (screens) *screens = key_screens();
         return s;
     }
-
-    TempDir tmp;
 };

@@ -73,28 +73,11 @@ protected:
         return r;
     }
 
-    // Appends a link naming `number` (a Biological KinLink) to the parents or
-    // the children of the owner's card.
-    static void kin_link(DeskEntry* owner, bool parents, int number)
-    {
-        CardRecord* c = &owner->card;
-        int at;
-        if (parents) {
-            at = parent_link_offset(c, card_parent_count(c));
-            card_set_parent_count(c, card_parent_count(c) + 1);
-        } else {
-            at = child_link_offset(c, card_child_count(c));
-            card_set_child_count(c, card_child_count(c) + 1);
-        }
-        ASSERT_EQ(card_area_resize(owner, at, KIN_LINK_SIZE), 1);
-        card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
-        c->bytes[CARD_HEAD_SIZE + at + 2] = 0;
-    }
     // Both halves of a parent and child link.
     static void parent_of(DeskEntry* child, DeskEntry* parent)
     {
-        kin_link(child, true, card_number(&parent->card));
-        kin_link(parent, false, card_number(&child->card));
+        append_link(child, PARENTS, card_number(&parent->card));
+        append_link(parent, CHILDREN, card_number(&child->card));
     }
     // The summary of a card as the report keeps its subject.
     static CardSummary subject_of(const DeskEntry* entry)

@@ -67,28 +67,14 @@ public:
     }
 
     // Which list a raw link goes into.
-    enum RawList { RAW_SPOUSE, RAW_PARENT, RAW_CHILD };
+    enum RawList { RAW_SPOUSE = SPOUSES, RAW_PARENT = PARENTS, RAW_CHILD = CHILDREN };
 
     // Appends a link naming `number` to one list of the card, on this card
     // only (a one-sided or damaged link, as a damaged file may hold one).
     static void add_raw_link(int owner, RawList list, int number) {
         DeskEntry* entry = take(owner);
         ASSERT_NE(entry, nullptr);
-        CardRecord* c = &entry->card;
-        int at;
-        int size = list == RAW_SPOUSE ? SPOUSE_LINK_SIZE : KIN_LINK_SIZE;
-        if (list == RAW_SPOUSE) {
-            at = spouse_link_offset(c, card_spouse_count(c));
-            card_set_spouse_count(c, card_spouse_count(c) + 1);
-        } else if (list == RAW_PARENT) {
-            at = parent_link_offset(c, card_parent_count(c));
-            card_set_parent_count(c, card_parent_count(c) + 1);
-        } else {
-            at = child_link_offset(c, card_child_count(c));
-            card_set_child_count(c, card_child_count(c) + 1);
-        }
-        ASSERT_EQ(card_area_resize(entry, at, size), 1);
-        card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
+        append_link(entry, LinkList(list), number);
         if (entry->status != CARD_NEW) entry->status = CARD_CHANGED;
     }
 

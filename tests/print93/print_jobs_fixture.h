@@ -106,13 +106,4 @@ inline std::vector<int> to_text_file(const std::string& name, bool paged)
     return keys;
 }
 
-// Pieces of a key script one after the other.
-inline std::vector<int> keys_of(std::initializer_list<std::vector<int>> parts)
-{
-    std::vector<int> keys;
-    for (const std::vector<int>& part : parts)
-        keys.insert(keys.end(), part.begin(), part.end());
-    return keys;
-}
-
 const std::string RULE(79, '\xC4'); // a rule line of an 80-character job

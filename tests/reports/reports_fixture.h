@@ -1,40 +1,24 @@
-// The common ground of the print channel tests: a clean virtual machine with
-// the screen up, an empty temporary directory as the current directory, the
-// built-in printer settings, a fresh print channel, and lpt1: spooled into a
-// file of that directory.
+// The common ground of the print channel tests: the family file ground with
+// no pair open, an empty temporary directory as the current directory, fixed
+// colours, the built-in printer settings, a fresh print channel, and lpt1:
+// spooled into a file of that directory.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "files/files.h"
-#include "platform/platform.h"
 #include "reports/reports.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
-#include "support/harness.h"
+#include "support/family_file.h"
 
-class ReportsTest : public ::testing::Test {
+class ReportsTest : public FamilyFileTest {
 protected:
     void SetUp() override
     {
-        harness_reset();
+        FamilyFileTest::SetUp();
         colours = ColourSet{0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
-        text_changed = false;
-        insert_mode = false;
-        disk_failed = false;
-        quiet_filing = false;
-        screen_init();
-        guarded_files_reset();
-        config_set_defaults();
+        screen_init(); // cleared again in these colours
         print_channel_reset();
-        char cwd[1024];
-        ASSERT_TRUE(fs_current_dir(cwd, sizeof cwd));
-        saved_cwd = cwd;
-        ASSERT_TRUE(fs_change_dir(tmp.path().c_str()));
         lpt_close_all();
         setenv("KINFOLIO_LPT1", tmp.file("lpt1.prn").c_str(), 1);
     }
@@ -46,10 +30,7 @@ protected:
         wait_box(0);
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");
-        guarded_files_reset();
-        fs_clear_faults();
-        disk_failed = false;
-        fs_change_dir(saved_cwd.c_str());
+        FamilyFileTest::TearDown();
         print_channel_reset();
     }
 
@@ -82,9 +63,6 @@ protected:
                     "\r\n";
         tmp.write(name + ".set", text);
     }
-
-    TempDir tmp;
-    std::string saved_cwd;
 };
 
 // How many times ch occurs in text.

@@ -168,6 +168,25 @@ void FamilyFileTest::marry(DeskEntry* a, DeskEntry* b) {
     }
 }
 
+void FamilyFileTest::append_link(DeskEntry* entry, LinkList list, int number, int relation) {
+    CardRecord* c = &entry->card;
+    int at;
+    int size = list == SPOUSES ? SPOUSE_LINK_SIZE : KIN_LINK_SIZE;
+    if (list == SPOUSES) {
+        at = spouse_link_offset(c, card_spouse_count(c));
+        card_set_spouse_count(c, card_spouse_count(c) + 1);
+    } else if (list == PARENTS) {
+        at = parent_link_offset(c, card_parent_count(c));
+        card_set_parent_count(c, card_parent_count(c) + 1);
+    } else {
+        at = child_link_offset(c, card_child_count(c));
+        card_set_child_count(c, card_child_count(c) + 1);
+    }
+    ASSERT_EQ(card_area_resize(entry, at, size), 1);
+    card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
+    if (list != SPOUSES) c->bytes[CARD_HEAD_SIZE + at + 2] = uint8_t(relation);
+}
+
 int FamilyFileTest::file_quietly() {
     int result = -1;
     quiet_filing = true;

@@ -1,7 +1,8 @@
-// The ground the tests of cards, links, menus and searches stand on: a clean
-// virtual machine with the screen up, the built-in configuration and event
-// table, an empty desk and report list, no tracked files, an empty PATH (so
-// that no configuration or help file of the machine is found), and a fresh
+// The ground the tests of the family file, its cards, links, menus, searches,
+// charts, setup and reports stand on: a clean virtual machine with the screen
+// up, the built-in configuration and event table, an empty desk and report
+// list, no tracked files, an empty PATH (so that no configuration or help file
+// of the machine is found), and a fresh
 // temporary directory for the family file. Helpers create a pair, put cards
 // with names on the desk, file them quietly, forget the pair again, and read
 // records and words of the files back.
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +80,13 @@ inline FamilyGround quiet_pair_ground(FamilyPlace place) {
     return ground;
 }
 
+// Pieces of a key script one after the other.
+inline std::vector<int> keys_of(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> keys;
+    for (const std::vector<int>& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+}
+
 class FamilyFileTest : public ::testing::Test {
 public:
     void SetUp() override;
@@ -119,6 +128,15 @@ public:
     // Links the two cards as spouses, on both cards, at the end of each list.
     static void marry(DeskEntry* a, DeskEntry* b);
 
+    // The three link lists of a card.
+    enum LinkList { SPOUSES, PARENTS, CHILDREN };
+
+    // Appends a link naming `number` (with `relation` on a parent or child
+    // link) at the end of one list of the card, on this card only: one half
+    // of a link, or a one-sided link as a damaged file may hold one. The
+    // card's status is left as it was.
+    static void append_link(DeskEntry* entry, LinkList list, int number, int relation = 0);
+
     // Files the desk quietly; the result of file_cards.
     static int file_quietly();
 
@@ -148,6 +166,9 @@ public:
     void patch(const std::string& name, size_t at, const std::string& bytes) const;
 
     static std::string le16(int v);
+
+    // The working directory and PATH the test found before SetUp changed them.
+    const TestPlace& found_place() const { return place; }
 
     FamilyGround ground;
     TempDir tmp;  // the family file's directory
