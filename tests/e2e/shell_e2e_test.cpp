@@ -14,22 +14,10 @@
 
 #include <sys/types.h>
 
+#include "support/e2e_keys.h"
 #include "support/harness.h"
 
 namespace {
-
-// The pane's rows, trailing blanks removed.
-std::vector<std::string> pane_rows(Tmux& tmux) {
-    std::vector<std::string> rows;
-    std::istringstream in(tmux.capture());
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t end = line.find_last_not_of(' ');
-        rows.push_back(end == std::string::npos ? "" : line.substr(0, end + 1));
-    }
-    rows.resize(25);
-    return rows;
-}
 
 std::string repeated(const std::string& piece, int n) {
     std::string out;
@@ -67,7 +55,7 @@ protected:
 TEST_F(FirstRun, TitleScreenPromptLinesRefusedKeyAndEsc) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(tmux.wait_for("F5 - Utilities")) << tmux.capture();
-    std::vector<std::string> rows = pane_rows(tmux);
+    std::vector<std::string> rows = e2e_rows(tmux);
 
     const std::string box_top = "╔═══╗", box_bottom = "╚═══╝";
     std::string letters = "║ K ";
@@ -93,7 +81,7 @@ TEST_F(FirstRun, TitleScreenPromptLinesRefusedKeyAndEsc) {
     tmux.send_text("x");
     tmux.send_keys({"F9"});
     EXPECT_FALSE(tmux.wait_gone("F5 - Utilities", 500));
-    EXPECT_EQ(pane_rows(tmux), rows);
+    EXPECT_EQ(e2e_rows(tmux), rows);
     EXPECT_EQ(tmux.display("#{window_bell_flag}"), "1");
 
     tmux.send_keys({"Escape"});
@@ -107,7 +95,7 @@ TEST_F(FirstRun, F1ShowsTheMainTopicAndEscClosesIt) {
     ASSERT_TRUE(tmux.wait_for("F5 - Utilities")) << tmux.capture();
     tmux.send_keys({"F1"});
     ASSERT_TRUE(tmux.wait_for("The main menu opens the others.")) << tmux.capture();
-    std::vector<std::string> rows = pane_rows(tmux);
+    std::vector<std::string> rows = e2e_rows(tmux);
     EXPECT_NE(rows[3].find("┌─HELP"), std::string::npos) << tmux.capture();
     EXPECT_NE(rows[5].find("═══ End - PRESS ANY KEY ═══"), std::string::npos) << tmux.capture();
     EXPECT_EQ(tmux.capture().find("not shown"), std::string::npos);
