@@ -28,9 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int DESK_BATCH = 90;       // new cards filed and put away together
-constexpr int CHANGED_CARDS = 100;   // cards changed and filed in one go
-constexpr int LONG_COMMENT = 400;    // enough to need one expansion record
+constexpr int DESK_BATCH = 90;     // new cards filed and put away together
+constexpr int CHANGED_CARDS = 100; // cards changed and filed in one go
+constexpr int LONG_COMMENT = 400;  // enough to need one expansion record
 
 [[noreturn]] void no_key_left() {
     std::fprintf(stderr, "bench: the program asked for a key nobody pressed\n%s\n", vconsole_dump().c_str());

@@ -55,15 +55,16 @@ void record(const char* what, std::chrono::steady_clock::time_point since) {
 // Names as a family file holds them: many shared surnames and given names,
 // some cards carrying the same name.
 void make_entries() {
-    const char* const surnames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Miller", "Davis",
-                                    "Garcia", "Rodriguez", "Wilson", "Martinez", "Anderson", "Taylor",
-                                    "Thomas", "Hernandez", "Moore", "Martin", "Jackson", "Thompson",
-                                    "White", "Lopez", "Lee", "Gonzalez", "Harris", "Clark", "Lewis",
-                                    "Robinson", "Walker", "Perez", "Hall", "Young", "Allen", "Van der Berg",
-                                    "MacDonald", "O'Neil", "Abernathy-Montgomery"};
-    const char* const given[] = {"John", "Mary", "William", "Elizabeth", "James", "Sarah", "George",
-                                 "Anna", "Thomas", "Margaret", "Charles", "Martha", "Henry", "Catherine",
-                                 "Joseph", "Ellen", "Samuel", "Susan", "Robert", "Jane"};
+    const char* const surnames[] = {
+        "Smith",    "Johnson", "Williams",     "Brown",     "Jones",    "Miller",
+        "Davis",    "Garcia",  "Rodriguez",    "Wilson",    "Martinez", "Anderson",
+        "Taylor",   "Thomas",  "Hernandez",    "Moore",     "Martin",   "Jackson",
+        "Thompson", "White",   "Lopez",        "Lee",       "Gonzalez", "Harris",
+        "Clark",    "Lewis",   "Robinson",     "Walker",    "Perez",    "Hall",
+        "Young",    "Allen",   "Van der Berg", "MacDonald", "O'Neil",   "Abernathy-Montgomery"};
+    const char* const given[] = {"John",   "Mary",   "William",  "Elizabeth", "James",  "Sarah", "George",
+                                 "Anna",   "Thomas", "Margaret", "Charles",   "Martha", "Henry", "Catherine",
+                                 "Joseph", "Ellen",  "Samuel",   "Susan",     "Robert", "Jane"};
     const int s = sizeof surnames / sizeof surnames[0];
     const int g = sizeof given / sizeof given[0];
     for (int card = 1; card <= CARDS; card++) {
@@ -158,8 +159,8 @@ void fill_sqlite(sqlite3* db) {
         for (int key = 0; key < 2; key++) {
             const std::string& value = key == 0 ? e.name : e.first;
             sqlite3_bind_int(insert, 1, key);
-            sqlite3_bind_text(insert, 2, value.c_str(), static_cast<int>(value.size() < 30 ? value.size() : 30),
-                              SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, value.c_str(),
+                              static_cast<int>(value.size() < 30 ? value.size() : 30), SQLITE_STATIC);
             sqlite3_bind_int(insert, 3, e.card);
             sqlite3_step(insert);
             sqlite3_reset(insert);

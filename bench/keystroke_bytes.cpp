@@ -14,20 +14,17 @@
 
 static std::atomic<bool> draining{true};
 
-static void drain(int master)
-{
+static void drain(int master) {
     char buffer[4096];
     while (draining.load()) {
         ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
     }
 }
 
 // A screen like the program's: a frame, a heading and rows of labelled fields
 // in a few attributes.
-static void draw_full_screen()
-{
+static void draw_full_screen() {
     for (int row = 0; row < SCREEN_ROWS; row++) {
         for (int col = 0; col < SCREEN_COLS; col++) {
             uint8_t ch = ' ', attr = 0x1F;
@@ -49,8 +46,7 @@ static void draw_full_screen()
     console_set_cursor(5, 22);
 }
 
-int main()
-{
+int main() {
     int master = -1, slave = -1;
     winsize size = {};
     size.ws_row = SCREEN_ROWS;
@@ -77,8 +73,7 @@ int main()
     uint64_t full = console_bytes_sent() - at_open;
 
     const char* field = "Elizabeth Montgomery";
-    for (int i = 0; i < 20; i++)
-        console_write_cell(5, 22 + i, static_cast<uint8_t>(field[i]), 0x70);
+    for (int i = 0; i < 20; i++) console_write_cell(5, 22 + i, static_cast<uint8_t>(field[i]), 0x70);
     console_set_cursor(5, 42);
     uint64_t before = console_bytes_sent();
     console_flush();

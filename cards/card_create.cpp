@@ -12,12 +12,12 @@
 #include <cstring>
 
 // The lines of the dialogue in the current window.
-static const int CREATE_NAME_LINE = 0;  // the title; the name form below it
+static const int CREATE_NAME_LINE = 0; // the title; the name form below it
 static const int CREATE_SEX_LINE = 4;
 static const int CREATE_DATE_LINE = 5;
 static const int CREATE_PLACE_LINE = 6;
-static const int CREATE_SEX_COLUMN = 5;     // after "Sex: "
-static const int CREATE_DATE_COLUMN = 11;   // the qualifier label covers the prompt's end
+static const int CREATE_SEX_COLUMN = 5;   // after "Sex: "
+static const int CREATE_DATE_COLUMN = 11; // the qualifier label covers the prompt's end
 static const int CREATE_PLACE_COLUMN = 20;
 static const int CREATE_PLACE_WIDTH = 24;
 
@@ -26,8 +26,7 @@ static const int CREATE_PLACE_WIDTH = 24;
 // the card is kept on the desk as a new card rather than lost half-made.
 static void give_up_card(DeskEntry* entry) {
     int number = card_number(&entry->card);
-    if (card_delete(entry))
-        return;
+    if (card_delete(entry)) return;
     if (desk_find(number) == nullptr && desk_count < DESK_LIMIT) {
         entry->status = CARD_NEW;
         desk[desk_count++] = entry;
@@ -49,12 +48,11 @@ int card_create(CardSummary* summary) {
         return 0;
     }
     DeskEntry* entry = card_load(0);
-    if (entry == nullptr)
-        return 0;
+    if (entry == nullptr) return 0;
     card_pin(entry);
     CardRecord* card = &entry->card;
     int style = birth_event >= 0 && birth_event < EVENT_DEF_LIMIT ? event_table.defs[birth_event].type
-                                                                 : EVENT_DATE_DAY_FIRST;
+                                                                  : EVENT_DATE_DAY_FIRST;
 
     int step = 3;
     int key = KEY_ENTER;
@@ -63,10 +61,8 @@ int card_create(CardSummary* summary) {
             show_prompt(CREATE_NAME_LINE, "Select subject individual for card");
             key = edit_name(entry, NAME_WIDTH, CREATE_NAME_LINE, -1);
             // A card must have a name: without one it is given up as on ESC.
-            if (key != KEY_ESC && card_name(card, 0) == nullptr)
-                key = KEY_ESC;
-            if (key != KEY_ENTER && key != KEY_UP && key != KEY_DOWN)
-                break;
+            if (key != KEY_ESC && card_name(card, 0) == nullptr) key = KEY_ESC;
+            if (key != KEY_ENTER && key != KEY_UP && key != KEY_DOWN) break;
             card_summary_fill(card, entry->status, summary);
             step = 5;
         } else if (step == 5) {

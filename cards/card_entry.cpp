@@ -15,9 +15,13 @@
 #include "cards/cards.h"
 #include "files/files.h"
 
-void* card_block_alloc(const char* what, size_t size) { return card_memory_alloc(what, 1, size); }
+void* card_block_alloc(const char* what, size_t size) {
+    return card_memory_alloc(what, 1, size);
+}
 
-void card_block_free(void* block) { card_memory_free(block); }
+void card_block_free(void* block) {
+    card_memory_free(block);
+}
 
 DeskEntry* card_entry_new() {
     DeskEntry* entry = static_cast<DeskEntry*>(card_block_alloc("Can't add card to desk", sizeof(DeskEntry)));
@@ -51,8 +55,12 @@ int card_entry_expansion_count(const DeskEntry* entry) {
     return count;
 }
 
-uint16_t expansion_number(const ExpansionNode* node) { return card_le16(node->head + CARD_NUMBER_AT); }
-uint16_t expansion_next(const ExpansionNode* node) { return card_le16(node->head + CARD_NEXT_EXPANSION_AT); }
+uint16_t expansion_number(const ExpansionNode* node) {
+    return card_le16(node->head + CARD_NUMBER_AT);
+}
+uint16_t expansion_next(const ExpansionNode* node) {
+    return card_le16(node->head + CARD_NEXT_EXPANSION_AT);
+}
 
 static ExpansionNode* last_node(DeskEntry* entry) {
     ExpansionNode* node = entry->expansions;
@@ -81,12 +89,16 @@ static int reserve_expansion(const DeskEntry* entry, ExpansionNode** node, uint8
 // larger buffer, with `data` (498 bytes, or zeros when nullptr) behind it.
 static void attach_expansion(DeskEntry* entry, ExpansionNode* node, uint8_t* buffer, const uint8_t* data) {
     ExpansionNode* last = last_node(entry);
-    if (last) last->next = node;
-    else entry->expansions = node;
+    if (last)
+        last->next = node;
+    else
+        entry->expansions = node;
     size_t old_size = size_t(CARD_HEAD_SIZE + entry->card.capacity);
     memcpy(buffer, entry->card.bytes, old_size);
-    if (data) memcpy(buffer + old_size, data, EXPANSION_AREA_SIZE);
-    else memset(buffer + old_size, 0, EXPANSION_AREA_SIZE);
+    if (data)
+        memcpy(buffer + old_size, data, EXPANSION_AREA_SIZE);
+    else
+        memset(buffer + old_size, 0, EXPANSION_AREA_SIZE);
     card_block_free(entry->card.bytes);
     entry->card.bytes = buffer;
     entry->card.capacity = uint16_t(entry->card.capacity + EXPANSION_AREA_SIZE);
@@ -127,13 +139,17 @@ int card_expand(int number, DeskEntry* entry) {
     card_put_le16(node->head + CARD_NEXT_EXPANSION_AT, 0);
     node->head[CARD_FLAGS_AT] |= FLAG_NOT_MAIN;
     ExpansionNode* last = last_node(entry);
-    if (last) card_put_le16(last->head + CARD_NEXT_EXPANSION_AT, uint16_t(fresh));
-    else card_set_next_expansion(&entry->card, uint16_t(fresh));
+    if (last)
+        card_put_le16(last->head + CARD_NEXT_EXPANSION_AT, uint16_t(fresh));
+    else
+        card_set_next_expansion(&entry->card, uint16_t(fresh));
     attach_expansion(entry, node, buffer, nullptr);
     return 0;
 }
 
-int card_entry_grow(DeskEntry* entry) { return card_expand(0, entry) >= 0 ? 1 : 0; }
+int card_entry_grow(DeskEntry* entry) {
+    return card_expand(0, entry) >= 0 ? 1 : 0;
+}
 
 int card_entry_record(const DeskEntry* entry, int k, uint8_t* record) {
     assert(entry && record);
@@ -146,7 +162,7 @@ int card_entry_record(const DeskEntry* entry, int k, uint8_t* record) {
     for (int i = 1; node && i < k; i++) node = node->next;
     if (!node) return 0;
     memcpy(record, node->head, EXPANSION_HEAD_SIZE);
-    memcpy(record + EXPANSION_HEAD_SIZE,
-           entry->card.bytes + CARD_RECORD_SIZE + EXPANSION_AREA_SIZE * (k - 1), EXPANSION_AREA_SIZE);
+    memcpy(record + EXPANSION_HEAD_SIZE, entry->card.bytes + CARD_RECORD_SIZE + EXPANSION_AREA_SIZE * (k - 1),
+           EXPANSION_AREA_SIZE);
     return 1;
 }

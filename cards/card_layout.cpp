@@ -20,24 +20,34 @@
 
 #include "cards/cards.h"
 
-static uint8_t* area_of(const CardRecord* card) { return card->bytes + CARD_HEAD_SIZE; }
+static uint8_t* area_of(const CardRecord* card) {
+    return card->bytes + CARD_HEAD_SIZE;
+}
 
-int spouse_end_reason(const SpouseLink* link) { return int(link->end & 0x07); }
+int spouse_end_reason(const SpouseLink* link) {
+    return int(link->end & 0x07);
+}
 void spouse_set_end_reason(SpouseLink* link, int reason) {
     assert(reason >= 0 && reason < END_REASON_COUNT);
     link->end = (link->end & ~uint32_t(0x07)) | uint32_t(reason);
 }
-int spouse_name_choice(const SpouseLink* link) { return int((link->end >> 3) & 0x0F); }
+int spouse_name_choice(const SpouseLink* link) {
+    return int((link->end >> 3) & 0x0F);
+}
 void spouse_set_name_choice(SpouseLink* link, int choice) {
     assert(choice >= 0 && choice < NAME_CHOICE_LIMIT);
     link->end = (link->end & ~uint32_t(0x78)) | (uint32_t(choice) << 3);
 }
-int kin_relation(const KinLink* link) { return link->qualifier & 0x0F; }
+int kin_relation(const KinLink* link) {
+    return link->qualifier & 0x0F;
+}
 void kin_set_relation(KinLink* link, int relation) {
     assert(relation >= 0 && relation < KIN_RELATION_COUNT);
     link->qualifier = uint8_t((link->qualifier & 0xF0) | relation);
 }
-int kin_name_choice(const KinLink* link) { return link->qualifier >> 4; }
+int kin_name_choice(const KinLink* link) {
+    return link->qualifier >> 4;
+}
 void kin_set_name_choice(KinLink* link, int choice) {
     assert(choice >= 0 && choice < NAME_CHOICE_LIMIT);
     link->qualifier = uint8_t((link->qualifier & 0x0F) | (choice << 4));
@@ -98,7 +108,9 @@ int parent_link_offset(const CardRecord* card, int i) {
 int child_link_offset(const CardRecord* card, int i) {
     return parent_link_offset(card, card_parent_count(card)) + KIN_LINK_SIZE * i;
 }
-int comments_offset(const CardRecord* card) { return child_link_offset(card, card_child_count(card)); }
+int comments_offset(const CardRecord* card) {
+    return child_link_offset(card, card_child_count(card));
+}
 
 // True when size bytes at variable-area offset at lie inside the area.
 static bool inside(const CardRecord* card, int at, int size) {

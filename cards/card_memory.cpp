@@ -95,4 +95,6 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
     return nullptr;
 }
 
-void card_memory_free(void* block) { mem_free(block); }
+void card_memory_free(void* block) {
+    mem_free(block);
+}

@@ -44,7 +44,10 @@ const char* const END_REASON_NAMES[END_REASON_COUNT] = {
 };
 
 const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT] = {
-    "Biological", "Adopted", "Step", "Other",
+    "Biological",
+    "Adopted",
+    "Step",
+    "Other",
 };
 
 const CardTextField CARD_TEXT_FIELDS[CARD_TEXT_COUNT] = {
@@ -67,7 +70,9 @@ static const char* const RELATION_WORDS[3][4] = {
 };
 
 // Bytes in the card's buffer.
-static int card_size(const CardRecord* card) { return CARD_HEAD_SIZE + card->capacity; }
+static int card_size(const CardRecord* card) {
+    return CARD_HEAD_SIZE + card->capacity;
+}
 
 RecordKind record_kind(const uint8_t* record) {
     uint8_t flags = record[CARD_FLAGS_AT];
@@ -75,7 +80,9 @@ RecordKind record_kind(const uint8_t* record) {
     return (flags & FLAG_DELETED) ? RECORD_DELETED : RECORD_EXPANSION;
 }
 
-uint16_t card_number(const CardRecord* card) { return card_le16(card->bytes + CARD_NUMBER_AT); }
+uint16_t card_number(const CardRecord* card) {
+    return card_le16(card->bytes + CARD_NUMBER_AT);
+}
 void card_set_number(CardRecord* card, uint16_t number) {
     card_put_le16(card->bytes + CARD_NUMBER_AT, number);
 }
@@ -85,37 +92,55 @@ uint16_t card_next_expansion(const CardRecord* card) {
 void card_set_next_expansion(CardRecord* card, uint16_t number) {
     card_put_le16(card->bytes + CARD_NEXT_EXPANSION_AT, number);
 }
-uint8_t card_flags(const CardRecord* card) { return card->bytes[CARD_FLAGS_AT]; }
-void card_set_flags(CardRecord* card, uint8_t flags) { card->bytes[CARD_FLAGS_AT] = flags; }
-int card_sex(const CardRecord* card) { return card->bytes[CARD_FLAGS_AT] & SEX_MASK; }
+uint8_t card_flags(const CardRecord* card) {
+    return card->bytes[CARD_FLAGS_AT];
+}
+void card_set_flags(CardRecord* card, uint8_t flags) {
+    card->bytes[CARD_FLAGS_AT] = flags;
+}
+int card_sex(const CardRecord* card) {
+    return card->bytes[CARD_FLAGS_AT] & SEX_MASK;
+}
 void card_set_sex(CardRecord* card, int sex) {
     uint8_t* flags = card->bytes + CARD_FLAGS_AT;
     *flags = uint8_t((*flags & ~SEX_MASK) | (sex & SEX_MASK));
 }
-int card_names_length(const CardRecord* card) { return card->bytes[CARD_NAMES_LENGTH_AT]; }
+int card_names_length(const CardRecord* card) {
+    return card->bytes[CARD_NAMES_LENGTH_AT];
+}
 void card_set_names_length(CardRecord* card, int length) {
     assert(length >= 0 && length <= 255);
     card->bytes[CARD_NAMES_LENGTH_AT] = uint8_t(length);
 }
-uint32_t card_birth_date(const CardRecord* card) { return card_le32(card->bytes + CARD_BIRTH_DATE_AT); }
+uint32_t card_birth_date(const CardRecord* card) {
+    return card_le32(card->bytes + CARD_BIRTH_DATE_AT);
+}
 void card_set_birth_date(CardRecord* card, uint32_t date) {
     card_put_le32(card->bytes + CARD_BIRTH_DATE_AT, date);
 }
-uint32_t card_death_date(const CardRecord* card) { return card_le32(card->bytes + CARD_DEATH_DATE_AT); }
+uint32_t card_death_date(const CardRecord* card) {
+    return card_le32(card->bytes + CARD_DEATH_DATE_AT);
+}
 void card_set_death_date(CardRecord* card, uint32_t date) {
     card_put_le32(card->bytes + CARD_DEATH_DATE_AT, date);
 }
-int card_spouse_count(const CardRecord* card) { return card->bytes[CARD_SPOUSE_COUNT_AT]; }
+int card_spouse_count(const CardRecord* card) {
+    return card->bytes[CARD_SPOUSE_COUNT_AT];
+}
 void card_set_spouse_count(CardRecord* card, int count) {
     assert(count >= 0 && count <= 255);
     card->bytes[CARD_SPOUSE_COUNT_AT] = uint8_t(count);
 }
-int card_parent_count(const CardRecord* card) { return card->bytes[CARD_PARENT_COUNT_AT]; }
+int card_parent_count(const CardRecord* card) {
+    return card->bytes[CARD_PARENT_COUNT_AT];
+}
 void card_set_parent_count(CardRecord* card, int count) {
     assert(count >= 0 && count <= 255);
     card->bytes[CARD_PARENT_COUNT_AT] = uint8_t(count);
 }
-int card_child_count(const CardRecord* card) { return card->bytes[CARD_CHILD_COUNT_AT]; }
+int card_child_count(const CardRecord* card) {
+    return card->bytes[CARD_CHILD_COUNT_AT];
+}
 void card_set_child_count(CardRecord* card, int count) {
     assert(count >= 0 && count <= 255);
     card->bytes[CARD_CHILD_COUNT_AT] = uint8_t(count);
@@ -199,17 +224,19 @@ static void note_fault(char* why, size_t n, int* faults, const char* format, ...
 
 // Checks the links of one list; `first` is its variable-area offset. Links that
 // do not lie inside the area are reported once, with the comments' offset.
-static void check_links(const CardRecord* card, int count, int first, int size, const char* list,
-                        char* why, size_t n, int* faults) {
+static void check_links(const CardRecord* card, int count, int first, int size, const char* list, char* why,
+                        size_t n, int* faults) {
     const uint8_t* area = card->bytes + CARD_HEAD_SIZE;
     for (int i = 0; i < count; i++) {
         int at = first + size * i;
         if (at + size > card->capacity) return;
         uint16_t number = card_le16(area + at);
-        if (number == 0 || number > CARD_LIMIT) note_fault(why, n, faults, "%s link %d names card %u", list, i, number);
+        if (number == 0 || number > CARD_LIMIT)
+            note_fault(why, n, faults, "%s link %d names card %u", list, i, number);
         if (size == SPOUSE_LINK_SIZE) {
             int reason = int(card_le32(area + at + 31) & 7);
-            if (reason >= END_REASON_COUNT) note_fault(why, n, faults, "spouse link %d has end reason %d", i, reason);
+            if (reason >= END_REASON_COUNT)
+                note_fault(why, n, faults, "spouse link %d has end reason %d", i, reason);
             if (memchr(area + at + 6, 0, 25) == nullptr)
                 note_fault(why, n, faults, "spouse link %d has a marriage place without its zero", i);
         } else {
@@ -228,7 +255,8 @@ int check_card_layout(const CardRecord* card, char* why, size_t n) {
     if (card->capacity < MAIN_AREA_SIZE || (card->capacity - MAIN_AREA_SIZE) % EXPANSION_AREA_SIZE != 0)
         note_fault(why, n, &faults, "capacity %d is not 320 + 498 x expansions", card->capacity);
     else if (card->capacity > MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * EXPANSION_LIMIT)
-        note_fault(why, n, &faults, "capacity %d holds more than %d expansions", card->capacity, EXPANSION_LIMIT);
+        note_fault(why, n, &faults, "capacity %d holds more than %d expansions", card->capacity,
+                   EXPANSION_LIMIT);
     uint8_t flags = card_flags(card);
     if (flags & FLAG_NOT_MAIN) note_fault(why, n, &faults, "flags 0x%02x: not a main card", flags);
     if (flags & FLAG_UNUSED_BITS) note_fault(why, n, &faults, "flags 0x%02x: unused bits set", flags);
@@ -252,7 +280,8 @@ int check_card_layout(const CardRecord* card, char* why, size_t n) {
                 note_fault(why, n, &faults, "name at %d is %d characters long", start, at - start);
             start = at + 1;
         }
-        if (start < names) note_fault(why, n, &faults, "last name at %d has no zero within the %d-byte block", start, names);
+        if (start < names)
+            note_fault(why, n, &faults, "last name at %d has no zero within the %d-byte block", start, names);
     }
 
     // Links: inside the area, with card numbers and codes in range.
@@ -260,8 +289,8 @@ int check_card_layout(const CardRecord* card, char* why, size_t n) {
     int comments = comments_offset(card);
     if (counts > 0 && comments >= card->capacity)
         note_fault(why, n, &faults, "links end at %d, beyond capacity %d", comments, card->capacity);
-    check_links(card, card_spouse_count(card), spouse_link_offset(card, 0), SPOUSE_LINK_SIZE, "spouse", why, n,
-                &faults);
+    check_links(card, card_spouse_count(card), spouse_link_offset(card, 0), SPOUSE_LINK_SIZE, "spouse", why,
+                n, &faults);
     check_links(card, card_parent_count(card), parent_link_offset(card, 0), KIN_LINK_SIZE, "parent", why, n,
                 &faults);
     check_links(card, card_child_count(card), child_link_offset(card, 0), KIN_LINK_SIZE, "child", why, n,
@@ -271,9 +300,11 @@ int check_card_layout(const CardRecord* card, char* why, size_t n) {
     // links whose event block runs past its capacity holds no comments yet: the
     // bytes beyond the buffer count as zero until the card grows.
     if (comments < card->capacity) {
-        const uint8_t* end = static_cast<const uint8_t*>(memchr(area + comments, 0, size_t(card->capacity - comments)));
+        const uint8_t* end =
+            static_cast<const uint8_t*>(memchr(area + comments, 0, size_t(card->capacity - comments)));
         if (!end) {
-            note_fault(why, n, &faults, "comments at %d have no zero before capacity %d", comments, card->capacity);
+            note_fault(why, n, &faults, "comments at %d have no zero before capacity %d", comments,
+                       card->capacity);
         } else {
             for (int at = int(end - area) + 1; at < card->capacity; at++) {
                 if (area[at] != 0) {

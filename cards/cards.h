@@ -17,37 +17,37 @@
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
 
-constexpr int CARD_LIMIT = 2040;          // highest card number; 0 = no card
-constexpr int CARD_RECORD_SIZE = 505;     // every record of the card file
-constexpr int CARD_HEAD_SIZE = 185;       // head of a main card
-constexpr int MAIN_AREA_SIZE = 320;       // variable area held in the main record
-constexpr int EXPANSION_HEAD_SIZE = 7;    // head of an expansion record
-constexpr int EXPANSION_AREA_SIZE = 498;  // variable area held in each expansion record
+constexpr int CARD_LIMIT = 2040;                            // highest card number; 0 = no card
+constexpr int CARD_RECORD_SIZE = 505;                       // every record of the card file
+constexpr int CARD_HEAD_SIZE = 185;                         // head of a main card
+constexpr int MAIN_AREA_SIZE = 320;                         // variable area held in the main record
+constexpr int EXPANSION_HEAD_SIZE = 7;                      // head of an expansion record
+constexpr int EXPANSION_AREA_SIZE = 498;                    // variable area held in each expansion record
 constexpr int CARD_CAPACITY_LIMIT = 65535 - CARD_HEAD_SIZE; // the capacity is a u16
-constexpr int NAME_LIMIT = 30;            // characters of one name
-constexpr int NAME_CHOICE_LIMIT = 16;     // names a link can show (4 bits)
+constexpr int NAME_LIMIT = 30;                              // characters of one name
+constexpr int NAME_CHOICE_LIMIT = 16;                       // names a link can show (4 bits)
 constexpr int SPOUSE_LINK_SIZE = 35;
 constexpr int KIN_LINK_SIZE = 3;
-constexpr int DATE_EVENT_SIZE = 29;       // u32 date and char[25] place
-constexpr int TEXT_EVENT_SIZE = 26;       // char[26] text
+constexpr int DATE_EVENT_SIZE = 29; // u32 date and char[25] place
+constexpr int TEXT_EVENT_SIZE = 26; // char[26] text
 
 // Head offsets (card offsets). The expansion head shares the first five.
-constexpr int CARD_NUMBER_AT = 0;          // u16 the record's own card number
-constexpr int CARD_NEXT_EXPANSION_AT = 2;  // u16 first (or next) expansion record; 0 = none
-constexpr int CARD_FLAGS_AT = 4;           // u8 sex and record kind
-constexpr int CARD_RESERVED_AT = 5;        // u8 zero
-constexpr int CARD_NAMES_LENGTH_AT = 6;    // u8 bytes of the names block
-constexpr int CARD_BIRTH_DATE_AT = 122;    // u32 PackedDate
-constexpr int CARD_DEATH_DATE_AT = 151;    // u32 PackedDate
-constexpr int CARD_SPOUSE_COUNT_AT = 180;  // u8
-constexpr int CARD_PARENT_COUNT_AT = 181;  // u8
-constexpr int CARD_CHILD_COUNT_AT = 182;   // u8
+constexpr int CARD_NUMBER_AT = 0;         // u16 the record's own card number
+constexpr int CARD_NEXT_EXPANSION_AT = 2; // u16 first (or next) expansion record; 0 = none
+constexpr int CARD_FLAGS_AT = 4;          // u8 sex and record kind
+constexpr int CARD_RESERVED_AT = 5;       // u8 zero
+constexpr int CARD_NAMES_LENGTH_AT = 6;   // u8 bytes of the names block
+constexpr int CARD_BIRTH_DATE_AT = 122;   // u32 PackedDate
+constexpr int CARD_DEATH_DATE_AT = 151;   // u32 PackedDate
+constexpr int CARD_SPOUSE_COUNT_AT = 180; // u8
+constexpr int CARD_PARENT_COUNT_AT = 181; // u8
+constexpr int CARD_CHILD_COUNT_AT = 182;  // u8
 
 // flags bits.
 constexpr uint8_t SEX_MASK = 0x03;
-constexpr uint8_t FLAG_NOT_MAIN = 0x08;  // an expansion or deleted record
-constexpr uint8_t FLAG_DELETED = 0x10;   // with FLAG_NOT_MAIN: on the free chain
-constexpr uint8_t FLAG_EDITED = 0x20;    // editing the card ended with a change
+constexpr uint8_t FLAG_NOT_MAIN = 0x08;    // an expansion or deleted record
+constexpr uint8_t FLAG_DELETED = 0x10;     // with FLAG_NOT_MAIN: on the free chain
+constexpr uint8_t FLAG_EDITED = 0x20;      // editing the card ended with a change
 constexpr uint8_t FLAG_UNUSED_BITS = 0xC4; // bits 2, 6, 7: always zero
 
 // Sex codes (flags bits 0-1).
@@ -99,7 +99,7 @@ struct CardRecord {
 
 // Filled from a card for lists and menus. An all-zero summary: no card selected.
 struct CardSummary {
-    char name[31];       // first 30 characters of the primary name, zero-terminated
+    char name[31]; // first 30 characters of the primary name, zero-terminated
     uint8_t spare;
     uint8_t status;      // CardStatus of the card in memory
     uint16_t number;     // card number
@@ -108,7 +108,9 @@ struct CardSummary {
 };
 
 // Little-endian integers at p.
-inline uint16_t card_le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t card_le16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t card_le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -183,10 +185,10 @@ void card_dump(const CardRecord* card, char* out, size_t n);
 // ---------------------------------------------------------------------------
 // event_table.cpp: the events a data file records, and where their data lie.
 
-constexpr int EVENT_GROUP_COUNT = 6;    // group 0 date events, 1 text events, 2-5 unused
-constexpr int EVENT_DEF_LIMIT = 20;     // entries stored
-constexpr int EVENT_LIMIT = 19;         // entries in use at most
-constexpr int EVENT_LABEL_SIZE = 8;     // 7 characters padded with blanks, and a zero
+constexpr int EVENT_GROUP_COUNT = 6; // group 0 date events, 1 text events, 2-5 unused
+constexpr int EVENT_DEF_LIMIT = 20;  // entries stored
+constexpr int EVENT_LIMIT = 19;      // entries in use at most
+constexpr int EVENT_LABEL_SIZE = 8;  // 7 characters padded with blanks, and a zero
 constexpr int EVENT_DEF_SIZE = 10;
 constexpr int EVENT_TABLE_SIZE = EVENT_GROUP_COUNT + EVENT_DEF_LIMIT * EVENT_DEF_SIZE; // 206
 
@@ -198,7 +200,7 @@ constexpr int EVENT_TEXT = 2;             // 25 characters of text
 constexpr int ROLE_MARRIAGE = 0;
 constexpr int ROLE_BIRTH = 1;
 constexpr int ROLE_DEATH = 2;
-constexpr int ROLE_FIRST_SLOT = 3;        // date events of role 3 and up live in the event block
+constexpr int ROLE_FIRST_SLOT = 3; // date events of role 3 and up live in the event block
 
 // The offset of an event whose data do not live in the card's event block or head
 // (the marriage event: its data are in each SpouseLink), or of a broken entry.
@@ -253,7 +255,7 @@ struct SpouseLink {
     uint16_t spouse;        // card number of the spouse
     uint32_t marriage_date; // PackedDate
     char marriage_place[25];
-    uint32_t end;           // PackedDate of the end; bits 0-2 end_reason, bits 3-6 name_choice
+    uint32_t end; // PackedDate of the end; bits 0-2 end_reason, bits 3-6 name_choice
 };
 
 struct KinLink {
@@ -330,8 +332,8 @@ constexpr int EXPANSION_LIMIT = (65535 - CARD_HEAD_SIZE - MAIN_AREA_SIZE) / EXPA
 
 // One expansion record of a card in memory: a copy of its 7-byte head.
 struct ExpansionNode {
-    ExpansionNode* next;                  // the next expansion of the card, or nullptr
-    uint8_t head[EXPANSION_HEAD_SIZE];    // number, next_expansion, flags, reserved, names_length
+    ExpansionNode* next;               // the next expansion of the card, or nullptr
+    uint8_t head[EXPANSION_HEAD_SIZE]; // number, next_expansion, flags, reserved, names_length
 };
 
 // One card in memory (on the desk or in the cache).
@@ -393,11 +395,11 @@ constexpr int CARD_STATUS_COUNT = 6;
 // "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File".
 extern const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT];
 
-extern DeskEntry** desk;         // DESK_LIMIT slots; 0..desk_count-1 in use
+extern DeskEntry** desk; // DESK_LIMIT slots; 0..desk_count-1 in use
 extern int desk_count;
-extern DeskEntry** cache;        // CACHE_LIMIT slots, most recently used first
+extern DeskEntry** cache; // CACHE_LIMIT slots, most recently used first
 extern int cache_count;
-extern DeskEntry* current_card;  // the card the card form works on, or nullptr
+extern DeskEntry* current_card; // the card the card form works on, or nullptr
 
 // True when a desk card is New or Changed (not yet filed).
 bool desk_has_changes();
@@ -581,8 +583,8 @@ void report_list_clear();
 
 using PickStep = int (*)(int key, CardSummary* summary, int* position);
 
-constexpr int PICK_ONE = 0;      // choose one card
-constexpr int PICK_SEVERAL = 1;  // add cards to and remove them from the report list
+constexpr int PICK_ONE = 0;     // choose one card
+constexpr int PICK_SEVERAL = 1; // add cards to and remove them from the report list
 
 // The position of the desk and number lists: desk slot + 1, or card number.
 extern int list_cursor;
@@ -593,8 +595,7 @@ extern int list_cursor;
 // report list. Returns KEY_ENTER with the summary holding the highlighted card,
 // KEY_ESC, or 0 after an index error. A list without any item sounds the
 // attention tone and returns KEY_ESC with the summary as it was.
-int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary,
-              const char* title);
+int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary, const char* title);
 
 // ---------------------------------------------------------------------------
 // pick_list_desk.cpp: the steps over the cards on the desk ("Cards on Desk").

@@ -121,7 +121,7 @@ void card_mark_changed(DeskEntry* entry) {
         return;
     }
     if (!on_desk(entry)) {
-        if (!in_cache(entry)) return; // held by its creator: still New
+        if (!in_cache(entry)) return;           // held by its creator: still New
         if (desk_take(number) != entry) return; // desk full: told, left as it was
     }
     if (entry->status != CARD_NEW) entry->status = CARD_CHANGED;
@@ -216,7 +216,8 @@ int check_desk(char* why, size_t n) {
             return 0;
         }
         int expansions = card_entry_expansion_count(entry);
-        if (expansions > EXPANSION_LIMIT || entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * expansions) {
+        if (expansions > EXPANSION_LIMIT ||
+            entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * expansions) {
             snprintf(why, n, "%s slot %d has capacity %d with %d expansions", set, slot, entry->card.capacity,
                      expansions);
             return 0;

@@ -52,11 +52,26 @@ EventTable event_table = {
 // The layout of the default table, in force until a data file is opened (a test
 // checks that compute_event_layout gives the same).
 int16_t event_offset[EVENT_DEF_LIMIT] = {
-    EVENT_NOT_STORED, BIRTH_EVENT_OFFSET, 0, DEATH_EVENT_OFFSET, 29, 58,
-    EVENT_NOT_STORED, EVENT_NOT_STORED, EVENT_NOT_STORED, EVENT_NOT_STORED,
-    EVENT_NOT_STORED, EVENT_NOT_STORED, EVENT_NOT_STORED, EVENT_NOT_STORED,
-    EVENT_NOT_STORED, EVENT_NOT_STORED, EVENT_NOT_STORED, EVENT_NOT_STORED,
-    EVENT_NOT_STORED, EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    BIRTH_EVENT_OFFSET,
+    0,
+    DEATH_EVENT_OFFSET,
+    29,
+    58,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
+    EVENT_NOT_STORED,
 };
 int marriage_event = 0;
 int birth_event = 1;
@@ -66,7 +81,8 @@ int event_block_size = 84;
 void event_table_default(EventTable* table) {
     memset(table, 0, sizeof *table);
     memcpy(table->counts, DEFAULT_COUNTS, sizeof DEFAULT_COUNTS);
-    for (size_t i = 0; i < sizeof DEFAULT_DEFS / sizeof DEFAULT_DEFS[0]; i++) table->defs[i] = DEFAULT_DEFS[i];
+    for (size_t i = 0; i < sizeof DEFAULT_DEFS / sizeof DEFAULT_DEFS[0]; i++)
+        table->defs[i] = DEFAULT_DEFS[i];
 }
 
 int event_count(const EventTable* table) {
@@ -112,7 +128,8 @@ static int table_fault(char* why, size_t n, const char* format, ...) {
 int check_event_table(const EventTable* table, char* why, size_t n) {
     if (why && n > 0) why[0] = 0;
     for (int g = 2; g < EVENT_GROUP_COUNT; g++)
-        if (table->counts[g] != 0) return table_fault(why, n, "group %d counts %d events", g, table->counts[g]);
+        if (table->counts[g] != 0)
+            return table_fault(why, n, "group %d counts %d events", g, table->counts[g]);
     int count = event_count(table);
     if (count > EVENT_LIMIT) return table_fault(why, n, "%d events, at most %d", count, EVENT_LIMIT);
     int dates = table->counts[0];
@@ -136,8 +153,7 @@ int check_event_table(const EventTable* table, char* why, size_t n) {
             return table_fault(why, n, "event %d: type %d", i, def.type);
         }
     }
-    if (date_seen != dates)
-        return table_fault(why, n, "%d date events, group 0 counts %d", date_seen, dates);
+    if (date_seen != dates) return table_fault(why, n, "%d date events, group 0 counts %d", date_seen, dates);
     if (table->defs[0].type == EVENT_TEXT || table->defs[0].role != ROLE_MARRIAGE)
         return table_fault(why, n, "event 0 is not the marriage event");
     for (int r = 0; r < 256; r++) {

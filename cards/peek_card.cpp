@@ -9,7 +9,9 @@
 
 // The card image of current_card, from its first line, in the peek window
 // just opened (scrolled to the top).
-static void draw_peek_image() { draw_card_image(0); }
+static void draw_peek_image() {
+    draw_card_image(0);
+}
 
 void peek_card(int number) {
     if (number == 0) {

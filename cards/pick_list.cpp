@@ -48,8 +48,7 @@ static void draw_line(int mode, int line, const CardSummary* summary, bool highl
     if (mode == PICK_SEVERAL) put_clipped(report_mark(summary), colours.text_attr);
     char text[80];
     if (!highlighted) {
-        snprintf(text, sizeof text, "%-34s %-5d  %s", summary->name, summary->number,
-                 status_name(summary));
+        snprintf(text, sizeof text, "%-34s %-5d  %s", summary->name, summary->number, status_name(summary));
         put_clipped(text, colours.text_attr);
         return;
     }
@@ -59,14 +58,12 @@ static void draw_line(int mode, int line, const CardSummary* summary, bool highl
     put_clipped(text, colours.text_attr);
 }
 
-int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary,
-              const char* title) {
+int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary, const char* title) {
     const CardSummary before = *summary;
     const Window* w = current_window;
     const int lines = w->inner.bottom - w->inner.top + 1;
 
-    show_bottom_line(mode == PICK_SEVERAL ? BOTTOM_LINE_SEVERAL : BOTTOM_LINE_ONE,
-                     colours.bottom_line_attr);
+    show_bottom_line(mode == PICK_SEVERAL ? BOTTOM_LINE_SEVERAL : BOTTOM_LINE_ONE, colours.bottom_line_attr);
     char shown_title[81];
     snprintf(shown_title, sizeof shown_title, "%.*s", w->inner.right - w->inner.left, title);
     set_window_title(shown_title, colours.top_line_attr);
@@ -116,8 +113,10 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
             int result = prev(key, summary, &list_cursor);
             if (result < 0) return 0;
             if (result == 0) {
-                if (highlight > 0) highlight--;
-                else scroll_window_down(1);
+                if (highlight > 0)
+                    highlight--;
+                else
+                    scroll_window_down(1);
             } else {
                 beep(ATTENTION_TONE);
                 if (next(key, summary, &list_cursor) < 0) return 0;
@@ -126,8 +125,10 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
             int result = next(key, summary, &list_cursor);
             if (result < 0) return 0;
             if (result == 0) {
-                if (highlight < lines - 1) highlight++;
-                else scroll_window_up(1);
+                if (highlight < lines - 1)
+                    highlight++;
+                else
+                    scroll_window_up(1);
             } else {
                 beep(ATTENTION_TONE);
                 if (prev(key, summary, &list_cursor) < 0) return 0;

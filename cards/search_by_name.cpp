@@ -24,8 +24,7 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     bool first_name = which == FIRST_NAME_KEY;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
-    set_window_title(first_name ? "Search for first name" : "Search for full name",
-                     colours.top_line_attr);
+    set_window_title(first_name ? "Search for first name" : "Search for full name", colours.top_line_attr);
     put_text("\n\nName to look for:", colours.text_attr);
     int line, col;
     get_position(&line, &col);
@@ -45,6 +44,6 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     int status = key_find(key, sought, &card);
     if (status < 0) return 0;
     if (status == 0 && key_prev(key, nullptr, &card) < 0) return 0;
-    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev,
-                     pick_list_names_next, key, summary, title);
+    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
+                     summary, title);
 }

@@ -34,6 +34,6 @@ int search_by_number(int report_mode, CardSummary* summary) {
     if (number == 0) number = 1;
     if (number < 0 || number > highest_number) number = highest_number;
     list_cursor = number - 1;
-    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev,
-                     pick_list_numbers_next, 0, summary, "Cards by Number");
+    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
+                     summary, "Cards by Number");
 }

@@ -9,9 +9,8 @@
 #include "storage/storage.h"
 
 static const char* const MENU_LINES[] = {
-    "\nF4 - Search for card by number", "\nF5 - Search by full name",
-    "\nF6 - Search by first name",      "\nF7 - Search by ancestors",
-    "\nF8 - Search by descendents",
+    "\nF4 - Search for card by number", "\nF5 - Search by full name",   "\nF6 - Search by first name",
+    "\nF7 - Search by ancestors",       "\nF8 - Search by descendents",
 };
 
 // The "Create a new card" dialogue: it fills the summary with the new card and
@@ -60,30 +59,30 @@ int search_menu(int report_mode, CardSummary* summary) {
         int key = get_key();
         int result = 0;
         switch (key) {
-        case KEY_F2:
-            list_cursor = 0;
-            if (desk_count > 0)
-                result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, summary,
-                                   "Cards on Desk");
-            else
-                notice(" No cards are on the desk\n PRESS ANY KEY");
-            break;
-        case KEY_F3:
-            if (report_mode) {
-                report_list_clear();
-                notice("\n Report List Cleared\n PRESS ANY KEY");
-            } else {
-                result = create_card_for_menu(summary);
-            }
-            break;
-        case KEY_F4: result = search_by_number(report_mode, summary); break;
-        case KEY_F5: result = search_by_name(report_mode, summary, NAME_KEY); break;
-        case KEY_F6: result = search_by_name(report_mode, summary, FIRST_NAME_KEY); break;
-        case KEY_F7: result = search_tree_for_menu(summary, true); break;
-        case KEY_F8: result = search_tree_for_menu(summary, false); break;
-        case KEY_ENTER:
-        case KEY_ESC: return key;
-        default: beep(ATTENTION_TONE); break;
+            case KEY_F2:
+                list_cursor = 0;
+                if (desk_count > 0)
+                    result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, summary,
+                                       "Cards on Desk");
+                else
+                    notice(" No cards are on the desk\n PRESS ANY KEY");
+                break;
+            case KEY_F3:
+                if (report_mode) {
+                    report_list_clear();
+                    notice("\n Report List Cleared\n PRESS ANY KEY");
+                } else {
+                    result = create_card_for_menu(summary);
+                }
+                break;
+            case KEY_F4: result = search_by_number(report_mode, summary); break;
+            case KEY_F5: result = search_by_name(report_mode, summary, NAME_KEY); break;
+            case KEY_F6: result = search_by_name(report_mode, summary, FIRST_NAME_KEY); break;
+            case KEY_F7: result = search_tree_for_menu(summary, true); break;
+            case KEY_F8: result = search_tree_for_menu(summary, false); break;
+            case KEY_ENTER:
+            case KEY_ESC: return key;
+            default: beep(ATTENTION_TONE); break;
         }
         if (result == KEY_ENTER) return KEY_ENTER;
     }

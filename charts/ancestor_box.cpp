@@ -7,8 +7,8 @@
 #include "charts/charts.h"
 #include "form/form.h"
 
-constexpr int BOX_EVENT_CHARS = 26;  // of an event line: label, date and qualifier
-constexpr int BOX_PLACE_AT = 32;     // where the place part of an event line begins
+constexpr int BOX_EVENT_CHARS = 26; // of an event line: label, date and qualifier
+constexpr int BOX_PLACE_AT = 32;    // where the place part of an event line begins
 constexpr int BOX_PLACE_CHARS = 27;
 constexpr const char* SEVERAL_MARRIAGES = "1st Mrg"; // over the marriage label
 
@@ -31,7 +31,8 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     char number[8];
     snprintf(number, sizeof number, "%3d", person->summary.number);
     chart_text_put(text, line, column, number, int(strlen(number)));
-    put_event_lines(text, line, column, format_event_line(buffer, birth_event, event_data(card, birth_event)));
+    put_event_lines(text, line, column,
+                    format_event_line(buffer, birth_event, event_data(card, birth_event)));
     line += 2;
 
     SpouseLink link;
@@ -41,11 +42,13 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
         const char* marriage = format_spouse_line(buffer, &link, 1);
         marriage += strlen(marriage) >= 4 ? 4 : strlen(marriage);
         put_event_lines(text, line, column, marriage);
-        if (spouses > 1) chart_text_put(text, line, column + 4, SEVERAL_MARRIAGES, int(strlen(SEVERAL_MARRIAGES)));
+        if (spouses > 1)
+            chart_text_put(text, line, column + 4, SEVERAL_MARRIAGES, int(strlen(SEVERAL_MARRIAGES)));
         line += 2;
     }
 
-    put_event_lines(text, line, column, format_event_line(buffer, death_event, event_data(card, death_event)));
+    put_event_lines(text, line, column,
+                    format_event_line(buffer, death_event, event_data(card, death_event)));
     line += 2;
     card_unpin(entry);
     return line;

@@ -14,8 +14,12 @@ static void load_columns(const int* values) {
 }
 
 // The screen reaches only the first three; the rest keep the step of 25.
-void load_screen_columns() { load_columns(SCREEN_COLUMNS); }
-void load_print_columns() { load_columns(PRINT_COLUMNS); }
+void load_screen_columns() {
+    load_columns(SCREEN_COLUMNS);
+}
+void load_print_columns() {
+    load_columns(PRINT_COLUMNS);
+}
 
 // The name column of generation depth (the parents of the subject are 0).
 // Beyond the table the last column is kept.
@@ -25,7 +29,9 @@ static int name_column(int depth) {
     return generation_columns[depth].left + 1;
 }
 
-static int larger(int a, int b) { return a > b ? a : b; }
+static int larger(int a, int b) {
+    return a > b ? a : b;
+}
 
 // Places the parents of node (laid out already) and node's own row mark.
 // Returns the row after the last line the family takes.

@@ -63,42 +63,42 @@ int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text,
         write_name(current, colours.text_attr);
 
         switch (key) {
-        case KEY_UP:
-        case KEY_DOWN: {
-            ChartNode* next = key == KEY_UP ? current->up : current->down;
-            if (next)
-                current = next;
-            else
-                beep(ATTENTION_TONE);
-            break;
-        }
-        case KEY_F9: peek_card(current->summary.number); break;
-        case KEY_LEFT:
-            if (kind != CHART_PARENTS) {
-                beep(ATTENTION_TONE);
-            } else if (!current->child_side || current->child_side == root) {
-                return KEY_LEFT;
-            } else {
-                current = current->child_side;
+            case KEY_UP:
+            case KEY_DOWN: {
+                ChartNode* next = key == KEY_UP ? current->up : current->down;
+                if (next)
+                    current = next;
+                else
+                    beep(ATTENTION_TONE);
+                break;
             }
-            break;
-        case KEY_RIGHT:
-            if (kind != CHART_PARENTS) {
-                beep(ATTENTION_TONE);
-            } else if (current->first_linked) {
-                current = current->first_linked;
-            } else if (current->link_count > 0) {
-                choose(subject, current);
-                return KEY_RIGHT;
-            } else {
-                beep(ATTENTION_TONE);
-            }
-            break;
-        case KEY_ENTER:
-        case KEY_ESC:
-        case KEY_F7:
-        case KEY_F8: choose(subject, current); return key;
-        default: beep(ATTENTION_TONE); break;
+            case KEY_F9: peek_card(current->summary.number); break;
+            case KEY_LEFT:
+                if (kind != CHART_PARENTS) {
+                    beep(ATTENTION_TONE);
+                } else if (!current->child_side || current->child_side == root) {
+                    return KEY_LEFT;
+                } else {
+                    current = current->child_side;
+                }
+                break;
+            case KEY_RIGHT:
+                if (kind != CHART_PARENTS) {
+                    beep(ATTENTION_TONE);
+                } else if (current->first_linked) {
+                    current = current->first_linked;
+                } else if (current->link_count > 0) {
+                    choose(subject, current);
+                    return KEY_RIGHT;
+                } else {
+                    beep(ATTENTION_TONE);
+                }
+                break;
+            case KEY_ENTER:
+            case KEY_ESC:
+            case KEY_F7:
+            case KEY_F8: choose(subject, current); return key;
+            default: beep(ATTENTION_TONE); break;
         }
     }
 }

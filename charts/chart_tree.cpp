@@ -134,7 +134,9 @@ void free_chart_tree() {
     chart_chain_end = &chart_root;
 }
 
-int chart_node_count() { return nodes_made; }
+int chart_node_count() {
+    return nodes_made;
+}
 
 // Whether node lies on the allocation chain.
 static bool on_chain(const ChartNode* node) {
@@ -155,7 +157,8 @@ static bool check_below(const ChartNode* node, int depth, char* why, size_t n) {
             return false;
         }
         if (p->child_side != node) {
-            snprintf(why, n, "card %d does not point back to card %d", p->summary.number, node->summary.number);
+            snprintf(why, n, "card %d does not point back to card %d", p->summary.number,
+                     node->summary.number);
             return false;
         }
         if (!check_below(p, depth + 1, why, n)) return false;

@@ -27,22 +27,22 @@ constexpr int CHART_PARENTS = 0;  // ancestors
 constexpr int CHART_CHILDREN = 1; // descendants
 
 struct ChartNode {
-    CardSummary summary;     // the person; the name cut to chart_name_width
-    uint8_t link_count;      // links followed that passed the filter; at the last
-                             // generation: the card's parent (or child) count
-    uint16_t height;         // lines the person takes in an ancestor layout
-    uint16_t row_mark;       // ancestor layout: row + 1 (0 = not placed);
-                             // descendant tree: generation depth (0 = subject)
-    int16_t chart_reference; // 0 none; -1 printed on a previous chart;
-                             // k > 0 position k of the continuation_list
-    uint8_t spouse_count;    // spouse_count of the card
-    uint16_t row;            // line of the chart text holding the name
-    uint8_t column;          // column of the chart text where the name starts
-    ChartNode* child_side;   // the node whose link list holds this one
-    ChartNode* up;           // previous person for the Up key
-    ChartNode* down;         // next person for the Down key
-    ChartNode* first_linked; // first parent (ancestors) or first child (descendants)
-    ChartNode* next_sibling; // next node of the same link list
+    CardSummary summary;       // the person; the name cut to chart_name_width
+    uint8_t link_count;        // links followed that passed the filter; at the last
+                               // generation: the card's parent (or child) count
+    uint16_t height;           // lines the person takes in an ancestor layout
+    uint16_t row_mark;         // ancestor layout: row + 1 (0 = not placed);
+                               // descendant tree: generation depth (0 = subject)
+    int16_t chart_reference;   // 0 none; -1 printed on a previous chart;
+                               // k > 0 position k of the continuation_list
+    uint8_t spouse_count;      // spouse_count of the card
+    uint16_t row;              // line of the chart text holding the name
+    uint8_t column;            // column of the chart text where the name starts
+    ChartNode* child_side;     // the node whose link list holds this one
+    ChartNode* up;             // previous person for the Up key
+    ChartNode* down;           // next person for the Down key
+    ChartNode* first_linked;   // first parent (ancestors) or first child (descendants)
+    ChartNode* next_sibling;   // next node of the same link list
     ChartNode* next_allocated; // allocation chain, from the root; nullptr at its end
 };
 
@@ -55,10 +55,10 @@ extern bool bloodline_only;       // follow only Biological links
 extern bool collect_report_cards; // report_list_add every person placed, and the subject
 extern int chart_subject;         // the root's card number
 
-extern ChartNode chart_root;          // the subject's node
-extern ChartNode* chart_chain_end;    // last node of the allocation chain
-extern int lowest_generation_left;    // smallest generation count a build reached
-extern bool chart_cut;                // the last build or threading met CHART_NODE_LIMIT
+extern ChartNode chart_root;       // the subject's node
+extern ChartNode* chart_chain_end; // last node of the allocation chain
+extern int lowest_generation_left; // smallest generation count a build reached
+extern bool chart_cut;             // the last build or threading met CHART_NODE_LIMIT
 
 // Starts a new tree: frees the nodes of an old one, clears the root, copies the
 // subject into it (the name cut to chart_name_width), sets chart_subject and

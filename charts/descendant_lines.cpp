@@ -93,7 +93,8 @@ void format_life_years(const CardSummary* person, char* out, size_t n) {
 static void fill_line(const ChartNode* node, ChartText* text, int print) {
     const int k = node->row;
     const int depth = node->row_mark;
-    for (int level = 0; level < depth; level++) chart_text_put_char(text, k, 3 * level, level % 5 == 0 ? ':' : '.');
+    for (int level = 0; level < depth; level++)
+        chart_text_put_char(text, k, 3 * level, level % 5 == 0 ? ':' : '.');
 
     char line[128];
     char years[32];

@@ -31,7 +31,8 @@ void print_descendant_chart(const CardSummary* subject, PrintTarget target, int 
     } else {
         bool ok = keep_lines_together(count + 2, target) &&
                   print_line_formatted(target, " %s%d", chart_label, number) && print_newline(target);
-        for (int i = 0; ok && i < text.count; i++) ok = print_text("  ", target) && print_line(text.lines[i], target);
+        for (int i = 0; ok && i < text.count; i++)
+            ok = print_text("  ", target) && print_line(text.lines[i], target);
         ok = ok && print_newline(target);
     }
     free_chart_tree();

@@ -13,13 +13,13 @@
 constexpr int PRINT_BOX_HEIGHT = 9;
 constexpr int PRINT_STUB_HEIGHT = 4;
 constexpr int PRINT_NAME_WIDTH = 30;
-constexpr int PRINT_COLUMN_STEP = 31;       // columns from one generation to the next
-constexpr int SUBJECT_BOX_SPAN = 9;         // a block of name, underline and box (8) and a line between
-constexpr int FREE_SPACE_GAP = 18;          // rows two parents must be apart for the box to go between
-constexpr int TOP_LEFT_LINES = 9;           // lines the box takes at the top left
-constexpr int TOP_LEFT_COLUMNS = 31;        // blanks they must begin with
-constexpr int CONNECTOR_BLANK_COLUMNS = 4;  // columns cleared around the box between two parents
-constexpr uint8_t LINE_HORIZONTAL = 196;    // ─
+constexpr int PRINT_COLUMN_STEP = 31;      // columns from one generation to the next
+constexpr int SUBJECT_BOX_SPAN = 9;        // a block of name, underline and box (8) and a line between
+constexpr int FREE_SPACE_GAP = 18;         // rows two parents must be apart for the box to go between
+constexpr int TOP_LEFT_LINES = 9;          // lines the box takes at the top left
+constexpr int TOP_LEFT_COLUMNS = 31;       // blanks they must begin with
+constexpr int CONNECTOR_BLANK_COLUMNS = 4; // columns cleared around the box between two parents
+constexpr uint8_t LINE_HORIZONTAL = 196;   // ─
 constexpr const char* PEDIGREE_FAILED_TEXT = "\n\nCan not print this chart";
 
 // The line length of the chart: the job's print width, but never less than
@@ -47,7 +47,8 @@ static int mark_person(const ChartNode* p, ChartText* text, int offset) {
         // A person whose further ancestors are cut off here has only the
         // lines of a stub: a box would run into the next person. That happens
         // only when the continuation list could not take the person.
-        if (p->first_linked || p->link_count == 0) return fill_ancestor_box(p, text, line, column) < 0 ? -1 : 0;
+        if (p->first_linked || p->link_count == 0)
+            return fill_ancestor_box(p, text, line, column) < 0 ? -1 : 0;
         return 0;
     }
     chart_text_put(text, line, column, mark, int(strlen(mark)));
@@ -64,7 +65,8 @@ int draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset) {
 // when the subject's card could not be had for the box.
 static bool put_subject_block(ChartText* text, int line, int column) {
     chart_text_put(text, line, column, chart_root.summary.name, chart_name_width);
-    for (int i = 0; i < chart_name_width; i++) chart_text_put_char(text, line + 1, column + i, LINE_HORIZONTAL);
+    for (int i = 0; i < chart_name_width; i++)
+        chart_text_put_char(text, line + 1, column + i, LINE_HORIZONTAL);
     return fill_ancestor_box(&chart_root, text, line + 2, column) >= 0;
 }
 
@@ -152,8 +154,8 @@ static bool draw_pedigree(ChartText* text, ChartText* block, int* block_lines, b
 // The chart number line, the subject's block when it stands above the chart,
 // the chart and an empty line, kept on one page when they fit; stops at the
 // first output failure.
-static void print_pedigree_text(const ChartText* text, const ChartText* block, int block_lines, PrintTarget target,
-                                int number) {
+static void print_pedigree_text(const ChartText* text, const ChartText* block, int block_lines,
+                                PrintTarget target, int number) {
     const bool separate = block->lines != nullptr;
     int total = text->count + (separate ? block_lines + 2 : 0);
     if (!keep_lines_together(total + 2, target) || !print_heading(target, number)) return;
@@ -194,7 +196,8 @@ void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int nu
     ChartText text = {nullptr, 0, 0};
     ChartText block = {nullptr, 0, 0};
     int block_lines = 0;
-    if (alloc_chart_lines(count, pedigree_width(per_page > chart_generations ? per_page : chart_generations), &text) &&
+    if (alloc_chart_lines(count, pedigree_width(per_page > chart_generations ? per_page : chart_generations),
+                          &text) &&
         draw_pedigree(&text, &block, &block_lines, narrow))
         print_pedigree_text(&text, &block, block_lines, target, number);
     else

@@ -18,14 +18,14 @@ int card_delete_confirm(DeskEntry* entry) {
     if (name == nullptr) name = "";
     const CardRecord* card = &entry->card;
     if (card_spouse_count(card) != 0 || card_parent_count(card) != 0 || card_child_count(card) != 0) {
-        put_formatted(colours.text_attr, "\n Can't delete %s\n It's still linked to other cards\n PRESS ANY KEY",
-                      name);
+        put_formatted(colours.text_attr,
+                      "\n Can't delete %s\n It's still linked to other cards\n PRESS ANY KEY", name);
         beep(ATTENTION_TONE);
         get_key();
         return 0;
     }
-    put_formatted(colours.text_attr, "\n Card (%s) will be permanently\n Removed. Do you really want to do this? ",
-                  name);
+    put_formatted(colours.text_attr,
+                  "\n Card (%s) will be permanently\n Removed. Do you really want to do this? ", name);
     beep(ATTENTION_TONE);
     int answer = 'N';
     int key = ask_yes_no('N', &answer);

@@ -154,35 +154,25 @@ void config_apply_image(const uint8_t* bytes, size_t n) {
 // PATH. The file is only read, so it may lie where the user cannot write.
 void config_read() {
     char found[256];
-    if (!find_on_path(CONFIG_FILE_NAME, found, sizeof found)) {
-        return;
-    }
+    if (!find_on_path(CONFIG_FILE_NAME, found, sizeof found)) { return; }
     int handle = guarded_open_read_only(found);
-    if (handle < 0) {
-        return;
-    }
+    if (handle < 0) { return; }
     uint8_t image[CONFIG_FILE_SIZE];
     long got = guarded_read(handle, image, COLOURS_SIZE);
-    if (got < 0) {
-        got = 0;
-    }
+    if (got < 0) { got = 0; }
     if (got == COLOURS_SIZE) {
         long more = guarded_read(handle, image + COLOURS_SIZE, SETTINGS_SIZE);
         got += more > 0 ? more : 0;
     }
     guarded_close(handle);
     config_apply_image(image, (size_t)got);
-    if (got != CONFIG_FILE_SIZE) {
-        message_box("Configure - Premature End of file");
-    }
+    if (got != CONFIG_FILE_SIZE) { message_box("Configure - Premature End of file"); }
 }
 
 // Writes the settings to kinfolio.cfg in the current directory.
 void config_write() {
     int handle = guarded_create(CONFIG_FILE_NAME, FILE_READ_WRITE);
-    if (handle >= 0) {
-        guarded_close(handle);
-    }
+    if (handle >= 0) { guarded_close(handle); }
     handle = guarded_open(CONFIG_FILE_NAME);
     if (handle < 0) {
         message_box("Configure - Can't open FILE: %s", CONFIG_FILE_NAME);
@@ -193,7 +183,5 @@ void config_write() {
     bool complete = guarded_write(handle, image, COLOURS_SIZE) == COLOURS_SIZE &&
                     guarded_write(handle, image + COLOURS_SIZE, SETTINGS_SIZE) == SETTINGS_SIZE;
     guarded_close(handle);
-    if (!complete) {
-        message_box("Configure - Error writing file");
-    }
+    if (!complete) { message_box("Configure - Error writing file"); }
 }

@@ -19,9 +19,7 @@ int disk_free_space(long* free_bytes) {
     uint64_t free_now = 0;
     uint64_t total = 0;
     uint32_t cluster = 0;
-    if (!fs_disk_space(open_card_file_directory(), &free_now, &total, &cluster)) {
-        return 0;
-    }
+    if (!fs_disk_space(open_card_file_directory(), &free_now, &total, &cluster)) { return 0; }
     *free_bytes = free_now > (uint64_t)LONG_MAX ? LONG_MAX : (long)free_now;
     return 1;
 }

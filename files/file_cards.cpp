@@ -157,7 +157,8 @@ int file_cards() {
     long end = records_base + long(CARD_RECORD_SIZE) * (highest_number + 1);
     if (fs_handle_stat(card_file_handle, &st) && st.size < end) {
         const uint8_t zero = 0;
-        if (guarded_seek(card_file_handle, end - 1, 0) != end - 1 || guarded_write(card_file_handle, &zero, 1) != 1) {
+        if (guarded_seek(card_file_handle, end - 1, 0) != end - 1 ||
+            guarded_write(card_file_handle, &zero, 1) != 1) {
             if (windowed) close_window();
             return 0;
         }

@@ -21,9 +21,9 @@
 // the marker. At most MAX_TRACKED_FILES are tracked; more files work untracked.
 
 constexpr int MAX_TRACKED_FILES = 6;
-constexpr uint32_t VERIFY_TICKS = 54;   // about three seconds of PC timer ticks
-constexpr int TRACKED_PATH_SIZE = 65;   // a tracked path holds at most 64 characters
-constexpr int MARKER_NAME_SIZE = 80;    // directory of the file + "%08d.tmp"
+constexpr uint32_t VERIFY_TICKS = 54; // about three seconds of PC timer ticks
+constexpr int TRACKED_PATH_SIZE = 65; // a tracked path holds at most 64 characters
+constexpr int MARKER_NAME_SIZE = 80;  // directory of the file + "%08d.tmp"
 
 struct OpenFileEntry {
     char path[TRACKED_PATH_SIZE];  // the file's name as opened (directory included)
@@ -41,11 +41,11 @@ struct OpenFileEntry {
 extern OpenFileEntry tracked_files[MAX_TRACKED_FILES];
 extern int tracked_count;
 
-int guarded_open(const char* path);                     // existing file, read/write, binary
-int guarded_open_read_only(const char* path);           // existing file, reading only
+int guarded_open(const char* path);           // existing file, read/write, binary
+int guarded_open_read_only(const char* path); // existing file, reading only
 // The permission of guarded_create: an ordinary file the user may read and write.
 constexpr int FILE_READ_WRITE = 0x0180;
-int guarded_create(const char* path, int permission);   // create or truncate; registered
+int guarded_create(const char* path, int permission); // create or truncate; registered
 FsStream* guarded_stream_open(const char* path, const char* mode);
 FsStream* guarded_stream_open_binary(const char* path, const char* mode); // mode + "b"
 long guarded_read(int handle, void* buffer, size_t n);
@@ -103,9 +103,9 @@ int locate_file(char* dir, const char* name, const char* ext);
 // ---------------------------------------------------------------------------
 // pick_file.cpp
 
-constexpr int PICK_LIMIT = 40;        // names listed at most
-constexpr int PICK_NAME_SIZE = 44;    // a chosen name holds at most 43 characters
-constexpr int PICK_SHOWN_CHARS = 8;   // characters of a name shown in the list
+constexpr int PICK_LIMIT = 40;      // names listed at most
+constexpr int PICK_NAME_SIZE = 44;  // a chosen name holds at most 43 characters
+constexpr int PICK_SHOWN_CHARS = 8; // characters of a name shown in the list
 
 // Lets the user choose a file dir + "*" + ext in the current window: Up and Down
 // move, Return chooses, F3 edits the directory (`dir`, DIRECTORY_SIZE bytes),
@@ -123,14 +123,14 @@ constexpr const char* CONFIG_FILE_NAME = "kinfolio.cfg";
 
 // Bytes 136 .. 214 of the configuration file.
 struct PrinterSettings {
-    uint8_t port;              // 0 "lpt1:", 1 "lpt2:", 2 "lpt3:"
-    char setup_name[70];       // printer setup file name without ".set"; "" = none
-    uint8_t cpi_index;         // normal characters per inch: 0 = 10, 1 = 12, 2 = 17
-    uint8_t lpi_index;         // normal lines per inch: 0 = 6, 1 = 8
-    int16_t printable_width;   // tenths of an inch: paper width less half an inch
-    int16_t paper_length;      // tenths of an inch
-    uint8_t form_feed;         // 1 = send a form feed to start a new page
-    uint8_t cr_with_lf;        // 1 = send CR with LF
+    uint8_t port;            // 0 "lpt1:", 1 "lpt2:", 2 "lpt3:"
+    char setup_name[70];     // printer setup file name without ".set"; "" = none
+    uint8_t cpi_index;       // normal characters per inch: 0 = 10, 1 = 12, 2 = 17
+    uint8_t lpi_index;       // normal lines per inch: 0 = 6, 1 = 8
+    int16_t printable_width; // tenths of an inch: paper width less half an inch
+    int16_t paper_length;    // tenths of an inch
+    uint8_t form_feed;       // 1 = send a form feed to start a new page
+    uint8_t cr_with_lf;      // 1 = send CR with LF
 };
 
 // Bytes 215 .. 217: blank entries on printed worksheets.
@@ -188,18 +188,18 @@ void config_write();
 
 struct DeskEntry;
 
-constexpr int CRD_HEADER_SIZE = 518;       // bytes before the dictionary
-constexpr int CRD_FREE_CHAIN_AT = 21;      // i16 first free card number, 0 = none
-constexpr int CRD_UPDATE_STAMP_AT = 15;    // u32
-constexpr int CRD_MAGIC_AT = 8;            // "CRD"
-constexpr int CRD_VERSION_AT = 11;         // 2 x i16
-constexpr int CRD_RECORD_SIZE_AT = 19;     // i16 505
-constexpr int CRD_EVENT_TABLE_AT = 23;     // the 206 bytes of the event table
-constexpr int CRD_FIXED_PART = 15;         // offsets, magic and version: read before anything else
+constexpr int CRD_HEADER_SIZE = 518;    // bytes before the dictionary
+constexpr int CRD_FREE_CHAIN_AT = 21;   // i16 first free card number, 0 = none
+constexpr int CRD_UPDATE_STAMP_AT = 15; // u32
+constexpr int CRD_MAGIC_AT = 8;         // "CRD"
+constexpr int CRD_VERSION_AT = 11;      // 2 x i16
+constexpr int CRD_RECORD_SIZE_AT = 19;  // i16 505
+constexpr int CRD_EVENT_TABLE_AT = 23;  // the 206 bytes of the event table
+constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read before anything else
 constexpr int FILE_VERSION_MAJOR = 1;
 constexpr int FILE_VERSION_MINOR = 1;
-constexpr int CRD_NEW_COUNT_OFFSET = 608;  // count_offset of a new pair
-constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionary, count, record 0
+constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
 
 // Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
 // the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
@@ -279,8 +279,8 @@ int card_delete(DeskEntry* entry);
 // ---------------------------------------------------------------------------
 // data_file_state.cpp: the open data file pair, as every subsystem sees it.
 
-extern bool pair_is_open;        // a card file and its key file are open
-extern long records_base;        // file offset of record 0 (count_offset + 2; 610 in new files)
-extern int highest_number;       // highest card number in use (records 1..highest_number exist)
-extern uint32_t update_stamp;    // raised by one each time the pair is closed
-extern int card_file_handle;     // guarded handle of the card file; -1 = none
+extern bool pair_is_open;     // a card file and its key file are open
+extern long records_base;     // file offset of record 0 (count_offset + 2; 610 in new files)
+extern int highest_number;    // highest card number in use (records 1..highest_number exist)
+extern uint32_t update_stamp; // raised by one each time the pair is closed
+extern int card_file_handle;  // guarded handle of the card file; -1 = none

@@ -34,12 +34,8 @@ bool find_on_path(const char* name, char* out, size_t n) {
         while (*entry != '\0') {
             const char* end = strchr(entry, separator);
             size_t len = end != nullptr ? (size_t)(end - entry) : strlen(entry);
-            if (len > 0 && try_entry(entry, len, name, out, n)) {
-                return true;
-            }
-            if (end == nullptr) {
-                break;
-            }
+            if (len > 0 && try_entry(entry, len, name, out, n)) { return true; }
+            if (end == nullptr) { break; }
             entry = end + 1;
         }
     }

@@ -25,24 +25,20 @@
 OpenFileEntry tracked_files[MAX_TRACKED_FILES];
 int tracked_count = 0;
 
-static int marker_counter = 0;        // next number tried for a marker name
-static int last_handle = -1;          // the entry verified last: its handle ...
+static int marker_counter = 0;          // next number tried for a marker name
+static int last_handle = -1;            // the entry verified last: its handle ...
 static FsStream* last_stream = nullptr; // ... or its stream
-static uint32_t verify_deadline = 0;  // ticks until which it is not verified again
+static uint32_t verify_deadline = 0;    // ticks until which it is not verified again
 
 // Ends the program when a disk has failed for good.
 static void check_disk_failed() {
-    if (disk_failed) {
-        abort_program(fs_error_text(fs_last_error()));
-    }
+    if (disk_failed) { abort_program(fs_error_text(fs_last_error())); }
 }
 
 // True when the path fits an OpenFileEntry; otherwise tells the user and the
 // file is not opened at all (a cut path would name another file).
 static bool path_fits(const char* path) {
-    if (strlen(path) < sizeof(tracked_files[0].path)) {
-        return true;
-    }
+    if (strlen(path) < sizeof(tracked_files[0].path)) { return true; }
     message_box("File name too long (over %d characters)", TRACKED_PATH_SIZE - 1);
     return false;
 }
@@ -62,9 +58,7 @@ static OpenFileEntry* find_entry(int handle, FsStream* stream) {
 static size_t directory_length(const char* path) {
     size_t len = 0;
     for (size_t i = 0; path[i] != '\0'; i++) {
-        if (path[i] == '/' || path[i] == '\\' || path[i] == ':') {
-            len = i + 1;
-        }
+        if (path[i] == '/' || path[i] == '\\' || path[i] == ':') { len = i + 1; }
     }
     return len;
 }
@@ -72,9 +66,7 @@ static size_t directory_length(const char* path) {
 // The marker's time stamp as the file system reports it.
 static bool marker_stamp(const char* marker, int64_t* seconds, int64_t* nanoseconds) {
     FsStat st;
-    if (!fs_stat(marker, &st)) {
-        return false;
-    }
+    if (!fs_stat(marker, &st)) { return false; }
     *seconds = st.mtime;
     *nanoseconds = st.mtime_ns;
     return true;
@@ -86,9 +78,7 @@ static bool marker_stamp(const char* marker, int64_t* seconds, int64_t* nanoseco
 static void register_file(const char* path, int handle, FsStream* stream) {
     FsStat st;
     bool have_status = stream != nullptr ? fs_stat(path, &st) : fs_handle_stat(handle, &st);
-    if (!have_status) {
-        return;
-    }
+    if (!have_status) { return; }
 
     // Markers live in the file's own directory, so they are on the same disk.
     char marker[MARKER_NAME_SIZE];
@@ -105,9 +95,7 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     }
 
     int marker_handle = fs_create(marker);
-    if (marker_handle < 0) {
-        return;
-    }
+    if (marker_handle < 0) { return; }
     fs_close(marker_handle);
 
     OpenFileEntry* e = &tracked_files[tracked_count];
@@ -129,9 +117,7 @@ static void register_file(const char* path, int handle, FsStream* stream) {
 // the last entry.
 static void unregister_file(int handle, FsStream* stream) {
     OpenFileEntry* e = find_entry(handle, stream);
-    if (e == nullptr) {
-        return;
-    }
+    if (e == nullptr) { return; }
     fs_remove(e->marker);
     if (last_stream == e->stream && last_handle == e->handle) {
         last_handle = -1;
@@ -161,9 +147,7 @@ static bool remake_lost_marker(OpenFileEntry* e) {
         return false;
     }
     int marker_handle = fs_create(e->marker);
-    if (marker_handle < 0) {
-        return false;
-    }
+    if (marker_handle < 0) { return false; }
     fs_close(marker_handle);
     return marker_stamp(e->marker, &e->marker_time, &e->marker_time_ns);
 }
@@ -179,9 +163,7 @@ static void verify_disk(int handle, FsStream* stream) {
         return;
     }
     OpenFileEntry* e = find_entry(handle, stream);
-    if (e == nullptr) {
-        return;
-    }
+    if (e == nullptr) { return; }
     while (!marker_matches(e) && !remake_lost_marker(e)) {
         // After the terminal has gone (the window closed, a shutdown) nobody can
         // put the disk back, and every prompt would come back unanswered at
@@ -206,14 +188,10 @@ static void verify_disk(int handle, FsStream* stream) {
 static int open_tracked(const char* path, int mode) {
     assert(path != nullptr);
     check_disk_failed();
-    if (!path_fits(path)) {
-        return -1;
-    }
+    if (!path_fits(path)) { return -1; }
     int handle = fs_open(path, mode);
     check_disk_failed();
-    if (handle >= 0) {
-        register_file(path, handle, nullptr);
-    }
+    if (handle >= 0) { register_file(path, handle, nullptr); }
     return handle;
 }
 
@@ -234,14 +212,10 @@ int guarded_create(const char* path, int permission) {
     assert(path != nullptr);
     (void)permission;
     check_disk_failed();
-    if (!path_fits(path)) {
-        return -1;
-    }
+    if (!path_fits(path)) { return -1; }
     int handle = fs_create(path);
     check_disk_failed();
-    if (handle >= 0) {
-        register_file(path, handle, nullptr);
-    }
+    if (handle >= 0) { register_file(path, handle, nullptr); }
     return handle;
 }
 
@@ -249,14 +223,10 @@ int guarded_create(const char* path, int permission) {
 FsStream* guarded_stream_open(const char* path, const char* mode) {
     assert(path != nullptr && mode != nullptr);
     check_disk_failed();
-    if (!path_fits(path)) {
-        return nullptr;
-    }
+    if (!path_fits(path)) { return nullptr; }
     FsStream* stream = fs_stream_open(path, mode);
     check_disk_failed();
-    if (stream != nullptr) {
-        register_file(path, -1, stream);
-    }
+    if (stream != nullptr) { register_file(path, -1, stream); }
     return stream;
 }
 
@@ -312,9 +282,7 @@ long guarded_fill(FsStream* stream, int byte, long count) {
     check_disk_failed();
     verify_disk(-1, stream);
     long put = 0;
-    while (put < count && fs_stream_putc(byte, stream) >= 0) {
-        put++;
-    }
+    while (put < count && fs_stream_putc(byte, stream) >= 0) { put++; }
     check_disk_failed();
     return put;
 }
@@ -358,18 +326,14 @@ bool is_marker_file(const char* name) {
         while (wanted[k] != '\0' && have[k] != '\0' && upper_letter(wanted[k]) == upper_letter(have[k])) {
             k++;
         }
-        if (wanted[k] == '\0' && have[k] == '\0') {
-            return true;
-        }
+        if (wanted[k] == '\0' && have[k] == '\0') { return true; }
     }
     return false;
 }
 
 // Forgets every tracked file (tests).
 void guarded_files_reset() {
-    for (int i = 0; i < tracked_count; i++) {
-        fs_remove(tracked_files[i].marker);
-    }
+    for (int i = 0; i < tracked_count; i++) { fs_remove(tracked_files[i].marker); }
     tracked_count = 0;
     last_handle = -1;
     last_stream = nullptr;

@@ -25,9 +25,7 @@ int locate_file(char* dir, const char* name, const char* ext) {
     assert(dir != nullptr && name != nullptr && ext != nullptr);
     char full[FULL_NAME_SIZE];
     int handle = try_open(dir, name, ext, full);
-    if (handle >= 0) {
-        return handle;
-    }
+    if (handle >= 0) { return handle; }
 
     // The fallbacks are copied first: `dir` may be the data directory itself.
     const char* fallbacks[3] = {"", data_directory, index_directory};
@@ -46,17 +44,13 @@ int locate_file(char* dir, const char* name, const char* ext) {
         put_formatted(colours.text_attr, "\nCan't find %s\ntry a different path? ", full);
         int answer = 'N';
         int key = ask_yes_no('N', &answer);
-        if (key == KEY_ESC) {
-            return -1;
-        }
+        if (key == KEY_ESC) { return -1; }
         if (answer == 'N') {
             put_text("\nTry another disk? ", colours.text_attr);
             key = ask_yes_no('N', &answer);
-            if (key == KEY_ESC || answer != 'Y') {
-                return -1;
-            }
-            put_formatted(colours.text_attr, "\nInsert a disk containing %s%s%s\nPRESS ANY KEY", dir,
-                          name, ext);
+            if (key == KEY_ESC || answer != 'Y') { return -1; }
+            put_formatted(colours.text_attr, "\nInsert a disk containing %s%s%s\nPRESS ANY KEY", dir, name,
+                          ext);
             get_key();
         } else {
             put_formatted(colours.text_attr, "\nEnter path for file %s%s\n ", name, ext);
@@ -67,8 +61,6 @@ int locate_file(char* dir, const char* name, const char* ext) {
             normalize_directory(dir, DIRECTORY_SIZE);
         }
         handle = try_open(dir, name, ext, full);
-        if (handle >= 0) {
-            return handle;
-        }
+        if (handle >= 0) { return handle; }
     }
 }

@@ -27,20 +27,14 @@ struct PickList {
 // too long to be chosen whole is left out rather than cut into another name.
 static void read_names(const char* dir, const char* ext, PickList* list) {
     list->count = 0;
-    if (!fs_search_begin(dir, ext)) {
-        return;
-    }
+    if (!fs_search_begin(dir, ext)) { return; }
     size_t ext_len = strlen(ext);
     char found[256];
     while (list->count < PICK_LIMIT && fs_search_next(found, sizeof found)) {
         size_t len = strlen(found);
-        if (len < ext_len) {
-            continue;
-        }
+        if (len < ext_len) { continue; }
         size_t stem = len - ext_len;
-        if (stem == 0 || stem >= PICK_NAME_SIZE) {
-            continue;
-        }
+        if (stem == 0 || stem >= PICK_NAME_SIZE) { continue; }
         memcpy(list->names[list->count], found, stem);
         list->names[list->count][stem] = '\0';
         list->count++;
@@ -66,9 +60,7 @@ static void draw_path(const char* dir) {
 // Lines scrolled into view are blank, so when the window comes back to its top
 // the path line is drawn again.
 static void draw_name(const char* dir, const PickList* list, int i, uint8_t attr) {
-    if (i == 0 && move_to(0, 0) != 0) {
-        draw_path(dir);
-    }
+    if (i == 0 && move_to(0, 0) != 0) { draw_path(dir); }
     move_to(i + 1, 0);
     put_text_n(list->names[i], attr, PICK_SHOWN_CHARS);
 }
@@ -82,9 +74,7 @@ static void draw_list(const char* dir, const PickList* list) {
     draw_path(dir);
     const Window* w = current_window;
     int visible = w->inner.bottom - w->inner.top + 1;
-    for (int i = 0; i < list->count && i + 1 < visible; i++) {
-        draw_name(dir, list, i, colours.text_attr);
-    }
+    for (int i = 0; i < list->count && i + 1 < visible; i++) { draw_name(dir, list, i, colours.text_attr); }
 }
 
 // Lets the user choose a file of dir with the extension ext; see files.h.
@@ -107,9 +97,7 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
         help_topic = "Select Files";
 
         for (;;) {
-            if (list.count > 0) {
-                draw_name(dir, &list, current, colours.entry_attr);
-            }
+            if (list.count > 0) { draw_name(dir, &list, current, colours.entry_attr); }
             key = get_key();
             if (key == KEY_UP || key == KEY_DOWN) {
                 int next = current + (key == KEY_UP ? -1 : 1);

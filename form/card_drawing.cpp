@@ -20,12 +20,10 @@ void put_image_text(const char* text, int length) {
     const Window* w = current_window;
     for (int i = 0; (length < 0 || i < length) && text[i] != '\0'; i++) {
         if (w->cursor_col > w->inner.right) {
-            if (w->cursor_row >= w->inner.bottom)
-                return;
+            if (w->cursor_row >= w->inner.bottom) return;
             set_cursor(w->cursor_row + 1, w->inner.left);
         }
-        if (w->cursor_row < w->inner.top || w->cursor_row > w->inner.bottom)
-            return;
+        if (w->cursor_row < w->inner.top || w->cursor_row > w->inner.bottom) return;
         put_cell(uint8_t(text[i]), colours.text_attr);
     }
 }
@@ -34,15 +32,12 @@ void put_image_text(const char* text, int length) {
 void draw_card_image(int from) {
     assert(current_card != nullptr);
     Window* w = current_window;
-    if (from < 0)
-        from = 0;
+    if (from < 0) from = 0;
     // The lines from `from` on are all redrawn, so the window may simply be
     // set to show `from` first.
-    if (from < w->scroll)
-        w->scroll = int16_t(from);
+    if (from < w->scroll) w->scroll = int16_t(from);
     int last_visible = w->scroll + (w->inner.bottom - w->inner.top);
-    if (from > last_visible)
-        return; // nothing of it shows
+    if (from > last_visible) return; // nothing of it shows
 
     char buffer[CARD_LINE_SIZE];
     int comments = comments_line();
@@ -66,8 +61,7 @@ void redraw_top_lines(int n) {
     Window* w = current_window;
     uint8_t bottom = w->inner.bottom;
     int top_bottom = w->inner.top + (n < 0 ? 0 : n) + 1;
-    if (top_bottom < bottom)
-        w->inner.bottom = uint8_t(top_bottom);
+    if (top_bottom < bottom) w->inner.bottom = uint8_t(top_bottom);
     draw_card_image(w->scroll);
     w->inner.bottom = bottom;
 }

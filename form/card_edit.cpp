@@ -16,18 +16,14 @@ static const char EDIT_CARD_BOTTOM_LINE[] = "RTN - Enter   \x19 - Next Line   \x
 
 int card_move(int line, int code) {
     switch (code) {
-    case KEY_ENTER:
-    case KEY_DOWN:
-    case 'Y':
-        return line + 1;
-    case KEY_UP:
-        return line - 1;
-    case KEY_ESC:
-        return -1;
-    default:
-        if (code >= 1 && code <= 5)
-            return line + 4 - code;
-        return 0;
+        case KEY_ENTER:
+        case KEY_DOWN:
+        case 'Y': return line + 1;
+        case KEY_UP: return line - 1;
+        case KEY_ESC: return -1;
+        default:
+            if (code >= 1 && code <= 5) return line + 4 - code;
+            return 0;
     }
 }
 
@@ -82,8 +78,7 @@ int edit_card() {
         return KEY_ESC;
     }
     int answer = confirm_tab_name();
-    if (answer == KEY_ESC)
-        return KEY_ESC;
+    if (answer == KEY_ESC) return KEY_ESC;
     show_edit_prompts();
     text_changed = false;
     if (answer == 'N') {
@@ -108,13 +103,10 @@ int edit_card() {
             card_set_flags(&current_card->card, uint8_t(card_flags(&current_card->card) | FLAG_EDITED));
             text_changed = false;
         }
-        if (code == KEY_ESC)
-            return KEY_ESC;
+        if (code == KEY_ESC) return KEY_ESC;
         int next = card_move(line, code);
-        if (next < 0)
-            return code;
-        if (code >= 1 && code <= 5)
-            card_show_line(next);
+        if (next < 0) return code;
+        if (code >= 1 && code <= 5) card_show_line(next);
         line = next;
     }
 }

@@ -34,8 +34,7 @@ static int edit_head_text(int line, const LineField* field) {
     text[field->width] = '\0';
     strcpy(before, text);
     int key = edit_field(line, field->col, text, field->width, colours.entry_attr);
-    if (strcmp(before, text) != 0)
-        card_set_text(card, field->text, text);
+    if (strcmp(before, text) != 0) card_set_text(card, field->text, text);
     return key;
 }
 
@@ -70,8 +69,7 @@ static int edit_fixed_line(int line, const LineField* fields, int count, bool wi
 // is first asked whether it has one at all.
 static int edit_aka_line() {
     int answer = confirm_entry(0);
-    if (answer != 'N')
-        return answer;
+    if (answer != 'N') return answer;
     open_window(AKA_WINDOW);
     if (card_name_count(&current_card->card) <= 1) {
         put_text("\nEnter additional name for this person? ", colours.text_attr);
@@ -101,8 +99,7 @@ static int edit_event_row(int n) {
         data = event_data(&current_card->card, event);
     }
     int key = edit_event_line(event, data, n, 0);
-    if (event == birth_event)
-        sort_children_of_parents(current_card);
+    if (event == birth_event) sort_children_of_parents(current_card);
     return key;
 }
 
@@ -111,33 +108,21 @@ int edit_card_line(int n) {
     card_show_line(n);
 
     switch (n) {
-    case 0:
-        return edit_aka_line();
-    case 1:
-        return edit_fixed_line(n, &OCCUPATION_FIELD, 1, true);
-    case 2:
-        return edit_fixed_line(n, STREET_LINE, 3, false);
-    case 3:
-        return edit_fixed_line(n, CITY_LINE, 3, false);
-    default:
-        break;
+        case 0: return edit_aka_line();
+        case 1: return edit_fixed_line(n, &OCCUPATION_FIELD, 1, true);
+        case 2: return edit_fixed_line(n, STREET_LINE, 3, false);
+        case 3: return edit_fixed_line(n, CITY_LINE, 3, false);
+        default: break;
     }
-    if (n < first_spouse_line())
-        return edit_event_row(n);
-    if (n < first_parent_line())
-        return edit_spouse_row(n);
+    if (n < first_spouse_line()) return edit_event_row(n);
+    if (n < first_parent_line()) return edit_spouse_row(n);
 
     int offered = -1;
-    if (n == first_parent_line() && (offered = offer_new_spouse()) >= 0)
-        return offered;
-    if (n < first_child_line())
-        return edit_parent_row(n);
-    if (n == first_child_line() && (offered = offer_new_parent()) >= 0)
-        return offered;
-    if (n < comments_line())
-        return edit_child_row(n);
-    if (n == comments_line())
-        return offer_new_child();
+    if (n == first_parent_line() && (offered = offer_new_spouse()) >= 0) return offered;
+    if (n < first_child_line()) return edit_parent_row(n);
+    if (n == first_child_line() && (offered = offer_new_parent()) >= 0) return offered;
+    if (n < comments_line()) return edit_child_row(n);
+    if (n == comments_line()) return offer_new_child();
 
     // The comments: the text editor on the card's comment text, written back
     // into the card.

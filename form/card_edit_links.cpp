@@ -19,12 +19,10 @@ static void redraw_from(int line) {
 
 int edit_spouse_row(int n) {
     int k = n - first_spouse_line();
-    if (k % 2 == 1)
-        return MOVE_LINE_UP;
+    if (k % 2 == 1) return MOVE_LINE_UP;
     int i = k / 2;
     int answer = confirm_entry(n);
-    if (answer != 'N')
-        return answer == KEY_UP ? KEY_UP : MOVE_PAIR_DOWN;
+    if (answer != 'N') return answer == KEY_UP ? KEY_UP : MOVE_PAIR_DOWN;
 
     int choice = confirm_delete_link();
     if (choice == 'Y') {
@@ -44,8 +42,7 @@ int edit_spouse_row(int n) {
 
 int edit_parent_row(int n) {
     int answer = confirm_entry(n);
-    if (answer != 'N')
-        return answer;
+    if (answer != 'N') return answer;
     int result = remove_parent_link(current_card, n - first_parent_line());
     draw_card_image(first_parent_line());
     return result == 'Y' ? MOVE_SAME_LINE : 'Y';
@@ -53,8 +50,7 @@ int edit_parent_row(int n) {
 
 int edit_child_row(int n) {
     int answer = confirm_entry(n);
-    if (answer != 'N')
-        return answer;
+    if (answer != 'N') return answer;
     int k = n - first_child_line();
     if (k % 2 == 0) {
         int result = remove_child_link(current_card, k / 2);
@@ -68,11 +64,9 @@ int edit_child_row(int n) {
     int revise = 'N';
     ask_yes_no('N', &revise);
     close_window();
-    if (revise != 'Y')
-        return 'Y';
+    if (revise != 'Y') return 'Y';
     KinLink link;
-    if (child_link_read(&current_card->card, k / 2, &link))
-        edit_child_birth(&link, n);
+    if (child_link_read(&current_card->card, k / 2, &link)) edit_child_birth(&link, n);
     redraw_from(first_child_line());
     return MOVE_PAIR_DOWN;
 }
@@ -86,8 +80,7 @@ static int offer_member(int kind, int count, int* key) {
     // Picking or creating the member works through the card screens; the
     // form goes on with its own card.
     current_card = card;
-    if (member != nullptr)
-        link_new_member(kind, member);
+    if (member != nullptr) link_new_member(kind, member);
     close_window();
     return member != nullptr;
 }
@@ -98,8 +91,7 @@ int offer_new_spouse() {
         redraw_from(first_spouse_line());
         return MOVE_PAIR_DOWN;
     }
-    if (key == KEY_UP || key == KEY_ESC)
-        return key;
+    if (key == KEY_UP || key == KEY_ESC) return key;
     return -1;
 }
 
@@ -109,8 +101,7 @@ int offer_new_parent() {
         draw_card_image(first_parent_line());
         return KEY_ENTER;
     }
-    if (key == KEY_UP || key == KEY_ESC)
-        return key;
+    if (key == KEY_UP || key == KEY_ESC) return key;
     return -1;
 }
 
@@ -120,7 +111,6 @@ int offer_new_child() {
         redraw_from(first_child_line());
         return key == KEY_UP ? KEY_UP : MOVE_PAIR_DOWN;
     }
-    if (key == KEY_UP || key == KEY_ESC)
-        return key;
+    if (key == KEY_UP || key == KEY_ESC) return key;
     return KEY_DOWN;
 }

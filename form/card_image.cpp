@@ -14,10 +14,8 @@
 #include <cstring>
 
 // A text of the card's head, or the underscores that show where it goes.
-static const char* head_text(const CardRecord* card, CardText field, char* out, size_t n,
-                             const char* blank) {
-    if (card_text(card, field, out, n) <= 0)
-        return blank;
+static const char* head_text(const CardRecord* card, CardText field, char* out, size_t n, const char* blank) {
+    if (card_text(card, field, out, n) <= 0) return blank;
     return out;
 }
 
@@ -25,10 +23,8 @@ static const char* head_text(const CardRecord* card, CardText field, char* out, 
 // without even its marriage event still leaves the groups after the address.
 static int image_event_count() {
     int count = event_count(&event_table);
-    if (count > EVENT_DEF_LIMIT)
-        count = EVENT_DEF_LIMIT;
-    if (count < 1)
-        count = 1;
+    if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
+    if (count < 1) count = 1;
     return count;
 }
 
@@ -61,8 +57,7 @@ int comments_line() {
 static char* format_aka_line(char* buffer, const CardRecord* card) {
     int length = snprintf(buffer, CARD_LINE_SIZE, "aka: ");
     int names_length = card_names_length(card);
-    if (names_length < 1)
-        return buffer;
+    if (names_length < 1) return buffer;
     const char* primary = card_name(card, 0);
     // A primary name without its zero fills the whole block: no other name.
     size_t primary_length = primary ? strlen(primary) : size_t(names_length);
@@ -72,8 +67,7 @@ static char* format_aka_line(char* buffer, const CardRecord* card) {
     }
     for (int i = 1; length < CARD_LINE_SIZE - 1; i++) {
         const char* name = card_name(card, i);
-        if (name == nullptr)
-            break;
+        if (name == nullptr) break;
         length += snprintf(buffer + length, size_t(CARD_LINE_SIZE - length), "%s; ", name);
     }
     return buffer;
@@ -83,15 +77,14 @@ static char* format_aka_line(char* buffer, const CardRecord* card) {
 // number shows "____".
 static char* format_number_line(char* buffer, const CardRecord* card) {
     char occupation[32];
-    const char* occupation_text = head_text(card, CARD_OCCUPATION, occupation, sizeof occupation,
-                                            "____________________");
+    const char* occupation_text =
+        head_text(card, CARD_OCCUPATION, occupation, sizeof occupation, "____________________");
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];
     int number = card_number(card);
     if (number == 0)
         snprintf(buffer, CARD_LINE_SIZE, "Card ____ Sex:%c  Occup: %-20s ", sex, occupation_text);
     else
-        snprintf(buffer, CARD_LINE_SIZE, "Card %04d Sex:%c  Occup: %-20s ", number, sex,
-                 occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %04d Sex:%c  Occup: %-20s ", number, sex, occupation_text);
     return buffer;
 }
 
@@ -124,34 +117,26 @@ const char* card_image_line(char* buffer, int n) {
     const CardRecord* card = &current_card->card;
     buffer[0] = '\0';
 
-    if (n <= 0)
-        return format_aka_line(buffer, card);
-    if (n == 1)
-        return format_number_line(buffer, card);
-    if (n == 2)
-        return format_street_line(buffer, card);
-    if (n == 3)
-        return format_city_line(buffer, card);
-    if (n < first_spouse_line())
-        return format_event_line(buffer, n - 3, event_data(card, n - 3));
+    if (n <= 0) return format_aka_line(buffer, card);
+    if (n == 1) return format_number_line(buffer, card);
+    if (n == 2) return format_street_line(buffer, card);
+    if (n == 3) return format_city_line(buffer, card);
+    if (n < first_spouse_line()) return format_event_line(buffer, n - 3, event_data(card, n - 3));
     if (n < first_parent_line()) {
         int at = n - first_spouse_line();
         SpouseLink link;
-        if (!spouse_link_read(card, at / 2, &link))
-            memset(&link, 0, sizeof link);
+        if (!spouse_link_read(card, at / 2, &link)) memset(&link, 0, sizeof link);
         return format_spouse_line(buffer, &link, at % 2);
     }
     if (n < first_child_line()) {
         KinLink link;
-        if (!parent_link_read(card, n - first_parent_line(), &link))
-            memset(&link, 0, sizeof link);
+        if (!parent_link_read(card, n - first_parent_line(), &link)) memset(&link, 0, sizeof link);
         return format_parent_line(buffer, &link);
     }
     if (n < comments_line()) {
         int at = n - first_child_line();
         KinLink link;
-        if (!child_link_read(card, at / 2, &link))
-            memset(&link, 0, sizeof link);
+        if (!child_link_read(card, at / 2, &link)) memset(&link, 0, sizeof link);
         return format_child_line(buffer, &link, at % 2);
     }
     if (n == comments_line()) {

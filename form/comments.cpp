@@ -22,16 +22,14 @@ void draw_comments(int start, const char* text) {
     const char* line_start = text;
     for (int line = start; line <= last_visible; line++) {
         const char* end = line_start;
-        while (*end != '\0' && !comment_line_end(*end))
-            end++;
+        while (*end != '\0' && !comment_line_end(*end)) end++;
         // Lines scrolled off above the window are passed over.
         if (line >= w->scroll) {
             move_to(line, 0);
             put_image_text(line_start, int(end - line_start));
             clear_to_line_end();
         }
-        if (*end == '\0')
-            return;
+        if (*end == '\0') return;
         line_start = end + 1;
     }
 }

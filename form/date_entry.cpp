@@ -27,8 +27,7 @@ static int token_value(const char* token) {
     int value = 0;
     for (const char* p = token; *p >= '0' && *p <= '9'; p++) {
         value = value * 10 + (*p - '0');
-        if (value > TOKEN_VALUE_LIMIT)
-            value = TOKEN_VALUE_LIMIT;
+        if (value > TOKEN_VALUE_LIMIT) value = TOKEN_VALUE_LIMIT;
     }
     return value;
 }
@@ -45,16 +44,14 @@ bool set_month_by_name(const char* token, PackedDate* date) {
     if (length >= 3) {
         for (int m = 1; m <= 12; m++) {
             const char* name = MONTH_NAMES[m];
-            if (date_upper(token[0]) == date_upper(name[0]) &&
-                date_upper(token[1]) == date_upper(name[1]) &&
+            if (date_upper(token[0]) == date_upper(name[0]) && date_upper(token[1]) == date_upper(name[1]) &&
                 date_upper(token[2]) == date_upper(name[2])) {
                 *date = date_with_month(*date, m);
                 return true;
             }
         }
     }
-    if (length == 0)
-        return false;
+    if (length == 0) return false;
 
     int first = date_upper(token[0]);
     int second = length >= 2 ? date_upper(token[1]) : 0;
@@ -62,17 +59,13 @@ bool set_month_by_name(const char* token, PackedDate* date) {
     bool month_set = false;
     for (int m = 1; m <= 12; m++) {
         const char* code = MONTH_CODES[m];
-        if (code[0] != first)
-            continue;
+        if (code[0] != first) continue;
         *date = date_with_month(*date, m);
         month_set = true;
-        if (code[1] == '\0')
-            return true;
-        if (second == 0)
-            continue;
+        if (code[1] == '\0') return true;
+        if (second == 0) continue;
         for (const char* c = code + 1; *c != '\0'; c++)
-            if (second == *c || third == *c)
-                return true;
+            if (second == *c || third == *c) return true;
     }
     return month_set;
 }
@@ -82,8 +75,7 @@ bool set_month_number(const char* token, PackedDate* date) {
     assert(token != nullptr);
     assert(date != nullptr);
     int value = token_value(token);
-    if (value < 1 || value > 12)
-        return false;
+    if (value < 1 || value > 12) return false;
     *date = date_with_month(*date, value);
     return true;
 }
@@ -93,8 +85,7 @@ bool set_day(const char* token, PackedDate* date) {
     assert(token != nullptr);
     assert(date != nullptr);
     int value = token_value(token);
-    if (value < 1 || value > 31)
-        return false;
+    if (value < 1 || value > 31) return false;
     *date = date_with_day(*date, value);
     return true;
 }
@@ -106,8 +97,7 @@ bool set_year(const char* token, PackedDate* date) {
     assert(token != nullptr);
     assert(date != nullptr);
     int value = token_value(token);
-    if (value == 0)
-        return false;
+    if (value == 0) return false;
     if (value > YEAR_LIMIT) {
         message_box("Year entered must be less than 2048");
         return false;
@@ -115,11 +105,9 @@ bool set_year(const char* token, PackedDate* date) {
     if (value < 100) {
         int century = 100 * (current_year / 100);
         value += century;
-        if (value - century > current_year % 100)
-            value -= 100;
+        if (value - century > current_year % 100) value -= 100;
         // Only a clock before the year 100 could push a year below 1.
-        if (value < 1)
-            value += 100;
+        if (value < 1) value += 100;
     }
     *date = date_with_year(*date, value);
     return true;
@@ -133,14 +121,11 @@ static bool char_in(int ch, const char* set) {
 // Copies the run of characters of `set` that starts at text[i] (at most
 // `length` characters of text are looked at) into token and returns the index
 // just past it.
-static int take_run(const char* text, int length, int i, const char* set, char* token,
-                    int token_size) {
+static int take_run(const char* text, int length, int i, const char* set, char* token, int token_size) {
     int n = 0;
     while (i < length && char_in((unsigned char)text[i], set)) {
-        if (n == 1 && token[0] == '0')
-            n = 0; // leading zeros carry no value and would only fill the token
-        if (n < token_size - 1)
-            token[n++] = text[i];
+        if (n == 1 && token[0] == '0') n = 0; // leading zeros carry no value and would only fill the token
+        if (n < token_size - 1) token[n++] = text[i];
         i++;
     }
     token[n] = '\0';
@@ -155,8 +140,7 @@ PackedDate date_from_text(const char* text, int length, PackedDate date) {
     // too large for every part.
     char token[16];
     int limit = 0;
-    while (limit < length && text[limit] != '\0')
-        limit++;
+    while (limit < length && text[limit] != '\0') limit++;
 
     date &= DATE_OWNER_MASK;
     bool month_settled = false;
@@ -194,10 +178,8 @@ PackedDate date_from_text(const char* text, int length, PackedDate date) {
 static bool field_text_differs(const char* a, const char* b) {
     size_t la = strlen(a);
     size_t lb = strlen(b);
-    while (la > 0 && a[la - 1] == ' ')
-        la--;
-    while (lb > 0 && b[lb - 1] == ' ')
-        lb--;
+    while (la > 0 && a[la - 1] == ' ') la--;
+    while (lb > 0 && b[lb - 1] == ' ') lb--;
     return la != lb || memcmp(a, b, la) != 0;
 }
 
@@ -219,8 +201,7 @@ int edit_date(int line, int col, PackedDate* date, int style) {
     char text[DATE_TEXT_SIZE];
     format_date(text, *date, style);
     for (char* p = text; *p != '\0'; p++)
-        if (*p == '_')
-            *p = ' ';
+        if (*p == '_') *p = ' ';
 
     char field[FIELD_MAX_WIDTH + 1];
     char before[DATE_FIELD_LENGTH + 1];
@@ -228,8 +209,7 @@ int edit_date(int line, int col, PackedDate* date, int style) {
     field[DATE_FIELD_LENGTH] = '\0';
     memcpy(before, field, sizeof before);
 
-    int key = edit_field(line, col + DATE_LABEL_LENGTH, field, DATE_FIELD_LENGTH,
-                         colours.entry_attr);
+    int key = edit_field(line, col + DATE_LABEL_LENGTH, field, DATE_FIELD_LENGTH, colours.entry_attr);
     if (key == KEY_ENTER || field_text_differs(before, field))
         *date = date_from_text(field, DATE_FIELD_LENGTH, *date);
     show_date(line, col, *date, style);
@@ -257,7 +237,6 @@ int edit_date(int line, int col, PackedDate* date, int style) {
 
     // A new qualifier or calendar alone changes the value without a typed
     // character; the card must still count as changed.
-    if (*date != start)
-        text_changed = true;
+    if (*date != start) text_changed = true;
     return key;
 }

@@ -13,8 +13,7 @@ const char* const MONTH_NAMES[13] = {"___", "Jan", "Feb", "Mar", "Apr", "May", "
 
 // Short codes for typed months: a first letter, then the letters that tell
 // months with the same first letter apart.
-const char* const MONTH_CODES[13] = {"",  "JA", "F", "MR", "APR", "MY", "JN",
-                                     "JL", "AUG", "S", "O",  "N",   "D"};
+const char* const MONTH_CODES[13] = {"", "JA", "F", "MR", "APR", "MY", "JN", "JL", "AUG", "S", "O", "N", "D"};
 
 const char* const QUALIFIER_NAMES[4] = {"Exact", "Approx", "Before", "After"};
 const char* const QUALIFIER_LABELS[4] = {" Date:  ", ":Approx ", ":Before ", ": After "};
@@ -34,10 +33,8 @@ char* format_date(char* buffer, PackedDate date, int style) {
 
     // Month and qualifier fields have room for values the tables do not name;
     // only a damaged record holds them, and they must not index past a table.
-    if (month > 12)
-        month = 0;
-    if (qualifier >= QUALIFIER_COUNT)
-        qualifier = DATE_EXACT;
+    if (month > 12) month = 0;
+    if (qualifier >= QUALIFIER_COUNT) qualifier = DATE_EXACT;
 
     if (day == 0)
         snprintf(day_text, sizeof day_text, "__");
@@ -51,10 +48,10 @@ char* format_date(char* buffer, PackedDate date, int style) {
     const char* label = QUALIFIER_LABELS[qualifier];
     const char* calendar = CALENDAR_LABELS[date_is_julian(date) ? 1 : 0];
     if (style == MONTH_FIRST)
-        snprintf(buffer, DATE_TEXT_SIZE, "%s%s %s %s%s", label, MONTH_NAMES[month], day_text,
-                 year_text, calendar);
+        snprintf(buffer, DATE_TEXT_SIZE, "%s%s %s %s%s", label, MONTH_NAMES[month], day_text, year_text,
+                 calendar);
     else
-        snprintf(buffer, DATE_TEXT_SIZE, "%s%s %s %s%s", label, day_text, MONTH_NAMES[month],
-                 year_text, calendar);
+        snprintf(buffer, DATE_TEXT_SIZE, "%s%s %s %s%s", label, day_text, MONTH_NAMES[month], year_text,
+                 calendar);
     return buffer;
 }

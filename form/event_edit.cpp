@@ -14,11 +14,11 @@
 #include <cassert>
 #include <cstring>
 
-static const int LABEL_SHOWN = 7;                      // label characters on the line
-static const int PLACE_COLUMN = DATE_TEXT_LENGTH + 6;  // after the date and "Place:"
+static const int LABEL_SHOWN = 7;                     // label characters on the line
+static const int PLACE_COLUMN = DATE_TEXT_LENGTH + 6; // after the date and "Place:"
 static const int PLACE_CHARS = DATE_EVENT_SIZE - 4 - 1;
 static const int TEXT_CHARS = TEXT_EVENT_SIZE - 1;
-static const int AGE_AT_DEATH_LIMIT = 121;             // this age or more is questioned
+static const int AGE_AT_DEATH_LIMIT = 121; // this age or more is questioned
 
 // Edits the zero-terminated field of `size` bytes at p (which need not hold
 // its zero) in an entry field of size - 1 characters; writes it back, zero
@@ -47,8 +47,7 @@ static int edit_data_text(int line, int col, uint8_t* p, int size) {
 static int confirm_death_date(const CardRecord* card) {
     int birth = date_year(card_birth_date(card));
     int death = date_year(card_death_date(card));
-    if (birth == 0 || death == 0)
-        return 'Y';
+    if (birth == 0 || death == 0) return 'Y';
     if (death < birth)
         wait_box(7, "Death date before birth. Is this correct? ");
     else if (death - birth >= AGE_AT_DEATH_LIMIT)
@@ -99,6 +98,5 @@ int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, 
 
 // The events of current_card.
 int edit_event_line(int event, uint8_t* data, int line, int col) {
-    return edit_card_event(current_card != nullptr ? &current_card->card : nullptr, event, data,
-                           line, col);
+    return edit_card_event(current_card != nullptr ? &current_card->card : nullptr, event, data, line, col);
 }

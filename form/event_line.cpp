@@ -40,8 +40,7 @@ char* format_event_line(char* buffer, int event, const uint8_t* data) {
 
     if (type == EVENT_TEXT) {
         char text[TEXT_CHARS + 1] = "";
-        if (data != nullptr)
-            field_copy(text, data, TEXT_CHARS);
+        if (data != nullptr) field_copy(text, data, TEXT_CHARS);
         snprintf(buffer, CARD_LINE_SIZE, "%.*s:%-25s", EVENT_LABEL_SHOWN, label,
                  text[0] ? text : "_________________________");
         return buffer;

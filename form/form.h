@@ -46,7 +46,7 @@ constexpr int DATE_BEFORE = 2;
 constexpr int DATE_AFTER = 3;
 constexpr int QUALIFIER_COUNT = 4;
 
-constexpr int YEAR_LIMIT = 2047;     // the highest year entry accepts
+constexpr int YEAR_LIMIT = 2047;       // the highest year entry accepts
 constexpr int JULIAN_LAST_YEAR = 1581; // years up to this one are always Julian
 
 // The fields of a date (0 where a part is missing).
@@ -78,13 +78,13 @@ constexpr int DATE_TEXT_SIZE = 27;    // with its terminating zero
 constexpr int DATE_LABEL_LENGTH = 8;  // the qualifier label before the date
 constexpr int DATE_FIELD_LENGTH = 11; // day, month and year with their blanks
 
-extern const char* const MONTH_NAMES[13];      // [0] "___", [1..12] "Jan" .. "Dec"
-extern const char* const MONTH_CODES[13];      // [1..12] "JA", "F", "MR" .. "D"; [0] ""
-extern const char* const QUALIFIER_NAMES[4];   // "Exact", "Approx", "Before", "After"
-extern const char* const QUALIFIER_LABELS[4];  // " Date:  ", ":Approx ", ":Before ", ": After "
-extern const char* const CALENDAR_LABELS[2];   // seven blanks, "(Jln C)"
-extern const char DATE_LETTERS[];              // A-Z and a-v (w, x, y, z are not date letters)
-extern const char DATE_DIGITS[];               // 0-9
+extern const char* const MONTH_NAMES[13];     // [0] "___", [1..12] "Jan" .. "Dec"
+extern const char* const MONTH_CODES[13];     // [1..12] "JA", "F", "MR" .. "D"; [0] ""
+extern const char* const QUALIFIER_NAMES[4];  // "Exact", "Approx", "Before", "After"
+extern const char* const QUALIFIER_LABELS[4]; // " Date:  ", ":Approx ", ":Before ", ": After "
+extern const char* const CALENDAR_LABELS[2];  // seven blanks, "(Jln C)"
+extern const char DATE_LETTERS[];             // A-Z and a-v (w, x, y, z are not date letters)
+extern const char DATE_DIGITS[];              // 0-9
 
 // Writes the 26-character text of `date` in `style` into `buffer` (at least
 // DATE_TEXT_SIZE bytes) and returns it: qualifier label, then day, month and

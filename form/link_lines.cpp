@@ -11,7 +11,7 @@
 #include <cstring>
 
 static const char* const NO_NAME = "______________________________"; // 30 underscores
-static const int LINKED_NAME_SIZE = 256; // a names block holds 255 bytes at most
+static const int LINKED_NAME_SIZE = 256;                             // a names block holds 255 bytes at most
 // An event line is at most 7 + 26 + 6 + 24 characters; this bounds the copy.
 static const int EVENT_LINE_MAX = 100;
 
@@ -29,18 +29,14 @@ static void linked_card(int number, int choice, LinkedCard* out) {
     out->entry = nullptr;
     out->sex = SEX_NOT_GIVEN;
     snprintf(out->name, sizeof out->name, "%s", NO_NAME);
-    if (number == 0)
-        return;
+    if (number == 0) return;
     const DeskEntry* entry = card_lookup(number);
-    if (entry == nullptr)
-        return;
+    if (entry == nullptr) return;
     out->entry = entry;
     out->sex = card_sex(&entry->card);
     const char* name = card_name(&entry->card, choice);
-    if (name == nullptr)
-        name = card_name(&entry->card, 0);
-    if (name != nullptr && name[0] != '\0')
-        snprintf(out->name, sizeof out->name, "%s", name);
+    if (name == nullptr) name = card_name(&entry->card, 0);
+    if (name != nullptr && name[0] != '\0') snprintf(out->name, sizeof out->name, "%s", name);
 }
 
 // The name of an end reason or a relation; a code beyond the table (only a
@@ -51,8 +47,7 @@ static const char* code_name(const char* const* names, int count, int code) {
 
 // The display style of marriage dates: the marriage event's type.
 static int marriage_style() {
-    if (marriage_event < 0 || marriage_event >= EVENT_DEF_LIMIT)
-        return DAY_FIRST;
+    if (marriage_event < 0 || marriage_event >= EVENT_DEF_LIMIT) return DAY_FIRST;
     return event_table.defs[marriage_event].type;
 }
 
@@ -66,8 +61,7 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
         LinkedCard spouse;
         linked_card(link->spouse, spouse_name_choice(link), &spouse);
         int length = snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s",
-                              relation_word(RELATION_SPOUSE, spouse.sex), link->spouse,
-                              spouse.name);
+                              relation_word(RELATION_SPOUSE, spouse.sex), link->spouse, spouse.name);
         if (reason != 0 && length < CARD_LINE_SIZE - 1) {
             char end_text[DATE_TEXT_SIZE];
             snprintf(buffer + length, size_t(CARD_LINE_SIZE - length), "|to%s",
@@ -95,8 +89,8 @@ char* format_parent_line(char* buffer, const KinLink* link) {
     assert(link != nullptr);
     LinkedCard parent;
     linked_card(link->number, kin_name_choice(link), &parent);
-    snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s (%s)",
-             relation_word(RELATION_PARENT, parent.sex), link->number, parent.name,
+    snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s (%s)", relation_word(RELATION_PARENT, parent.sex),
+             link->number, parent.name,
              code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
     return buffer;
 }
@@ -109,8 +103,8 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
     LinkedCard child;
     linked_card(link->number, kin_name_choice(link), &child);
     if (part == 0) {
-        snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s (%s)",
-                 relation_word(RELATION_CHILD, child.sex), link->number, child.name,
+        snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s (%s)", relation_word(RELATION_CHILD, child.sex),
+                 link->number, child.name,
                  code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
         return buffer;
     }

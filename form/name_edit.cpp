@@ -16,8 +16,8 @@
 #include <cassert>
 #include <cstring>
 
-static const int NAMES_BLOCK_LIMIT = 255;  // names_length is one byte
-static const int NAMES_ROOM = 68;          // names a card holds besides its primary name
+static const int NAMES_BLOCK_LIMIT = 255; // names_length is one byte
+static const int NAMES_ROOM = 68;         // names a card holds besides its primary name
 static const int NAME_TEXT_SIZE = FIELD_MAX_WIDTH + 1;
 
 // The parts of the name being edited. The surname is kept without its comma;
@@ -36,8 +36,7 @@ static uint8_t* names_area(DeskEntry* entry) {
 // the card holds fewer names.
 static int name_offset(const CardRecord* card, int index) {
     const char* name = card_name(card, index);
-    if (name == nullptr)
-        return card_names_length(card);
+    if (name == nullptr) return card_names_length(card);
     return int(reinterpret_cast<const uint8_t*>(name) - (card->bytes + CARD_HEAD_SIZE));
 }
 
@@ -47,16 +46,12 @@ static int name_offset(const CardRecord* card, int index) {
 static int name_at(DeskEntry* entry, int at, char* text) {
     text[0] = '\0';
     int end = card_names_length(&entry->card);
-    if (end > entry->card.capacity)
-        end = entry->card.capacity;
-    if (at >= end)
-        return 0;
+    if (end > entry->card.capacity) end = entry->card.capacity;
+    if (at >= end) return 0;
     const uint8_t* area = names_area(entry);
     int length = 0;
-    while (at + length < end && area[at + length] != 0)
-        length++;
-    if (at + length >= end)
-        return 0; // no zero inside the block: not a name to edit
+    while (at + length < end && area[at + length] != 0) length++;
+    if (at + length >= end) return 0; // no zero inside the block: not a name to edit
     int copied = length < NAME_TEXT_SIZE - 1 ? length : NAME_TEXT_SIZE - 1;
     memcpy(text, area + at, size_t(copied));
     text[copied] = '\0';
@@ -66,20 +61,17 @@ static int name_at(DeskEntry* entry, int at, char* text) {
 // Removes leading blanks in place.
 static void drop_leading_blanks(char* text) {
     size_t skip = strspn(text, " ");
-    if (skip > 0)
-        memmove(text, text + skip, strlen(text + skip) + 1);
+    if (skip > 0) memmove(text, text + skip, strlen(text + skip) + 1);
 }
 
 static void drop_trailing_blanks(char* text) {
     size_t n = strlen(text);
-    while (n > 0 && text[n - 1] == ' ')
-        text[--n] = '\0';
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
 }
 
 // Copies at most n characters of src into dst (NAME_TEXT_SIZE bytes).
 static void copy_part(char* dst, const char* src, size_t n) {
-    if (n > size_t(NAME_TEXT_SIZE - 1))
-        n = NAME_TEXT_SIZE - 1;
+    if (n > size_t(NAME_TEXT_SIZE - 1)) n = NAME_TEXT_SIZE - 1;
     n = strnlen(src, n);
     memmove(dst, src, n);
     dst[n] = '\0';
@@ -125,8 +117,7 @@ static void join_name(const NameParts* parts, int w, char* out) {
     out[0] = '\0';
     for (const char* piece : {parts->surname, ",", parts->first, parts->middle}) {
         size_t take = strlen(piece);
-        if (n + take > limit)
-            take = limit - n;
+        if (n + take > limit) take = limit - n;
         memcpy(out + n, piece, take);
         n += take;
     }
@@ -138,10 +129,8 @@ static void join_name(const NameParts* parts, int w, char* out) {
 static int store_name(DeskEntry* entry, int at, int old_length, const char* name) {
     int delta = int(strlen(name)) + 1 - old_length;
     int names_length = card_names_length(&entry->card);
-    if (names_length + delta > NAMES_BLOCK_LIMIT)
-        return 0;
-    if (!card_area_resize(entry, at, delta))
-        return 0;
+    if (names_length + delta > NAMES_BLOCK_LIMIT) return 0;
+    if (!card_area_resize(entry, at, delta)) return 0;
     memcpy(names_area(entry) + at, name, strlen(name) + 1);
     card_set_names_length(&entry->card, names_length + delta);
     return 1;
@@ -149,8 +138,7 @@ static int store_name(DeskEntry* entry, int at, int old_length, const char* name
 
 // Takes the name of old_length bytes at `at` out of the block.
 static void remove_name(DeskEntry* entry, int at, int old_length) {
-    if (old_length <= 0)
-        return;
+    if (old_length <= 0) return;
     int names_length = card_names_length(&entry->card);
     if (card_area_resize(entry, at, -old_length)) {
         card_set_names_length(&entry->card, names_length - old_length);
@@ -164,15 +152,11 @@ static int name_room(const CardRecord* card, int width, int old_text_length) {
     const char* primary = card_name(card, 0);
     int primary_length = primary != nullptr ? int(strlen(primary)) : 0;
     int w = NAMES_ROOM + primary_length - card_names_length(card);
-    if (w > width)
-        w = width;
-    if (w < old_text_length)
-        w = old_text_length;
+    if (w > width) w = width;
+    if (w < old_text_length) w = old_text_length;
     // A name already there can always be changed, if only to a short one.
-    if (old_text_length > 0 && w < 3)
-        w = 3;
-    if (w > FIELD_MAX_WIDTH)
-        w = FIELD_MAX_WIDTH;
+    if (old_text_length > 0 && w < 3) w = 3;
+    if (w > FIELD_MAX_WIDTH) w = FIELD_MAX_WIDTH;
     return w;
 }
 
@@ -194,8 +178,7 @@ static bool surname_missing(DeskEntry* entry, int at, int old_length) {
     int answer = 'N';
     ask_yes_no('N', &answer);
     wait_box(0);
-    if (answer != 'Y')
-        return false;
+    if (answer != 'Y') return false;
     remove_name(entry, at, old_length);
     return true;
 }
@@ -206,14 +189,12 @@ static bool surname_missing(DeskEntry* entry, int at, int old_length) {
 static bool take_surname(NameParts* parts) {
     drop_leading_blanks(parts->surname);
     char* comma = strchr(parts->surname, ',');
-    if (comma == nullptr)
-        return false;
+    if (comma == nullptr) return false;
     *comma = '\0';
     char rest[NAME_TEXT_SIZE];
     copy_part(rest, comma + 1, strlen(comma + 1));
     drop_leading_blanks(rest);
-    if (rest[0] == '\0')
-        return false;
+    if (rest[0] == '\0') return false;
     char middle[2 * NAME_TEXT_SIZE];
     strcpy(middle, parts->first);
     strcat(middle, parts->middle);
@@ -246,10 +227,8 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
     const int w = name_room(&entry->card, width, int(strlen(old_text)));
 
     move_to(line, 0);
-    if (old_text[0] != '\0')
-        put_formatted(colours.text_attr, "Editing name: %s", old_text);
-    if (old_text[0] != '\0' || index >= 0)
-        clear_to_line_end();
+    if (old_text[0] != '\0') put_formatted(colours.text_attr, "Editing name: %s", old_text);
+    if (old_text[0] != '\0' || index >= 0) clear_to_line_end();
 
     int step = 1;
     int key = KEY_ENTER;
@@ -281,8 +260,7 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
             copy_part(field, parts.middle, size_t(field_width));
         field[field_width < NAME_TEXT_SIZE - 1 ? field_width : NAME_TEXT_SIZE - 1] = '\0';
         key = edit_field(line + 3, col, field, field_width, colours.entry_attr);
-        if (key == KEY_ESC)
-            return {key, old_length > 0};
+        if (key == KEY_ESC) return {key, old_length > 0};
 
         bool whole_name = false;
         if (step == 1) {
@@ -290,8 +268,7 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
             whole_name = take_surname(&parts);
             drop_leading_blanks(parts.surname);
             if (parts.surname[0] == '\0') {
-                if (surname_missing(entry, at, old_length))
-                    return {key, false};
+                if (surname_missing(entry, at, old_length)) return {key, false};
                 continue;
             }
         } else if (step == 2) {
@@ -302,8 +279,7 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
             drop_leading_blanks(parts.middle);
             drop_trailing_blanks(parts.middle);
         }
-        if (whole_name)
-            step = 2;
+        if (whole_name) step = 2;
         step = key == KEY_DOWN ? step + 1 : next_field_index(key, step);
         if (step == 0 && key != KEY_UP) {
             beep(REFUSAL_TONE);
@@ -313,10 +289,8 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
 
     char name[NAME_TEXT_SIZE];
     join_name(&parts, w, name);
-    if (old_length > 0 && strcmp(name, old_text) == 0)
-        return {key, true};
-    if (store_name(entry, at, old_length, name))
-        return {key, true};
+    if (old_length > 0 && strcmp(name, old_text) == 0) return {key, true};
+    if (store_name(entry, at, old_length, name)) return {key, true};
     return {key, old_length > 0};
 }
 
@@ -338,8 +312,7 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
 
         // The keys of the name left: the old ones go, the ones of whatever
         // now stands there come in.
-        if (old_text[0] != '\0')
-            remove_name_keys(old_text, number);
+        if (old_text[0] != '\0') remove_name_keys(old_text, number);
         if (outcome.stands) {
             char now[NAME_TEXT_SIZE];
             int length = name_at(card, at, now);
@@ -348,8 +321,7 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
                 at += length;
             }
         }
-        if (index < 0 || key == KEY_ESC)
-            return key;
+        if (index < 0 || key == KEY_ESC) return key;
 
         move_to(line + 4, 0);
         clear_to_line_end();
@@ -361,7 +333,6 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
         ask_yes_no('N', &answer);
         move_to(line + 4, 0);
         clear_to_line_end();
-        if (answer != 'Y')
-            return key;
+        if (answer != 'Y') return key;
     }
 }

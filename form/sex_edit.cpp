@@ -30,11 +30,9 @@ int edit_sex(int line, int col, uint8_t* flags, uint8_t attr) {
             continue;
         }
         result = field_ending_key(key);
-        if (result == 0)
-            beep(REFUSAL_TONE);
+        if (result == 0) beep(REFUSAL_TONE);
     }
-    if ((*flags & SEX_MASK) != start)
-        text_changed = true;
+    if ((*flags & SEX_MASK) != start) text_changed = true;
     show_sex(line, col, *flags, colours.text_attr);
     set_cursor_shape(CURSOR_HIDDEN);
     return result;

@@ -24,7 +24,9 @@
 #include "storage/storage.h"
 
 // A message box that waits after the keys ran out would end the run.
-static void keys_ran_out() { __builtin_trap(); }
+static void keys_ran_out() {
+    __builtin_trap();
+}
 
 // The card file as data_file_create made it: header, dictionary, count word.
 static std::vector<uint8_t> header;
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (data_file_create("FUZZ") != 1) abort();
     base = records_base;
     header.resize(size_t(base));
-    if (fs_seek(card_file_handle, 0, 0) != 0 || fs_read(card_file_handle, header.data(), header.size()) != base)
+    if (fs_seek(card_file_handle, 0, 0) != 0 ||
+        fs_read(card_file_handle, header.data(), header.size()) != base)
         abort();
     data_file_close();
     db_close(update_stamp);
@@ -61,14 +64,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     std::vector<uint8_t> file = header;
-    memcpy(file.data() + base - 2, data, 2);                 // highest_number
-    memcpy(file.data() + CRD_FREE_CHAIN_AT, data + 2, 2);     // free chain
+    memcpy(file.data() + base - 2, data, 2);              // highest_number
+    memcpy(file.data() + CRD_FREE_CHAIN_AT, data + 2, 2); // free chain
     size_t at = 5;
     if ((data[4] & 1) && size >= at + EVENT_TABLE_SIZE) {
         memcpy(file.data() + 23, data + at, EVENT_TABLE_SIZE);
         at += EVENT_TABLE_SIZE;
     }
-    file.resize(file.size() + CARD_RECORD_SIZE, 0);           // the template record
+    file.resize(file.size() + CARD_RECORD_SIZE, 0); // the template record
     file.insert(file.end(), data + at, data + size);
     int handle = fs_create("FUZZ.CRD");
     if (handle < 0 || fs_write(handle, file.data(), file.size()) != long(file.size())) abort();

@@ -18,24 +18,18 @@ static void keys_ran_out() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char scratch[] = "/tmp/kinfolio-fuzz-config-XXXXXX";
-    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) {
-        abort();
-    }
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) { abort(); }
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
-    screen_init(); // the message box sits on the window stack
+    screen_init();         // the message box sits on the window stack
     setenv("PATH", "", 1); // only the scratch file is ever read
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int handle = fs_create(CONFIG_FILE_NAME);
-    if (handle < 0) {
-        abort();
-    }
-    if (size > 0 && fs_write(handle, data, size) != (long)size) {
-        abort();
-    }
+    if (handle < 0) { abort(); }
+    if (size > 0 && fs_write(handle, data, size) != (long)size) { abort(); }
     fs_close(handle);
 
     config_set_defaults();
@@ -55,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= (size_t)CONFIG_FILE_SIZE) {
         uint8_t image[CONFIG_FILE_SIZE];
         config_build_image(image);
-        if (image[0] != data[0] || image[217] != data[217] || image[209] != data[209]) {
-            __builtin_trap();
-        }
+        if (image[0] != data[0] || image[217] != data[217] || image[209] != data[209]) { __builtin_trap(); }
     }
     return 0;
 }

@@ -22,9 +22,13 @@ const char* const TOPICS[] = {"main", "reports", "", "select desc"};
 uint8_t base_cells[SCREEN_ROWS][SCREEN_COLS];
 uint8_t base_attrs[SCREEN_ROWS][SCREEN_COLS];
 
-[[noreturn]] void keys_ran_out() { __builtin_trap(); }
+[[noreturn]] void keys_ran_out() {
+    __builtin_trap();
+}
 
-[[noreturn]] void program_ended(int) { __builtin_trap(); }
+[[noreturn]] void program_ended(int) {
+    __builtin_trap();
+}
 
 void fill_base_screen() {
     for (int row = 0; row < SCREEN_ROWS; ++row) {

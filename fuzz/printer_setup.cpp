@@ -17,9 +17,13 @@
 
 namespace {
 
-[[noreturn]] void keys_ran_out() { __builtin_trap(); }
+[[noreturn]] void keys_ran_out() {
+    __builtin_trap();
+}
 
-[[noreturn]] void program_ended(int) { __builtin_trap(); }
+[[noreturn]] void program_ended(int) {
+    __builtin_trap();
+}
 
 const char SETUP_NAME[] = "FUZZ";
 
@@ -27,9 +31,7 @@ const char SETUP_NAME[] = "FUZZ";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char scratch[] = "/tmp/kinfolio-fuzz-printer-XXXXXX";
-    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) {
-        abort();
-    }
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) { abort(); }
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
     platform_set_exit_hook(program_ended);
@@ -44,12 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int handle = fs_create("FUZZ.set");
-    if (handle < 0) {
-        abort();
-    }
-    if (size > 0 && fs_write(handle, data, size) != (long)size) {
-        abort();
-    }
+    if (handle < 0) { abort(); }
+    if (size > 0 && fs_write(handle, data, size) != (long)size) { abort(); }
     fs_close(handle);
 
     print_channel_reset();
@@ -58,16 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load_printer_setup(SETUP_NAME);
 
     for (const ControlString& control : printer_controls) {
-        if (control.length > CONTROL_STRING_MAX) {
-            __builtin_trap();
-        }
-        if (control.length > 0 && !control.defined) {
-            __builtin_trap();
-        }
+        if (control.length > CONTROL_STRING_MAX) { __builtin_trap(); }
+        if (control.length > 0 && !control.defined) { __builtin_trap(); }
         for (int i = 0; i < control.length; i++) {
-            if (control.bytes[i] == 0) {
-                __builtin_trap();
-            }
+            if (control.bytes[i] == 0) { __builtin_trap(); }
         }
     }
     bool answered = vconsole_keys_left() == 0;

@@ -19,23 +19,23 @@
 
 namespace {
 
-[[noreturn]] void keys_ran_out() { __builtin_trap(); }
+[[noreturn]] void keys_ran_out() {
+    __builtin_trap();
+}
 
-[[noreturn]] void program_ended(int) { __builtin_trap(); }
+[[noreturn]] void program_ended(int) {
+    __builtin_trap();
+}
 
-void check(bool fact)
-{
-    if (!fact)
-        __builtin_trap();
+void check(bool fact) {
+    if (!fact) __builtin_trap();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char scratch[] = "/tmp/kinfolio-fuzz-report-XXXXXX";
-    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch))
-        abort();
+    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
     platform_set_exit_hook(program_ended);
@@ -46,13 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int handle = fs_create("FUZZ.RPD");
-    if (handle < 0)
-        abort();
-    if (size > 0 && fs_write(handle, data, size) != (long)size)
-        abort();
+    if (handle < 0) abort();
+    if (size > 0 && fs_write(handle, data, size) != (long)size) abort();
     fs_close(handle);
 
     // The date question is asked afresh for every input that holds @date@.

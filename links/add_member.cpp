@@ -10,7 +10,9 @@
 
 const char* const MEMBER_WORDS[3] = {"spouse", "parent", "child"};
 
-int card_birth_year(const CardRecord* card) { return date_year(card_birth_date(card)); }
+int card_birth_year(const CardRecord* card) {
+    return date_year(card_birth_date(card));
+}
 
 // A question in the question style (a box with the attention tone) and a
 // yes/no answer. True for Yes; an answer ended with ESC is never a Yes.
@@ -54,7 +56,7 @@ static CheckResult check_member(const DeskEntry* current, const DeskEntry* membe
     int number = card_number(theirs);
     if (number == card_number(mine))
         return ask_question('Y', "Sorry! Can't link person to self. Try Again? ", nullptr, 0) ? CHECK_AGAIN
-                                                                                             : CHECK_GIVE_UP;
+                                                                                              : CHECK_GIVE_UP;
     const char* name = card_name(theirs, 0);
     if (!name) name = "";
     const char* listed = nullptr;
@@ -117,7 +119,8 @@ DeskEntry* add_member(bool additional, int kind, int* result) {
     assert(current_card);
     DeskEntry* current = current_card;
     open_window(MEMBER_WINDOW);
-    put_formatted(colours.text_attr, "Enter data for %s %s? ", additional ? "additional" : "a", MEMBER_WORDS[kind]);
+    put_formatted(colours.text_attr, "Enter data for %s %s? ", additional ? "additional" : "a",
+                  MEMBER_WORDS[kind]);
     int answer = 'N';
     *result = ask_yes_no('N', &answer);
     if (*result == KEY_ESC || answer != 'Y') return nullptr;

@@ -32,8 +32,8 @@ void cross_link(int child_number, DeskEntry* parent) {
     }
     const char* parent_name = card_name(&parent->card, 0);
     const char* child_name = card_name(&child->card, 0);
-    put_formatted(colours.text_attr, "Show relationship between\n    %s\nand %s?\n   ", parent_name ? parent_name : "",
-                  child_name ? child_name : "");
+    put_formatted(colours.text_attr, "Show relationship between\n    %s\nand %s?\n   ",
+                  parent_name ? parent_name : "", child_name ? child_name : "");
     help_topic = "cross link";
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
@@ -54,8 +54,8 @@ void cross_link(int child_number, DeskEntry* parent) {
         }
         card_set_child_count(&parent->card, children + 1);
         card_set_parent_count(&child->card, parents + 1);
-        link_parent_child(parent_link_offset(&child->card, parents), child, child_link_offset(&parent->card, children),
-                          parent);
+        link_parent_child(parent_link_offset(&child->card, parents), child,
+                          child_link_offset(&parent->card, children), parent);
     }
     card_unpin(child);
     card_unpin(parent);

@@ -43,7 +43,8 @@ static bool same_link(const SpouseLink* a, const SpouseLink* b) {
 enum MarriageStep { STEP_NAMES, STEP_DATE, STEP_PLACE, STEP_REASON, STEP_DONE };
 
 // The end reason question and its date. Returns the next step.
-static MarriageStep ask_end(int line, SpouseLink* mine, SpouseLink* theirs, DeskEntry* entry, DeskEntry* spouse) {
+static MarriageStep ask_end(int line, SpouseLink* mine, SpouseLink* theirs, DeskEntry* entry,
+                            DeskEntry* spouse) {
     move_to(line, 0);
     put_text("Select reason:", colours.text_attr);
     int reason = spouse_end_reason(mine);
@@ -151,7 +152,8 @@ void edit_marriage(int at, DeskEntry* entry) {
     spouse_link_write(&spouse->card, j, &theirs);
     // A preset taken as it stood changes a link without any field noticing.
     if (!same_link(&mine, &mine_before) || !same_link(&theirs, &theirs_before) ||
-        card_death_date(&entry->card) != deaths_before[0] || card_death_date(&spouse->card) != deaths_before[1])
+        card_death_date(&entry->card) != deaths_before[0] ||
+        card_death_date(&spouse->card) != deaths_before[1])
         text_changed = true;
 
     if (text_changed) {

@@ -79,8 +79,8 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     int parent_i = link_parent_index(kid, at_in_child);
     int child_i = link_child_index(elder, at_in_parent);
     assert(parent_i >= 0 && child_i >= 0);
-    KinLink up = {card_number(elder), 0};  // the child's link to its parent
-    KinLink down = {card_number(kid), 0};  // the parent's link to its child
+    KinLink up = {card_number(elder), 0}; // the child's link to its parent
+    KinLink down = {card_number(kid), 0}; // the parent's link to its child
     // Both halves name each other (with the first name and relation) and both
     // cards are marked changed before any question, so that an end of the
     // program while a question waits files a whole link on both cards.

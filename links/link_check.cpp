@@ -45,7 +45,8 @@ static int check_spouses(const DeskEntry* entry, char* why, size_t n) {
     int self = card_number(card);
     for (int i = 0; i < card_spouse_count(card); i++) {
         SpouseLink mine, theirs;
-        if (!spouse_link_read(card, i, &mine)) return fault(why, n, "card %d: spouse link %d unreadable", self, i);
+        if (!spouse_link_read(card, i, &mine))
+            return fault(why, n, "card %d: spouse link %d unreadable", self, i);
         DeskEntry* other = card_get(mine.spouse);
         if (!other) return fault(why, n, "card %d: spouse %u cannot be fetched", self, mine.spouse);
         int j = find_spouse_link(&other->card, uint16_t(self));
@@ -59,8 +60,10 @@ static int check_spouses(const DeskEntry* entry, char* why, size_t n) {
         int reason = spouse_end_reason(&mine);
         int other_reason = spouse_end_reason(&theirs);
         bool death = reason == 2 || other_reason == 2;
-        if (!death && (reason != other_reason || (mine.end & DATE_PART_MASK) != (theirs.end & DATE_PART_MASK)))
-            return fault(why, n, "card %d: end of marriage with %u differs on the two cards", self, mine.spouse);
+        if (!death &&
+            (reason != other_reason || (mine.end & DATE_PART_MASK) != (theirs.end & DATE_PART_MASK)))
+            return fault(why, n, "card %d: end of marriage with %u differs on the two cards", self,
+                         mine.spouse);
     }
     return 1;
 }
@@ -82,9 +85,11 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
         int back = kin_links_to(&other->card, !children, self, &back_relation);
         if (back == 0) return fault(why, n, "card %d: %s %u holds no link back", self, list, mine.number);
         if (forth != back)
-            return fault(why, n, "card %d: links to %s %u and back differ in number", self, list, mine.number);
+            return fault(why, n, "card %d: links to %s %u and back differ in number", self, list,
+                         mine.number);
         if (relation != back_relation)
-            return fault(why, n, "card %d: relation with %s %u differs on the two cards", self, list, mine.number);
+            return fault(why, n, "card %d: relation with %s %u differs on the two cards", self, list,
+                         mine.number);
     }
     return 1;
 }
@@ -94,7 +99,8 @@ int check_link_halves(int number, char* why, size_t n) {
     DeskEntry* entry = card_get(number);
     if (!entry) return fault(why, n, "card %d cannot be fetched", number);
     card_pin(entry);
-    int sound = check_spouses(entry, why, n) && check_kin(entry, false, why, n) && check_kin(entry, true, why, n);
+    int sound =
+        check_spouses(entry, why, n) && check_kin(entry, false, why, n) && check_kin(entry, true, why, n);
     card_unpin(entry);
     return sound;
 }

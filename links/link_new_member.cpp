@@ -17,14 +17,16 @@ static void children_of(const DeskEntry* entry, LinkedCards* out) {
     out->count = 0;
     KinLink link;
     for (int i = 0; i < card_child_count(&entry->card) && out->count < 255; i++)
-        if (child_link_read(&entry->card, i, &link) && link.number != 0) out->numbers[out->count++] = link.number;
+        if (child_link_read(&entry->card, i, &link) && link.number != 0)
+            out->numbers[out->count++] = link.number;
 }
 
 static void spouses_of(const DeskEntry* entry, LinkedCards* out) {
     out->count = 0;
     SpouseLink link;
     for (int i = 0; i < card_spouse_count(&entry->card) && out->count < 255; i++)
-        if (spouse_link_read(&entry->card, i, &link) && link.spouse != 0) out->numbers[out->count++] = link.spouse;
+        if (spouse_link_read(&entry->card, i, &link) && link.spouse != 0)
+            out->numbers[out->count++] = link.spouse;
 }
 
 // Offers cross_link (child, parent) for every child of `from`.
@@ -66,8 +68,8 @@ int link_new_member(int kind, DeskEntry* member) {
         }
         card_set_spouse_count(mine, my_count + 1);
         card_set_spouse_count(theirs, their_count + 1);
-        linked = link_spouses(spouse_link_offset(mine, my_count), current, spouse_link_offset(theirs, their_count),
-                              member);
+        linked = link_spouses(spouse_link_offset(mine, my_count), current,
+                              spouse_link_offset(theirs, their_count), member);
         if (linked) {
             offer_children(current, member);
             offer_children(member, current);
@@ -82,8 +84,8 @@ int link_new_member(int kind, DeskEntry* member) {
         }
         card_set_parent_count(mine, parents + 1);
         card_set_child_count(theirs, children + 1);
-        linked = link_parent_child(parent_link_offset(mine, parents), current, child_link_offset(theirs, children),
-                                   member);
+        linked = link_parent_child(parent_link_offset(mine, parents), current,
+                                   child_link_offset(theirs, children), member);
         if (linked) offer_spouses(card_number(mine), member);
     } else {
         int parents = card_parent_count(theirs);
@@ -95,8 +97,8 @@ int link_new_member(int kind, DeskEntry* member) {
         }
         card_set_parent_count(theirs, parents + 1);
         card_set_child_count(mine, children + 1);
-        linked = link_parent_child(parent_link_offset(theirs, parents), member, child_link_offset(mine, children),
-                                   current);
+        linked = link_parent_child(parent_link_offset(theirs, parents), member,
+                                   child_link_offset(mine, children), current);
         if (linked) offer_spouses(card_number(theirs), current);
     }
     card_unpin(member);

@@ -109,7 +109,8 @@ void remove_spouse_link(DeskEntry* entry, int i) {
 static int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent) {
     assert(entry);
     KinLink link;
-    bool read = entry_is_parent ? child_link_read(&entry->card, i, &link) : parent_link_read(&entry->card, i, &link);
+    bool read =
+        entry_is_parent ? child_link_read(&entry->card, i, &link) : parent_link_read(&entry->card, i, &link);
     if (!read) return 'N';
     int self = card_number(&entry->card);
     const char* word = entry_is_parent ? "child" : "parent";
@@ -121,11 +122,11 @@ static int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent) {
         int j = entry_is_parent ? find_parent(&other->card, self) : find_child(&other->card, self);
         if (j >= 0) {
             if (entry_is_parent)
-                result = delete_or_alter(parent_link_offset(&other->card, j), other, child_link_offset(&entry->card, i),
-                                         entry);
+                result = delete_or_alter(parent_link_offset(&other->card, j), other,
+                                         child_link_offset(&entry->card, i), entry);
             else
-                result = delete_or_alter(parent_link_offset(&entry->card, i), entry, child_link_offset(&other->card, j),
-                                         other);
+                result = delete_or_alter(parent_link_offset(&entry->card, i), entry,
+                                         child_link_offset(&other->card, j), other);
         } else {
             message_box(entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"
                                         : "Bad Link Parent's Card - Check Their Card For Invalid Child");
@@ -147,9 +148,13 @@ static int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent) {
     return result;
 }
 
-int remove_child_link(DeskEntry* entry, int i) { return remove_kin_link(entry, i, true); }
+int remove_child_link(DeskEntry* entry, int i) {
+    return remove_kin_link(entry, i, true);
+}
 
-int remove_parent_link(DeskEntry* entry, int i) { return remove_kin_link(entry, i, false); }
+int remove_parent_link(DeskEntry* entry, int i) {
+    return remove_kin_link(entry, i, false);
+}
 
 int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent) {
     assert(child && parent && child != parent);

@@ -32,7 +32,9 @@ static int list_offset(const CardRecord* card, LinkList list) {
     return child_link_offset(card, 0);
 }
 
-static int list_link_size(LinkList list) { return list == LIST_SPOUSES ? SPOUSE_LINK_SIZE : KIN_LINK_SIZE; }
+static int list_link_size(LinkList list) {
+    return list == LIST_SPOUSES ? SPOUSE_LINK_SIZE : KIN_LINK_SIZE;
+}
 
 // The key of one link (its bytes at `link`) of a list.
 static int32_t link_key(LinkList list, const uint8_t* link) {
@@ -58,7 +60,8 @@ static void sort_list(int number, LinkList list) {
 
     card_pin(entry);
     int32_t* keys = static_cast<int32_t*>(card_memory_alloc("Sorting", size_t(count), sizeof(int32_t)));
-    uint8_t* links = keys ? static_cast<uint8_t*>(card_memory_alloc("Sorting", size_t(count), size_t(size))) : nullptr;
+    uint8_t* links =
+        keys ? static_cast<uint8_t*>(card_memory_alloc("Sorting", size_t(count), size_t(size))) : nullptr;
     if (keys && links) {
         memcpy(links, entry->card.bytes + CARD_HEAD_SIZE + first, size_t(count * size));
         for (int i = 0; i < count; i++) keys[i] = link_key(list, links + i * size);
@@ -102,8 +105,14 @@ static void sort_linked(DeskEntry* entry, LinkList via, LinkList list) {
     card_unpin(entry);
 }
 
-void sort_children_of_parents(DeskEntry* entry) { sort_linked(entry, LIST_PARENTS, LIST_CHILDREN); }
+void sort_children_of_parents(DeskEntry* entry) {
+    sort_linked(entry, LIST_PARENTS, LIST_CHILDREN);
+}
 
-void sort_parents_of_children(DeskEntry* entry) { sort_linked(entry, LIST_CHILDREN, LIST_PARENTS); }
+void sort_parents_of_children(DeskEntry* entry) {
+    sort_linked(entry, LIST_CHILDREN, LIST_PARENTS);
+}
 
-void sort_spouses_of_spouses(DeskEntry* entry) { sort_linked(entry, LIST_SPOUSES, LIST_SPOUSES); }
+void sort_spouses_of_spouses(DeskEntry* entry) {
+    sort_linked(entry, LIST_SPOUSES, LIST_SPOUSES);
+}

@@ -10,20 +10,19 @@
 //  2. While ticks_fixed, clock_ticks returns fixed_ticks and only
 //     clock_advance_ticks moves it; the other two settings are independent.
 struct ClockState {
-    bool ticks_fixed;     // clock_set_ticks was called
-    uint32_t fixed_ticks; // the tick count while fixed
-    bool seconds_fixed;   // clock_set_seconds was called
+    bool ticks_fixed;      // clock_set_ticks was called
+    uint32_t fixed_ticks;  // the tick count while fixed
+    bool seconds_fixed;    // clock_set_seconds was called
     int64_t fixed_seconds; // seconds since 1970 while fixed
-    bool date_fixed;      // clock_set_date was called
-    int fixed_year;       // 4 digits
-    int fixed_month;      // 1..12
-    int fixed_day;        // 1..31
+    bool date_fixed;       // clock_set_date was called
+    int fixed_year;        // 4 digits
+    int fixed_month;       // 1..12
+    int fixed_day;         // 1..31
 };
 static ClockState clock_state = {};
 
 // Nanoseconds of the monotonic clock.
-static int64_t monotonic_ns()
-{
+static int64_t monotonic_ns() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
@@ -31,20 +30,16 @@ static int64_t monotonic_ns()
 
 // The monotonic time the program started: read on first use, and touched while
 // the program's statics are set up so that ticks count from its start.
-static int64_t start_ns()
-{
+static int64_t start_ns() {
     static const int64_t start = monotonic_ns();
     return start;
 }
 static const int64_t start_touched = start_ns();
 
-uint32_t clock_ticks()
-{
-    if (clock_state.ticks_fixed)
-        return clock_state.fixed_ticks;
+uint32_t clock_ticks() {
+    if (clock_state.ticks_fixed) return clock_state.fixed_ticks;
     int64_t elapsed = monotonic_ns() - start_ns();
-    if (elapsed < 0)
-        elapsed = 0;
+    if (elapsed < 0) elapsed = 0;
     // ticks = elapsed seconds * 18.2, split into whole seconds and the rest so
     // that the product cannot overflow however long the program runs.
     uint64_t secs = static_cast<uint64_t>(elapsed) / 1000000000ULL;
@@ -53,15 +48,12 @@ uint32_t clock_ticks()
     return static_cast<uint32_t>(whole); // wraps at 2^32 as the PC counter rolls over
 }
 
-int64_t clock_seconds()
-{
-    if (clock_state.seconds_fixed)
-        return clock_state.fixed_seconds;
+int64_t clock_seconds() {
+    if (clock_state.seconds_fixed) return clock_state.fixed_seconds;
     return static_cast<int64_t>(time(nullptr));
 }
 
-void clock_local_date(int* year, int* month, int* day)
-{
+void clock_local_date(int* year, int* month, int* day) {
     int y = clock_state.fixed_year, m = clock_state.fixed_month, d = clock_state.fixed_day;
     if (!clock_state.date_fixed) {
         time_t now = time(nullptr);
@@ -71,44 +63,35 @@ void clock_local_date(int* year, int* month, int* day)
         m = local.tm_mon + 1;
         d = local.tm_mday;
     }
-    if (year)
-        *year = y;
-    if (month)
-        *month = m;
-    if (day)
-        *day = d;
+    if (year) *year = y;
+    if (month) *month = m;
+    if (day) *day = d;
 }
 
-void clock_set_ticks(uint32_t ticks)
-{
+void clock_set_ticks(uint32_t ticks) {
     clock_state.ticks_fixed = true;
     clock_state.fixed_ticks = ticks;
 }
 
 // Moves a fixed tick count on (wrapping at 2^32); a real clock is first fixed at
 // its present count so that a test can step it.
-void clock_advance_ticks(uint32_t ticks)
-{
-    if (!clock_state.ticks_fixed)
-        clock_set_ticks(clock_ticks());
+void clock_advance_ticks(uint32_t ticks) {
+    if (!clock_state.ticks_fixed) clock_set_ticks(clock_ticks());
     clock_state.fixed_ticks += ticks;
 }
 
-void clock_set_seconds(int64_t seconds)
-{
+void clock_set_seconds(int64_t seconds) {
     clock_state.seconds_fixed = true;
     clock_state.fixed_seconds = seconds;
 }
 
-void clock_set_date(int year, int month, int day)
-{
+void clock_set_date(int year, int month, int day) {
     clock_state.date_fixed = true;
     clock_state.fixed_year = year;
     clock_state.fixed_month = month;
     clock_state.fixed_day = day;
 }
 
-void clock_use_real()
-{
+void clock_use_real() {
     clock_state = ClockState{};
 }

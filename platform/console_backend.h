@@ -18,15 +18,15 @@
 //     cursor off the screen is not shown, as on the PC).
 //  3. open is false until console_open succeeds and again after console_close.
 struct ConsoleState {
-    bool open;                                  // a backend is open
-    ConsoleBackend backend;                     // which one
-    bool monochrome;                            // no colours: the monochrome adapter
-    uint8_t cells[SCREEN_ROWS][SCREEN_COLS];    // code page 437 character bytes
-    uint8_t attrs[SCREEN_ROWS][SCREEN_COLS];    // PC attribute bytes
+    bool open;                               // a backend is open
+    ConsoleBackend backend;                  // which one
+    bool monochrome;                         // no colours: the monochrome adapter
+    uint8_t cells[SCREEN_ROWS][SCREEN_COLS]; // code page 437 character bytes
+    uint8_t attrs[SCREEN_ROWS][SCREEN_COLS]; // PC attribute bytes
     int cursor_row;
     int cursor_col;
     ConsoleCursor cursor_shape;
-    bool print_request;                         // F12 pressed, not yet taken
+    bool print_request; // F12 pressed, not yet taken
 };
 extern ConsoleState console_state;
 

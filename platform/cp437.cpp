@@ -44,46 +44,40 @@ struct LineDrawing {
     char acs;
 };
 static const LineDrawing LINE_DRAWING[] = {
-    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'},                         // lines
-    {0xDA, 'l'}, {0xD5, 'l'}, {0xD6, 'l'}, {0xC9, 'l'},                         // upper left
-    {0xBF, 'k'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xBB, 'k'},                         // upper right
-    {0xC0, 'm'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xC8, 'm'},                         // lower left
-    {0xD9, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xBC, 'j'},                         // lower right
-    {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},                         // tee right
-    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'},                         // tee left
-    {0xC1, 'v'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xCA, 'v'},                         // tee up
-    {0xC2, 'w'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xCB, 'w'},                         // tee down
-    {0xC5, 'n'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xCE, 'n'},                         // cross
-    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},                                      // shades
+    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'},                           // lines
+    {0xDA, 'l'}, {0xD5, 'l'}, {0xD6, 'l'}, {0xC9, 'l'},                           // upper left
+    {0xBF, 'k'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xBB, 'k'},                           // upper right
+    {0xC0, 'm'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xC8, 'm'},                           // lower left
+    {0xD9, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xBC, 'j'},                           // lower right
+    {0xC3, 't'}, {0xC6, 't'}, {0xC7, 't'}, {0xCC, 't'},                           // tee right
+    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB9, 'u'},                           // tee left
+    {0xC1, 'v'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xCA, 'v'},                           // tee up
+    {0xC2, 'w'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xCB, 'w'},                           // tee down
+    {0xC5, 'n'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xCE, 'n'},                           // cross
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},                                        // shades
     {0xDB, '0'}, {0xDC, '0'}, {0xDD, '0'}, {0xDE, '0'}, {0xDF, '0'}, {0xFE, '0'}, // blocks
-    {0x18, '-'}, {0x1E, '-'}, {0x19, '.'}, {0x1F, '.'},                         // up, down
-    {0x1A, '+'}, {0x10, '+'}, {0x1B, ','}, {0x11, ','},                         // right, left
-    {0x04, '`'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'},            // symbols
+    {0x18, '-'}, {0x1E, '-'}, {0x19, '.'}, {0x1F, '.'},                           // up, down
+    {0x1A, '+'}, {0x10, '+'}, {0x1B, ','}, {0x11, ','},                           // right, left
+    {0x04, '`'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'},              // symbols
     {0xE3, '{'}, {0x9C, '}'}, {0x07, '~'}, {0xF9, '~'}, {0xFA, '~'},
 };
 
 // ASCII stand-ins for 0x80..0xAF (accented letters and a few signs).
 static const char HIGH_ASCII[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>";
 
-uint32_t cp437_to_unicode(uint8_t ch)
-{
+uint32_t cp437_to_unicode(uint8_t ch) {
     return CP437_UNICODE[ch];
 }
 
-int cp437_from_unicode(uint32_t wc)
-{
-    if (wc >= 0x20 && wc < 0x7F)
-        return static_cast<int>(wc);
+int cp437_from_unicode(uint32_t wc) {
+    if (wc >= 0x20 && wc < 0x7F) return static_cast<int>(wc);
     for (int ch = 1; ch < 256; ch++)
-        if (CP437_UNICODE[ch] == wc && !(ch >= 0x20 && ch < 0x7F))
-            return ch == 0xFF ? -1 : ch;
-    if (wc == 0x00A0)
-        return 0xFF;
+        if (CP437_UNICODE[ch] == wc && !(ch >= 0x20 && ch < 0x7F)) return ch == 0xFF ? -1 : ch;
+    if (wc == 0x00A0) return 0xFF;
     return -1;
 }
 
-char cp437_fallback(uint8_t ch, bool* line_drawing)
-{
+char cp437_fallback(uint8_t ch, bool* line_drawing) {
     *line_drawing = false;
     for (const LineDrawing& entry : LINE_DRAWING) {
         if (entry.ch == ch) {
@@ -91,23 +85,16 @@ char cp437_fallback(uint8_t ch, bool* line_drawing)
             return entry.acs;
         }
     }
-    if (ch >= 0x20 && ch < 0x7F)
-        return static_cast<char>(ch);
-    if (ch >= 0x80 && ch < 0x80 + sizeof HIGH_ASCII - 1)
-        return HIGH_ASCII[ch - 0x80];
-    if (ch == 0xE1)
-        return 'B';
-    if (ch == 0xF0)
-        return '=';
-    if (ch == 0xF6)
-        return '/';
-    if (ch == 0x00 || ch == 0xFF)
-        return ' ';
+    if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+    if (ch >= 0x80 && ch < 0x80 + sizeof HIGH_ASCII - 1) return HIGH_ASCII[ch - 0x80];
+    if (ch == 0xE1) return 'B';
+    if (ch == 0xF0) return '=';
+    if (ch == 0xF6) return '/';
+    if (ch == 0x00 || ch == 0xFF) return ' ';
     return '?';
 }
 
-void cp437_append_utf8(uint8_t ch, std::string* out)
-{
+void cp437_append_utf8(uint8_t ch, std::string* out) {
     uint32_t wc = CP437_UNICODE[ch];
     if (wc < 0x80) {
         out->push_back(static_cast<char>(wc));

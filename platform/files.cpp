@@ -51,10 +51,7 @@ struct CriticalError {
     int code;
 };
 static const CriticalError CRITICAL_ERRORS[] = {
-    {EIO, -1},
-    {EROFS, 0},
-    {ENXIO, 2},
-    {ENODEV, 2},
+    {EIO, -1},        {EROFS, 0}, {ENXIO, 2}, {ENODEV, 2},
 #ifdef ENOMEDIUM
     {ENOMEDIUM, 2},
 #endif
@@ -66,43 +63,35 @@ static const CriticalError CRITICAL_ERRORS[] = {
 #endif
 };
 
-void fs_set_last_error(int error)
-{
+void fs_set_last_error(int error) {
     last_error = error;
 }
 
-int fs_last_error()
-{
+int fs_last_error() {
     return last_error;
 }
 
-const char* fs_error_text(int error)
-{
+const char* fs_error_text(int error) {
     return strerror(error);
 }
 
-void fs_set_critical_handler(int (*handler)(const CriticalErrorInfo* info))
-{
+void fs_set_critical_handler(int (*handler)(const CriticalErrorInfo* info)) {
     critical_handler = handler;
 }
 
 // ---------------------------------------------------------------------------
 // Faults.
 
-void fs_inject_fault(FsOp op, int nth, int error, bool short_io)
-{
-    if (nth < 1 || fault_count >= MAX_FAULTS)
-        return;
+void fs_inject_fault(FsOp op, int nth, int error, bool short_io) {
+    if (nth < 1 || fault_count >= MAX_FAULTS) return;
     faults[fault_count++] = FsFault{op, nth, error, short_io};
 }
 
-void fs_clear_faults()
-{
+void fs_clear_faults() {
     fault_count = 0;
 }
 
-bool fs_fault_take(FsOp op, int* error, bool* short_io)
-{
+bool fs_fault_take(FsOp op, int* error, bool* short_io) {
     bool fired = false;
     for (int i = 0; i < fault_count;) {
         if (faults[i].op != op) {
@@ -112,8 +101,7 @@ bool fs_fault_take(FsOp op, int* error, bool* short_io)
         faults[i].remaining--;
         if (faults[i].remaining > 0 || fired) {
             // A second fault due on the same call waits for the next one.
-            if (faults[i].remaining < 1)
-                faults[i].remaining = 1;
+            if (faults[i].remaining < 1) faults[i].remaining = 1;
             i++;
             continue;
         }
@@ -129,23 +117,18 @@ bool fs_fault_take(FsOp op, int* error, bool* short_io)
 // ---------------------------------------------------------------------------
 // The critical-error question.
 
-bool fs_disk_full(int error)
-{
+bool fs_disk_full(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-bool fs_critical_retry(int error, FsOp op, int drive, bool device)
-{
+bool fs_critical_retry(int error, FsOp op, int drive, bool device) {
     last_error = error;
     int code = -2;
     for (const CriticalError& c : CRITICAL_ERRORS)
-        if (c.error == error)
-            code = c.code;
-    if (code == -2 || critical_handler == nullptr)
-        return false;
+        if (c.error == error) code = c.code;
+    if (code == -2 || critical_handler == nullptr) return false;
     bool writing = op == FS_OP_WRITE || op == FS_OP_CREATE || error == EROFS;
-    if (code == -1)
-        code = op == FS_OP_WRITE ? 10 : op == FS_OP_READ ? 11 : 12;
+    if (code == -1) code = op == FS_OP_WRITE ? 10 : op == FS_OP_READ ? 11 : 12;
     CriticalErrorInfo info = {device, writing, drive, code};
     int answer = critical_handler(&info);
     last_error = error;
@@ -155,35 +138,27 @@ bool fs_critical_retry(int error, FsOp op, int drive, bool device)
 // ---------------------------------------------------------------------------
 // Handles.
 
-void fs_note_handle(int fd, const char* path)
-{
-    if (fd < 0 || fd >= MAX_NOTED_HANDLES)
-        return;
+void fs_note_handle(int fd, const char* path) {
+    if (fd < 0 || fd >= MAX_NOTED_HANDLES) return;
     struct stat st;
     bool device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
     handle_notes[fd] = HandleNote{true, device, fs_path_drive(path)};
 }
 
-void fs_forget_handle(int fd)
-{
-    if (fd >= 0 && fd < MAX_NOTED_HANDLES)
-        handle_notes[fd] = HandleNote{false, false, DEFAULT_DRIVE};
+void fs_forget_handle(int fd) {
+    if (fd >= 0 && fd < MAX_NOTED_HANDLES) handle_notes[fd] = HandleNote{false, false, DEFAULT_DRIVE};
 }
 
-int fs_handle_drive(int fd)
-{
-    if (fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open)
-        return handle_notes[fd].drive;
+int fs_handle_drive(int fd) {
+    if (fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open) return handle_notes[fd].drive;
     return DEFAULT_DRIVE;
 }
 
-bool fs_handle_is_device(int fd)
-{
+bool fs_handle_is_device(int fd) {
     return fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open && handle_notes[fd].device;
 }
 
-int fs_open_native(const char* path, int flags, FsOp op)
-{
+int fs_open_native(const char* path, int flags, FsOp op) {
     char native[PATH_MAX];
     int drive = fs_path_drive(path);
     for (;;) {
@@ -195,9 +170,7 @@ int fs_open_native(const char* path, int flags, FsOp op)
         } else if (!fs_native_path(path, native, sizeof native)) {
             return -1; // the drive names nothing, or the name is too long
         } else {
-            do {
-                fd = open(native, flags | O_CLOEXEC, 0666);
-            } while (fd < 0 && errno == EINTR);
+            do { fd = open(native, flags | O_CLOEXEC, 0666); } while (fd < 0 && errno == EINTR);
         }
         if (fd >= 0) {
             // A directory is not a file the program can open.
@@ -211,32 +184,27 @@ int fs_open_native(const char* path, int flags, FsOp op)
             return fd;
         }
         int failed = errno;
-        if (!fs_critical_retry(failed, op, drive, false))
-            return -1;
+        if (!fs_critical_retry(failed, op, drive, false)) return -1;
     }
 }
 
-int fs_open(const char* path, int mode)
-{
+int fs_open(const char* path, int mode) {
     int flags;
     switch (mode) {
-    case FS_READ_ONLY: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY; break;
-    case FS_READ_WRITE: flags = O_RDWR; break;
-    default: last_error = EINVAL; return -1;
+        case FS_READ_ONLY: flags = O_RDONLY; break;
+        case 1: flags = O_WRONLY; break;
+        case FS_READ_WRITE: flags = O_RDWR; break;
+        default: last_error = EINVAL; return -1;
     }
     return fs_open_native(path, flags, FS_OP_OPEN);
 }
 
-int fs_create(const char* path)
-{
+int fs_create(const char* path) {
     return fs_open_native(path, O_RDWR | O_CREAT | O_TRUNC, FS_OP_CREATE);
 }
 
-long fs_transfer_read(int fd, void* buffer, size_t n)
-{
-    if (n > static_cast<size_t>(LONG_MAX))
-        n = static_cast<size_t>(LONG_MAX);
+long fs_transfer_read(int fd, void* buffer, size_t n) {
+    if (n > static_cast<size_t>(LONG_MAX)) n = static_cast<size_t>(LONG_MAX);
     char* at = static_cast<char*>(buffer);
     size_t moved = 0;
     while (moved < n) {
@@ -245,20 +213,16 @@ long fs_transfer_read(int fd, void* buffer, size_t n)
             moved += static_cast<size_t>(got);
             continue;
         }
-        if (got == 0)
-            break; // the end of the file
-        if (errno == EINTR)
-            continue;
+        if (got == 0) break; // the end of the file
+        if (errno == EINTR) continue;
         if (!fs_critical_retry(errno, FS_OP_READ, fs_handle_drive(fd), fs_handle_is_device(fd)))
             return moved > 0 ? static_cast<long>(moved) : -1;
     }
     return static_cast<long>(moved);
 }
 
-long fs_transfer_write(int fd, const void* buffer, size_t n)
-{
-    if (n > static_cast<size_t>(LONG_MAX))
-        n = static_cast<size_t>(LONG_MAX);
+long fs_transfer_write(int fd, const void* buffer, size_t n) {
+    if (n > static_cast<size_t>(LONG_MAX)) n = static_cast<size_t>(LONG_MAX);
     const char* at = static_cast<const char*>(buffer);
     size_t moved = 0;
     while (moved < n) {
@@ -268,8 +232,7 @@ long fs_transfer_write(int fd, const void* buffer, size_t n)
             continue;
         }
         int error = put == 0 ? ENOSPC : errno;
-        if (error == EINTR)
-            continue;
+        if (error == EINTR) continue;
         if (fs_disk_full(error)) {
             // A full disk: the write comes back short, as the PC reports it.
             last_error = error;
@@ -281,29 +244,23 @@ long fs_transfer_write(int fd, const void* buffer, size_t n)
     return static_cast<long>(moved);
 }
 
-long fs_read(int handle, void* buffer, size_t n)
-{
+long fs_read(int handle, void* buffer, size_t n) {
     for (;;) {
         int error = 0;
         bool short_io = false;
-        if (!fs_fault_take(FS_OP_READ, &error, &short_io))
-            return fs_transfer_read(handle, buffer, n);
-        if (short_io)
-            return fs_transfer_read(handle, buffer, n / 2);
+        if (!fs_fault_take(FS_OP_READ, &error, &short_io)) return fs_transfer_read(handle, buffer, n);
+        if (short_io) return fs_transfer_read(handle, buffer, n / 2);
         if (!fs_critical_retry(error, FS_OP_READ, fs_handle_drive(handle), fs_handle_is_device(handle)))
             return -1;
     }
 }
 
-long fs_write(int handle, const void* buffer, size_t n)
-{
+long fs_write(int handle, const void* buffer, size_t n) {
     for (;;) {
         int error = 0;
         bool short_io = false;
-        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io))
-            return fs_transfer_write(handle, buffer, n);
-        if (short_io)
-            return fs_transfer_write(handle, buffer, n / 2);
+        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io)) return fs_transfer_write(handle, buffer, n);
+        if (short_io) return fs_transfer_write(handle, buffer, n / 2);
         if (fs_disk_full(error)) {
             last_error = error;
             return 0;
@@ -313,14 +270,13 @@ long fs_write(int handle, const void* buffer, size_t n)
     }
 }
 
-long fs_seek(int handle, long position, int whence)
-{
+long fs_seek(int handle, long position, int whence) {
     int how;
     switch (whence) {
-    case 0: how = SEEK_SET; break;
-    case 1: how = SEEK_CUR; break;
-    case 2: how = SEEK_END; break;
-    default: last_error = EINVAL; return -1;
+        case 0: how = SEEK_SET; break;
+        case 1: how = SEEK_CUR; break;
+        case 2: how = SEEK_END; break;
+        default: last_error = EINVAL; return -1;
     }
     for (;;) {
         int error = 0;
@@ -330,8 +286,7 @@ long fs_seek(int handle, long position, int whence)
             errno = error;
         } else {
             at = lseek(handle, static_cast<off_t>(position), how);
-            if (at >= 0)
-                return static_cast<long>(at);
+            if (at >= 0) return static_cast<long>(at);
         }
         int failed = errno;
         if (!fs_critical_retry(failed, FS_OP_SEEK, fs_handle_drive(handle), fs_handle_is_device(handle)))
@@ -339,16 +294,14 @@ long fs_seek(int handle, long position, int whence)
     }
 }
 
-int fs_close(int handle)
-{
+int fs_close(int handle) {
     int drive = fs_handle_drive(handle);
     bool device = fs_handle_is_device(handle);
     for (;;) {
         int error = 0;
         bool short_io = false;
         if (fs_fault_take(FS_OP_CLOSE, &error, &short_io) && !short_io) {
-            if (fs_critical_retry(error, FS_OP_CLOSE, drive, device))
-                continue;
+            if (fs_critical_retry(error, FS_OP_CLOSE, drive, device)) continue;
             // Given up: the handle is released all the same, so none leaks.
             fs_forget_handle(handle);
             close(handle);
@@ -356,8 +309,7 @@ int fs_close(int handle)
             return -1;
         }
         fs_forget_handle(handle);
-        if (close(handle) == 0 || errno == EINTR)
-            return 0;
+        if (close(handle) == 0 || errno == EINTR) return 0;
         // The descriptor is gone whatever close reports, so there is nothing
         // to repeat; the user is still told of an I/O error.
         int failed = errno;

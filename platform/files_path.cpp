@@ -16,39 +16,31 @@
 // Paths.
 
 // True when the path begins with a drive prefix "X:".
-static bool has_drive_prefix(const char* path)
-{
+static bool has_drive_prefix(const char* path) {
     unsigned char c = static_cast<unsigned char>(path[0]);
     return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
 }
 
-int fs_path_drive(const char* path)
-{
-    if (path == nullptr || !has_drive_prefix(path))
-        return DEFAULT_DRIVE;
+int fs_path_drive(const char* path) {
+    if (path == nullptr || !has_drive_prefix(path)) return DEFAULT_DRIVE;
     char letter = path[0];
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     return letter - 'A';
 }
 
 // Appends text to out[*used ..], turning "\" into "/". False when it does not fit
 // (with the terminating NUL) in n bytes.
-static bool append_path(char* out, size_t n, size_t* used, const char* text)
-{
+static bool append_path(char* out, size_t n, size_t* used, const char* text) {
     for (; *text != '\0'; text++) {
-        if (*used + 1 >= n)
-            return false;
+        if (*used + 1 >= n) return false;
         out[(*used)++] = *text == '\\' ? '/' : *text;
     }
     out[*used] = '\0';
     return true;
 }
 
-bool fs_native_path(const char* path, char* out, size_t n)
-{
-    if (out == nullptr || n == 0)
-        return false;
+bool fs_native_path(const char* path, char* out, size_t n) {
+    if (out == nullptr || n == 0) return false;
     out[0] = '\0';
     if (path == nullptr) {
         fs_set_last_error(ENOENT);
@@ -74,8 +66,7 @@ bool fs_native_path(const char* path, char* out, size_t n)
         bool rest_has_slash = rest[0] == '/' || rest[0] == '\\';
         if (ends_with_slash && rest_has_slash)
             rest++;
-        else if (!ends_with_slash && !rest_has_slash && rest[0] != '\0' &&
-                 !append_path(out, n, &used, "/")) {
+        else if (!ends_with_slash && !rest_has_slash && rest[0] != '\0' && !append_path(out, n, &used, "/")) {
             fs_set_last_error(ENAMETOOLONG);
             return false;
         }
@@ -92,8 +83,7 @@ bool fs_native_path(const char* path, char* out, size_t n)
 // Status, removing and renaming.
 
 // Fills out from a stat record; the drive comes from the caller.
-static void fill_stat(const struct stat& st, int drive, FsStat* out)
-{
+static void fill_stat(const struct stat& st, int drive, FsStat* out) {
     out->size = static_cast<int64_t>(st.st_size);
     out->mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
     out->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_nsec);
@@ -102,11 +92,9 @@ static void fill_stat(const struct stat& st, int drive, FsStat* out)
     out->drive = drive;
 }
 
-bool fs_stat(const char* path, FsStat* out)
-{
+bool fs_stat(const char* path, FsStat* out) {
     char native[PATH_MAX];
-    if (!fs_native_path(path, native, sizeof native))
-        return false;
+    if (!fs_native_path(path, native, sizeof native)) return false;
     struct stat st;
     if (stat(native, &st) != 0) {
         fs_set_last_error(errno);
@@ -116,8 +104,7 @@ bool fs_stat(const char* path, FsStat* out)
     return true;
 }
 
-bool fs_handle_stat(int handle, FsStat* out)
-{
+bool fs_handle_stat(int handle, FsStat* out) {
     struct stat st;
     if (fstat(handle, &st) != 0) {
         fs_set_last_error(errno);
@@ -127,20 +114,16 @@ bool fs_handle_stat(int handle, FsStat* out)
     return true;
 }
 
-bool fs_exists(const char* path)
-{
+bool fs_exists(const char* path) {
     char native[PATH_MAX];
-    if (!fs_native_path(path, native, sizeof native))
-        return false;
+    if (!fs_native_path(path, native, sizeof native)) return false;
     struct stat st;
     return stat(native, &st) == 0;
 }
 
-int fs_remove(const char* path)
-{
+int fs_remove(const char* path) {
     char native[PATH_MAX];
-    if (!fs_native_path(path, native, sizeof native))
-        return -1;
+    if (!fs_native_path(path, native, sizeof native)) return -1;
     if (unlink(native) != 0) {
         fs_set_last_error(errno);
         return -1;
@@ -150,16 +133,14 @@ int fs_remove(const char* path)
 
 // Renames a file; like the PC's rename it never replaces a file of the new name
 // (EEXIST), so a rename can not silently destroy another file.
-int fs_rename(const char* from, const char* to)
-{
+int fs_rename(const char* from, const char* to) {
     char native_from[PATH_MAX];
     char native_to[PATH_MAX];
     if (!fs_native_path(from, native_from, sizeof native_from) ||
         !fs_native_path(to, native_to, sizeof native_to))
         return -1;
 #ifdef RENAME_NOREPLACE
-    if (renameat2(AT_FDCWD, native_from, AT_FDCWD, native_to, RENAME_NOREPLACE) == 0)
-        return 0;
+    if (renameat2(AT_FDCWD, native_from, AT_FDCWD, native_to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) {
         fs_set_last_error(errno);
         return -1;

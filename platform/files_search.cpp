@@ -22,11 +22,9 @@ static size_t search_next = 0;                // the next one to hand out
 static int64_t free_space_override = -1;      // tests: the free space reported
 
 // The native directory for the program's directory ("" = the current one).
-static bool native_directory(const char* directory, char* out, size_t n)
-{
+static bool native_directory(const char* directory, char* out, size_t n) {
     if (directory == nullptr || directory[0] == '\0') {
-        if (n < 2)
-            return false;
+        if (n < 2) return false;
         std::strcpy(out, ".");
         return true;
     }
@@ -35,41 +33,33 @@ static bool native_directory(const char* directory, char* out, size_t n)
 
 // True when name ends with extension, letter case ignored, and has something
 // before it.
-static bool has_extension(const char* name, const char* extension)
-{
+static bool has_extension(const char* name, const char* extension) {
     size_t name_length = std::strlen(name);
     size_t ext_length = std::strlen(extension);
-    if (ext_length == 0)
-        return true;
-    if (name_length <= ext_length)
-        return false;
+    if (ext_length == 0) return true;
+    if (name_length <= ext_length) return false;
     return strcasecmp(name + name_length - ext_length, extension) == 0;
 }
 
-bool fs_search_begin(const char* directory, const char* extension)
-{
+bool fs_search_begin(const char* directory, const char* extension) {
     search_names.clear();
     search_next = 0;
     char native[PATH_MAX];
-    if (!native_directory(directory, native, sizeof native))
-        return false;
+    if (!native_directory(directory, native, sizeof native)) return false;
     DIR* dir = opendir(native);
     if (dir == nullptr) {
         fs_set_last_error(errno);
         return false;
     }
-    if (extension == nullptr)
-        extension = "";
+    if (extension == nullptr) extension = "";
     int dir_fd = dirfd(dir);
     while (struct dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         // Names beginning with "." are this system's hidden files; the PC's
         // search for ordinary files does not list hidden ones either.
-        if (name[0] == '.' || !has_extension(name, extension))
-            continue;
+        if (name[0] == '.' || !has_extension(name, extension)) continue;
         struct stat st;
-        if (fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;
+        if (fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         search_names.push_back(name);
     }
     closedir(dir);
@@ -77,8 +67,7 @@ bool fs_search_begin(const char* directory, const char* extension)
     return true;
 }
 
-bool fs_search_next(char* name, size_t n)
-{
+bool fs_search_next(char* name, size_t n) {
     while (search_next < search_names.size()) {
         const std::string& found = search_names[search_next++];
         // A name that does not fit is passed over rather than cut, which
@@ -92,11 +81,9 @@ bool fs_search_next(char* name, size_t n)
 }
 
 bool fs_disk_space(const char* directory, uint64_t* free_bytes, uint64_t* total_bytes,
-                   uint32_t* cluster_bytes)
-{
+                   uint32_t* cluster_bytes) {
     char native[PATH_MAX];
-    if (!native_directory(directory, native, sizeof native))
-        return false;
+    if (!native_directory(directory, native, sizeof native)) return false;
     struct statvfs vfs;
     if (statvfs(native, &vfs) != 0) {
         fs_set_last_error(errno);
@@ -104,26 +91,20 @@ bool fs_disk_space(const char* directory, uint64_t* free_bytes, uint64_t* total_
     }
     uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     uint64_t free_now = static_cast<uint64_t>(vfs.f_bavail) * unit;
-    if (free_space_override >= 0)
-        free_now = static_cast<uint64_t>(free_space_override);
-    if (free_bytes != nullptr)
-        *free_bytes = free_now;
-    if (total_bytes != nullptr)
-        *total_bytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+    if (free_space_override >= 0) free_now = static_cast<uint64_t>(free_space_override);
+    if (free_bytes != nullptr) *free_bytes = free_now;
+    if (total_bytes != nullptr) *total_bytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
     if (cluster_bytes != nullptr)
         *cluster_bytes = unit > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(unit);
     return true;
 }
 
-void fs_set_free_space_override(int64_t free_bytes)
-{
+void fs_set_free_space_override(int64_t free_bytes) {
     free_space_override = free_bytes < 0 ? -1 : free_bytes;
 }
 
-bool fs_current_dir(char* out, size_t n)
-{
-    if (out == nullptr || n == 0)
-        return false;
+bool fs_current_dir(char* out, size_t n) {
+    if (out == nullptr || n == 0) return false;
     if (getcwd(out, n) == nullptr) {
         fs_set_last_error(errno);
         out[0] = '\0';
@@ -132,11 +113,9 @@ bool fs_current_dir(char* out, size_t n)
     return true;
 }
 
-bool fs_change_dir(const char* path)
-{
+bool fs_change_dir(const char* path) {
     char native[PATH_MAX];
-    if (!fs_native_path(path, native, sizeof native))
-        return false;
+    if (!fs_native_path(path, native, sizeof native)) return false;
     if (chdir(native) != 0) {
         fs_set_last_error(errno);
         return false;

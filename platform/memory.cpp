@@ -18,9 +18,8 @@ struct MemHeader {
     size_t size;         // bytes asked for
     uint64_t generation; // budget generation it was drawn from
 };
-constexpr size_t MEM_HEADER_SIZE =
-    (sizeof(MemHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-    alignof(std::max_align_t);
+constexpr size_t MEM_HEADER_SIZE = (sizeof(MemHeader) + alignof(std::max_align_t) - 1) /
+                                   alignof(std::max_align_t) * alignof(std::max_align_t);
 
 // Invariants:
 //  1. used is the sum of the sizes of the live blocks of the present generation;
@@ -36,47 +35,36 @@ struct MemState {
 static MemState mem_state = {};
 
 // The budget from KINFOLIO_MEMORY (bytes), or the default when unset or unreadable.
-static size_t budget_from_environment()
-{
+static size_t budget_from_environment() {
     const char* text = platform_getenv("KINFOLIO_MEMORY");
-    if (!text || !*text)
-        return MEM_DEFAULT_BUDGET;
+    if (!text || !*text) return MEM_DEFAULT_BUDGET;
     char* end = nullptr;
     unsigned long long bytes = strtoull(text, &end, 10);
-    if (end == text || *end != '\0' || text[0] == '-')
-        return MEM_DEFAULT_BUDGET;
+    if (end == text || *end != '\0' || text[0] == '-') return MEM_DEFAULT_BUDGET;
     return static_cast<size_t>(bytes);
 }
 
-static void mem_ready()
-{
-    if (mem_state.ready)
-        return;
+static void mem_ready() {
+    if (mem_state.ready) return;
     mem_state.ready = true;
     mem_state.budget = budget_from_environment();
     mem_state.used = 0;
 }
 
-void* mem_alloc(size_t n)
-{
+void* mem_alloc(size_t n) {
     mem_ready();
-    if (n > mem_state.budget - mem_state.used)
-        return nullptr;
-    if (n > static_cast<size_t>(-1) - MEM_HEADER_SIZE)
-        return nullptr;
+    if (n > mem_state.budget - mem_state.used) return nullptr;
+    if (n > static_cast<size_t>(-1) - MEM_HEADER_SIZE) return nullptr;
     unsigned char* raw = static_cast<unsigned char*>(calloc(1, MEM_HEADER_SIZE + n));
-    if (!raw)
-        return nullptr;
+    if (!raw) return nullptr;
     MemHeader header = {n, mem_state.generation};
     memcpy(raw, &header, sizeof header);
     mem_state.used += n;
     return raw + MEM_HEADER_SIZE;
 }
 
-void mem_free(void* p)
-{
-    if (!p)
-        return;
+void mem_free(void* p) {
+    if (!p) return;
     unsigned char* raw = static_cast<unsigned char*>(p) - MEM_HEADER_SIZE;
     MemHeader header;
     memcpy(&header, raw, sizeof header);
@@ -87,14 +75,12 @@ void mem_free(void* p)
     free(raw);
 }
 
-size_t mem_available()
-{
+size_t mem_available() {
     mem_ready();
     return mem_state.budget - mem_state.used;
 }
 
-void mem_set_budget(size_t bytes)
-{
+void mem_set_budget(size_t bytes) {
     mem_ready();
     mem_state.budget = bytes;
     mem_state.used = 0;

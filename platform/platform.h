@@ -235,12 +235,12 @@ bool fs_stream_eof(FsStream* stream);
 int fs_stream_flush(FsStream* stream);
 
 struct FsStat {
-    int64_t size;   // bytes
-    int64_t mtime;  // seconds since 1970
+    int64_t size;     // bytes
+    int64_t mtime;    // seconds since 1970
     int64_t mtime_ns; // nanoseconds within that second
-    uint64_t device; // the file system that holds it
-    uint64_t inode;  // the file within that file system
-    int drive;      // 0 = A ... from the path's drive prefix, 2 (C) without one
+    uint64_t device;  // the file system that holds it
+    uint64_t inode;   // the file within that file system
+    int drive;        // 0 = A ... from the path's drive prefix, 2 (C) without one
 };
 bool fs_stat(const char* path, FsStat* out);
 bool fs_handle_stat(int handle, FsStat* out);

@@ -38,11 +38,9 @@ struct PrinterPort {
 static PrinterPort ports[LPT_PORTS] = {{-1, false}, {-1, false}, {-1, false}};
 
 // Opens the port's device or file when it is not open yet. False when it cannot.
-static bool open_port(int port)
-{
+static bool open_port(int port) {
     PrinterPort* p = &ports[port];
-    if (p->fd >= 0)
-        return true;
+    if (p->fd >= 0) return true;
     char variable[] = "KINFOLIO_LPTn";
     variable[sizeof variable - 2] = static_cast<char>('1' + port);
     const char* named = getenv(variable);
@@ -57,49 +55,37 @@ static bool open_port(int port)
         path = device;
     }
     int fd;
-    do {
-        fd = open(path, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
+    do { fd = open(path, flags, 0666); } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
     p->fd = fd;
     p->write_failed = false;
     return true;
 }
 
 // Closes one port.
-static void close_port(int port)
-{
-    if (ports[port].fd >= 0)
-        close(ports[port].fd);
+static void close_port(int port) {
+    if (ports[port].fd >= 0) close(ports[port].fd);
     ports[port].fd = -1;
     ports[port].write_failed = false;
 }
 
-static bool valid_port(int port)
-{
+static bool valid_port(int port) {
     return port >= 0 && port < LPT_PORTS;
 }
 
-int lpt_init(int port)
-{
-    if (!valid_port(port))
-        return LPT_CANNOT_OPEN;
+int lpt_init(int port) {
+    if (!valid_port(port)) return LPT_CANNOT_OPEN;
     close_port(port);
     return open_port(port) ? LPT_READY : LPT_CANNOT_OPEN;
 }
 
-int lpt_status(int port)
-{
-    if (!valid_port(port) || !open_port(port))
-        return LPT_CANNOT_OPEN;
+int lpt_status(int port) {
+    if (!valid_port(port) || !open_port(port)) return LPT_CANNOT_OPEN;
     return ports[port].write_failed ? LPT_IO_ERROR : LPT_READY;
 }
 
-int lpt_write(int port, uint8_t byte)
-{
-    if (!valid_port(port) || !open_port(port))
-        return LPT_CANNOT_OPEN;
+int lpt_write(int port, uint8_t byte) {
+    if (!valid_port(port) || !open_port(port)) return LPT_CANNOT_OPEN;
     PrinterPort* p = &ports[port];
     for (;;) {
         ssize_t put = write(p->fd, &byte, 1);
@@ -107,17 +93,13 @@ int lpt_write(int port, uint8_t byte)
             p->write_failed = false;
             return LPT_READY;
         }
-        if (put < 0 && errno == EINTR)
-            continue;
+        if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Busy: wait for the device to take the byte, but not forever.
             struct pollfd waiting = {p->fd, POLLOUT, 0};
             int ready;
-            do {
-                ready = poll(&waiting, 1, LPT_WAIT_MS);
-            } while (ready < 0 && errno == EINTR);
-            if (ready > 0 && (waiting.revents & POLLOUT) != 0)
-                continue;
+            do { ready = poll(&waiting, 1, LPT_WAIT_MS); } while (ready < 0 && errno == EINTR);
+            if (ready > 0 && (waiting.revents & POLLOUT) != 0) continue;
             p->write_failed = true;
             return LPT_TIME_OUT | LPT_IO_ERROR;
         }
@@ -126,8 +108,6 @@ int lpt_write(int port, uint8_t byte)
     }
 }
 
-void lpt_close_all()
-{
-    for (int port = 0; port < LPT_PORTS; port++)
-        close_port(port);
+void lpt_close_all() {
+    for (int port = 0; port < LPT_PORTS; port++) close_port(port);
 }

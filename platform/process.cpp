@@ -10,11 +10,10 @@
 
 #include "platform/console_backend.h"
 
-static volatile sig_atomic_t quit_flag = 0;      // SIGHUP/SIGTERM arrived, or a test asked
-static void (*exit_hook)(int code) = nullptr;   // a test's stand-in for the exit
+static volatile sig_atomic_t quit_flag = 0;   // SIGHUP/SIGTERM arrived, or a test asked
+static void (*exit_hook)(int code) = nullptr; // a test's stand-in for the exit
 
-[[noreturn]] void platform_exit(int code)
-{
+[[noreturn]] void platform_exit(int code) {
     if (exit_hook) {
         exit_hook(code);
         // The hook must not come back; carrying on would run the program past its end.
@@ -24,37 +23,30 @@ static void (*exit_hook)(int code) = nullptr;   // a test's stand-in for the exi
     exit(code);
 }
 
-void platform_set_exit_hook(void (*hook)(int code))
-{
+void platform_set_exit_hook(void (*hook)(int code)) {
     exit_hook = hook;
 }
 
-bool platform_quit_requested()
-{
+bool platform_quit_requested() {
     return quit_flag != 0;
 }
 
-void platform_request_quit(bool on)
-{
+void platform_request_quit(bool on) {
     quit_flag = on ? 1 : 0;
 }
 
-const char* platform_getenv(const char* name)
-{
-    if (!name)
-        return nullptr;
+const char* platform_getenv(const char* name) {
+    if (!name) return nullptr;
     return getenv(name);
 }
 
-static void on_quit_signal(int)
-{
+static void on_quit_signal(int) {
     quit_flag = 1;
 }
 
 // Installed without SA_RESTART, so that a blocking wait for a key wakes with
 // EINTR and the keyboard layer sees the flag at once.
-void process_install_signal_handlers()
-{
+void process_install_signal_handlers() {
     struct sigaction quit_action = {};
     quit_action.sa_handler = on_quit_signal;
     sigemptyset(&quit_action.sa_mask);

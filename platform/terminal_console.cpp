@@ -31,12 +31,12 @@
 
 TerminalState terminal_state = {};
 
-static SCREEN* screen = nullptr;      // the library's screen
-static FILE* out_file = nullptr;      // the library's output stream over out_fd
-static int out_fd = -1;               // the in-memory file the library writes into
-static termios saved_tty;             // the tty modes before the console opened
+static SCREEN* screen = nullptr; // the library's screen
+static FILE* out_file = nullptr; // the library's output stream over out_fd
+static int out_fd = -1;          // the in-memory file the library writes into
+static termios saved_tty;        // the tty modes before the console opened
 static bool tty_saved = false;
-static struct sigaction saved_winch;  // the SIGWINCH handling before
+static struct sigaction saved_winch; // the SIGWINCH handling before
 static volatile sig_atomic_t resize_flag = 0;
 static bool exit_restore_registered = false;
 
@@ -44,18 +44,16 @@ static bool exit_restore_registered = false;
 static const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int FATAL_SIGNAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
 static struct sigaction saved_fatal[FATAL_SIGNAL_COUNT]; // their handling before
-static char leave_bytes[128];         // what puts the terminal's display back
+static char leave_bytes[128];                            // what puts the terminal's display back
 static size_t leave_length = 0;
 
 // Writes all n bytes to standard output, retrying after signals; gives up when
 // the terminal has gone.
-static void write_terminal(const char* bytes, size_t n)
-{
+static void write_terminal(const char* bytes, size_t n) {
     while (n > 0) {
         ssize_t done = write(STDOUT_FILENO, bytes, n);
         if (done < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             if (errno == EAGAIN) {
                 usleep(1000);
                 continue;
@@ -68,67 +66,53 @@ static void write_terminal(const char* bytes, size_t n)
     }
 }
 
-void terminal_relay_output()
-{
-    if (out_fd < 0)
-        return;
-    if (out_file)
-        fflush(out_file);
+void terminal_relay_output() {
+    if (out_fd < 0) return;
+    if (out_file) fflush(out_file);
     char buffer[16384];
     off_t offset = 0;
     for (;;) {
         ssize_t got = pread(out_fd, buffer, sizeof buffer, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         write_terminal(buffer, static_cast<size_t>(got));
         offset += got;
     }
     // Emptied for the next relay; writes go on at its (new) end.
-    if (offset > 0 && ftruncate(out_fd, 0) != 0)
-        return;
+    if (offset > 0 && ftruncate(out_fd, 0) != 0) return;
 }
 
-void terminal_send(const char* bytes, size_t n)
-{
+void terminal_send(const char* bytes, size_t n) {
     terminal_relay_output();
     write_terminal(bytes, n);
 }
 
-static void on_window_change(int)
-{
+static void on_window_change(int) {
     resize_flag = 1;
 }
 
 // The size of the terminal on standard output (or input); false when unknown.
-static bool terminal_size(int* rows, int* cols)
-{
+static bool terminal_size(int* rows, int* cols) {
     winsize size = {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-        if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-            return false;
+        if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
     }
     *rows = size.ws_row;
     *cols = size.ws_col;
     return true;
 }
 
-bool terminal_take_resize(int* rows, int* cols)
-{
-    if (!resize_flag)
-        return false;
+bool terminal_take_resize(int* rows, int* cols) {
+    if (!resize_flag) return false;
     resize_flag = 0;
     return terminal_size(rows, cols);
 }
 
 // Raw mode: keys come one by one and unchanged (Ctrl+C and Ctrl+\ are keys, not
 // signals; CR stays CR). Output processing stays as it was.
-static void set_raw_mode()
-{
+static void set_raw_mode() {
     termios raw = saved_tty;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
@@ -138,11 +122,9 @@ static void set_raw_mode()
 }
 
 // Appends a terminfo string (if the terminal has it) to the leave sequence.
-static void add_leave_string(const char* name)
-{
+static void add_leave_string(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1))
-        return;
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
     size_t n = strlen(value);
     if (leave_length + n < sizeof leave_bytes) {
         memcpy(leave_bytes + leave_length, value, n);
@@ -152,10 +134,8 @@ static void add_leave_string(const char* name)
 
 // A fatal signal: the tty modes and the display go back, then the signal takes
 // its default course (only async-signal-safe calls here).
-static void on_fatal_signal(int signal_number)
-{
-    if (tty_saved)
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty);
+static void on_fatal_signal(int signal_number) {
+    if (tty_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty);
     if (leave_length > 0) {
         ssize_t ignored = write(STDOUT_FILENO, leave_bytes, leave_length);
         (void)ignored;
@@ -164,15 +144,13 @@ static void on_fatal_signal(int signal_number)
     raise(signal_number);
 }
 
-static void restore_at_exit()
-{
+static void restore_at_exit() {
     terminal_console_close();
 }
 
 // Checks everything that can be checked before the terminal is touched; false
 // with the reason when the console cannot run here.
-static bool check_terminal(std::string* why, const char** term)
-{
+static bool check_terminal(std::string* why, const char** term) {
     if (!isatty(STDIN_FILENO)) {
         *why = "standard input is not a terminal";
         return false;
@@ -205,11 +183,9 @@ static bool check_terminal(std::string* why, const char** term)
     return true;
 }
 
-bool terminal_console_open(std::string* why, bool* monochrome)
-{
+bool terminal_console_open(std::string* why, bool* monochrome) {
     const char* term = nullptr;
-    if (!check_terminal(why, &term))
-        return false;
+    if (!check_terminal(why, &term)) return false;
     // Only the character set comes from the environment: numbers and letter case
     // keep the behaviour the program and its files were made with.
     setlocale(LC_CTYPE, "");
@@ -241,8 +217,7 @@ bool terminal_console_open(std::string* why, bool* monochrome)
     tty_saved = true;
     terminal_state = TerminalState{};
     terminal_state.utf8 = utf8;
-    terminal_state.erase_char =
-        saved_tty.c_cc[VERASE] == _POSIX_VDISABLE ? -1 : saved_tty.c_cc[VERASE];
+    terminal_state.erase_char = saved_tty.c_cc[VERASE] == _POSIX_VDISABLE ? -1 : saved_tty.c_cc[VERASE];
 
     // Our own SIGWINCH handler, installed first so that the library leaves the
     // signal to us (it would read the size through its output file and fail).
@@ -257,11 +232,9 @@ bool terminal_console_open(std::string* why, bool* monochrome)
     // handling (and Ctrl+Z's default) stays as it is.
     const int KEPT_SIGNALS[] = {SIGTSTP, SIGINT, SIGTERM};
     struct sigaction kept[3];
-    for (int i = 0; i < 3; i++)
-        sigaction(KEPT_SIGNALS[i], nullptr, &kept[i]);
+    for (int i = 0; i < 3; i++) sigaction(KEPT_SIGNALS[i], nullptr, &kept[i]);
     screen = newterm(const_cast<char*>(term), out_file, stdin);
-    for (int i = 0; i < 3; i++)
-        sigaction(KEPT_SIGNALS[i], &kept[i], nullptr);
+    for (int i = 0; i < 3; i++) sigaction(KEPT_SIGNALS[i], &kept[i], nullptr);
     if (screen == nullptr) {
         *why = std::string("the terminal type \"") + term + "\" (TERM) cannot be used";
         sigaction(SIGWINCH, &saved_winch, nullptr);
@@ -273,8 +246,7 @@ bool terminal_console_open(std::string* why, bool* monochrome)
     }
     set_raw_mode();
     int rows = 0, cols = 0;
-    if (terminal_size(&rows, &cols))
-        resizeterm(rows, cols);
+    if (terminal_size(&rows, &cols)) resizeterm(rows, cols);
     raw();
     noecho();
     nonl();
@@ -309,10 +281,8 @@ bool terminal_console_open(std::string* why, bool* monochrome)
     return true;
 }
 
-void terminal_console_close()
-{
-    if (!terminal_state.open)
-        return;
+void terminal_console_close() {
+    if (!terminal_state.open) return;
     terminal_state.open = false;
     terminal_screen_finish();
     curs_set(1);
@@ -324,24 +294,19 @@ void terminal_console_close()
     screen = nullptr;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_tty);
     tty_saved = false;
-    for (int i = 0; i < FATAL_SIGNAL_COUNT; i++)
-        sigaction(FATAL_SIGNALS[i], &saved_fatal[i], nullptr);
+    for (int i = 0; i < FATAL_SIGNAL_COUNT; i++) sigaction(FATAL_SIGNALS[i], &saved_fatal[i], nullptr);
     sigaction(SIGWINCH, &saved_winch, nullptr);
-    if (out_file)
-        fclose(out_file);
+    if (out_file) fclose(out_file);
     out_file = nullptr;
     out_fd = -1;
 }
 
-void terminal_console_bell()
-{
-    if (!terminal_state.open)
-        return;
+void terminal_console_bell() {
+    if (!terminal_state.open) return;
     beep();
     terminal_relay_output();
 }
 
-uint64_t terminal_console_bytes_sent()
-{
+uint64_t terminal_console_bytes_sent() {
     return terminal_state.bytes_sent;
 }

@@ -35,18 +35,47 @@ struct KeyMapping {
     int code;
 };
 static const KeyMapping FUNCTION_KEYS[] = {
-    {KEY_F(1), 315}, {KEY_F(2), 316}, {KEY_F(3), 317}, {KEY_F(4), 318}, {KEY_F(5), 319},
-    {KEY_F(6), 320}, {KEY_F(7), 321}, {KEY_F(8), 322}, {KEY_F(9), 323}, {KEY_F(10), 324},
-    {KEY_F(11), 389}, {KEY_F(12), TERMINAL_KEY_PRINT},
+    {KEY_F(1), 315},
+    {KEY_F(2), 316},
+    {KEY_F(3), 317},
+    {KEY_F(4), 318},
+    {KEY_F(5), 319},
+    {KEY_F(6), 320},
+    {KEY_F(7), 321},
+    {KEY_F(8), 322},
+    {KEY_F(9), 323},
+    {KEY_F(10), 324},
+    {KEY_F(11), 389},
+    {KEY_F(12), TERMINAL_KEY_PRINT},
     // Shift+F1 .. Shift+F10 (terminals number them F13 .. F22).
-    {KEY_F(13), 340}, {KEY_F(14), 341}, {KEY_F(15), 342}, {KEY_F(16), 343}, {KEY_F(17), 344},
-    {KEY_F(18), 345}, {KEY_F(19), 346}, {KEY_F(20), 347}, {KEY_F(21), 348}, {KEY_F(22), 349},
-    {KEY_UP, 328}, {KEY_DOWN, 336}, {KEY_LEFT, 331}, {KEY_RIGHT, 333},
-    {KEY_HOME, 327}, {KEY_END, 335}, {KEY_PPAGE, 329}, {KEY_NPAGE, 337},
-    {KEY_IC, 338}, {KEY_DC, 339},
+    {KEY_F(13), 340},
+    {KEY_F(14), 341},
+    {KEY_F(15), 342},
+    {KEY_F(16), 343},
+    {KEY_F(17), 344},
+    {KEY_F(18), 345},
+    {KEY_F(19), 346},
+    {KEY_F(20), 347},
+    {KEY_F(21), 348},
+    {KEY_F(22), 349},
+    {KEY_UP, 328},
+    {KEY_DOWN, 336},
+    {KEY_LEFT, 331},
+    {KEY_RIGHT, 333},
+    {KEY_HOME, 327},
+    {KEY_END, 335},
+    {KEY_PPAGE, 329},
+    {KEY_NPAGE, 337},
+    {KEY_IC, 338},
+    {KEY_DC, 339},
     // The keypad's corners and centre, and the names some terminals give Home/End.
-    {KEY_A1, 327}, {KEY_A3, 329}, {KEY_B2, 332}, {KEY_C1, 335}, {KEY_C3, 337},
-    {KEY_FIND, 327}, {KEY_SELECT, 335},
+    {KEY_A1, 327},
+    {KEY_A3, 329},
+    {KEY_B2, 332},
+    {KEY_C1, 335},
+    {KEY_C3, 337},
+    {KEY_FIND, 327},
+    {KEY_SELECT, 335},
     {KEY_BTAB, 271},
     {KEY_ENTER, KEY_CODE_ENTER},
     {KEY_BACKSPACE, KEY_CODE_BACKSPACE},
@@ -72,7 +101,10 @@ struct ScanRow {
     const char* keys;
 };
 static const ScanRow SCAN_ROWS[] = {
-    {16, "qwertyuiop"}, {30, "asdfghjkl"}, {44, "zxcvbnm"}, {120, "1234567890-="},
+    {16, "qwertyuiop"},
+    {30, "asdfghjkl"},
+    {44, "zxcvbnm"},
+    {120, "1234567890-="},
 };
 
 // One thing the library read: a function key code or a character.
@@ -83,66 +115,52 @@ struct TerminalInput {
 };
 static TerminalInput pushed_back = {}; // read ahead after an ESC, not yet used
 
-void terminal_keys_start()
-{
+void terminal_keys_start() {
     pushed_back = TerminalInput{};
     for (int i = 0; i < EXTENDED_KEY_COUNT; i++) {
         extended_curses_keys[i] = 0;
         char* sequence = tigetstr(const_cast<char*>(EXTENDED_KEYS[i].capability));
-        if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1))
-            continue;
+        if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
         int key = key_defined(sequence);
-        if (key > 0)
-            extended_curses_keys[i] = key;
+        if (key > 0) extended_curses_keys[i] = key;
     }
 }
 
-int terminal_alt_code(uint32_t ch)
-{
-    if (ch >= 'A' && ch <= 'Z')
-        ch = ch - 'A' + 'a';
+int terminal_alt_code(uint32_t ch) {
+    if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
     for (const ScanRow& row : SCAN_ROWS)
         for (int i = 0; row.keys[i]; i++)
-            if (static_cast<uint32_t>(row.keys[i]) == ch)
-                return 256 + row.first_scan + i;
+            if (static_cast<uint32_t>(row.keys[i]) == ch) return 256 + row.first_scan + i;
     return 0;
 }
 
-int terminal_key_code(bool function_key, uint32_t value, int erase_char)
-{
+int terminal_key_code(bool function_key, uint32_t value, int erase_char) {
     if (function_key) {
         int key = static_cast<int>(value);
         for (const KeyMapping& mapping : FUNCTION_KEYS)
-            if (mapping.curses_key == key)
-                return mapping.code;
+            if (mapping.curses_key == key) return mapping.code;
         for (int i = 0; i < EXTENDED_KEY_COUNT; i++)
-            if (extended_curses_keys[i] != 0 && extended_curses_keys[i] == key)
-                return EXTENDED_KEYS[i].code;
+            if (extended_curses_keys[i] != 0 && extended_curses_keys[i] == key) return EXTENDED_KEYS[i].code;
         return TERMINAL_KEY_NONE;
     }
     // Only a control character counts as the erase character: a tty set to erase
     // with a letter must not lose that letter.
     bool erase_is_control = erase_char >= 0 && (erase_char < 0x20 || erase_char == 127);
-    if (erase_is_control && static_cast<int>(value) == erase_char)
-        return KEY_CODE_BACKSPACE;
+    if (erase_is_control && static_cast<int>(value) == erase_char) return KEY_CODE_BACKSPACE;
     if (value == 8 || value == 127) {
         bool erase_is_other = erase_char == (value == 8 ? 127 : 8);
         return erase_is_other ? KEY_CODE_CTRL_BACKSPACE : KEY_CODE_BACKSPACE;
     }
-    if (value == '\r' || value == '\n')
-        return KEY_CODE_ENTER;
-    if (value == 0)
-        return TERMINAL_KEY_NONE; // Ctrl+Space / Ctrl+@: the PC has no character for it
-    if (value < 0x80)
-        return static_cast<int>(value);
+    if (value == '\r' || value == '\n') return KEY_CODE_ENTER;
+    if (value == 0) return TERMINAL_KEY_NONE; // Ctrl+Space / Ctrl+@: the PC has no character for it
+    if (value < 0x80) return static_cast<int>(value);
     int ch = cp437_from_unicode(value);
     return ch > 0 ? ch : TERMINAL_KEY_NONE;
 }
 
 // The next thing the library has read, if any (never waits beyond the escape
 // delay).
-static TerminalInput read_input()
-{
+static TerminalInput read_input() {
     if (pushed_back.present) {
         TerminalInput input = pushed_back;
         pushed_back = TerminalInput{};
@@ -151,25 +169,21 @@ static TerminalInput read_input()
     wint_t value = 0;
     int result = wget_wch(stdscr, &value);
     terminal_relay_output();
-    if (result == ERR)
-        return TerminalInput{};
+    if (result == ERR) return TerminalInput{};
     return TerminalInput{true, result == KEY_CODE_YES, static_cast<uint32_t>(value)};
 }
 
 // After the window changed size the library learns the new size and the screen
 // is drawn again (or the request to enlarge it shown); false when it did not.
-static bool resize_if_pending()
-{
+static bool resize_if_pending() {
     int rows = 0, cols = 0;
-    if (!terminal_take_resize(&rows, &cols))
-        return false;
+    if (!terminal_take_resize(&rows, &cols)) return false;
     resizeterm(rows, cols);
     terminal_screen_resized(LINES, COLS);
     return true;
 }
 
-static bool is_char(const TerminalInput& input, uint32_t lowest, uint32_t highest)
-{
+static bool is_char(const TerminalInput& input, uint32_t lowest, uint32_t highest) {
     return input.present && !input.function_key && input.value >= lowest && input.value <= highest;
 }
 
@@ -178,8 +192,7 @@ static bool is_char(const TerminalInput& input, uint32_t lowest, uint32_t highes
 // name (a TERM that does not fit the terminal). Such a sequence is dropped
 // whole, so that an unknown key never arrives as ESC (which leaves screens)
 // followed by stray characters. Returns TERMINAL_KEY_NONE for a dropped one.
-static int after_escape()
-{
+static int after_escape() {
     TerminalInput next = read_input();
     if (is_char(next, '[', '[')) {
         // Control sequence: parameters and intermediates up to a final byte.
@@ -188,31 +201,25 @@ static int after_escape()
             pushed_back = next;
             return KEY_CODE_ESC;
         }
-        for (int i = 0; i < 32 && is_char(rest, 0x20, 0x3F); i++)
-            rest = read_input();
-        if (!is_char(rest, 0x40, 0x7E))
-            pushed_back = rest;
+        for (int i = 0; i < 32 && is_char(rest, 0x20, 0x3F); i++) rest = read_input();
+        if (!is_char(rest, 0x40, 0x7E)) pushed_back = rest;
         return TERMINAL_KEY_NONE;
     }
     if (is_char(next, 'O', 'O')) {
         // A single-shift sequence is ESC O and one more; ESC O alone is Alt+O.
         TerminalInput rest = read_input();
-        if (is_char(rest, 0x40, 0x7E))
-            return TERMINAL_KEY_NONE;
+        if (is_char(rest, 0x40, 0x7E)) return TERMINAL_KEY_NONE;
         pushed_back = rest;
         return terminal_alt_code('o');
     }
     int alt = next.present && !next.function_key ? terminal_alt_code(next.value) : 0;
-    if (alt != 0)
-        return alt;
+    if (alt != 0) return alt;
     pushed_back = next;
     return KEY_CODE_ESC;
 }
 
-int terminal_console_poll_key()
-{
-    if (!terminal_state.open)
-        return 0;
+int terminal_console_poll_key() {
+    if (!terminal_state.open) return 0;
     for (;;) {
         resize_if_pending();
         TerminalInput input = read_input();
@@ -235,16 +242,13 @@ int terminal_console_poll_key()
             continue;
         }
         // Keys pressed while the screen cannot be seen are not taken.
-        if (code == TERMINAL_KEY_NONE || terminal_screen_too_small())
-            continue;
+        if (code == TERMINAL_KEY_NONE || terminal_screen_too_small()) continue;
         return code;
     }
 }
 
-void terminal_console_wait_key()
-{
-    if (!terminal_state.open || pushed_back.present || platform_quit_requested())
-        return;
+void terminal_console_wait_key() {
+    if (!terminal_state.open || pushed_back.present || platform_quit_requested()) return;
     // Whatever the library already holds counts as waiting.
     TerminalInput input = read_input();
     if (input.present) {
@@ -269,15 +273,13 @@ void terminal_console_wait_key()
     pollfd input_fd = {STDIN_FILENO, POLLIN, 0};
     int ready = ppoll(&input_fd, 1, nullptr, &old);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (ready < 0)
-        return; // a signal: the caller looks at the flags
+    if (ready < 0) return; // a signal: the caller looks at the flags
     if (input_fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
         // The terminal has gone: leave as when the window is closed.
         platform_request_quit(true);
         return;
     }
     int waiting = 0;
-    if ((input_fd.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 &&
-        waiting == 0)
+    if ((input_fd.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0)
         platform_request_quit(true); // end of input: nothing can ever arrive
 }

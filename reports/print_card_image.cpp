@@ -32,19 +32,16 @@ constexpr uint8_t BOTTOM_LEFT_CORNER = 192;
 constexpr int TAB_LINE_END = 80; // the tab's base line runs to column 79
 
 // n copies of one character.
-static bool print_run(uint8_t ch, int n, PrintTarget target)
-{
+static bool print_run(uint8_t ch, int n, PrintTarget target) {
     for (int i = 0; i < n; i++)
-        if (!print_char(ch, target))
-            return false;
+        if (!print_char(ch, target)) return false;
     return print_channel.output_active;
 }
 
 // The tab over the card: a roof as long as the name and one more, the name
 // with its right edge, and a base line that opens under the name and runs
 // to the end of the line.
-static bool print_name_tab(const char* name, PrintTarget target)
-{
+static bool print_name_tab(const char* name, PrintTarget target) {
     int length = static_cast<int>(std::strlen(name));
     print_run(HORIZONTAL_LINE, length + 1, target);
     print_char(TOP_RIGHT_CORNER, target);
@@ -60,40 +57,33 @@ static bool print_name_tab(const char* name, PrintTarget target)
 }
 
 // `count` blank entries of `lines_per_entry` lines each.
-static bool print_blank_entries(const char* const* lines, int lines_per_entry, int count, PrintTarget target)
-{
+static bool print_blank_entries(const char* const* lines, int lines_per_entry, int count,
+                                PrintTarget target) {
     for (int i = 0; i < count && print_channel.output_active; i++)
-        for (int k = 0; k < lines_per_entry; k++)
-            print_line(lines[k], target);
+        for (int k = 0; k < lines_per_entry; k++) print_line(lines[k], target);
     return print_channel.output_active;
 }
 
 // One piece of the comment text (n bytes, no line end in it) as print_line
 // prints a line: without its trailing blanks, but never without its first
 // character. The piece may be longer than any buffer, so it goes out in place.
-static bool print_comment_piece(const char* piece, size_t n, PrintTarget target)
-{
-    while (n > 1 && piece[n - 1] == ' ')
-        n--;
+static bool print_comment_piece(const char* piece, size_t n, PrintTarget target) {
+    while (n > 1 && piece[n - 1] == ' ') n--;
     for (size_t i = 0; i < n; i++)
-        if (!print_char(static_cast<uint8_t>(piece[i]), target))
-            return false;
+        if (!print_char(static_cast<uint8_t>(piece[i]), target)) return false;
     return print_newline(target);
 }
 
 // The comments a line at a time: a byte whose low seven bits are a line feed
 // (10, or 138 for a line the editor wrapped) ends a line. A line end at the
 // very end of the text begins no further line.
-static bool print_comment_text(const char* text, PrintTarget target)
-{
+static bool print_comment_text(const char* text, PrintTarget target) {
     const char* start = text;
     for (const char* p = text; print_channel.output_active; p++) {
         bool line_end = (static_cast<uint8_t>(*p) & 0x7F) == '\n';
         if (*p == '\0' || line_end) {
-            if (*p != '\0' || p > start)
-                print_comment_piece(start, static_cast<size_t>(p - start), target);
-            if (*p == '\0' || p[1] == '\0')
-                break;
+            if (*p != '\0' || p > start) print_comment_piece(start, static_cast<size_t>(p - start), target);
+            if (*p == '\0' || p[1] == '\0') break;
             start = p + 1;
         }
     }
@@ -102,16 +92,14 @@ static bool print_comment_text(const char* text, PrintTarget target)
 
 // The image lines of current_card with the blank entries put in after each
 // group of relatives, then the comments.
-static bool print_image_lines(PrintTarget target)
-{
+static bool print_image_lines(PrintTarget target) {
     char buffer[CARD_LINE_SIZE];
     int parents_at = first_parent_line(); // the line after the spouses
     int children_at = first_child_line(); // the line after the parents
     int comments_at = comments_line();    // the line after the children
     for (int k = 0; k <= comments_at && print_channel.output_active; k++) {
         if (add_worksheet_entries) {
-            if (k == parents_at)
-                print_blank_entries(BLANK_SPOUSE_LINES, 2, worksheet_counts.spouses, target);
+            if (k == parents_at) print_blank_entries(BLANK_SPOUSE_LINES, 2, worksheet_counts.spouses, target);
             if (k == children_at)
                 print_blank_entries(BLANK_PARENT_LINES, 1, worksheet_counts.parents, target);
             if (k == comments_at)
@@ -119,13 +107,11 @@ static bool print_image_lines(PrintTarget target)
         }
         print_line(card_image_line(buffer, k), target);
     }
-    if (print_channel.output_active)
-        print_comment_text(card_image_line(buffer, comments_at + 1), target);
+    if (print_channel.output_active) print_comment_text(card_image_line(buffer, comments_at + 1), target);
     return print_channel.output_active;
 }
 
-bool print_card_image(PrintTarget target)
-{
+bool print_card_image(PrintTarget target) {
     assert(current_card != nullptr);
     align_to_slot(target);
     print_newline(target);
@@ -137,8 +123,7 @@ bool print_card_image(PrintTarget target)
     card_pin(card);
     print_image_lines(target);
     if (add_worksheet_entries)
-        for (int i = 0; i < 3; i++)
-            print_newline(target);
+        for (int i = 0; i < 3; i++) print_newline(target);
     advance_to_next_slot(target);
     print_rule_line(target);
     // What the stream still holds goes out now, so that a job stopped later

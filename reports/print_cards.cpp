@@ -34,8 +34,7 @@ struct CardSelection {
 };
 
 // The decimal number at the start of a text; none gives 0.
-static int leading_number(const char* text)
-{
+static int leading_number(const char* text) {
     int number = 0;
     for (const char* p = text; *p >= '0' && *p <= '9' && number < 100000; p++)
         number = number * 10 + (*p - '0');
@@ -43,52 +42,43 @@ static int leading_number(const char* text)
 }
 
 // A yes/no question; *yes the answer. False when the user left with ESC.
-static bool ask(const char* question, int default_answer, bool* yes)
-{
+static bool ask(const char* question, int default_answer, bool* yes) {
     put_text(question, colours.text_attr);
     int answer = default_answer;
-    if (ask_yes_no(default_answer, &answer) == KEY_ESC)
-        return false;
+    if (ask_yes_no(default_answer, &answer) == KEY_ESC) return false;
     *yes = answer == 'Y';
     return true;
 }
 
 // A card number from low to high in a field of 6 offered with `initial`;
 // another number sounds the tone and the field is asked again. False on ESC.
-static bool ask_card_number(int low, int high, int initial, int* number)
-{
+static bool ask_card_number(int low, int high, int initial, int* number) {
     char text[8];
     std::snprintf(text, sizeof text, "%d", initial);
     int line, col;
     get_position(&line, &col);
     for (;;) {
-        if (edit_field(line, col, text, 6, colours.entry_attr) == KEY_ESC)
-            return false;
+        if (edit_field(line, col, text, 6, colours.entry_attr) == KEY_ESC) return false;
         *number = leading_number(text);
-        if (*number >= low && *number <= high)
-            return true;
+        if (*number >= low && *number <= high) return true;
         beep(ATTENTION_TONE);
     }
 }
 
-static void show_chosen_count()
-{
+static void show_chosen_count() {
     put_formatted(colours.text_attr, "\n   Number of cards selected to print: %d", report_list.count);
 }
 
 // F2: all cards, or a range of card numbers.
-static void select_block(CardSelection* selection)
-{
+static void select_block(CardSelection* selection) {
     static const char* const BLOCKS[] = {"All Cards", "Specified Range of cards"};
     put_text("\nSelect type of block:", colours.text_attr);
     int block = 0;
-    if (choose_numbered(BLOCKS, 2, &block) == KEY_ESC)
-        return;
+    if (choose_numbered(BLOCKS, 2, &block) == KEY_ESC) return;
     if (block == 0) {
         put_text("\n\n   This will print all cards.", colours.text_attr);
         bool yes = false;
-        if (!ask("\n   Is that what you want to do? ", 'Y', &yes))
-            return;
+        if (!ask("\n   Is that what you want to do? ", 'Y', &yes)) return;
         if (yes) {
             selection->choice = ALL_CARDS;
             put_formatted(colours.text_attr, "\n   Number of cards selected to print: %s", "All");
@@ -101,33 +91,26 @@ static void select_block(CardSelection* selection)
     int first = 0;
     int last = 0;
     put_formatted(colours.text_attr, "\nBeginning card number (1 to %d):", highest_number);
-    if (!ask_card_number(1, highest_number, 1, &first))
-        return;
+    if (!ask_card_number(1, highest_number, 1, &first)) return;
     put_formatted(colours.text_attr, "\nEnding card number (%d to %d):", first, highest_number);
-    if (!ask_card_number(first, highest_number, highest_number, &last))
-        return;
+    if (!ask_card_number(first, highest_number, highest_number, &last)) return;
     *selection = CardSelection{CARD_RANGE, first, last};
     put_formatted(colours.text_attr, "\n   Number of records selected to print: %d", last - first + 1);
 }
 
 // Prints card `number` when it is a main card. False when the job stops:
 // ESC, a card that cannot be had, or output that has ended.
-static bool print_one_card(int number, PrintTarget target)
-{
+static bool print_one_card(int number, PrintTarget target) {
     int key = poll_key();
-    if (key == KEY_ESC)
-        print_channel.output_active = false;
-    if (!print_channel.output_active)
-        return false;
+    if (key == KEY_ESC) print_channel.output_active = false;
+    if (!print_channel.output_active) return false;
     // Expansion and deleted records are passed over without a word; only a
     // main card is fetched.
     CardSummary summary;
     int kind = card_summary(number, &summary);
-    if (kind < 0)
-        return true;
+    if (kind < 0) return true;
     DeskEntry* card = kind == 1 ? card_get(number) : nullptr;
-    if (card == nullptr)
-        return false;
+    if (card == nullptr) return false;
     DeskEntry* kept = current_card;
     current_card = card;
     const char* name = card_name(&card->card, 0);
@@ -140,32 +123,27 @@ static bool print_one_card(int number, PrintTarget target)
 }
 
 // The cards of the selection in number order.
-static void print_selection(const CardSelection* selection, PrintTarget target)
-{
+static void print_selection(const CardSelection* selection, PrintTarget target) {
     if (selection->choice == CHOSEN_CARDS) {
         for (int number = 0; number <= highest_number; number++)
-            if (report_list_find(number) != 0 && !print_one_card(number, target))
-                return;
+            if (report_list_find(number) != 0 && !print_one_card(number, target)) return;
         return;
     }
     int first = selection->choice == ALL_CARDS ? 1 : selection->first;
     int last = selection->choice == ALL_CARDS ? highest_number : selection->last;
     for (int number = first; number <= last; number++)
-        if (!print_one_card(number, target))
-            return;
+        if (!print_one_card(number, target)) return;
 }
 
 // How many cards on a page (1 to 4) and whether worksheet entries are added.
 // False when the user left with ESC.
-bool ask_card_page_layout()
-{
+bool ask_card_page_layout() {
     put_text("\nHow many cards on each page? ", colours.text_attr);
     char text[4];
     std::snprintf(text, sizeof text, "%d", cards_per_page);
     int line, col;
     get_position(&line, &col);
-    if (edit_field(line, col, text, 1, colours.entry_attr) == KEY_ESC)
-        return false;
+    if (edit_field(line, col, text, 1, colours.entry_attr) == KEY_ESC) return false;
     int count = leading_number(text);
     cards_per_page = static_cast<uint8_t>(count > CARDS_PER_PAGE_LIMIT ? CARDS_PER_PAGE_LIMIT
                                           : count < 1                  ? 1
@@ -173,37 +151,32 @@ bool ask_card_page_layout()
     move_to(line, col);
     put_formatted(colours.text_attr, "%d  ", cards_per_page);
     bool yes = false;
-    if (!ask("\nAdd blank worksheet entries to each printed card? ", 'N', &yes))
-        return false;
+    if (!ask("\nAdd blank worksheet entries to each printed card? ", 'N', &yes)) return false;
     add_worksheet_entries = yes;
     return true;
 }
 
 // Card jobs print 80 characters a line, with no page header or number.
-static void set_card_job_layout()
-{
+static void set_card_job_layout() {
     print_channel.print_width = 80;
     print_channel.page_number_column = 0;
     print_channel.page_header = nullptr;
 }
 
 // F4: the job itself.
-static void print_card_job(const CardSelection* selection)
-{
+static void print_card_job(const CardSelection* selection) {
     if (selection->choice == CHOSEN_CARDS && report_list.count == 0) {
         put_text("\n    No Cards Selected to Print", colours.text_attr);
         put_text("\n          PRESS ANY KEY       ", colours.entry_attr);
         get_key();
         return;
     }
-    if (!ask_card_page_layout())
-        return;
+    if (!ask_card_page_layout()) return;
     // Set again for the job: a chart printed from the card search on the way
     // here sets its own.
     set_card_job_layout();
     PrintTarget target = open_print_target();
-    if (!is_print_target(target))
-        return;
+    if (!is_print_target(target)) return;
     set_print_spacing(target, printer_settings.cpi_index, printer_settings.lpi_index);
     print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / cards_per_page);
     end_print_page(target); // a page an earlier job began is finished first
@@ -214,8 +187,7 @@ static void print_card_job(const CardSelection* selection)
     close_print_target(target);
 }
 
-void print_cards()
-{
+void print_cards() {
     set_card_job_layout();
     set_window_title("Print Cards", colours.top_line_attr);
     clear_window();
@@ -227,27 +199,21 @@ void print_cards()
                          colours.bottom_line_attr);
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
-        if (key == KEY_ESC)
-            return;
-        if (data_file_ensure_open(data_file_name) == 0)
-            return;
+        if (key == KEY_ESC) return;
+        if (data_file_ensure_open(data_file_name) == 0) return;
         switch (key) {
-        case KEY_F2:
-            select_block(&selection);
-            break;
-        case KEY_F3:
-            pick_card(1, nullptr);
-            selection.choice = CHOSEN_CARDS;
-            show_chosen_count();
-            break;
-        case KEY_F4:
-            print_card_job(&selection);
-            clear_window();
-            put_lines(CARDS_DESCRIPTION);
-            break;
-        default:
-            beep(ATTENTION_TONE);
-            break;
+            case KEY_F2: select_block(&selection); break;
+            case KEY_F3:
+                pick_card(1, nullptr);
+                selection.choice = CHOSEN_CARDS;
+                show_chosen_count();
+                break;
+            case KEY_F4:
+                print_card_job(&selection);
+                clear_window();
+                put_lines(CARDS_DESCRIPTION);
+                break;
+            default: beep(ATTENTION_TONE); break;
         }
     }
 }

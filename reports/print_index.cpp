@@ -46,8 +46,7 @@ static char index_header[INDEX_HEADER_LENGTH + 1];
 
 // The name followed at once by the years of the person, "(1850 - 1920)" or
 // " ( ? - 1920)".
-static void entry_text(const char* name, const CardSummary* person, char* out)
-{
+static void entry_text(const char* name, const CardSummary* person, char* out) {
     char years[40];
     format_life_years(person, years, sizeof years);
     std::snprintf(out, ENTRY_TEXT_SIZE, "%s%s", name, years);
@@ -55,41 +54,34 @@ static void entry_text(const char* name, const CardSummary* person, char* out)
 
 // Every main card from 1 to the highest number; expansion and deleted
 // records have no line.
-static void list_by_number(PrintTarget target)
-{
+static void list_by_number(PrintTarget target) {
     for (int number = 1; number <= highest_number; number++) {
         CardSummary person;
-        if (card_summary(number, &person) != 1)
-            continue;
+        if (card_summary(number, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(person.name, &person, text);
-        if (!print_line_formatted(target, "        %-5d %-47s ", number, text))
-            return;
+        if (!print_line_formatted(target, "        %-5d %-47s ", number, text)) return;
     }
 }
 
 // Every entry of a name key from the first to the last, skipping entries
 // whose card is not a main card. A walk the key file cannot finish has been
 // reported by it, and the list simply ends there.
-static void list_by_name(int key, PrintTarget target)
-{
+static void list_by_name(int key, PrintTarget target) {
     int32_t card = 0;
     char value[KEY_LENGTH + 1];
     key_find(key, nullptr, &card);
     while (key_next(key, value, &card) == 0) {
         CardSummary person;
-        if (card_summary(card, &person) != 1)
-            continue;
+        if (card_summary(card, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(value, &person, text);
-        if (!print_line_formatted(target, "        %-47s %-5d ", text, static_cast<int>(card)))
-            return;
+        if (!print_line_formatted(target, "        %-47s %-5d ", text, static_cast<int>(card))) return;
     }
 }
 
 // One index job, from the destination dialogue to the closed target.
-static void print_index_job(const IndexKind* kind)
-{
+static void print_index_job(const IndexKind* kind) {
     std::memcpy(index_header, kind->header, sizeof index_header);
     print_channel.print_width = 80;
     print_channel.page_header = index_header;
@@ -116,8 +108,7 @@ static void print_index_job(const IndexKind* kind)
     close_window();
 }
 
-void print_index()
-{
+void print_index() {
     static_assert(sizeof " Numerical Index                    Page      " == INDEX_HEADER_LENGTH + 1,
                   "the index headers are 46 characters");
     set_window_title("Print Index", colours.top_line_attr);
@@ -128,14 +119,11 @@ void print_index()
         show_bottom_line("F2 - Number   F3 - Surname   F4 - First Name", colours.bottom_line_attr);
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
-        if (key == KEY_ESC)
-            return;
-        if (data_file_ensure_open(data_file_name) == 0)
-            return;
+        if (key == KEY_ESC) return;
+        if (data_file_ensure_open(data_file_name) == 0) return;
         const IndexKind* chosen = nullptr;
         for (const IndexKind& kind : INDEX_KINDS)
-            if (kind.key == key)
-                chosen = &kind;
+            if (kind.key == key) chosen = &kind;
         if (chosen == nullptr)
             beep(ATTENTION_TONE);
         else

@@ -16,8 +16,7 @@
 // Writes a question on a new line of the current window and runs a numbered
 // choice over the texts starting on `initial`. The highlighted entry is taken
 // whatever key ends the choice.
-static int choose(const char* question, const char* const* items, int count, int initial)
-{
+static int choose(const char* question, const char* const* items, int count, int initial) {
     put_text(question, colours.text_attr);
     int index = initial;
     choose_numbered(items, count, &index);
@@ -25,8 +24,7 @@ static int choose(const char* question, const char* const* items, int count, int
 }
 
 // A yes/no question at the cursor; true for yes.
-static bool ask(const char* question, int default_answer)
-{
+static bool ask(const char* question, int default_answer) {
     put_text(question, colours.text_attr);
     int answer = default_answer;
     ask_yes_no(default_answer, &answer);
@@ -35,19 +33,16 @@ static bool ask(const char* question, int default_answer)
 
 // Offers the next page number in a 4-character field; the leading digits typed
 // become the number (none gives 0).
-static void ask_page_number()
-{
+static void ask_page_number() {
     put_text("\n Starting page number:", colours.text_attr);
-    if (print_channel.next_page_number == 0)
-        print_channel.next_page_number = 1;
+    if (print_channel.next_page_number == 0) print_channel.next_page_number = 1;
     char text[16];
     std::snprintf(text, sizeof text, "%d ", print_channel.next_page_number);
     int line, col;
     get_position(&line, &col);
     edit_field(line, col, text, 4, colours.entry_attr);
     int number = 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; p++)
-        number = number * 10 + (*p - '0');
+    for (const char* p = text; *p >= '0' && *p <= '9'; p++) number = number * 10 + (*p - '0');
     print_channel.next_page_number = static_cast<int16_t>(number);
 }
 
@@ -57,8 +52,7 @@ enum TranslationChoice { NO_TRANSLATION, ASCII_ONLY, SYSTEM_PRINTER, CANCEL_TRAN
 // Asks for the text file, what to do when it exists and the translation, and
 // opens it. nullptr when the user cancelled (ESC in the name field too). A
 // name typed is offered again when the user tries another one.
-static FsStream* open_text_file()
-{
+static FsStream* open_text_file() {
     char print_file_name[PRINT_FILE_NAME_WIDTH + 1] = "";
     static const char* const EXISTING[] = {"Try different name", "Destroy old file", "Append to old file",
                                            "Cancel"};
@@ -83,41 +77,34 @@ static FsStream* open_text_file()
                 print_channel.current_line = 0;
                 continue;
             }
-            if (choice == CANCEL_EXISTING)
-                return nullptr;
-            if (choice == APPEND_TO_OLD)
-                mode = "a";
+            if (choice == CANCEL_EXISTING) return nullptr;
+            if (choice == APPEND_TO_OLD) mode = "a";
         } else {
             print_channel.current_line = 0;
         }
 
         int translation = choose("\n Character Translation:", TRANSLATIONS, 4, CANCEL_TRANSLATION);
-        if (translation == CANCEL_TRANSLATION)
-            return nullptr;
+        if (translation == CANCEL_TRANSLATION) return nullptr;
         print_channel.translation = translation == NO_TRANSLATION ? nullptr
-                                    : translation == ASCII_ONLY  ? ASCII_ONLY_TABLE
-                                                                 : printer_table;
+                                    : translation == ASCII_ONLY   ? ASCII_ONLY_TABLE
+                                                                  : printer_table;
 
         FsStream* stream = guarded_stream_open(print_file_name, mode);
-        if (stream != nullptr)
-            return stream;
+        if (stream != nullptr) return stream;
         put_formatted(colours.text_attr, "\n\n Can't Open file (%s), Try again? ", print_file_name);
         int answer = 'N';
         ask_yes_no('N', &answer);
-        if (answer != 'Y')
-            return nullptr;
+        if (answer != 'Y') return nullptr;
     }
 }
 
-PrintTarget open_print_target()
-{
+PrintTarget open_print_target() {
     static const char* const DESTINATIONS[] = {"Printer", "Text File", "Cancel"};
     enum { TO_PRINTER, TO_TEXT_FILE, TO_NOWHERE };
 
     clear_window();
     int destination = choose("\n Where should file be printed?", DESTINATIONS, 3, TO_NOWHERE);
-    if (destination == TO_NOWHERE)
-        return NO_PRINT_TARGET;
+    if (destination == TO_NOWHERE) return NO_PRINT_TARGET;
     if (destination == TO_PRINTER && ask("\n Check printer setup? ", 'N'))
         printer_setup(0); // the printer dialogue in a window of its own
 
@@ -125,14 +112,12 @@ PrintTarget open_print_target()
         load_printer_setup(printer_settings.setup_name);
         print_channel.setup_loaded = true;
     }
-    if (print_channel.page_number_column != 0)
-        ask_page_number();
+    if (print_channel.page_number_column != 0) ask_page_number();
     if (print_channel.saved_printer_line != 0) {
         print_channel.current_line = print_channel.saved_printer_line;
         print_channel.saved_printer_line = 0;
     }
-    if (destination == TO_PRINTER)
-        return PRINTER_TARGET;
+    if (destination == TO_PRINTER) return PRINTER_TARGET;
 
     print_channel.saved_printer_line = print_channel.current_line;
     print_channel.current_line = 0;
@@ -147,8 +132,7 @@ PrintTarget open_print_target()
     return PrintTarget{false, stream};
 }
 
-void close_print_target(PrintTarget target)
-{
+void close_print_target(PrintTarget target) {
     if (!is_printer(target) && target.stream != nullptr) {
         // The stream keeps bytes back; a close that cannot write them out has
         // cut the file short, which the user must hear about.
@@ -160,8 +144,7 @@ void close_print_target(PrintTarget target)
     print_channel.translation = printer_table;
 }
 
-void finish_print_job(PrintTarget target)
-{
+void finish_print_job(PrintTarget target) {
     end_print_page(target);
     close_print_target(target);
 }

@@ -33,68 +33,52 @@ static const ControlKeyword CONTROL_KEYWORDS[] = {
     {"CPI12", CONTROL_CPI12}, {"CPI17", CONTROL_CPI17},
 };
 
-static bool is_digit(char ch)
-{
+static bool is_digit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
-static bool is_line_end(char ch)
-{
+static bool is_line_end(char ch) {
     return ch == '\0' || ch == '\n' || ch == '\r';
 }
 
 // The leading decimal number of text modulo 256 (0 when text does not begin
 // with a digit); *end (may be nullptr) is left after its digits.
-static int value_mod_256(const char* text, const char** end)
-{
+static int value_mod_256(const char* text, const char** end) {
     int value = 0;
     const char* p = text;
-    for (; is_digit(*p); p++)
-        value = (value * 10 + (*p - '0')) % 256;
-    if (end != nullptr)
-        *end = p;
+    for (; is_digit(*p); p++) value = (value * 10 + (*p - '0')) % 256;
+    if (end != nullptr) *end = p;
     return value;
 }
 
 // True when text begins with keyword, letters compared as upper case.
-static bool keyword_matches(const char* text, const char* keyword)
-{
+static bool keyword_matches(const char* text, const char* keyword) {
     for (size_t i = 0; keyword[i] != '\0'; i++) {
-        if (to_upper(static_cast<unsigned char>(text[i])) != keyword[i])
-            return false;
+        if (to_upper(static_cast<unsigned char>(text[i])) != keyword[i]) return false;
     }
     return true;
 }
 
 // Reads the value list of a control string definition: `text` is what follows
 // the keyword.
-static void read_control_string(const char* text, ControlString* control)
-{
+static void read_control_string(const char* text, ControlString* control) {
     ControlString result = {};
     result.defined = true;
     const char* p = text;
-    while (!is_line_end(*p) && *p != ' ' && *p != '\t')
-        p++;
+    while (!is_line_end(*p) && *p != ' ' && *p != '\t') p++;
     while (!is_line_end(*p)) {
-        while (*p == ' ' || *p == '\t')
-            p++;
+        while (*p == ' ' || *p == '\t') p++;
         int value = value_mod_256(p, &p);
-        if (value == 0)
-            break;
-        if (result.length < CONTROL_STRING_MAX)
-            result.bytes[result.length++] = static_cast<uint8_t>(value);
-        while (!is_line_end(*p) && *p != ',')
-            p++;
-        if (*p == ',')
-            p++;
+        if (value == 0) break;
+        if (result.length < CONTROL_STRING_MAX) result.bytes[result.length++] = static_cast<uint8_t>(value);
+        while (!is_line_end(*p) && *p != ',') p++;
+        if (*p == ',') p++;
     }
     *control = result;
 }
 
-bool apply_printer_setup_line(const char* line, int* values_stored)
-{
-    if (*values_stored >= TRANSLATION_SIZE)
-        return true;
+bool apply_printer_setup_line(const char* line, int* values_stored) {
+    if (*values_stored >= TRANSLATION_SIZE) return true;
     if (line[0] == '.') {
         for (const ControlKeyword& known : CONTROL_KEYWORDS) {
             if (keyword_matches(line + 1, known.keyword)) {
@@ -111,19 +95,16 @@ bool apply_printer_setup_line(const char* line, int* values_stored)
 
 // Reads the file's pieces into the table and the control strings. True when
 // all 256 values were there.
-static bool read_setup_file(FsStream* stream)
-{
+static bool read_setup_file(FsStream* stream) {
     char line[SETUP_LINE_MAX + 1];
     int values = 0;
     while (fs_stream_gets(line, sizeof line, stream)) {
-        if (apply_printer_setup_line(line, &values))
-            return true;
+        if (apply_printer_setup_line(line, &values)) return true;
     }
     return false;
 }
 
-void load_printer_setup(const char* name)
-{
+void load_printer_setup(const char* name) {
     size_t name_length = strnlen(name, sizeof printer_settings.setup_name);
     if (name_length == 0) {
         std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);

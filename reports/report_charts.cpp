@@ -27,100 +27,81 @@ int report_chart_count = 0;
 
 static const char REPORT_ALLOCATION[] = "Setting up report data";
 
-int chart_type(const ChartSetup* chart)
-{
+int chart_type(const ChartSetup* chart) {
     return (chart->flags & CHART_TYPE_BITS) == CHART_DESCENDANT ? CHART_DESCENDANT : CHART_PEDIGREE;
 }
 
-int chart_format(const ChartSetup* chart)
-{
+int chart_format(const ChartSetup* chart) {
     int format = (chart->flags & CHART_FORMAT_BITS) >> CHART_FORMAT_SHIFT;
     return format < PAGE_FORMAT_COUNT ? format : 0;
 }
 
-int chart_lpi(const ChartSetup* chart)
-{
+int chart_lpi(const ChartSetup* chart) {
     return (chart->flags & CHART_LPI_BITS) >> CHART_LPI_SHIFT ? 1 : 0;
 }
 
-void chart_set_type(ChartSetup* chart, int type)
-{
+void chart_set_type(ChartSetup* chart, int type) {
     assert(type == CHART_PEDIGREE || type == CHART_DESCENDANT);
     chart->flags = uint16_t((chart->flags & ~CHART_TYPE_BITS) | type);
 }
 
-void chart_set_format(ChartSetup* chart, int format)
-{
+void chart_set_format(ChartSetup* chart, int format) {
     assert(format >= 0 && format < PAGE_FORMAT_COUNT);
     chart->flags = uint16_t((chart->flags & ~CHART_FORMAT_BITS) | (format << CHART_FORMAT_SHIFT));
 }
 
-void chart_set_lpi(ChartSetup* chart, int lpi)
-{
+void chart_set_lpi(ChartSetup* chart, int lpi) {
     assert(lpi == 0 || lpi == 1);
     chart->flags = uint16_t((chart->flags & ~CHART_LPI_BITS) | (lpi << CHART_LPI_SHIFT));
 }
 
-int chart_format_max(const ChartSetup* chart)
-{
+int chart_format_max(const ChartSetup* chart) {
     const PageFormat& format = PAGE_FORMATS[chart_format(chart)];
     return chart_type(chart) == CHART_DESCENDANT ? format.descendant_max : format.pedigree_max;
 }
 
-const char* chart_type_name(const ChartSetup* chart)
-{
+const char* chart_type_name(const ChartSetup* chart) {
     return CHART_TYPE_NAMES[chart_type(chart)];
 }
 
-bool report_ensure()
-{
-    if (report_charts != nullptr)
-        return true;
+bool report_ensure() {
+    if (report_charts != nullptr) return true;
     report_chart_count = 0;
     report_charts = static_cast<ChartSetup*>(
         card_memory_alloc(REPORT_ALLOCATION, REPORT_CHART_LIMIT, sizeof(ChartSetup)));
     return report_charts != nullptr;
 }
 
-void report_chart_clear(ChartSetup* chart)
-{
-    if (chart->header != nullptr)
-        card_memory_free(chart->header);
+void report_chart_clear(ChartSetup* chart) {
+    if (chart->header != nullptr) card_memory_free(chart->header);
     std::memset(chart, 0, sizeof *chart);
 }
 
-void report_free()
-{
+void report_free() {
     if (report_charts != nullptr) {
-        for (int i = 0; i < REPORT_CHART_LIMIT; i++)
-            report_chart_clear(&report_charts[i]);
+        for (int i = 0; i < REPORT_CHART_LIMIT; i++) report_chart_clear(&report_charts[i]);
         card_memory_free(report_charts);
     }
     report_charts = nullptr;
     report_chart_count = 0;
 }
 
-void report_chart_remove(int index)
-{
+void report_chart_remove(int index) {
     assert(report_charts != nullptr);
     assert(index >= 0 && index < report_chart_count);
     report_chart_clear(&report_charts[index]);
-    for (int i = index; i + 1 < report_chart_count; i++)
-        report_charts[i] = report_charts[i + 1];
+    for (int i = index; i + 1 < report_chart_count; i++) report_charts[i] = report_charts[i + 1];
     report_chart_count--;
     // The last slot's header now belongs to the chart that moved up.
     std::memset(&report_charts[report_chart_count], 0, sizeof(ChartSetup));
 }
 
-bool chart_set_header(ChartSetup* chart, const char* text)
-{
-    if (chart->header != nullptr)
-        card_memory_free(chart->header);
+bool chart_set_header(ChartSetup* chart, const char* text) {
+    if (chart->header != nullptr) card_memory_free(chart->header);
     chart->header = nullptr;
     size_t length = strnlen(text, REPORT_HEADER_MAX);
     char* copy = static_cast<char*>(card_memory_alloc(REPORT_ALLOCATION, length + 1, 1));
-    if (copy == nullptr)
-        return false;
+    if (copy == nullptr) return false;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     chart->header = copy;

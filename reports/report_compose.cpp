@@ -7,55 +7,53 @@
 #include <cstdio>
 #include <cstring>
 
-enum ComposeChoice { EXAMINE_CHART, ADD_CHART, MODIFY_CHART, DELETE_CHART, DELETE_ALL, QUIT_COMPOSE,
-                     COMPOSE_CHOICES };
+enum ComposeChoice {
+    EXAMINE_CHART,
+    ADD_CHART,
+    MODIFY_CHART,
+    DELETE_CHART,
+    DELETE_ALL,
+    QUIT_COMPOSE,
+    COMPOSE_CHOICES
+};
 
 static const char* const COMPOSE_TEXTS[COMPOSE_CHOICES] = {
-    "Examine a chart setup", "Add a chart to the report", "Modify one of the charts",
-    "Delete a chart from the report", "Delete all charts", "Quit",
+    "Examine a chart setup",          "Add a chart to the report", "Modify one of the charts",
+    "Delete a chart from the report", "Delete all charts",         "Quit",
 };
 
 // A yes/no question in the question area; true for yes.
-static bool ask_below(const char* question, int default_answer)
-{
+static bool ask_below(const char* question, int default_answer) {
     clear_compose_questions();
     put_text(question, colours.text_attr);
     int answer = default_answer;
-    if (ask_yes_no(default_answer, &answer) == KEY_ESC)
-        return false;
+    if (ask_yes_no(default_answer, &answer) == KEY_ESC) return false;
     return answer == 'Y';
 }
 
-int ask_chart_number()
-{
+int ask_chart_number() {
     for (;;) {
         clear_compose_questions();
         put_text("\n Which chart number? ", colours.text_attr);
         char text[8] = "1";
         int line, col;
         get_position(&line, &col);
-        if (edit_field(line, col, text, 4, colours.entry_attr) == KEY_ESC)
-            return 0;
+        if (edit_field(line, col, text, 4, colours.entry_attr) == KEY_ESC) return 0;
         int number = 0;
         const char* p = text;
-        while (*p == ' ')
-            p++;
+        while (*p == ' ') p++;
         bool digits = *p >= '0' && *p <= '9';
-        for (; *p >= '0' && *p <= '9' && number < 10000; p++)
-            number = number * 10 + (*p - '0');
-        if (digits && number >= 1 && number <= report_chart_count)
-            return number;
+        for (; *p >= '0' && *p <= '9' && number < 10000; p++) number = number * 10 + (*p - '0');
+        if (digits && number >= 1 && number <= report_chart_count) return number;
         put_formatted(colours.text_attr, "\n Must be between 1 and %d\n Try again?", report_chart_count);
         int answer = 'Y';
         ask_yes_no('Y', &answer);
-        if (answer == 'N')
-            return 0;
+        if (answer == 'N') return 0;
     }
 }
 
 // Appends a new empty chart and edits it at once.
-static void add_chart()
-{
+static void add_chart() {
     if (report_chart_count >= REPORT_CHART_LIMIT) {
         message_box("A report holds at most %d charts", REPORT_CHART_LIMIT);
         return;
@@ -66,56 +64,48 @@ static void add_chart()
 }
 
 // One round with charts in the report. False when the user quits.
-static bool compose_round()
-{
+static bool compose_round() {
     show_bottom_line("", colours.bottom_line_attr);
     show_top_line("ESC - Reports", colours.top_line_attr);
     put_text("\n What do you want to do?", colours.text_attr);
     int choice = QUIT_COMPOSE;
-    if (choose_numbered(COMPOSE_TEXTS, COMPOSE_CHOICES, &choice) == KEY_ESC)
-        choice = QUIT_COMPOSE;
+    if (choose_numbered(COMPOSE_TEXTS, COMPOSE_CHOICES, &choice) == KEY_ESC) choice = QUIT_COMPOSE;
     int number;
     switch (choice) {
-    case EXAMINE_CHART:
-        if ((number = ask_chart_number()) != 0)
-            edit_chart_setup(CHART_FORM_SHOW, number - 1);
-        break;
-    case ADD_CHART:
-        add_chart();
-        break;
-    case MODIFY_CHART:
-        if ((number = ask_chart_number()) != 0) {
-            edit_chart_setup(CHART_FORM_SHOW, number - 1);
-            if (ask_below("\n Do you wish to edit any data? ", 'Y'))
-                edit_chart_setup(CHART_FORM_EDIT, number - 1);
-        }
-        break;
-    case DELETE_CHART:
-        if ((number = ask_chart_number()) != 0) {
-            edit_chart_setup(CHART_FORM_SHOW, number - 1);
-            if (ask_below("\n Delete this chart? ", 'N')) {
-                report_chart_remove(number - 1);
-                int shown = number - 1 < report_chart_count ? number - 1 : report_chart_count - 1;
-                edit_chart_setup(CHART_FORM_SHOW, shown < 0 ? 0 : shown);
+        case EXAMINE_CHART:
+            if ((number = ask_chart_number()) != 0) edit_chart_setup(CHART_FORM_SHOW, number - 1);
+            break;
+        case ADD_CHART: add_chart(); break;
+        case MODIFY_CHART:
+            if ((number = ask_chart_number()) != 0) {
+                edit_chart_setup(CHART_FORM_SHOW, number - 1);
+                if (ask_below("\n Do you wish to edit any data? ", 'Y'))
+                    edit_chart_setup(CHART_FORM_EDIT, number - 1);
             }
-        }
-        break;
-    case DELETE_ALL:
-        if (ask_below("\n Are you sure?", 'N')) {
-            for (int i = 0; i < report_chart_count; i++)
-                report_chart_clear(&report_charts[i]);
-            report_chart_count = 0;
-            edit_chart_setup(CHART_FORM_SHOW, 0);
-        }
-        break;
-    default:
-        return false;
+            break;
+        case DELETE_CHART:
+            if ((number = ask_chart_number()) != 0) {
+                edit_chart_setup(CHART_FORM_SHOW, number - 1);
+                if (ask_below("\n Delete this chart? ", 'N')) {
+                    report_chart_remove(number - 1);
+                    int shown = number - 1 < report_chart_count ? number - 1 : report_chart_count - 1;
+                    edit_chart_setup(CHART_FORM_SHOW, shown < 0 ? 0 : shown);
+                }
+            }
+            break;
+        case DELETE_ALL:
+            if (ask_below("\n Are you sure?", 'N')) {
+                for (int i = 0; i < report_chart_count; i++) report_chart_clear(&report_charts[i]);
+                report_chart_count = 0;
+                edit_chart_setup(CHART_FORM_SHOW, 0);
+            }
+            break;
+        default: return false;
     }
     return true;
 }
 
-void compose_report()
-{
+void compose_report() {
     current_card = nullptr;
     open_window(COMPOSE_WINDOW);
     set_window_title(" Compose Reports ", colours.top_line_attr);
@@ -131,17 +121,14 @@ void compose_report()
         help_topic = "compose reports";
         clear_compose_questions();
         if (report_chart_count > 0) {
-            if (!compose_round())
-                break;
+            if (!compose_round()) break;
         } else {
             put_text(" Do you wish to compose a report? ", colours.text_attr);
             int answer = 'Y';
-            if (ask_yes_no('Y', &answer) == KEY_ESC || answer == 'N')
-                break;
+            if (ask_yes_no('Y', &answer) == KEY_ESC || answer == 'N') break;
             add_chart();
         }
     }
-    if (report_chart_count == 0)
-        report_free();
+    if (report_chart_count == 0) report_free();
     close_window();
 }

@@ -20,8 +20,17 @@ constexpr int FORM_LABEL_LINES = 5;
 constexpr int FORM_RULE_LINE = 5; // the rule with the form's title
 constexpr int COMPOSE_INNER_WIDTH = COMPOSE_WINDOW.right - COMPOSE_WINDOW.left - 1;
 
-enum ChartField { FIELD_TYPE, FIELD_SUBJECT, FIELD_GENERATIONS, FIELD_BLOODLINE, FIELD_FORMAT,
-                  FIELD_PER_PAGE, FIELD_LPI, FIELD_ATTACH, FIELD_HEADER };
+enum ChartField {
+    FIELD_TYPE,
+    FIELD_SUBJECT,
+    FIELD_GENERATIONS,
+    FIELD_BLOODLINE,
+    FIELD_FORMAT,
+    FIELD_PER_PAGE,
+    FIELD_LPI,
+    FIELD_ATTACH,
+    FIELD_HEADER
+};
 
 struct FieldPlace {
     int line;
@@ -34,62 +43,44 @@ static const FieldPlace FIELD_PLACES[CHART_FIELD_COUNT] = {
 static const char* const LPI_TEXTS[] = {"6", "8"};
 static const char* const YES_NO_TEXTS[] = {"no ", "yes"};
 
-static const char* yes_no_text(bool yes) { return YES_NO_TEXTS[yes ? 1 : 0]; }
+static const char* yes_no_text(bool yes) {
+    return YES_NO_TEXTS[yes ? 1 : 0];
+}
 
 // The field as the form shows it, into out (n bytes).
-static void field_text(const ChartSetup* chart, int field, char* out, size_t n)
-{
+static void field_text(const ChartSetup* chart, int field, char* out, size_t n) {
     switch (field) {
-    case FIELD_TYPE:
-        std::snprintf(out, n, " %s", chart_type_name(chart));
-        break;
-    case FIELD_SUBJECT:
-        if (chart->subject.number != 0)
-            std::snprintf(out, n, "%-32.30s", chart->subject.name);
-        else
-            std::snprintf(out, n, "%30s", "");
-        break;
-    case FIELD_GENERATIONS:
-        std::snprintf(out, n, "%-4d", chart->generations);
-        break;
-    case FIELD_BLOODLINE:
-        std::snprintf(out, n, "%s", yes_no_text(chart->flags & CHART_BLOODLINE));
-        break;
-    case FIELD_FORMAT:
-        std::snprintf(out, n, "%s", PAGE_FORMATS[chart_format(chart)].short_text);
-        break;
-    case FIELD_PER_PAGE:
-        std::snprintf(out, n, "%-3d", chart->generations_per_page);
-        break;
-    case FIELD_LPI:
-        std::snprintf(out, n, "%s", LPI_TEXTS[chart_lpi(chart)]);
-        break;
-    case FIELD_ATTACH:
-        std::snprintf(out, n, "%s", yes_no_text(chart->flags & CHART_ATTACH_CARDS));
-        break;
-    default:
-        std::snprintf(out, n, "%s", yes_no_text(chart->header != nullptr));
-        break;
+        case FIELD_TYPE: std::snprintf(out, n, " %s", chart_type_name(chart)); break;
+        case FIELD_SUBJECT:
+            if (chart->subject.number != 0)
+                std::snprintf(out, n, "%-32.30s", chart->subject.name);
+            else
+                std::snprintf(out, n, "%30s", "");
+            break;
+        case FIELD_GENERATIONS: std::snprintf(out, n, "%-4d", chart->generations); break;
+        case FIELD_BLOODLINE: std::snprintf(out, n, "%s", yes_no_text(chart->flags & CHART_BLOODLINE)); break;
+        case FIELD_FORMAT: std::snprintf(out, n, "%s", PAGE_FORMATS[chart_format(chart)].short_text); break;
+        case FIELD_PER_PAGE: std::snprintf(out, n, "%-3d", chart->generations_per_page); break;
+        case FIELD_LPI: std::snprintf(out, n, "%s", LPI_TEXTS[chart_lpi(chart)]); break;
+        case FIELD_ATTACH: std::snprintf(out, n, "%s", yes_no_text(chart->flags & CHART_ATTACH_CARDS)); break;
+        default: std::snprintf(out, n, "%s", yes_no_text(chart->header != nullptr)); break;
     }
 }
 
-static void draw_field(const ChartSetup* chart, int field, uint8_t attr)
-{
+static void draw_field(const ChartSetup* chart, int field, uint8_t attr) {
     char text[48];
     field_text(chart, field, text, sizeof text);
     move_to(FIELD_PLACES[field].line, FIELD_PLACES[field].column);
     put_text(text, attr);
 }
 
-void clear_compose_questions()
-{
+void clear_compose_questions() {
     clear_rect(COMPOSE_QUESTION_AREA);
     move_to(COMPOSE_QUESTION_LINE, 0);
 }
 
 // Draws the labels, the rule with the title and every field of the chart.
-static void draw_chart_form(const ChartSetup* chart, int index)
-{
+static void draw_chart_form(const ChartSetup* chart, int index) {
     for (int line = 0; line < FORM_LABEL_LINES; line++) {
         move_to(line, 0);
         clear_to_line_end();
@@ -101,18 +92,15 @@ static void draw_chart_form(const ChartSetup* chart, int index)
     move_to(FORM_RULE_LINE, 1);
     put_formatted(colours.top_line_attr, " %s Setup (Chart %d of %d)", chart_type_name(chart), index + 1,
                   count);
-    for (int field = 0; field < CHART_FIELD_COUNT; field++)
-        draw_field(chart, field, colours.text_attr);
+    for (int field = 0; field < CHART_FIELD_COUNT; field++) draw_field(chart, field, colours.text_attr);
 }
 
-void edit_chart_setup(int mode, int index)
-{
+void edit_chart_setup(int mode, int index) {
     assert(report_charts != nullptr);
     assert(index >= 0 && index < REPORT_CHART_LIMIT);
     ChartSetup* chart = &report_charts[index];
     draw_chart_form(chart, index);
-    if (mode != CHART_FORM_EDIT)
-        return;
+    if (mode != CHART_FORM_EDIT) return;
     show_top_line("ESC - Done with this chart", colours.top_line_attr);
     int field = 0;
     while (field < CHART_FIELD_COUNT) {
@@ -120,8 +108,7 @@ void edit_chart_setup(int mode, int index)
         int key = edit_chart_field(chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
         // A type or format change moves other fields: the whole form again.
         draw_chart_form(chart, index);
-        if (key == KEY_ESC)
-            break;
+        if (key == KEY_ESC) break;
         if (key == KEY_UP || key == KEY_LEFT || key == KEY_SHIFT_TAB)
             field = field == 0 ? CHART_FIELD_COUNT - 1 : field - 1;
         else
@@ -131,22 +118,17 @@ void edit_chart_setup(int mode, int index)
 }
 
 // The leading number of a field's text (sign and digits); 0 when none.
-static int field_number(const char* text)
-{
-    while (*text == ' ')
-        text++;
+static int field_number(const char* text) {
+    while (*text == ' ') text++;
     bool negative = *text == '-';
-    if (negative)
-        text++;
+    if (negative) text++;
     int value = 0;
-    for (; *text >= '0' && *text <= '9' && value < 10000; text++)
-        value = value * 10 + (*text - '0');
+    for (; *text >= '0' && *text <= '9' && value < 10000; text++) value = value * 10 + (*text - '0');
     return negative ? -value : value;
 }
 
 // A question below the form, then a numbered choice starting on `index`.
-static int choose_below(const char* question, const char* const* items, int count, int* index)
-{
+static int choose_below(const char* question, const char* const* items, int count, int* index) {
     clear_compose_questions();
     put_text(question, colours.text_attr);
     int key = choose_numbered(items, count, index);
@@ -155,22 +137,19 @@ static int choose_below(const char* question, const char* const* items, int coun
 }
 
 // A yes/no answer at a place of the form.
-static int ask_in_form(int line, int column, bool current, int* answer)
-{
+static int ask_in_form(int line, int column, bool current, int* answer) {
     move_to(line, column);
     return ask_yes_no(current ? 'Y' : 'N', answer);
 }
 
 // Field 1: chooses the subject through the card search.
-static int edit_subject(ChartSetup* chart)
-{
+static int edit_subject(ChartSetup* chart) {
     clear_compose_questions();
     put_text("\n Select an individual? ", colours.text_attr);
     int answer = 'Y';
     int key = ask_yes_no(chart->subject.number != 0 ? 'N' : 'Y', &answer);
     clear_compose_questions();
-    if (key == KEY_ESC)
-        return KEY_ESC;
+    if (key == KEY_ESC) return KEY_ESC;
     // Going back to the field before does not start a search.
     if (answer == 'Y' && key != KEY_UP) {
         current_card = pick_card(0, current_card);
@@ -183,12 +162,10 @@ static int edit_subject(ChartSetup* chart)
 }
 
 // Field 8: the page header in the header editor.
-static int edit_header(ChartSetup* chart, int line, int column)
-{
+static int edit_header(ChartSetup* chart, int line, int column) {
     int answer = 'N';
     int key = ask_in_form(line, column, chart->header != nullptr, &answer);
-    if (answer != 'Y')
-        return key;
+    if (answer != 'Y') return key;
     char text[REPORT_HEADER_BUFFER] = "";
     if (chart->header != nullptr) {
         std::strncpy(text, chart->header, REPORT_HEADER_MAX);
@@ -216,8 +193,7 @@ static int edit_header(ChartSetup* chart, int line, int column)
     size_t out = 0;
     for (size_t in = 0; text[in] != '\0' && out < REPORT_HEADER_MAX; in++) {
         if (text[in] == '\n') {
-            do
-                joined[out++] = ' ';
+            do joined[out++] = ' ';
             while (out % 80 != 0 && out < REPORT_HEADER_MAX);
         } else {
             joined[out++] = text[in];
@@ -230,70 +206,66 @@ static int edit_header(ChartSetup* chart, int line, int column)
     return key;
 }
 
-int edit_chart_field(ChartSetup* chart, int field, int line, int column)
-{
+int edit_chart_field(ChartSetup* chart, int field, int line, int column) {
     assert(chart != nullptr);
     switch (field) {
-    case FIELD_TYPE: {
-        int type = chart_type(chart);
-        int key = choose_below("\n Select chart type:", CHART_TYPE_NAMES, 2, &type);
-        chart_set_type(chart, type);
-        return key;
-    }
-    case FIELD_SUBJECT:
-        return edit_subject(chart);
-    case FIELD_GENERATIONS: {
-        char text[8];
-        std::snprintf(text, sizeof text, "%-3d", chart->generations);
-        int key = edit_field(line, column, text, 4, colours.entry_attr);
-        int number = field_number(text);
-        chart->generations = static_cast<int16_t>(number < 1 ? 1 : number);
-        return key;
-    }
-    case FIELD_BLOODLINE:
-    case FIELD_ATTACH: {
-        uint16_t bit = field == FIELD_BLOODLINE ? CHART_BLOODLINE : CHART_ATTACH_CARDS;
-        int answer = 'N';
-        int key = ask_in_form(line, column, (chart->flags & bit) != 0, &answer);
-        chart->flags = uint16_t(answer == 'Y' ? chart->flags | bit : chart->flags & ~bit);
-        return key;
-    }
-    case FIELD_FORMAT: {
-        const char* texts[PAGE_FORMAT_COUNT];
-        for (int i = 0; i < PAGE_FORMAT_COUNT; i++)
-            texts[i] = chart_type(chart) == CHART_PEDIGREE ? PAGE_FORMATS[i].pedigree_text
-                                                           : PAGE_FORMATS[i].descendant_text;
-        int format = chart_format(chart);
-        int key = choose_below("\n What will be the page format?", texts, PAGE_FORMAT_COUNT, &format);
-        chart_set_format(chart, format);
-        if (chart->generations_per_page == 0)
-            chart->generations_per_page = static_cast<int16_t>(chart_format_max(chart));
-        return key;
-    }
-    case FIELD_PER_PAGE: {
-        char text[8];
-        std::snprintf(text, sizeof text, "%-4d", chart->generations_per_page);
-        int key = edit_field(line, column, text, 4, colours.entry_attr);
-        int number = field_number(text);
-        if (number < 1)
-            number = 1;
-        if (chart_type(chart) == CHART_PEDIGREE && number > 8) {
-            number = 8;
-            message_box("I only know how to do from 1 to 8 on a page");
-        } else if (chart_type(chart) == CHART_DESCENDANT && number > 56) {
-            number = 56;
-            message_box("I only know how to do from 1 to 56 on a page");
+        case FIELD_TYPE: {
+            int type = chart_type(chart);
+            int key = choose_below("\n Select chart type:", CHART_TYPE_NAMES, 2, &type);
+            chart_set_type(chart, type);
+            return key;
         }
-        chart->generations_per_page = static_cast<int16_t>(number);
-        return key;
-    }
-    case FIELD_LPI: {
-        int lpi = chart_lpi(chart);
-        int key = choose_below("\n Select lines per inch:", LPI_TEXTS, 2, &lpi);
-        chart_set_lpi(chart, lpi);
-        return key;
-    }
-    default:
-        return edit_header(chart, line, column);
+        case FIELD_SUBJECT: return edit_subject(chart);
+        case FIELD_GENERATIONS: {
+            char text[8];
+            std::snprintf(text, sizeof text, "%-3d", chart->generations);
+            int key = edit_field(line, column, text, 4, colours.entry_attr);
+            int number = field_number(text);
+            chart->generations = static_cast<int16_t>(number < 1 ? 1 : number);
+            return key;
+        }
+        case FIELD_BLOODLINE:
+        case FIELD_ATTACH: {
+            uint16_t bit = field == FIELD_BLOODLINE ? CHART_BLOODLINE : CHART_ATTACH_CARDS;
+            int answer = 'N';
+            int key = ask_in_form(line, column, (chart->flags & bit) != 0, &answer);
+            chart->flags = uint16_t(answer == 'Y' ? chart->flags | bit : chart->flags & ~bit);
+            return key;
+        }
+        case FIELD_FORMAT: {
+            const char* texts[PAGE_FORMAT_COUNT];
+            for (int i = 0; i < PAGE_FORMAT_COUNT; i++)
+                texts[i] = chart_type(chart) == CHART_PEDIGREE ? PAGE_FORMATS[i].pedigree_text
+                                                               : PAGE_FORMATS[i].descendant_text;
+            int format = chart_format(chart);
+            int key = choose_below("\n What will be the page format?", texts, PAGE_FORMAT_COUNT, &format);
+            chart_set_format(chart, format);
+            if (chart->generations_per_page == 0)
+                chart->generations_per_page = static_cast<int16_t>(chart_format_max(chart));
+            return key;
+        }
+        case FIELD_PER_PAGE: {
+            char text[8];
+            std::snprintf(text, sizeof text, "%-4d", chart->generations_per_page);
+            int key = edit_field(line, column, text, 4, colours.entry_attr);
+            int number = field_number(text);
+            if (number < 1) number = 1;
+            if (chart_type(chart) == CHART_PEDIGREE && number > 8) {
+                number = 8;
+                message_box("I only know how to do from 1 to 8 on a page");
+            } else if (chart_type(chart) == CHART_DESCENDANT && number > 56) {
+                number = 56;
+                message_box("I only know how to do from 1 to 56 on a page");
+            }
+            chart->generations_per_page = static_cast<int16_t>(number);
+            return key;
+        }
+        case FIELD_LPI: {
+            int lpi = chart_lpi(chart);
+            int key = choose_below("\n Select lines per inch:", LPI_TEXTS, 2, &lpi);
+            chart_set_lpi(chart, lpi);
+            return key;
+        }
+        default: return edit_header(chart, line, column);
     }
 }

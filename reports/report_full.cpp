@@ -18,39 +18,32 @@ static char chart_header_text[REPORT_HEADER_BUFFER];
 static char reference_header_text[REPORT_HEADER_BUFFER];
 
 // The leading digits of a field's text (0 when none).
-static int leading_number(const char* text)
-{
-    while (*text == ' ')
-        text++;
+static int leading_number(const char* text) {
+    while (*text == ' ') text++;
     int number = 0;
-    for (; *text >= '0' && *text <= '9' && number < 10000; text++)
-        number = number * 10 + (*text - '0');
+    for (; *text >= '0' && *text <= '9' && number < 10000; text++) number = number * 10 + (*text - '0');
     return number;
 }
 
-static bool ask(const char* question, int default_answer)
-{
+static bool ask(const char* question, int default_answer) {
     put_text(question, colours.text_attr);
     int answer = default_answer;
-    if (ask_yes_no(default_answer, &answer) == KEY_ESC)
-        return false;
+    if (ask_yes_no(default_answer, &answer) == KEY_ESC) return false;
     return answer == 'Y';
 }
 
 // Lets the user choose the subject of a chart that has none. False when the
 // user declines, which ends the report; true also when the choice was left
 // without a card (the chart then stays without a subject).
-static bool choose_missing_subject(ChartSetup* chart, int number)
-{
+static bool choose_missing_subject(ChartSetup* chart, int number) {
     while (chart->subject.number == 0) {
         clear_window();
-        put_formatted(colours.text_attr, "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
+        put_formatted(colours.text_attr,
+                      "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
                       chart_type_name(chart), number, report_chart_count);
-        if (!ask("", 'Y'))
-            return false;
+        if (!ask("", 'Y')) return false;
         current_card = pick_card(0, current_card);
-        if (current_card == nullptr)
-            return true;
+        if (current_card == nullptr) return true;
         if (card_summary(card_number(&current_card->card), &chart->subject) != 1)
             std::memset(&chart->subject, 0, sizeof chart->subject);
     }
@@ -59,13 +52,12 @@ static bool choose_missing_subject(ChartSetup* chart, int number)
 
 // Lets the user give the generations of a chart that has none. False when the
 // user declines.
-static bool choose_missing_generations(ChartSetup* chart)
-{
+static bool choose_missing_generations(ChartSetup* chart) {
     while (chart->generations <= 0) {
-        put_formatted(colours.text_attr, "\n Number of generations not selected for %s\n of %s.  Select now? ",
+        put_formatted(colours.text_attr,
+                      "\n Number of generations not selected for %s\n of %s.  Select now? ",
                       chart_type_name(chart), chart->subject.name);
-        if (!ask("", 'Y'))
-            return false;
+        if (!ask("", 'Y')) return false;
         put_text("\n How many generations? ", colours.text_attr);
         char text[8] = "";
         int line, col;
@@ -79,31 +71,26 @@ static bool choose_missing_generations(ChartSetup* chart)
 // Step 2: every chart gets a subject, its markers and its generations. False
 // when the user ended the report; *attach tells whether any chart attaches
 // card images.
-static bool check_report(bool* attach)
-{
+static bool check_report(bool* attach) {
     *attach = false;
     for (int i = 0; i < report_chart_count; i++) {
         ChartSetup* chart = &report_charts[i];
-        if (chart->flags & CHART_ATTACH_CARDS)
-            *attach = true;
-        if (!choose_missing_subject(chart, i + 1))
-            return false;
+        if (chart->flags & CHART_ATTACH_CARDS) *attach = true;
+        if (!choose_missing_subject(chart, i + 1)) return false;
         if (chart->header != nullptr) {
             char text[REPORT_HEADER_BUFFER];
             std::strncpy(text, chart->header, REPORT_HEADER_MAX);
             text[REPORT_HEADER_MAX] = '\0';
             substitute_header_markers(chart, text);
         }
-        if (!choose_missing_generations(chart))
-            return false;
+        if (!choose_missing_generations(chart)) return false;
     }
     return true;
 }
 
 // The chart of one person (main chart or continuation) in the chart's kind.
 static void print_one_chart(const ChartSetup* chart, const CardSummary* subject, PrintTarget target,
-                            int number, int per_page)
-{
+                            int number, int per_page) {
     if (chart_type(chart) == CHART_PEDIGREE)
         print_pedigree_chart(subject, target, number, per_page);
     else
@@ -113,8 +100,7 @@ static void print_one_chart(const ChartSetup* chart, const CardSummary* subject,
 enum ChartOutcome { CHART_DONE, CHART_SKIPPED, REPORT_ENDED };
 
 // Step 4 for chart i (0-based): the main chart and its continuation passes.
-static int print_report_chart(int i, PrintTarget target)
-{
+static int print_report_chart(int i, PrintTarget target) {
     const ChartSetup* chart = &report_charts[i];
     if (report_chart_count > 1)
         std::snprintf(chart_label, sizeof chart_label, "CHART %d-", (i + 1) % 100);
@@ -156,11 +142,9 @@ static int print_report_chart(int i, PrintTarget target)
         chart_generations = std::min(chart_generations, DESCENDANT_PRINT_MAX);
         print_channel.print_width = static_cast<uint8_t>(3 * chart_generations + 57);
     }
-    if (!chart_fits_paper(format.cpi))
-        return CHART_SKIPPED;
+    if (!chart_fits_paper(format.cpi)) return CHART_SKIPPED;
     start_print_page(target);
-    if (chart->subject.number == 0)
-        return REPORT_ENDED;
+    if (chart->subject.number == 0) return REPORT_ENDED;
     print_one_chart(chart, &chart->subject, target, 1, per_page);
 
     // Continuation passes: each pass prints the charts of the people queued
@@ -168,11 +152,9 @@ static int print_report_chart(int i, PrintTarget target)
     int k = 0;
     while (print_channel.output_active && generations_left >= chart_generations) {
         generations_left -= chart_generations;
-        if (generations_left < chart_generations)
-            chart_generations = generations_left + 1;
+        if (generations_left < chart_generations) chart_generations = generations_left + 1;
         int end = continuation_list.count;
-        if (k >= end)
-            break; // nobody waits: further passes would print nothing
+        if (k >= end) break; // nobody waits: further passes would print nothing
         for (int position = k; position < end && print_channel.output_active; position++) {
             CardSummary person;
             if (card_summary(continuation_list.numbers[position], &person) == 1)
@@ -184,8 +166,7 @@ static int print_report_chart(int i, PrintTarget target)
 }
 
 // Step 5: the card images of the people collected, in card number order.
-static void print_reference_data(PrintTarget target)
-{
+static void print_reference_data(PrintTarget target) {
     if (print_channel.page_header != nullptr || print_channel.page_number_column != 0) {
         std::memset(reference_header_text, ' ', REPORT_HEADER_MAX);
         reference_header_text[REPORT_HEADER_MAX] = '\0';
@@ -194,14 +175,14 @@ static void print_reference_data(PrintTarget target)
         if (print_channel.page_number_column >= 1 && print_channel.page_number_column <= 16)
             print_channel.page_number_column = 17;
     }
-    print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
+    print_channel.slot_lines =
+        static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
     int count = report_list.count;
     uint16_t numbers[REPORT_LIST_LIMIT];
     std::memcpy(numbers, report_list.numbers, sizeof numbers[0] * count);
     std::sort(numbers, numbers + count);
     // The reference data begins a page of its own, under its own header.
-    if (count > 0 && print_channel.output_active)
-        start_print_page(target);
+    if (count > 0 && print_channel.output_active) start_print_page(target);
     DeskEntry* kept = current_card;
     for (int i = 0; i < count && print_channel.output_active; i++) {
         if (poll_key() == KEY_ESC) {
@@ -209,16 +190,14 @@ static void print_reference_data(PrintTarget target)
             break;
         }
         DeskEntry* card = card_get(numbers[i]);
-        if (card == nullptr)
-            continue;
+        if (card == nullptr) continue;
         current_card = card;
         print_card_image(target);
     }
     current_card = kept;
 }
 
-void print_full_report()
-{
+void print_full_report() {
     current_card = nullptr;
     chart_label[0] = '\0';
     clear_window();
@@ -229,8 +208,7 @@ void print_full_report()
         get_key();
     } else if (check_report(&attach)) {
         print_channel.page_number_column = 1; // the target asks for the starting page
-        if (attach)
-            ask_card_page_layout();
+        if (attach) ask_card_page_layout();
         PrintTarget target = open_print_target();
         if (is_print_target(target)) {
             show_top_line("ESC-Cancel Output", colours.top_line_attr);
@@ -241,8 +219,7 @@ void print_full_report()
             bool ended = false;
             for (int i = 0; i < report_chart_count && !ended; i++) {
                 ended = print_report_chart(i, target) == REPORT_ENDED;
-                if (!print_channel.output_active)
-                    break;
+                if (!print_channel.output_active) break;
             }
             if (ended) {
                 close_print_target(target);

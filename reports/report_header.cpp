@@ -15,25 +15,20 @@ enum HeaderMarker { MARKER_DATE, MARKER_FILE, MARKER_NAME, MARKER_PAGE, MARKER_N
 static const char* const MARKER_TEXTS[] = {"date@", "file@", "name@", "p@"};
 
 // The marker that begins at text[at] (an "@"), or MARKER_NONE.
-static int marker_at(const char* text, size_t at)
-{
+static int marker_at(const char* text, size_t at) {
     for (int m = 0; m < MARKER_NONE; m++) {
         const char* want = MARKER_TEXTS[m];
         size_t i = 0;
-        while (want[i] != '\0' && to_upper(static_cast<uint8_t>(text[at + 1 + i])) == to_upper(want[i]))
-            i++;
-        if (want[i] == '\0')
-            return m;
+        while (want[i] != '\0' && to_upper(static_cast<uint8_t>(text[at + 1 + i])) == to_upper(want[i])) i++;
+        if (want[i] == '\0') return m;
     }
     return MARKER_NONE;
 }
 
 // Asks once a run whether today_text is the report date, and lets the user
 // type another one.
-static void confirm_report_date()
-{
-    if (report_date_confirmed)
-        return;
+static void confirm_report_date() {
+    if (report_date_confirmed) return;
     put_formatted(colours.text_attr, "\nIs (%s) the correct\nreport date? ", today_text);
     int answer = 'Y';
     ask_yes_no('Y', &answer);
@@ -49,16 +44,12 @@ static void confirm_report_date()
 
 // Blanks the marker's characters and writes value over the text from `at`,
 // never past the header's last character.
-static void replace_marker(char* text, size_t at, size_t marker_length, const char* value)
-{
-    for (size_t i = 0; i < marker_length && at + i < REPORT_HEADER_MAX; i++)
-        text[at + i] = ' ';
-    for (size_t i = 0; value[i] != '\0' && at + i < REPORT_HEADER_MAX; i++)
-        text[at + i] = value[i];
+static void replace_marker(char* text, size_t at, size_t marker_length, const char* value) {
+    for (size_t i = 0; i < marker_length && at + i < REPORT_HEADER_MAX; i++) text[at + i] = ' ';
+    for (size_t i = 0; value[i] != '\0' && at + i < REPORT_HEADER_MAX; i++) text[at + i] = value[i];
 }
 
-void substitute_header_markers(ChartSetup* chart, char* text)
-{
+void substitute_header_markers(ChartSetup* chart, char* text) {
     assert(chart != nullptr && text != nullptr);
     size_t length = strnlen(text, REPORT_HEADER_MAX);
     std::memset(text + length, 0, REPORT_HEADER_BUFFER - length);
@@ -73,32 +64,28 @@ void substitute_header_markers(ChartSetup* chart, char* text)
         size_t marker_length = marker == MARKER_NONE ? 0 : std::strlen(MARKER_TEXTS[marker]) + 1;
         bool replaced = true;
         switch (marker) {
-        case MARKER_DATE:
-            confirm_report_date();
-            // The date is blanked first like the others: a report date typed
-            // shorter than its marker must not leave marker characters behind.
-            replace_marker(text, at, marker_length, today_text);
-            break;
-        case MARKER_FILE:
-            replace_marker(text, at, marker_length, data_file_name);
-            break;
-        case MARKER_NAME:
-            if (chart->subject.number != 0) {
-                char name[sizeof chart->subject.name];
-                std::memcpy(name, chart->subject.name, sizeof name);
-                name[sizeof name - 1] = '\0';
-                replace_marker(text, at, marker_length, name);
-            } else {
-                replaced = false;
-            }
-            break;
-        case MARKER_PAGE:
-            chart->flags |= CHART_PAGE_NUMBER;
-            chart->page_number_column = static_cast<int16_t>(at);
-            break;
-        default:
-            replaced = false;
-            break;
+            case MARKER_DATE:
+                confirm_report_date();
+                // The date is blanked first like the others: a report date typed
+                // shorter than its marker must not leave marker characters behind.
+                replace_marker(text, at, marker_length, today_text);
+                break;
+            case MARKER_FILE: replace_marker(text, at, marker_length, data_file_name); break;
+            case MARKER_NAME:
+                if (chart->subject.number != 0) {
+                    char name[sizeof chart->subject.name];
+                    std::memcpy(name, chart->subject.name, sizeof name);
+                    name[sizeof name - 1] = '\0';
+                    replace_marker(text, at, marker_length, name);
+                } else {
+                    replaced = false;
+                }
+                break;
+            case MARKER_PAGE:
+                chart->flags |= CHART_PAGE_NUMBER;
+                chart->page_number_column = static_cast<int16_t>(at);
+                break;
+            default: replaced = false; break;
         }
         // A marker directly after another one is left as it stands.
         at += replaced ? marker_length + 1 : 1;

@@ -14,8 +14,7 @@ static const char* const FULL_REPORTS_DESCRIPTION[] = {
     "",
 };
 
-void full_reports_menu()
-{
+void full_reports_menu() {
     for (;;) {
         set_window_title("Print Full Reports", colours.top_line_attr);
         clear_window();
@@ -25,8 +24,7 @@ void full_reports_menu()
                          colours.bottom_line_attr);
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
-        if (key == KEY_ESC)
-            return;
+        if (key == KEY_ESC) return;
         if (key == KEY_F2)
             load_report_file();
         else if (key == KEY_F3)

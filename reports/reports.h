@@ -24,18 +24,16 @@ struct PrintTarget {
 constexpr PrintTarget PRINTER_TARGET = {true, nullptr};
 constexpr PrintTarget NO_PRINT_TARGET = {false, nullptr};
 
-inline bool is_printer(PrintTarget target)
-{
+inline bool is_printer(PrintTarget target) {
     return target.printer;
 }
-inline bool is_print_target(PrintTarget target)
-{
+inline bool is_print_target(PrintTarget target) {
     return target.printer || target.stream != nullptr;
 }
 
-constexpr int TRANSLATION_SIZE = 256;     // one entry per character code
-constexpr int PRINT_FORMAT_BUFFER = 200;  // print_line_formatted's buffer
-constexpr int FIRST_SLOT_LINES = 20;      // slot_lines before the first spacing
+constexpr int TRANSLATION_SIZE = 256;    // one entry per character code
+constexpr int PRINT_FORMAT_BUFFER = 200; // print_line_formatted's buffer
+constexpr int FIRST_SLOT_LINES = 20;     // slot_lines before the first spacing
 constexpr int FIRST_PAGE_NUMBER_COLUMN = 42;
 
 // The state of the print channel for the whole run.
@@ -149,14 +147,20 @@ constexpr int SETUP_LINE_MAX = 79;       // characters of one piece read at once
 constexpr int CONTROL_STRING_MAX = 19;   // bytes of one control string
 constexpr int SETUP_FILE_NAME_SIZE = 66; // name + ".set": at most 65 characters
 
-enum ControlStringIndex { CONTROL_LPI6, CONTROL_LPI8, CONTROL_CPI10, CONTROL_CPI12, CONTROL_CPI17,
-                          CONTROL_STRING_COUNT };
+enum ControlStringIndex {
+    CONTROL_LPI6,
+    CONTROL_LPI8,
+    CONTROL_CPI10,
+    CONTROL_CPI12,
+    CONTROL_CPI17,
+    CONTROL_STRING_COUNT
+};
 
 // A printer control string: absent until a setup file defines it; never holds
 // a zero byte.
 struct ControlString {
-    bool defined;                       // a setup file gave it (possibly empty)
-    uint8_t length;                     // bytes in `bytes`, 0..CONTROL_STRING_MAX
+    bool defined;   // a setup file gave it (possibly empty)
+    uint8_t length; // bytes in `bytes`, 0..CONTROL_STRING_MAX
     uint8_t bytes[CONTROL_STRING_MAX];
 };
 
@@ -242,8 +246,8 @@ void worksheet_menu();
 //      owned by its chart.
 
 constexpr int REPORT_CHART_LIMIT = 20;
-constexpr int REPORT_HEADER_MAX = 164;    // characters of a page header
-constexpr int REPORT_HEADER_BUFFER = 165; // a header and its zero
+constexpr int REPORT_HEADER_MAX = 164;     // characters of a page header
+constexpr int REPORT_HEADER_BUFFER = 165;  // a header and its zero
 constexpr int GENERATIONS_NOT_GIVEN = 999; // a report file line without a count
 constexpr int PAGE_FORMAT_COUNT = 6;
 constexpr int CHART_FIELD_COUNT = 9;
@@ -253,34 +257,34 @@ constexpr int CHART_PEDIGREE = 0;
 constexpr int CHART_DESCENDANT = 1;
 
 constexpr uint16_t CHART_TYPE_BITS = 0x000F;
-constexpr int CHART_FORMAT_SHIFT = 4;          // bits 4-6: page format 0..5
+constexpr int CHART_FORMAT_SHIFT = 4; // bits 4-6: page format 0..5
 constexpr uint16_t CHART_FORMAT_BITS = 0x0070;
-constexpr int CHART_LPI_SHIFT = 7;             // bits 7-8: 0 = 6, 1 = 8 lines per inch
+constexpr int CHART_LPI_SHIFT = 7; // bits 7-8: 0 = 6, 1 = 8 lines per inch
 constexpr uint16_t CHART_LPI_BITS = 0x0180;
-constexpr uint16_t CHART_PAGE_NUMBER = 0x0200; // the header holds the page number
+constexpr uint16_t CHART_PAGE_NUMBER = 0x0200;  // the header holds the page number
 constexpr uint16_t CHART_ATTACH_CARDS = 0x0400; // print the card images of the chart's people
-constexpr uint16_t CHART_BLOODLINE = 0x0800;   // follow only Biological links
+constexpr uint16_t CHART_BLOODLINE = 0x0800;    // follow only Biological links
 
 struct ChartSetup {
-    CardSummary subject;        // the person; number 0 = not chosen yet
-    int16_t generations;        // generations to show in all
+    CardSummary subject;          // the person; number 0 = not chosen yet
+    int16_t generations;          // generations to show in all
     int16_t generations_per_page; // 0 = the maximum of the page format
-    int16_t page_number_column; // position of the @p@ marker in the header
-    char* header;               // page header; nullptr = none
-    uint16_t flags;             // CHART_* bits above
+    int16_t page_number_column;   // position of the @p@ marker in the header
+    char* header;                 // page header; nullptr = none
+    uint16_t flags;               // CHART_* bits above
 };
 
 struct PageFormat {
-    int cpi;                      // characters per inch: 10, 12, 17
-    const char* pedigree_text;    // the pedigree choice in the form
-    int pedigree_max;             // generations a pedigree page holds at most
-    const char* descendant_text;  // the descendant choice in the form
-    int descendant_max;           // generations a descendant page holds at most
-    const char* short_text;       // the format as the form shows it
+    int cpi;                     // characters per inch: 10, 12, 17
+    const char* pedigree_text;   // the pedigree choice in the form
+    int pedigree_max;            // generations a pedigree page holds at most
+    const char* descendant_text; // the descendant choice in the form
+    int descendant_max;          // generations a descendant page holds at most
+    const char* short_text;      // the format as the form shows it
 };
 
 extern const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT]; // index = character-size index
-extern const char* const CHART_TYPE_NAMES[2];             // "Pedigree  ", "Descendant"
+extern const char* const CHART_TYPE_NAMES[2];            // "Pedigree  ", "Descendant"
 
 extern ChartSetup* report_charts; // REPORT_CHART_LIMIT slots, or nullptr
 extern int report_chart_count;    // charts in use
@@ -345,8 +349,8 @@ constexpr int REPORT_FILE_NAME_MAX = 34; // directory + name + ".RPD"
 extern char report_directory[DIRECTORY_SIZE]; // kept for the run; "" = current
 
 struct ReportFileReader {
-    int chart;          // slot of the chart begun last; -1 = none
-    bool header_next;   // the next line is a header
+    int chart;           // slot of the chart begun last; -1 = none
+    bool header_next;    // the next line is a header
     bool charts_dropped; // the file held more charts than a report does
 };
 

@@ -20,16 +20,22 @@ static const char* const WORKSHEET_DESCRIPTION[] = {
     "",
 };
 
-static const char* const WORKSHEET_CHOICES[] = {"Spouses", "Parents", "Children", "Print Blank Worksheet",
-                                                "Save Changes To File", "Done"};
-enum WorksheetChoice { SET_SPOUSES, SET_PARENTS, SET_CHILDREN, PRINT_BLANK, SAVE_COUNTS, DONE,
-                       WORKSHEET_CHOICE_COUNT };
+static const char* const WORKSHEET_CHOICES[] = {
+    "Spouses", "Parents", "Children", "Print Blank Worksheet", "Save Changes To File", "Done"};
+enum WorksheetChoice {
+    SET_SPOUSES,
+    SET_PARENTS,
+    SET_CHILDREN,
+    PRINT_BLANK,
+    SAVE_COUNTS,
+    DONE,
+    WORKSHEET_CHOICE_COUNT
+};
 
 // The one name of a blank worksheet.
 static const char BLANK_NAME[] = "Name:______________________________";
 
-static void draw_worksheet_screen()
-{
+static void draw_worksheet_screen() {
     help_topic = "reports";
     show_bottom_line("", colours.bottom_line_attr);
     show_top_line("ESC - Reports", colours.top_line_attr);
@@ -39,41 +45,34 @@ static void draw_worksheet_screen()
 
 // Asks the count of one kind of blank entry in a 3-character field; the
 // number typed, modulo 256, becomes the count. ESC keeps the count.
-static void ask_count(const char* kind, uint8_t* count)
-{
+static void ask_count(const char* kind, uint8_t* count) {
     put_formatted(colours.text_attr, "\nChange number of blank entries for %s:", kind);
     char text[8];
     std::snprintf(text, sizeof text, "%d", *count);
     int line, col;
     get_position(&line, &col);
-    if (edit_field(line, col, text, 3, colours.entry_attr) == KEY_ESC)
-        return;
+    if (edit_field(line, col, text, 3, colours.entry_attr) == KEY_ESC) return;
     int number = 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; p++)
-        number = number * 10 + (*p - '0');
+    for (const char* p = text; *p >= '0' && *p <= '9'; p++) number = number * 10 + (*p - '0');
     *count = static_cast<uint8_t>(number % 256);
 }
 
 // A card with nothing on it but the blank name, not on the desk; nullptr
 // when memory cannot be had.
-static DeskEntry* blank_worksheet_card()
-{
+static DeskEntry* blank_worksheet_card() {
     DeskEntry* entry = card_entry_new();
-    if (entry == nullptr)
-        return nullptr;
+    if (entry == nullptr) return nullptr;
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, BLANK_NAME, sizeof BLANK_NAME);
     card_set_names_length(&entry->card, static_cast<int>(sizeof BLANK_NAME));
     return entry;
 }
 
 // One blank worksheet, a card to a page with every kind of blank entry.
-static void print_blank_worksheet()
-{
+static void print_blank_worksheet() {
     print_channel.page_header = nullptr;
     print_channel.page_number_column = 0;
     DeskEntry* blank = blank_worksheet_card();
-    if (blank == nullptr)
-        return;
+    if (blank == nullptr) return;
     PrintTarget target = open_print_target();
     if (is_print_target(target)) {
         cards_per_page = 1;
@@ -89,8 +88,7 @@ static void print_blank_worksheet()
     card_entry_free(blank);
 }
 
-void worksheet_menu()
-{
+void worksheet_menu() {
     print_channel.print_width = 80;
     set_window_title("Worksheet", colours.top_line_attr);
     draw_worksheet_screen();
@@ -98,31 +96,22 @@ void worksheet_menu()
     for (;;) {
         int line, col;
         get_position(&line, &col);
-        if (col != 0)
-            put_text("\n", colours.text_attr);
+        if (col != 0) put_text("\n", colours.text_attr);
         put_formatted(colours.text_attr, "Blank entries - Spouses:%2d  Parents:%2d  Children:%2d",
                       worksheet_counts.spouses, worksheet_counts.parents, worksheet_counts.children);
         put_text("\nSet number of blank entries / Print blank worksheet", colours.text_attr);
         if (choose_numbered(WORKSHEET_CHOICES, WORKSHEET_CHOICE_COUNT, &choice) == KEY_ESC || choice == DONE)
             return;
         switch (choice) {
-        case SET_SPOUSES:
-            ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.spouses);
-            break;
-        case SET_PARENTS:
-            ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.parents);
-            break;
-        case SET_CHILDREN:
-            ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.children);
-            break;
-        case SAVE_COUNTS:
-            config_write();
-            break;
-        case PRINT_BLANK:
-            print_blank_worksheet();
-            draw_worksheet_screen();
-            choice = DONE;
-            break;
+            case SET_SPOUSES: ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.spouses); break;
+            case SET_PARENTS: ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.parents); break;
+            case SET_CHILDREN: ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.children); break;
+            case SAVE_COUNTS: config_write(); break;
+            case PRINT_BLANK:
+                print_blank_worksheet();
+                draw_worksheet_screen();
+                choice = DONE;
+                break;
         }
     }
 }

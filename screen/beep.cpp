@@ -3,7 +3,6 @@
 
 // Sounds a tone of `frequency` Hz for about three clock ticks. The machine
 // plays it without holding the program up.
-void beep(int frequency)
-{
+void beep(int frequency) {
     console_tone(frequency, TONE_MS);
 }

@@ -14,29 +14,25 @@ uint8_t* save_cursor = nullptr;
 static const int ROW_BYTES = SCREEN_COLS * 2;
 
 // Sets cell_pos to (col, row).
-void set_cell_pos(int col, int row)
-{
+void set_cell_pos(int col, int row) {
     cell_pos = static_cast<uint16_t>(row * ROW_BYTES + col * 2);
 }
 
 // Gives cell_pos back as row and column.
-void get_cell_pos(int* row, int* col)
-{
+void get_cell_pos(int* row, int* col) {
     *row = cell_pos / ROW_BYTES;
     *col = (cell_pos % ROW_BYTES) / 2;
 }
 
 // The cell `index` cells after cell_pos, as row and column.
-static void cell_at(int index, int* row, int* col)
-{
+static void cell_at(int index, int* row, int* col) {
     int offset = cell_pos / 2 + index;
     *row = offset / SCREEN_COLS;
     *col = offset % SCREEN_COLS;
 }
 
 // Writes one cell at cell_pos and advances cell_pos by one cell.
-void write_cell(uint8_t ch, uint8_t attr)
-{
+void write_cell(uint8_t ch, uint8_t attr) {
     int row, col;
     cell_at(0, &row, &col);
     console_write_cell(row, col, ch, attr);
@@ -44,15 +40,12 @@ void write_cell(uint8_t ch, uint8_t attr)
 }
 
 // Writes a string from cell_pos in text_attr.
-void write_text_at(const char* s)
-{
-    for (; *s; s++)
-        write_cell(static_cast<uint8_t>(*s), colours.text_attr);
+void write_text_at(const char* s) {
+    for (; *s; s++) write_cell(static_cast<uint8_t>(*s), colours.text_attr);
 }
 
 // Copies n cells from cell_pos to save_cursor; cell_pos stays.
-void save_cells(int n)
-{
+void save_cells(int n) {
     assert(save_cursor != nullptr);
     for (int i = 0; i < n; i++) {
         int row, col;
@@ -63,8 +56,7 @@ void save_cells(int n)
 }
 
 // Copies n cells from save_cursor to cell_pos; cell_pos stays.
-void restore_cells(int n)
-{
+void restore_cells(int n) {
     assert(save_cursor != nullptr);
     for (int i = 0; i < n; i++) {
         int row, col;
@@ -75,8 +67,7 @@ void restore_cells(int n)
 }
 
 // Saves width x height cells at (left, top) into buffer, row after row.
-void save_rect(int left, int top, int width, int height, uint8_t* buffer)
-{
+void save_rect(int left, int top, int width, int height, uint8_t* buffer) {
     uint16_t kept = cell_pos;
     save_cursor = buffer;
     for (int row = top; row < top + height; row++) {
@@ -88,8 +79,7 @@ void save_rect(int left, int top, int width, int height, uint8_t* buffer)
 }
 
 // Puts a rectangle saved by save_rect back onto the screen.
-void restore_rect(int left, int top, int width, int height, const uint8_t* buffer)
-{
+void restore_rect(int left, int top, int width, int height, const uint8_t* buffer) {
     uint16_t kept = cell_pos;
     save_cursor = const_cast<uint8_t*>(buffer); // restore_cells only reads through it
     for (int row = top; row < top + height; row++) {
@@ -103,18 +93,15 @@ void restore_rect(int left, int top, int width, int height, const uint8_t* buffe
 // Writes one row of the message frame: a left character, width - 2 middle
 // characters, a right character.
 static void frame_row(int left, int row, int width, uint8_t first, uint8_t middle, uint8_t last,
-                      uint8_t middle_attr)
-{
+                      uint8_t middle_attr) {
     set_cell_pos(left, row);
     write_cell(first, colours.border_attr);
-    for (int i = 0; i < width - 2; i++)
-        write_cell(middle, middle_attr);
+    for (int i = 0; i < width - 2; i++) write_cell(middle, middle_attr);
     write_cell(last, colours.border_attr);
 }
 
 // Draws the double-line frame of a message box, its inside blanked.
-void draw_message_frame(int left, int top, int width, int height)
-{
+void draw_message_frame(int left, int top, int width, int height) {
     assert(width >= 2 && height >= 2);
     uint16_t kept = cell_pos;
     frame_row(left, top, width, 0xC9, 0xCD, 0xBB, colours.border_attr);
@@ -126,9 +113,7 @@ void draw_message_frame(int left, int top, int width, int height)
 
 // Saves what lies under the rectangle (only when no message box is up, so the
 // buffer keeps what lay under the first box) and draws the message frame.
-void save_and_box_rect(int left, int top, int width, int height, uint8_t* buffer)
-{
-    if (message_box_level == 0)
-        save_rect(left, top, width, height, buffer);
+void save_and_box_rect(int left, int top, int width, int height, uint8_t* buffer) {
+    if (message_box_level == 0) save_rect(left, top, width, height, buffer);
     draw_message_frame(left, top, width, height);
 }

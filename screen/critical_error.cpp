@@ -12,9 +12,9 @@
 #include <cstring>
 
 const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT] = {
-    "write protected",  "unknown unit", "drive not ready",  "unknown command",    "data error (crc)",
-    "bad request",      "seek error",   "unknown media type", "sector not found", "printer out of paper",
-    "write fault",      "read fault",   "General failure",
+    "write protected", "unknown unit", "drive not ready",    "unknown command",  "data error (crc)",
+    "bad request",     "seek error",   "unknown media type", "sector not found", "printer out of paper",
+    "write fault",     "read fault",   "General failure",
 };
 
 static const int CONFIRM_LEFT = 21;
@@ -22,28 +22,23 @@ static const int CONFIRM_WIDTH = 38;
 
 // Rings the bell and reads keys until Y or N (either case). Returns 0 when the
 // program was asked to end meanwhile: nobody is there to answer.
-static int read_yes_no()
-{
+static int read_yes_no() {
     for (;;) {
         sound_bell();
         int key = 0;
         while (key == 0) {
-            if (platform_quit_requested())
-                return 0;
+            if (platform_quit_requested()) return 0;
             key = console_poll_key();
-            if (key == 0)
-                console_wait_key();
+            if (key == 0) console_wait_key();
         }
         key = to_upper(key);
-        if (key == 'Y' || key == 'N')
-            return key;
+        if (key == 'Y' || key == 'N') return key;
     }
 }
 
 // Builds the error message: "Error Non-Disk " for a device, else
 // "Error Reading: Drive A: " or "Error Writing: ..." and the error's text.
-static void build_message(const CriticalErrorInfo* info, char* out, size_t n)
-{
+static void build_message(const CriticalErrorInfo* info, char* out, size_t n) {
     if (info->device_error) {
         snprintf(out, n, "Error Non-Disk ");
         return;
@@ -58,8 +53,7 @@ static void build_message(const CriticalErrorInfo* info, char* out, size_t n)
 // Asks the user about a failed disk or device call. Y retries; N asks again
 // whether all unsaved changes may be lost: Y there sets disk_failed and lets
 // the call fail, N retries.
-int critical_error_handler(const CriticalErrorInfo* info)
-{
+int critical_error_handler(const CriticalErrorInfo* info) {
     uint16_t kept_pos = cell_pos;
     uint8_t* kept_save = save_cursor;
     static uint8_t under[78 * MESSAGE_BOX_HEIGHT * 2];
@@ -71,8 +65,7 @@ int critical_error_handler(const CriticalErrorInfo* info)
         width = 78;
         message[MESSAGE_BOX_MAX_TEXT] = '\0';
     }
-    if (width < 31)
-        width = 31;
+    if (width < 31) width = 31;
     int left = (80 - width) / 2;
 
     save_rect(left, MESSAGE_BOX_TOP, width, MESSAGE_BOX_HEIGHT, under);
@@ -97,8 +90,7 @@ int critical_error_handler(const CriticalErrorInfo* info)
         write_text_at(" Is this what you really want? Y/N");
         int sure = read_yes_no();
         restore_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
-        if (sure == 'Y')
-            disk_failed = true;
+        if (sure == 'Y') disk_failed = true;
         result = sure == 'N' ? RETRY : FAIL;
     }
 

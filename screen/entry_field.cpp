@@ -10,19 +10,16 @@ bool text_changed = false;
 bool file_name_chars = false;
 
 // Shows work[from..width) at (line, col + from) in attr.
-static void draw_field(int line, int col, const char* work, int from, int width, uint8_t attr)
-{
+static void draw_field(int line, int col, const char* work, int from, int width, uint8_t attr) {
     move_to(line, col + from);
-    for (int i = from; i < width; i++)
-        put_cell(static_cast<uint8_t>(work[i]), attr);
+    for (int i = from; i < width; i++) put_cell(static_cast<uint8_t>(work[i]), attr);
 }
 
 // Puts the cursor on position p of the field. Past the last character of a
 // field that ends at the window's right side the cursor stands on the cell
 // after it, on the same line: moving there as text would wrap to the next
 // line and could scroll the window.
-static void place_cursor(int line, int col, int p)
-{
+static void place_cursor(int line, int col, int p) {
     const ScreenRect& in = current_window->inner;
     if (p == 0 || col + p <= in.right - in.left) {
         move_to(line, col + p);
@@ -34,42 +31,32 @@ static void place_cursor(int line, int col, int p)
 
 // Deletes the character at p: the rest moves one place left and a blank
 // comes in at the end. At p = width the field's last character is blanked.
-static void delete_at(char* work, int p, int width)
-{
-    for (int i = p; i < width - 1; i++)
-        work[i] = work[i + 1];
+static void delete_at(char* work, int p, int width) {
+    for (int i = p; i < width - 1; i++) work[i] = work[i + 1];
     work[width - 1] = ' ';
     text_changed = true;
 }
 
 // The ending key of a field for the key pressed: Tab as Enter, Shift+Tab as Up.
-int field_ending_key(int key)
-{
+int field_ending_key(int key) {
     switch (key) {
-    case KEY_TAB:
-        return KEY_ENTER;
-    case KEY_SHIFT_TAB:
-        return KEY_UP;
-    case KEY_ENTER:
-    case KEY_ESC:
-    case KEY_UP:
-    case KEY_DOWN:
-        return key;
-    default:
-        return 0;
+        case KEY_TAB: return KEY_ENTER;
+        case KEY_SHIFT_TAB: return KEY_UP;
+        case KEY_ENTER:
+        case KEY_ESC:
+        case KEY_UP:
+        case KEY_DOWN: return key;
+        default: return 0;
     }
 }
 
 // Edits text in a field of width characters at logical (line, col) of the
 // current window. text must hold width + 1 bytes; it is written back (trailing
 // blanks cut) whenever text_changed is set, which ESC does not undo.
-int edit_field(int line, int col, char* text, int width, uint8_t attr)
-{
+int edit_field(int line, int col, char* text, int width, uint8_t attr) {
     assert(width >= 1 && width <= FIELD_MAX_WIDTH);
-    if (width < 1)
-        width = 1;
-    if (width > FIELD_MAX_WIDTH)
-        width = FIELD_MAX_WIDTH;
+    if (width < 1) width = 1;
+    if (width > FIELD_MAX_WIDTH) width = FIELD_MAX_WIDTH;
 
     char work[FIELD_MAX_WIDTH + 1];
     int length = static_cast<int>(strnlen(text, width));
@@ -102,50 +89,46 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr)
             continue;
         }
         switch (key) {
-        case KEY_HOME:
-            p = 0;
-            break;
-        case KEY_END:
-            p = width - 1;
-            while (p > 0 && work[p] == ' ')
-                p--;
-            p++;
-            break;
-        case KEY_RIGHT:
-            if (p < width)
+            case KEY_HOME: p = 0; break;
+            case KEY_END:
+                p = width - 1;
+                while (p > 0 && work[p] == ' ') p--;
                 p++;
-            else
-                beep(REFUSAL_TONE);
-            break;
-        case KEY_LEFT:
-            if (p > 0)
-                p--;
-            else
-                beep(REFUSAL_TONE);
-            break;
-        case KEY_BACKSPACE:
-            if (p > 0) {
-                p--;
+                break;
+            case KEY_RIGHT:
+                if (p < width)
+                    p++;
+                else
+                    beep(REFUSAL_TONE);
+                break;
+            case KEY_LEFT:
+                if (p > 0)
+                    p--;
+                else
+                    beep(REFUSAL_TONE);
+                break;
+            case KEY_BACKSPACE:
+                if (p > 0) {
+                    p--;
+                    delete_at(work, p, width);
+                    draw_field(line, col, work, p, width, attr);
+                } else {
+                    beep(REFUSAL_TONE);
+                }
+                break;
+            case KEY_DEL:
                 delete_at(work, p, width);
-                draw_field(line, col, work, p, width, attr);
-            } else {
-                beep(REFUSAL_TONE);
-            }
-            break;
-        case KEY_DEL:
-            delete_at(work, p, width);
-            // At p = width the blanked last cell is redrawn too.
-            draw_field(line, col, work, p < width ? p : width - 1, width, attr);
-            break;
-        case KEY_INS:
-            insert_mode = !insert_mode;
-            set_cursor_shape(insert_mode ? CURSOR_BLOCK : CURSOR_UNDERLINE);
-            break;
-        default:
-            result = field_ending_key(key);
-            if (result == 0)
-                beep(REFUSAL_TONE);
-            break;
+                // At p = width the blanked last cell is redrawn too.
+                draw_field(line, col, work, p < width ? p : width - 1, width, attr);
+                break;
+            case KEY_INS:
+                insert_mode = !insert_mode;
+                set_cursor_shape(insert_mode ? CURSOR_BLOCK : CURSOR_UNDERLINE);
+                break;
+            default:
+                result = field_ending_key(key);
+                if (result == 0) beep(REFUSAL_TONE);
+                break;
         }
     }
 
@@ -153,8 +136,7 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr)
     set_cursor_shape(CURSOR_HIDDEN);
     if (text_changed) {
         int end = width;
-        while (end > 0 && work[end - 1] == ' ')
-            end--;
+        while (end > 0 && work[end - 1] == ' ') end--;
         work[end] = '\0';
         std::memcpy(text, work, end + 1);
     }

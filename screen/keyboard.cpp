@@ -14,52 +14,43 @@ bool in_printer_setup = false;
 bool in_help = false;
 
 // Alt+M: the memory the program can still have.
-static bool memory_key_active()
-{
+static bool memory_key_active() {
     return message_box_level == 0;
 }
 
-static void show_memory()
-{
+static void show_memory() {
     message_box("Memory Available %ld", free_memory());
 }
 
 // Alt+D: the free space of the data file's drive; nothing when it cannot be
 // found out.
-static bool disk_key_active()
-{
+static bool disk_key_active() {
     return message_box_level == 0;
 }
 
-static void show_disk_space()
-{
+static void show_disk_space() {
     long free_bytes = 0;
-    if (disk_free_space(&free_bytes))
-        message_box("Space left on disk: %ld", free_bytes);
+    if (disk_free_space(&free_bytes)) message_box("Space left on disk: %ld", free_bytes);
 }
 
 // F1: the help viewer on the topic of the screen now shown; inside the viewer
 // F1 is an ordinary key.
-static bool help_key_active()
-{
+static bool help_key_active() {
     return !in_help;
 }
 
-static void run_help()
-{
+static void run_help() {
     in_help = true;
     show_help(help_topic);
     in_help = false;
 }
 
 // Alt+P: the printer setup screen; inside it Alt+P is an ordinary key.
-static bool printer_key_active()
-{
+static bool printer_key_active() {
     return !in_printer_setup;
 }
 
-static void run_printer_setup()
-{
+static void run_printer_setup() {
     in_printer_setup = true;
     printer_setup(0);
     in_printer_setup = false;
@@ -84,8 +75,7 @@ static const HotKey HOT_KEYS[] = {
 // character bytes only, one line a row, as the screen stood when the request
 // was served. A request made while a screen print is running (its keyboard
 // polls come back here) waits until that print has ended.
-void print_screen()
-{
+void print_screen() {
     static bool printing = false;
     if (printing) {
         print_screen_requested = true;
@@ -109,18 +99,15 @@ void print_screen()
     set_print_spacing(PRINTER_TARGET, printer_settings.cpi_index, printer_settings.lpi_index);
     print_channel.output_active = true;
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        if (!print_line(rows[row], PRINTER_TARGET))
-            break;
+        if (!print_line(rows[row], PRINTER_TARGET)) break;
     }
     printing = false;
 }
 
 // Prints the screen when a print request waits (from the console, or one
 // made while a screen print was running).
-static void serve_print_request()
-{
-    if (console_take_print_request())
-        print_screen_requested = true;
+static void serve_print_request() {
+    if (console_take_print_request()) print_screen_requested = true;
     if (print_screen_requested) {
         print_screen_requested = false;
         print_screen();
@@ -130,13 +117,11 @@ static void serve_print_request()
 // The next key, or 0 when none waits or the key was a hot key. Serves a
 // pending screen print first, and leaves the program through the orderly
 // exit when the machine asked it to end (the terminal closed, a shutdown).
-int poll_key()
-{
+int poll_key() {
     if (platform_quit_requested()) {
         // Already on the way out: every question and key wait of the exit
         // filing ends as with ESC, and the pair is closed to the end.
-        if (program_exiting())
-            return KEY_ESC;
+        if (program_exiting()) return KEY_ESC;
         quiet_filing = true;
         abort_program(nullptr);
     }
@@ -159,38 +144,27 @@ int poll_key()
 }
 
 // Waits for a key that is not a hot key.
-int get_key()
-{
+int get_key() {
     for (;;) {
         int key = poll_key();
-        if (key != 0)
-            return key;
+        if (key != 0) return key;
         console_wait_key();
     }
 }
 
 // CURSOR_UNDERLINE, CURSOR_BLOCK or CURSOR_HIDDEN.
-void set_cursor_shape(int shape)
-{
+void set_cursor_shape(int shape) {
     switch (shape) {
-    case CURSOR_BLOCK:
-        console_set_cursor_shape(CONSOLE_CURSOR_BLOCK);
-        break;
-    case CURSOR_HIDDEN:
-        console_set_cursor_shape(CONSOLE_CURSOR_HIDDEN);
-        break;
-    default:
-        console_set_cursor_shape(CONSOLE_CURSOR_UNDERLINE);
-        break;
+        case CURSOR_BLOCK: console_set_cursor_shape(CONSOLE_CURSOR_BLOCK); break;
+        case CURSOR_HIDDEN: console_set_cursor_shape(CONSOLE_CURSOR_HIDDEN); break;
+        default: console_set_cursor_shape(CONSOLE_CURSOR_UNDERLINE); break;
     }
 }
 
 // Extended keys are never characters. While a file name is typed only
 // letters, digits and _ ! - # $ % & ' ( ) are; otherwise codes 32..127.
-bool char_allowed(int key)
-{
-    if (key <= 0 || key >= 256)
-        return false;
+bool char_allowed(int key) {
+    if (key <= 0 || key >= 256) return false;
     if (file_name_chars) {
         if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))
             return true;
@@ -200,7 +174,6 @@ bool char_allowed(int key)
 }
 
 // a..z as A..Z; every other code unchanged.
-int to_upper(int ch)
-{
+int to_upper(int ch) {
     return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
 }

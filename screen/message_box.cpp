@@ -25,18 +25,14 @@ static int drawn_left = 0;     // the span of columns the boxes drew on
 static int drawn_right = -1;
 
 // Widens the span of columns to put back by [left, right].
-static void note_drawn(int left, int right)
-{
-    if (left < drawn_left)
-        drawn_left = left;
-    if (right > drawn_right)
-        drawn_right = right;
+static void note_drawn(int left, int right) {
+    if (left < drawn_left) drawn_left = left;
+    if (right > drawn_right) drawn_right = right;
 }
 
 // Saves the four rows under a box unless a box is up already, and draws the
 // box's frame.
-static void put_up_box(int left, int width)
-{
+static void put_up_box(int left, int width) {
     if (message_box_level == 0 || !box_saved) {
         save_rect(0, MESSAGE_BOX_TOP, SCREEN_COLS, MESSAGE_BOX_HEIGHT, box_buffer);
         box_saved = true;
@@ -48,10 +44,8 @@ static void put_up_box(int left, int width)
 }
 
 // Puts back every cell the boxes drew on and forgets the saved rows.
-static void take_down_boxes()
-{
-    if (!box_saved)
-        return;
+static void take_down_boxes() {
+    if (!box_saved) return;
     int right = drawn_right < SCREEN_COLS ? drawn_right : SCREEN_COLS - 1;
     for (int row = 0; row < MESSAGE_BOX_HEIGHT; row++) {
         const uint8_t* cells = box_buffer + row * SCREEN_COLS * 2;
@@ -62,8 +56,7 @@ static void take_down_boxes()
 }
 
 // Writes s at (col, row) in text_attr, noting the columns it covers.
-static void write_at(int col, int row, const char* s)
-{
+static void write_at(int col, int row, const char* s) {
     set_cell_pos(col, row);
     write_text_at(s);
     note_drawn(col, col + static_cast<int>(std::strlen(s)) - 1);
@@ -72,14 +65,11 @@ static void write_at(int col, int row, const char* s)
 // Reads one key straight from the keyboard, without the hot keys. When the
 // program has been asked to end meanwhile, answers ESC so that the caller
 // goes on to the next key poll, which leaves the program.
-static int read_plain_key()
-{
+static int read_plain_key() {
     for (;;) {
-        if (platform_quit_requested())
-            return KEY_ESC;
+        if (platform_quit_requested()) return KEY_ESC;
         int key = console_poll_key();
-        if (key != 0)
-            return key;
+        if (key != 0) return key;
         console_wait_key();
     }
 }
@@ -87,8 +77,7 @@ static int read_plain_key()
 // Shows the formatted text (cut to 76 characters) in a box at least 31 wide
 // with "--Press any key to continue--" under it, sounds the attention tone and
 // waits for a key. Extended keys come back as their full key code.
-int message_box(const char* format, ...)
-{
+int message_box(const char* format, ...) {
     char text[250];
     va_list args;
     va_start(args, format);
@@ -100,8 +89,7 @@ int message_box(const char* format, ...)
         width = 78;
         text[MESSAGE_BOX_MAX_TEXT] = '\0';
     }
-    if (width < 31)
-        width = 31;
+    if (width < 31) width = 31;
     int left = (80 - width) / 2;
     put_up_box(left, width);
     message_box_level = 1;
@@ -116,13 +104,11 @@ int message_box(const char* format, ...)
 }
 
 // Modes 1..7 put up a box and return; mode 0 takes the wait box down.
-void wait_box(int mode, const char* format, ...)
-{
+void wait_box(int mode, const char* format, ...) {
     if (mode == 0) {
         // A level already cleared (the exit path resets the screen) means
         // the box is gone: the saved rows are out of date.
-        if (message_box_level != 0)
-            take_down_boxes();
+        if (message_box_level != 0) take_down_boxes();
         box_saved = false;
         message_box_level = 0;
         return;
@@ -142,24 +128,19 @@ void wait_box(int mode, const char* format, ...)
         text[MESSAGE_BOX_MAX_TEXT] = '\0';
         length = MESSAGE_BOX_MAX_TEXT;
     }
-    if (width < 15)
-        width = 15;
+    if (width < 15) width = 15;
     int left = (80 - width) / 2;
 
     put_up_box(left, width);
     write_at(left + 1, MESSAGE_BOX_TOP + 1, text);
-    if (mode >= 1 && mode <= 3)
-        write_at((width - 15) / 2 + left + 1, MESSAGE_BOX_TOP + 2, "--Please Wait--");
-    if (mode % 2 == 1)
-        beep(ATTENTION_TONE);
-    if (mode == 6 || mode == 7)
-        set_cell_pos(left + 1 + length, MESSAGE_BOX_TOP + 1);
+    if (mode >= 1 && mode <= 3) write_at((width - 15) / 2 + left + 1, MESSAGE_BOX_TOP + 2, "--Please Wait--");
+    if (mode % 2 == 1) beep(ATTENTION_TONE);
+    if (mode == 6 || mode == 7) set_cell_pos(left + 1 + length, MESSAGE_BOX_TOP + 1);
     message_box_level = mode;
 }
 
 // Opens the info window with a title and the formatted text in text_attr.
-void show_info_window(const char* title, const char* format, ...)
-{
+void show_info_window(const char* title, const char* format, ...) {
     char text[250];
     va_list args;
     va_start(args, format);

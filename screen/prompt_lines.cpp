@@ -11,40 +11,31 @@ char top_line_text[81] = "";
 char bottom_line_text[81] = "";
 
 // Keeps a copy of text in a prompt-line buffer (text may be that buffer).
-static void remember(char* kept, const char* text)
-{
-    if (kept == text)
-        return;
+static void remember(char* kept, const char* text) {
+    if (kept == text) return;
     size_t n = std::strlen(text);
-    if (n > 80)
-        n = 80;
+    if (n > 80) n = 80;
     std::memmove(kept, text, n);
     kept[n] = '\0';
 }
 
-static void write_in(const char* s, uint8_t attr)
-{
-    for (; *s; s++)
-        write_cell(static_cast<uint8_t>(*s), attr);
+static void write_in(const char* s, uint8_t attr) {
+    for (; *s; s++) write_cell(static_cast<uint8_t>(*s), attr);
 }
 
-static void repeat_in(int n, uint8_t ch, uint8_t attr)
-{
-    for (int i = 0; i < n; i++)
-        write_cell(ch, attr);
+static void repeat_in(int n, uint8_t ch, uint8_t attr) {
+    for (int i = 0; i < n; i++) write_cell(ch, attr);
 }
 
 // Row 0: "F1 - HELP" at column 2, frame line from column 11, the open data
 // file's name centred on it, and text ending at column 77.
-void show_top_line(const char* text, uint8_t attr)
-{
+void show_top_line(const char* text, uint8_t attr) {
     remember(top_line_text, text);
     int length = static_cast<int>(std::strlen(top_line_text));
     set_cell_pos(2, 0);
     write_in("F1 - HELP", attr);
     int g = 79 - length - 12;
-    if (g < 0)
-        g = 0;
+    if (g < 0) g = 0;
     set_cell_pos(11, 0);
     repeat_in(g, DOUBLE_BOX.top_edge, colours.border_attr);
     if (pair_is_open) {
@@ -58,13 +49,11 @@ void show_top_line(const char* text, uint8_t attr)
 }
 
 // Row 24: text centred between two runs of frame line.
-void show_bottom_line(const char* text, uint8_t attr)
-{
+void show_bottom_line(const char* text, uint8_t attr) {
     remember(bottom_line_text, text);
     int length = static_cast<int>(std::strlen(bottom_line_text));
     int e = 79 - length - 2;
-    if (e < 0)
-        e = 0;
+    if (e < 0) e = 0;
     set_cell_pos(1, 24);
     repeat_in(e / 2, DOUBLE_BOX.bottom_edge, colours.border_attr);
     write_in(bottom_line_text, attr);

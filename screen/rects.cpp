@@ -2,8 +2,7 @@
 #include "screen/screen.h"
 
 // Moves each side of rect inwards by the matching margin.
-void shrink_rect(ScreenRect* rect, ScreenRect margins)
-{
+void shrink_rect(ScreenRect* rect, ScreenRect margins) {
     rect->left = static_cast<uint8_t>(rect->left + margins.left);
     rect->top = static_cast<uint8_t>(rect->top + margins.top);
     rect->right = static_cast<uint8_t>(rect->right - margins.right);
@@ -11,8 +10,7 @@ void shrink_rect(ScreenRect* rect, ScreenRect margins)
 }
 
 // Moves each side of rect outwards by the matching margin.
-void grow_rect(ScreenRect* rect, ScreenRect margins)
-{
+void grow_rect(ScreenRect* rect, ScreenRect margins) {
     rect->left = static_cast<uint8_t>(rect->left - margins.left);
     rect->top = static_cast<uint8_t>(rect->top - margins.top);
     rect->right = static_cast<uint8_t>(rect->right + margins.right);

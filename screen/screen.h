@@ -125,8 +125,8 @@ extern ColourSet colours; // built-in values until the configuration is read
 // windows.cpp: the window stack.
 
 extern Window window_stack[WINDOW_STACK_SIZE];
-extern uint8_t window_top;      // index of the top window (0 = only the base window)
-extern Window* current_window;  // &window_stack[window_top]
+extern uint8_t window_top;     // index of the top window (0 = only the base window)
+extern Window* current_window; // &window_stack[window_top]
 
 // Once at start-up: hides the cursor, makes the base window full-screen and
 // clears it.
@@ -378,28 +378,28 @@ struct EditLine {
 
 // The state of the one editor; it exists only while edit_text runs.
 struct TextEditor {
-    int width;              // W: the text width limit, inner width - 3
-    int margin;             // left margin column, always 0
-    int line;               // window line where the text begins (edit_text's line)
-    int col;                // window column of the text's first character
-    int text_col;           // screen column of the text's first character
-    int first_row;          // screen row of the first line (may lie above the window)
-    int last_row;           // last screen row of the text area (inner.bottom)
-    EditLine* first;        // the list of lines
-    EditLine* current;      // the line with the cursor
-    int line_index;         // current's number counted from first (0 based)
-    int column;             // cursor column in the current line
-    EditLine* reflow_line;  // where a broken-off reflow goes on; nullptr = current
-    bool reflow_pending;    // a paragraph must be re-wrapped
-    bool redraw_line;       // the current line must be copied to the screen
-    bool full_redraw;       // every visible line must be copied to the screen
-    bool cursor_moved;      // the cursor must be placed again
-    int exit_key;           // 0 while editing
-    int waiting_key;        // a key read while looking whether one waits; 0 = none
+    int width;             // W: the text width limit, inner width - 3
+    int margin;            // left margin column, always 0
+    int line;              // window line where the text begins (edit_text's line)
+    int col;               // window column of the text's first character
+    int text_col;          // screen column of the text's first character
+    int first_row;         // screen row of the first line (may lie above the window)
+    int last_row;          // last screen row of the text area (inner.bottom)
+    EditLine* first;       // the list of lines
+    EditLine* current;     // the line with the cursor
+    int line_index;        // current's number counted from first (0 based)
+    int column;            // cursor column in the current line
+    EditLine* reflow_line; // where a broken-off reflow goes on; nullptr = current
+    bool reflow_pending;   // a paragraph must be re-wrapped
+    bool redraw_line;      // the current line must be copied to the screen
+    bool full_redraw;      // every visible line must be copied to the screen
+    bool cursor_moved;     // the cursor must be placed again
+    int exit_key;          // 0 while editing
+    int waiting_key;       // a key read while looking whether one waits; 0 = none
 };
 
-extern bool editor_insert;      // insert (true) or overwrite; kept between editings
-extern TextEditor text_editor;  // the one editor
+extern bool editor_insert;     // insert (true) or overwrite; kept between editings
+extern TextEditor text_editor; // the one editor
 
 // Edits a zero-terminated text in the current window from window line `line`,
 // column `col`. max_length 0: the text is the current card's comments and goes

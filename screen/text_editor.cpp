@@ -21,8 +21,7 @@
 bool editor_insert = false;
 TextEditor text_editor;
 
-bool editor_key_waiting()
-{
+bool editor_key_waiting() {
     TextEditor& ed = text_editor;
     if (ed.waiting_key == 0) {
         // A request to end the program ends the editing as ESC does, so that
@@ -35,8 +34,7 @@ bool editor_key_waiting()
     return ed.waiting_key != 0;
 }
 
-int editor_get_key()
-{
+int editor_get_key() {
     TextEditor& ed = text_editor;
     for (;;) {
         if (editor_key_waiting()) {
@@ -44,28 +42,23 @@ int editor_get_key()
             ed.waiting_key = 0;
             return key;
         }
-        if (!editor_refresh() && !editor_key_waiting())
-            console_wait_key();
+        if (!editor_refresh() && !editor_key_waiting()) console_wait_key();
     }
 }
 
 // The bytes the text may be read from: the caller's buffer, or what is left of
 // the card's buffer when the text lies inside it.
-static size_t text_limit(const char* text, int max_length)
-{
-    if (max_length > 0)
-        return static_cast<size_t>(max_length);
+static size_t text_limit(const char* text, int max_length) {
+    if (max_length > 0) return static_cast<size_t>(max_length);
     const CardRecord& card = current_card->card;
     const char* begin = reinterpret_cast<const char*>(card.bytes);
     const char* end = begin + CARD_HEAD_SIZE + card.capacity;
-    if (text >= begin && text < end)
-        return static_cast<size_t>(end - text);
+    if (text >= begin && text < end) return static_cast<size_t>(end - text);
     return strlen(text);
 }
 
 // Fills why with the fault and answers 0.
-static int editor_fault(char* why, size_t n, const char* text)
-{
+static int editor_fault(char* why, size_t n, const char* text) {
     if (why && n > 0) {
         std::strncpy(why, text, n - 1);
         why[n - 1] = 0;
@@ -73,8 +66,7 @@ static int editor_fault(char* why, size_t n, const char* text)
     return 0;
 }
 
-int check_text_editor(char* why, size_t n)
-{
+int check_text_editor(char* why, size_t n) {
     const TextEditor& ed = text_editor;
     if (!ed.first || ed.first->prev)
         return editor_fault(why, n, "no first line, or one with a line before it");
@@ -84,8 +76,7 @@ int check_text_editor(char* why, size_t n)
     for (const EditLine* line = ed.first; line; line = line->next, index++) {
         if (line->next && line->next->prev != line)
             return editor_fault(why, n, "a line's next does not point back");
-        if (line->spare != 0)
-            return editor_fault(why, n, "spare is not zero");
+        if (line->spare != 0) return editor_fault(why, n, "spare is not zero");
         if (line->capacity + 2 < ed.width + EDIT_LINE_SLACK)
             return editor_fault(why, n, "a line holds fewer than W + 16 cells");
         for (int i = 0; i < line->capacity + 2; i++)
@@ -96,26 +87,20 @@ int check_text_editor(char* why, size_t n)
             if (index != ed.line_index)
                 return editor_fault(why, n, "line index is not the current line's number");
         }
-        if (line == ed.reflow_line)
-            reflow_found = true;
+        if (line == ed.reflow_line) reflow_found = true;
     }
-    if (!current_found)
-        return editor_fault(why, n, "the current line is not in the list");
-    if (!reflow_found)
-        return editor_fault(why, n, "the reflow's line is not in the list");
-    if (ed.column < 0)
-        return editor_fault(why, n, "negative column");
+    if (!current_found) return editor_fault(why, n, "the current line is not in the list");
+    if (!reflow_found) return editor_fault(why, n, "the reflow's line is not in the list");
+    if (ed.column < 0) return editor_fault(why, n, "negative column");
     return 1;
 }
 
 // Works out the text area in the current window and clears the editor's state.
-static void editor_start(int line, int col)
-{
+static void editor_start(int line, int col) {
     TextEditor& ed = text_editor;
     const Window* w = current_window;
     ed.width = w->inner.right - w->inner.left - 2;
-    if (ed.width < 1)
-        ed.width = 1; // a window too narrow for text still gets a line to break at
+    if (ed.width < 1) ed.width = 1; // a window too narrow for text still gets a line to break at
     ed.margin = 0;
     ed.line = line;
     ed.col = col;
@@ -135,30 +120,25 @@ static void editor_start(int line, int col)
     ed.waiting_key = 0;
 }
 
-int edit_text(int line, int col, char* text, int max_length)
-{
+int edit_text(int line, int col, char* text, int max_length) {
     assert(max_length >= 0);
     // Lines left by an editing that was ended from outside (the exit path).
     editor_release();
     DeskEntry* card = max_length == 0 ? current_card : nullptr;
-    if (max_length == 0 && !card)
-        return KEY_ESC;
+    if (max_length == 0 && !card) return KEY_ESC;
     static char no_text[1] = "";
     if (!text) {
-        if (!card)
-            return KEY_ESC;
+        if (!card) return KEY_ESC;
         text = no_text; // comments the card cannot give (a damaged card): none
     }
     editor_start(line, col);
     // The card stays in memory while its comments are edited: the lines are
     // drawn from the same memory, whose policy may release unpinned cards.
-    if (card)
-        card_pin(card);
+    if (card) card_pin(card);
     // A text only partly loaded must not be written back over the whole one.
     if (!editor_load(text, text_limit(text, max_length))) {
         editor_release();
-        if (card)
-            card_unpin(card);
+        if (card) card_unpin(card);
         text_changed = false;
         return KEY_ESC;
     }
@@ -185,8 +165,7 @@ int edit_text(int line, int col, char* text, int max_length)
             editor_write_buffer(text, max_length);
     }
     editor_release();
-    if (card)
-        card_unpin(card);
+    if (card) card_unpin(card);
     set_cursor_shape(CURSOR_HIDDEN);
     return ed.exit_key;
 }

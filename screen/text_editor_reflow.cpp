@@ -11,59 +11,48 @@
 
 // Copies n cells of `from` starting at index a onto `to` starting at index b
 // (both lines already hold the cells written).
-static void copy_cells(const EditLine* from, int a, EditLine* to, int b, int n)
-{
-    for (int i = 0; i < n; i++)
-        to->cells[b + i] = editor_cell_at(from, a + i);
+static void copy_cells(const EditLine* from, int a, EditLine* to, int b, int n) {
+    for (int i = 0; i < n; i++) to->cells[b + i] = editor_cell_at(from, a + i);
 }
 
 // True when the line ends the paragraph above it: empty or beginning with a
 // blank.
-static bool starts_paragraph(const EditLine* line)
-{
+static bool starts_paragraph(const EditLine* line) {
     return editor_cell_blank(editor_cell_at(line, 0));
 }
 
 // Where a line whose text ends at L > W is broken: after the blanks at W, or
 // at the start of the word that crosses W; a line of one word breaks at W.
-static int break_point(const EditLine* line, int L)
-{
+static int break_point(const EditLine* line, int L) {
     int W = text_editor.width;
     int b = W;
     if (editor_cell_blank(editor_cell_at(line, W))) {
-        while (b <= L && editor_cell_blank(editor_cell_at(line, b)))
-            b++;
+        while (b <= L && editor_cell_blank(editor_cell_at(line, b))) b++;
         return b;
     }
-    while (b > 0 && !editor_cell_blank(editor_cell_at(line, b - 1)))
-        b--;
+    while (b > 0 && !editor_cell_blank(editor_cell_at(line, b - 1))) b--;
     return b == 0 ? W : b;
 }
 
 // A line too long: cells b..L go to the front of the next line, followed by one
 // blank and that line's old text, or onto a new line when the next line starts
 // a paragraph (or there is none). False on memory trouble, nothing changed.
-static bool push_down(EditLine* line, int L)
-{
+static bool push_down(EditLine* line, int L) {
     TextEditor& ed = text_editor;
     int b = break_point(line, L);
     int n = L - b + 1;
     EditLine* next = line->next;
     if (!next || starts_paragraph(next)) {
         next = editor_line_split(line, b, L, line);
-        if (!next)
-            return false;
+        if (!next) return false;
     } else {
         int next_end = editor_line_end(next);
-        if (!editor_line_reserve(next, n + 1 + next_end))
-            return false;
-        for (int i = next_end; i >= 0; i--)
-            next->cells[i + n + 1] = next->cells[i];
+        if (!editor_line_reserve(next, n + 1 + next_end)) return false;
+        for (int i = next_end; i >= 0; i--) next->cells[i + n + 1] = next->cells[i];
         copy_cells(line, b, next, 0, n);
         next->cells[n] = editor_blank_cell();
         uint16_t blank = editor_blank_cell();
-        for (int i = b; i <= L; i++)
-            line->cells[i] = blank;
+        for (int i = b; i <= L; i++) line->cells[i] = blank;
         if (ed.current == next) {
             ed.column += n + 1;
             ed.cursor_moved = true;
@@ -81,32 +70,25 @@ static bool push_down(EditLine* line, int L)
 // A line with room (its text ends at L < W): the next line's first words come
 // up, each after one blank, while they end at or before W; the blanks after a
 // word go with it and a next line left empty is removed.
-static void pull_up(EditLine* line, int L)
-{
+static void pull_up(EditLine* line, int L) {
     TextEditor& ed = text_editor;
     int W = text_editor.width;
     for (;;) {
         EditLine* next = line->next;
-        if (!next || starts_paragraph(next))
-            return;
+        if (!next || starts_paragraph(next)) return;
         int e = 0;
-        while (!editor_cell_blank(editor_cell_at(next, e)))
-            e++;
-        if (L + 1 + e > W)
-            return;
+        while (!editor_cell_blank(editor_cell_at(next, e))) e++;
+        if (L + 1 + e > W) return;
         // The line holds at least W + 14 cells, so the word fits in place.
         line->cells[L + 1] = editor_blank_cell();
         copy_cells(next, 0, line, L + 2, e);
         int next_end = editor_line_end(next);
         int d = e;
-        while (d <= next_end && editor_cell_blank(next->cells[d]))
-            d++;
+        while (d <= next_end && editor_cell_blank(next->cells[d])) d++;
         int keep = next_end - d + 1;
-        for (int i = 0; i < keep; i++)
-            next->cells[i] = next->cells[i + d];
+        for (int i = 0; i < keep; i++) next->cells[i] = next->cells[i + d];
         uint16_t blank = editor_blank_cell();
-        for (int i = keep > 0 ? keep : 0; i <= next_end; i++)
-            next->cells[i] = blank;
+        for (int i = keep > 0 ? keep : 0; i <= next_end; i++) next->cells[i] = blank;
         if (ed.current == next) {
             if (ed.column < d || keep <= 0) {
                 int c = ed.column < e ? ed.column : e;
@@ -118,23 +100,19 @@ static void pull_up(EditLine* line, int L)
             }
             ed.cursor_moved = true;
         }
-        if (keep <= 0)
-            editor_line_remove(next);
+        if (keep <= 0) editor_line_remove(next);
         L += 1 + e;
     }
 }
 
-void editor_request_reflow()
-{
+void editor_request_reflow() {
     text_editor.reflow_pending = true;
     text_editor.reflow_line = nullptr;
 }
 
-void editor_reflow(bool may_break)
-{
+void editor_reflow(bool may_break) {
     TextEditor& ed = text_editor;
-    if (!ed.reflow_pending)
-        return;
+    if (!ed.reflow_pending) return;
     int W = ed.width;
     EditLine* line = ed.reflow_line ? ed.reflow_line : ed.current;
     // An empty line is a paragraph break of its own: nothing comes up onto it.
@@ -142,14 +120,12 @@ void editor_reflow(bool may_break)
     while (!done) {
         int L = editor_line_end(line);
         if (L > W) {
-            if (!push_down(line, L))
-                break;
+            if (!push_down(line, L)) break;
         } else if (L < W) {
             pull_up(line, L);
         }
         EditLine* next = line->next;
-        if (!next || starts_paragraph(next))
-            break;
+        if (!next || starts_paragraph(next)) break;
         line = next;
         if (may_break && editor_key_waiting()) {
             ed.reflow_line = line;
@@ -162,11 +138,9 @@ void editor_reflow(bool may_break)
     ed.full_redraw = true;
 }
 
-int editor_word_start(const EditLine* line, int column)
-{
+int editor_word_start(const EditLine* line, int column) {
     int start = column;
-    while (start > 0 && !editor_cell_blank(editor_cell_at(line, start - 1)))
-        start--;
+    while (start > 0 && !editor_cell_blank(editor_cell_at(line, start - 1))) start--;
     return start;
 }
 
@@ -175,15 +149,13 @@ int editor_word_start(const EditLine* line, int column)
 // keeps only what ends before the blank; the column itself when nothing moves
 // (a second blank, or a blank after a line of one word). A line of one word
 // breaks after W characters, as the reflow breaks it.
-static int wrap_start(const EditLine* line, int column)
-{
+static int wrap_start(const EditLine* line, int column) {
     int typed = column - 1;
     if (!editor_cell_blank(editor_cell_at(line, typed))) {
         int start = editor_word_start(line, column);
         return start == 0 ? text_editor.width : start;
     }
-    if (typed == 0 || editor_cell_blank(editor_cell_at(line, typed - 1)))
-        return column;
+    if (typed == 0 || editor_cell_blank(editor_cell_at(line, typed - 1))) return column;
     int start = editor_word_start(line, typed);
     return start == 0 ? column : start;
 }
@@ -193,8 +165,7 @@ static int wrap_start(const EditLine* line, int column)
 // taking the rest of the line with it, and the paragraph is re-wrapped from
 // there. Overwrite mode: written over the start of the following line (a new
 // line only at the end of the text).
-void editor_word_wrap()
-{
+void editor_word_wrap() {
     TextEditor& ed = text_editor;
     EditLine* line = ed.current;
     int start = wrap_start(line, ed.column);
@@ -202,8 +173,7 @@ void editor_word_wrap()
     if (editor_insert) {
         int L = editor_line_end(line);
         EditLine* next = editor_line_split(line, start, L, line);
-        if (!next)
-            return;
+        if (!next) return;
         ed.current = next;
         ed.line_index++;
         ed.column -= start;
@@ -216,12 +186,10 @@ void editor_word_wrap()
     EditLine* next = line->next;
     if (!next) {
         next = editor_line_new(n);
-        if (!next)
-            return;
+        if (!next) return;
         editor_line_link_after(line, next);
     }
-    if (n > 0 && !editor_line_reserve(next, n - 1))
-        return;
+    if (n > 0 && !editor_line_reserve(next, n - 1)) return;
     for (int i = 0; i < n; i++) {
         next->cells[i] = editor_cell_at(line, start + i);
         line->cells[start + i] = blank;

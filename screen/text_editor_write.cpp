@@ -9,8 +9,7 @@
 
 #include "cards/cards.h"
 
-size_t editor_text_length()
-{
+size_t editor_text_length() {
     size_t at = 0;
     size_t end = 0; // one past the last non-blank character so far
     for (const EditLine* line = text_editor.first; line; line = line->next) {
@@ -27,19 +26,15 @@ size_t editor_text_length()
 }
 
 // Writes the first n bytes of the text to out and releases the lines.
-static void emit_text(char* out, size_t n)
-{
+static void emit_text(char* out, size_t n) {
     TextEditor& ed = text_editor;
     size_t at = 0;
     while (ed.first) {
         EditLine* line = ed.first;
         int L = editor_line_end(line);
-        for (int i = 0; i <= L && at < n; i++)
-            out[at++] = static_cast<char>(line->cells[i] & 0xFF);
-        if (L < 0 && at < n)
-            out[at++] = ' ';
-        if (at < n)
-            out[at++] = '\n';
+        for (int i = 0; i <= L && at < n; i++) out[at++] = static_cast<char>(line->cells[i] & 0xFF);
+        if (L < 0 && at < n) out[at++] = ' ';
+        if (at < n) out[at++] = '\n';
         ed.first = line->next;
         editor_line_free(line);
     }
@@ -47,8 +42,7 @@ static void emit_text(char* out, size_t n)
     ed.reflow_line = nullptr;
 }
 
-void editor_write_buffer(char* buf, int max_length)
-{
+void editor_write_buffer(char* buf, int max_length) {
     size_t length = editor_text_length();
     size_t room = static_cast<size_t>(max_length - 1);
     if (length > room) {
@@ -62,8 +56,7 @@ void editor_write_buffer(char* buf, int max_length)
 // The comment area is sized to the new text first (growing the card by as many
 // expansion records as it needs). When the card cannot grow that far, the text
 // is cut to the room the card has, and the user is told so.
-void editor_write_comments()
-{
+void editor_write_comments() {
     DeskEntry* entry = current_card;
     CardRecord* card = &entry->card;
     int at = comments_offset(card);
@@ -73,8 +66,8 @@ void editor_write_comments()
         return;
     }
     size_t total = editor_text_length();
-    int length = total > static_cast<size_t>(CARD_CAPACITY_LIMIT) ? CARD_CAPACITY_LIMIT
-                                                                   : static_cast<int>(total);
+    int length =
+        total > static_cast<size_t>(CARD_CAPACITY_LIMIT) ? CARD_CAPACITY_LIMIT : static_cast<int>(total);
     bool cut = length < static_cast<int>(total);
     if (!card_area_resize(entry, at, length - old_length)) {
         // The expansion records already added stay; fit the text into them.
@@ -86,7 +79,6 @@ void editor_write_comments()
             return;
         }
     }
-    if (cut)
-        message_box("Text too long for buffer (%d characters)", length);
+    if (cut) message_box("Text too long for buffer (%d characters)", length);
     emit_text(reinterpret_cast<char*>(card->bytes + CARD_HEAD_SIZE + at), static_cast<size_t>(length));
 }

@@ -9,48 +9,40 @@
 #include <cstdio>
 
 // Blanks rect in text_attr and puts the cursor on its top-left cell.
-void clear_rect(ScreenRect rect)
-{
+void clear_rect(ScreenRect rect) {
     console_scroll_up(rect.left, rect.top, rect.right, rect.bottom, 0, colours.text_attr);
     set_cursor(rect.top, rect.left);
 }
 
 // Clears the inner area and starts again at logical line 0.
-void clear_window()
-{
+void clear_window() {
     current_window->scroll = 0;
     clear_rect(current_window->inner);
 }
 
 // Blanks from the cursor to inner.right when the cursor's row is in the
 // window; the cursor stays.
-void clear_to_line_end()
-{
+void clear_to_line_end() {
     const Window* w = current_window;
-    if (w->cursor_row < w->inner.top || w->cursor_row > w->inner.bottom)
-        return;
+    if (w->cursor_row < w->inner.top || w->cursor_row > w->inner.bottom) return;
     for (int col = w->cursor_col; col <= w->inner.right; col++)
         console_write_cell(w->cursor_row, col, ' ', colours.text_attr);
 }
 
 // Blanks the rest of the cursor's line and every row below it.
-void clear_to_window_end()
-{
+void clear_to_window_end() {
     clear_to_line_end();
     const Window* w = current_window;
     int first = w->cursor_row + 1;
-    if (first < w->inner.top)
-        first = w->inner.top;
+    if (first < w->inner.top) first = w->inner.top;
     if (first <= w->inner.bottom)
         console_scroll_up(w->inner.left, first, w->inner.right, w->inner.bottom, 0, colours.text_attr);
 }
 
 // Scrolls the inner area up by n lines (all of it blanked when n is more
 // than the area holds). Returns n, or 0 when n <= 0.
-int scroll_window_up(int n)
-{
-    if (n <= 0)
-        return 0;
+int scroll_window_up(int n) {
+    if (n <= 0) return 0;
     const ScreenRect& in = current_window->inner;
     int count = n > in.bottom - in.top ? 0 : n;
     console_scroll_up(in.left, in.top, in.right, in.bottom, count, colours.text_attr);
@@ -58,10 +50,8 @@ int scroll_window_up(int n)
 }
 
 // Scrolls the inner area down by n lines; as scroll_window_up.
-int scroll_window_down(int n)
-{
-    if (n <= 0)
-        return 0;
+int scroll_window_down(int n) {
+    if (n <= 0) return 0;
     const ScreenRect& in = current_window->inner;
     int count = n > in.bottom - in.top ? 0 : n;
     console_scroll_down(in.left, in.top, in.right, in.bottom, count, colours.text_attr);
@@ -72,8 +62,7 @@ int scroll_window_down(int n)
 // column past the last one means the start of the next line. Scrolls the
 // window so that the line is visible. Returns the lines scrolled: positive
 // when the content moved up, negative when it moved down.
-int move_to(int line, int col)
-{
+int move_to(int line, int col) {
     Window* w = current_window;
     const ScreenRect& in = w->inner;
     if (line < 0) {
@@ -99,8 +88,7 @@ int move_to(int line, int col)
 }
 
 // The cursor's logical position in the current window.
-void get_position(int* line, int* col)
-{
+void get_position(int* line, int* col) {
     const Window* w = current_window;
     *line = w->cursor_row + w->scroll - w->inner.top;
     *col = w->cursor_col - w->inner.left;
@@ -108,8 +96,7 @@ void get_position(int* line, int* col)
 
 // Puts the current window's cursor, cell_pos and the hardware cursor on the
 // absolute position (row, col).
-void set_cursor(int row, int col)
-{
+void set_cursor(int row, int col) {
     current_window->cursor_row = static_cast<int16_t>(row);
     current_window->cursor_col = static_cast<int16_t>(col);
     set_cell_pos(col, row);
@@ -117,28 +104,24 @@ void set_cursor(int row, int col)
 }
 
 // Writes one cell at the cursor and moves the cursor one column right.
-void put_cell(uint8_t ch, uint8_t attr)
-{
+void put_cell(uint8_t ch, uint8_t attr) {
     const Window* w = current_window;
     console_write_cell(w->cursor_row, w->cursor_col, ch, attr);
     set_cursor(w->cursor_row, w->cursor_col + 1);
 }
 
 // Writes n copies of a cell from the cursor; the cursor stays.
-void repeat_cell(int n, uint8_t ch, uint8_t attr)
-{
+void repeat_cell(int n, uint8_t ch, uint8_t attr) {
     const Window* w = current_window;
     set_cell_pos(w->cursor_col, w->cursor_row);
-    for (int i = 0; i < n; i++)
-        write_cell(ch, attr);
+    for (int i = 0; i < n; i++) write_cell(ch, attr);
     set_cell_pos(w->cursor_col, w->cursor_row);
 }
 
 // Writes a character as text: "\n" blanks the rest of the line and goes to
 // the next one; any other character is written and the cursor advances,
 // wrapping a full line and scrolling below the last row.
-void put_char(uint8_t ch, uint8_t attr)
-{
+void put_char(uint8_t ch, uint8_t attr) {
     int line, col;
     if (ch == '\n') {
         clear_to_line_end();
@@ -152,22 +135,17 @@ void put_char(uint8_t ch, uint8_t attr)
     move_to(line, col + 1);
 }
 
-void put_text(const char* s, uint8_t attr)
-{
-    for (; *s; s++)
-        put_char(static_cast<uint8_t>(*s), attr);
+void put_text(const char* s, uint8_t attr) {
+    for (; *s; s++) put_char(static_cast<uint8_t>(*s), attr);
 }
 
 // Writes at most n characters of s.
-void put_text_n(const char* s, uint8_t attr, int n)
-{
-    for (int i = 0; i < n && s[i]; i++)
-        put_char(static_cast<uint8_t>(s[i]), attr);
+void put_text_n(const char* s, uint8_t attr, int n) {
+    for (int i = 0; i < n && s[i]; i++) put_char(static_cast<uint8_t>(s[i]), attr);
 }
 
 // Formats into 200 bytes (longer results are cut) and writes the text.
-void put_formatted(uint8_t attr, const char* format, ...)
-{
+void put_formatted(uint8_t attr, const char* format, ...) {
     char buffer[200];
     va_list args;
     va_start(args, format);
@@ -178,8 +156,7 @@ void put_formatted(uint8_t attr, const char* format, ...)
 
 // Writes each string of the list on a new line in text_attr, up to the
 // closing empty string.
-void put_lines(const char* const* list)
-{
+void put_lines(const char* const* list) {
     for (; *list != nullptr && (*list)[0] != '\0'; list++) {
         put_char('\n', colours.text_attr);
         put_text(*list, colours.text_attr);

@@ -19,20 +19,17 @@ uint8_t window_top = 0;
 Window* current_window = &window_stack[0];
 
 // Width and height of a rectangle (0 for a reversed one).
-static int rect_width(ScreenRect r)
-{
+static int rect_width(ScreenRect r) {
     return r.right >= r.left ? r.right - r.left + 1 : 0;
 }
 
-static int rect_height(ScreenRect r)
-{
+static int rect_height(ScreenRect r) {
     return r.bottom >= r.top ? r.bottom - r.top + 1 : 0;
 }
 
 // Once at start-up: hides the cursor, makes the base window cover the full
 // screen and clears it.
-void screen_init()
-{
+void screen_init() {
     set_cursor_shape(CURSOR_HIDDEN);
     window_top = 0;
     current_window = &window_stack[0];
@@ -46,27 +43,22 @@ void screen_init()
 
 // Storage for a window's saved cells. The one place window memory is drawn
 // from; when none is left the program cannot go on.
-uint8_t* window_memory_alloc(size_t n)
-{
+uint8_t* window_memory_alloc(size_t n) {
     void* p = mem_alloc(n);
-    if (p == nullptr)
-        abort_program("Can't create new window");
+    if (p == nullptr) abort_program("Can't create new window");
     return static_cast<uint8_t*>(p);
 }
 
-void window_memory_free(uint8_t* p)
-{
+void window_memory_free(uint8_t* p) {
     mem_free(p);
 }
 
 // Opens a bare window over rect and saves the cells under it.
-void push_window(ScreenRect rect)
-{
+void push_window(ScreenRect rect) {
     assert(rect.left <= rect.right && rect.right < SCREEN_COLS);
     assert(rect.top <= rect.bottom && rect.bottom < SCREEN_ROWS);
     // The stack is full: opening would overwrite whatever lies past it.
-    if (window_top + 1 >= WINDOW_STACK_SIZE)
-        abort_program("Too many windows open");
+    if (window_top + 1 >= WINDOW_STACK_SIZE) abort_program("Too many windows open");
 
     int width = rect_width(rect);
     int height = rect_height(rect);
@@ -85,11 +77,9 @@ void push_window(ScreenRect rect)
 
 // Closes the top window: puts back what lay under it and returns to the
 // window below with its cursor.
-void close_window()
-{
+void close_window() {
     assert(window_top > 0);
-    if (window_top == 0)
-        return;
+    if (window_top == 0) return;
     Window* w = current_window;
     restore_rect(w->outer.left, w->outer.top, rect_width(w->outer), rect_height(w->outer), w->saved);
     window_memory_free(w->saved);
@@ -100,8 +90,7 @@ void close_window()
 }
 
 // Opens a boxed window: single-line border in border_attr, inside cleared.
-void open_window(ScreenRect rect)
-{
+void open_window(ScreenRect rect) {
     push_window(rect);
     draw_box(current_window->inner, &SINGLE_BOX, colours.border_attr);
     shrink_rect(&current_window->inner, BOX_MARGIN);
@@ -110,8 +99,7 @@ void open_window(ScreenRect rect)
 
 // Opens a window over the current window's box whose top border carries a
 // tab with `title`; the two rows above the new box hold the tab.
-void open_tab_window(const char* title)
-{
+void open_tab_window(const char* title) {
     ScreenRect box = current_window->inner;
     grow_rect(&box, BOX_MARGIN);
     push_window(box);

@@ -5,18 +5,15 @@
 #include <cassert>
 
 // Writes "Yes" or "No " at (col, row) in attr.
-static void write_answer(int col, int row, int answer, uint8_t attr)
-{
+static void write_answer(int col, int row, int answer, uint8_t attr) {
     set_cell_pos(col, row);
     const char* word = answer == 'Y' ? "Yes" : "No ";
-    for (const char* s = word; *s; s++)
-        write_cell(static_cast<uint8_t>(*s), attr);
+    for (const char* s = word; *s; s++) write_cell(static_cast<uint8_t>(*s), attr);
 }
 
 // Shows the answer at cell_pos, highlighted while it is being chosen. Y and N
 // change it; Enter, ESC, Up, Down (Tab as Enter, Shift+Tab as Up) end it.
-int ask_yes_no(int default_answer, int* answer)
-{
+int ask_yes_no(int default_answer, int* answer) {
     assert(default_answer == 'Y' || default_answer == 'N');
     int row, col;
     get_cell_pos(&row, &col);
@@ -27,8 +24,8 @@ int ask_yes_no(int default_answer, int* answer)
         if (key == 'Y' || key == 'N') {
             *answer = key;
             write_answer(col, row, key, colours.entry_attr);
-        } else if (key == KEY_ESC || key == KEY_UP || key == KEY_DOWN || key == KEY_ENTER ||
-                   key == KEY_TAB || key == KEY_SHIFT_TAB) {
+        } else if (key == KEY_ESC || key == KEY_UP || key == KEY_DOWN || key == KEY_ENTER || key == KEY_TAB ||
+                   key == KEY_SHIFT_TAB) {
             break;
         } else {
             beep(REFUSAL_TONE);
@@ -36,18 +33,15 @@ int ask_yes_no(int default_answer, int* answer)
         key = get_key();
     }
     write_answer(col, row, *answer, colours.text_attr);
-    if (key == KEY_SHIFT_TAB)
-        return KEY_UP;
-    if (key == KEY_TAB)
-        return KEY_ENTER;
+    if (key == KEY_SHIFT_TAB) return KEY_UP;
+    if (key == KEY_TAB) return KEY_ENTER;
     return key;
 }
 
 // Asks "<- Is this entry OK? " at column 52 of the logical line and puts back
 // the 26 cells it covered. Returns 'N' for a no (whatever key ended it),
 // otherwise the ending key.
-int confirm_entry(int line)
-{
+int confirm_entry(int line) {
     uint8_t kept[26 * 2];
     move_to(line, 52);
     int row, col;
@@ -68,16 +62,11 @@ int confirm_entry(int line)
 
 // The field of a form that follows a field ended by key: Enter the next, Up
 // the one before, Down -1 (leave the group), any other key 0.
-int next_field_index(int key, int index)
-{
+int next_field_index(int key, int index) {
     switch (key) {
-    case KEY_ENTER:
-        return index + 1;
-    case KEY_UP:
-        return index - 1;
-    case KEY_DOWN:
-        return -1;
-    default:
-        return 0;
+        case KEY_ENTER: return index + 1;
+        case KEY_UP: return index - 1;
+        case KEY_DOWN: return -1;
+        default: return 0;
     }
 }

@@ -10,20 +10,12 @@
 bool normalize_directory(char* text, int size) {
     assert(text != nullptr && size > 0);
     const char* p = text;
-    while (*p == ' ') {
-        p++;
-    }
-    if (*p == '\0') {
-        return true;
-    }
+    while (*p == ' ') { p++; }
+    if (*p == '\0') { return true; }
     size_t len = strlen(text);
     char last = text[len - 1];
-    if (last == '/' || last == '\\' || last == ':') {
-        return true;
-    }
-    if ((int)len + 1 >= size) {
-        return false;
-    }
+    if (last == '/' || last == '\\' || last == ':') { return true; }
+    if ((int)len + 1 >= size) { return false; }
     text[len] = '/';
     text[len + 1] = '\0';
     return true;

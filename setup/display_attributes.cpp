@@ -15,12 +15,8 @@
 #include "shell/shell.h"
 
 const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT] = {
-    "Change Borders",
-    "Change Folder Outline",
-    "Change Text Colors",
-    "Change Edit field colors",
-    "Change top line prompt",
-    "Change bottom line prompt",
+    "Change Borders",           "Change Folder Outline",  "Change Text Colors",
+    "Change Edit field colors", "Change top line prompt", "Change bottom line prompt",
 };
 
 static constexpr ScreenRect ATTRIBUTES_WINDOW = {10, 2, 76, 22};
@@ -37,8 +33,8 @@ static constexpr uint8_t RIGHT_ARROW = 26;
 
 // The attribute byte k (0..5) of a colour set, in file order.
 static uint8_t* attribute_at(ColourSet* set, int k) {
-    uint8_t* fields[ATTRIBUTE_COUNT] = {&set->border_attr,    &set->panel_attr,    &set->text_attr,
-                                        &set->entry_attr,     &set->top_line_attr, &set->bottom_line_attr};
+    uint8_t* fields[ATTRIBUTE_COUNT] = {&set->border_attr, &set->panel_attr,    &set->text_attr,
+                                        &set->entry_attr,  &set->top_line_attr, &set->bottom_line_attr};
     return fields[k];
 }
 

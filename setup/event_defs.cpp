@@ -25,7 +25,9 @@ const char* const EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT] = {
 };
 
 // The group an entry belongs to: 1 for a text event, 0 for a date event.
-static int event_group(const EventDef& def) { return def.type == EVENT_TEXT ? 1 : 0; }
+static int event_group(const EventDef& def) {
+    return def.type == EVENT_TEXT ? 1 : 0;
+}
 
 void event_group_remove(int at) {
     int n = event_count(&event_table);

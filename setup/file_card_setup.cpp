@@ -136,61 +136,59 @@ int file_card_setup() {
         show_list_line(FIRST_EVENT_LINE + current, -1);
 
         switch (key) {
-        case KEY_ENTER:
-            edit_event_def(current);
-            draw_setup_screen();
-            break;
-        case KEY_F2:
-            if (n >= EVENT_LIMIT) {
-                beep(ATTENTION_TONE);
+            case KEY_ENTER:
+                edit_event_def(current);
+                draw_setup_screen();
                 break;
-            }
-            show_list_line(FIRST_EVENT_LINE + n - 1, -1);
-            show_entering(FIRST_EVENT_LINE + n, -1);
-            insert_event_def(n);
-            edit_event_def(n);
-            current = n;
-            draw_setup_screen();
-            break;
-        case KEY_F3:
-            if (current == 0 || n >= EVENT_LIMIT) {
-                beep(ATTENTION_TONE);
+            case KEY_F2:
+                if (n >= EVENT_LIMIT) {
+                    beep(ATTENTION_TONE);
+                    break;
+                }
+                show_list_line(FIRST_EVENT_LINE + n - 1, -1);
+                show_entering(FIRST_EVENT_LINE + n, -1);
+                insert_event_def(n);
+                edit_event_def(n);
+                current = n;
+                draw_setup_screen();
                 break;
-            }
-            insert_event_def(current);
-            draw_setup_screen();
-            show_entering(FIRST_EVENT_LINE + current, -1);
-            edit_event_def(current);
-            draw_setup_screen();
-            break;
-        case KEY_F4:
-            if (!deletable) {
-                beep(ATTENTION_TONE);
+            case KEY_F3:
+                if (current == 0 || n >= EVENT_LIMIT) {
+                    beep(ATTENTION_TONE);
+                    break;
+                }
+                insert_event_def(current);
+                draw_setup_screen();
+                show_entering(FIRST_EVENT_LINE + current, -1);
+                edit_event_def(current);
+                draw_setup_screen();
                 break;
-            }
-            delete_event_def(current);
-            if (current > n - 2) current = n - 2;
-            draw_setup_screen();
-            break;
-        case KEY_UP:
-            if (current > 0)
-                current--;
-            else
-                beep(ATTENTION_TONE);
-            break;
-        case KEY_DOWN:
-            if (current < n - 1)
-                current++;
-            else
-                beep(ATTENTION_TONE);
-            break;
-        case KEY_ESC:
-            offer_new_file();
-            if (!pair_is_open) compute_event_layout();
-            return 1;
-        default:
-            beep(ATTENTION_TONE);
-            break;
+            case KEY_F4:
+                if (!deletable) {
+                    beep(ATTENTION_TONE);
+                    break;
+                }
+                delete_event_def(current);
+                if (current > n - 2) current = n - 2;
+                draw_setup_screen();
+                break;
+            case KEY_UP:
+                if (current > 0)
+                    current--;
+                else
+                    beep(ATTENTION_TONE);
+                break;
+            case KEY_DOWN:
+                if (current < n - 1)
+                    current++;
+                else
+                    beep(ATTENTION_TONE);
+                break;
+            case KEY_ESC:
+                offer_new_file();
+                if (!pair_is_open) compute_event_layout();
+                return 1;
+            default: beep(ATTENTION_TONE); break;
         }
     }
 }

@@ -99,30 +99,14 @@ static void format_tenths(char* out, size_t n, int tenths) {
 static void field_text(int field, char* out, size_t n) {
     const PrinterSettings& p = printer_settings;
     switch (field) {
-    case FIELD_SETUP_FILE:
-        snprintf(out, n, "%-16s", p.setup_name);
-        break;
-    case FIELD_PORT:
-        snprintf(out, n, "%s", table_text(PORT_NAMES, PORT_COUNT, p.port));
-        break;
-    case FIELD_CPI:
-        snprintf(out, n, "%s", table_text(CPI_NAMES, CPI_COUNT, p.cpi_index));
-        break;
-    case FIELD_LPI:
-        snprintf(out, n, "%s", table_text(LPI_NAMES, LPI_COUNT, p.lpi_index));
-        break;
-    case FIELD_WIDTH:
-        format_tenths(out, n, p.printable_width + WIDTH_MARGIN);
-        break;
-    case FIELD_LENGTH:
-        format_tenths(out, n, p.paper_length);
-        break;
-    case FIELD_FORM_FEED:
-        snprintf(out, n, "%s", p.form_feed ? "yes" : "no ");
-        break;
-    default:
-        snprintf(out, n, "%s", p.cr_with_lf ? "yes" : "no ");
-        break;
+        case FIELD_SETUP_FILE: snprintf(out, n, "%-16s", p.setup_name); break;
+        case FIELD_PORT: snprintf(out, n, "%s", table_text(PORT_NAMES, PORT_COUNT, p.port)); break;
+        case FIELD_CPI: snprintf(out, n, "%s", table_text(CPI_NAMES, CPI_COUNT, p.cpi_index)); break;
+        case FIELD_LPI: snprintf(out, n, "%s", table_text(LPI_NAMES, LPI_COUNT, p.lpi_index)); break;
+        case FIELD_WIDTH: format_tenths(out, n, p.printable_width + WIDTH_MARGIN); break;
+        case FIELD_LENGTH: format_tenths(out, n, p.paper_length); break;
+        case FIELD_FORM_FEED: snprintf(out, n, "%s", p.form_feed ? "yes" : "no "); break;
+        default: snprintf(out, n, "%s", p.cr_with_lf ? "yes" : "no "); break;
     }
 }
 
@@ -264,22 +248,20 @@ int edit_printer_field(int field, int line, int column) {
     assert(field >= 0 && field < PRINTER_FIELD_COUNT);
     PrinterSettings& p = printer_settings;
     switch (field) {
-    case FIELD_SETUP_FILE:
-        return change_setup_file();
-    case FIELD_PORT:
-        return choose_setting("\n Select printer location:", PORT_NAMES, PORT_COUNT, &p.port);
-    case FIELD_CPI:
-        return choose_setting("\n Select characters per inch:", CPI_NAMES, CPI_COUNT, &p.cpi_index);
-    case FIELD_LPI:
-        return choose_setting("\n Select lines per inch:", LPI_NAMES, LPI_COUNT, &p.lpi_index);
-    case FIELD_WIDTH:
-        return edit_paper_size(line, column, &p.printable_width, PAPER_WIDTH_MIN, PAPER_WIDTH_MAX, WIDTH_MARGIN);
-    case FIELD_LENGTH:
-        return edit_paper_size(line, column, &p.paper_length, PAPER_LENGTH_MIN, PAPER_LENGTH_MAX, 0);
-    case FIELD_FORM_FEED:
-        return ask_setting(line, column, &p.form_feed);
-    default:
-        return ask_setting(line, column, &p.cr_with_lf);
+        case FIELD_SETUP_FILE: return change_setup_file();
+        case FIELD_PORT:
+            return choose_setting("\n Select printer location:", PORT_NAMES, PORT_COUNT, &p.port);
+        case FIELD_CPI:
+            return choose_setting("\n Select characters per inch:", CPI_NAMES, CPI_COUNT, &p.cpi_index);
+        case FIELD_LPI:
+            return choose_setting("\n Select lines per inch:", LPI_NAMES, LPI_COUNT, &p.lpi_index);
+        case FIELD_WIDTH:
+            return edit_paper_size(line, column, &p.printable_width, PAPER_WIDTH_MIN, PAPER_WIDTH_MAX,
+                                   WIDTH_MARGIN);
+        case FIELD_LENGTH:
+            return edit_paper_size(line, column, &p.paper_length, PAPER_LENGTH_MIN, PAPER_LENGTH_MAX, 0);
+        case FIELD_FORM_FEED: return ask_setting(line, column, &p.form_feed);
+        default: return ask_setting(line, column, &p.cr_with_lf);
     }
 }
 

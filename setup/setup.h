@@ -19,7 +19,6 @@ bool normalize_directory(char* text, int size);
 // display_attributes.cpp: the screen that changes the six screen attributes
 // against a chart of every attribute value and a live sample.
 
-
 struct ColourSet;
 
 // The window of the screen (columns 10-76, rows 2-22) and its chart: window
@@ -52,9 +51,9 @@ int choose_attribute(const ColourSet* saved, uint8_t* attribute);
 // alone (rows 16-20) at every other time.
 
 constexpr int PRINTER_FIELD_COUNT = 8;
-constexpr int PAPER_WIDTH_MIN = 4;   // inches, the paper width as typed
+constexpr int PAPER_WIDTH_MIN = 4; // inches, the paper width as typed
 constexpr int PAPER_WIDTH_MAX = 14;
-constexpr int PAPER_LENGTH_MIN = 5;  // inches
+constexpr int PAPER_LENGTH_MIN = 5; // inches
 constexpr int PAPER_LENGTH_MAX = 21;
 
 // Mode -1 opens the system setup window and draws the panel with all eight

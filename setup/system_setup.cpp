@@ -19,7 +19,9 @@ static const char MENU_LINE[] = "F2 - Colors   F3 - Printer   F4 - Where are Fil
 static constexpr int DIRECTORY_FIELD_WIDTH = 38;
 
 // The directories as the menu shows them.
-static const char* shown_directory(const char* dir) { return dir[0] != '\0' ? dir : "default directory"; }
+static const char* shown_directory(const char* dir) {
+    return dir[0] != '\0' ? dir : "default directory";
+}
 
 // Edits one directory in a 38-character field at the start of `line`. What is
 // typed is ended with a separator; text_changed is set only when the stored
@@ -89,8 +91,10 @@ void system_setup_menu() {
         show_bottom_line(MENU_LINE, colours.bottom_line_attr);
         show_top_line("ESC - Utilities", colours.top_line_attr);
         clear_window();
-        put_formatted(colours.text_attr, "\n Data (.CRD) files found on:\n%s", shown_directory(data_directory));
-        put_formatted(colours.text_attr, "\n Index (.KEY) files found on:\n%s", shown_directory(index_directory));
+        put_formatted(colours.text_attr, "\n Data (.CRD) files found on:\n%s",
+                      shown_directory(data_directory));
+        put_formatted(colours.text_attr, "\n Index (.KEY) files found on:\n%s",
+                      shown_directory(index_directory));
         help_topic = "utilities";
         int key = get_key();
         if (key == KEY_F2) {

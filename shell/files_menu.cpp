@@ -72,7 +72,9 @@ static void put_away_selected() {
 }
 
 // F2 Save Changes.
-static void files_save_changes() { file_cards(); }
+static void files_save_changes() {
+    file_cards();
+}
 
 // F3 Put Away Cards.
 static void files_put_away() {
@@ -121,12 +123,10 @@ static const MenuKey FILES_KEYS[] = {
 };
 
 static const MenuFrame FILES_MENU = {
-    "files",
-    "FILES",
-    "F2-Save Changes   F3-Put Away Cards   F4-Delete a Card  F5-Get New File",
-    FILES_DESCRIPTION,
-    FILES_KEYS,
-    int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
+    "files",           "FILES",    "F2-Save Changes   F3-Put Away Cards   F4-Delete a Card  F5-Get New File",
+    FILES_DESCRIPTION, FILES_KEYS, int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
 };
 
-int files_menu() { return run_menu_frame(&FILES_MENU); }
+int files_menu() {
+    return run_menu_frame(&FILES_MENU);
+}

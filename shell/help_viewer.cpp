@@ -63,10 +63,10 @@ static void write_help_line(int row, const char* text) {
 static int page_topic(FsStream* stream, const char* topic, int* end_row) {
     char piece[HELP_LINE_MAX + 1];
     bool found = false;
-    bool at_line_start = true;  // the next piece starts a line of the file
-    bool in_header = false;     // the pieces read belong to a header line
-    int row = 0;                // the row the next text line goes on
-    bool more_pending = false;  // the "More" line is on row 1 and not yet replaced
+    bool at_line_start = true; // the next piece starts a line of the file
+    bool in_header = false;    // the pieces read belong to a header line
+    int row = 0;               // the row the next text line goes on
+    bool more_pending = false; // the "More" line is on row 1 and not yet replaced
 
     while (fs_stream_gets(piece, sizeof piece, stream)) {
         size_t len = std::strlen(piece);

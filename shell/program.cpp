@@ -92,7 +92,9 @@ static void reset_screen_for_exit() {
     clear_window();
 }
 
-bool program_exiting() { return exit_in_progress; }
+bool program_exiting() {
+    return exit_in_progress;
+}
 
 void abort_program(const char* message) {
     if (message != nullptr) quiet_filing = true;
@@ -147,8 +149,8 @@ void program_main(int argc, char** argv) {
     // A data file name that does not fit in data_file_name is refused before
     // the screen opens: cutting it would silently open or create another file.
     if (argc > 1 && argv[1] != nullptr && std::strlen(argv[1]) > DATA_FILE_NAME_MAX) {
-        report_start_failure("the data file name is longer than " +
-                             std::to_string(DATA_FILE_NAME_MAX) + " characters");
+        report_start_failure("the data file name is longer than " + std::to_string(DATA_FILE_NAME_MAX) +
+                             " characters");
         platform_exit(1);
     }
     std::string why;

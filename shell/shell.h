@@ -16,12 +16,12 @@ constexpr int DESK_TABLE_SIZE = 100;
 // one more byte for the terminating zero).
 constexpr int DATA_FILE_NAME_MAX = 43;
 
-extern int16_t current_year;        // year from the clock at start-up (4 digits)
-extern char today_text[22];         // "%d %s %d": day, "Jan".."Dec", year
-extern char data_file_name[44];     // stem of the data file; "" = none chosen
-extern bool disk_failed;            // a disk call failed for good: write nothing more
-extern bool quiet_filing;           // file cards without window (set by an abort with message)
-extern const char* help_topic;      // topic F1 shows
+extern int16_t current_year;    // year from the clock at start-up (4 digits)
+extern char today_text[22];     // "%d %s %d": day, "Jan".."Dec", year
+extern char data_file_name[44]; // stem of the data file; "" = none chosen
+extern bool disk_failed;        // a disk call failed for good: write nothing more
+extern bool quiet_filing;       // file cards without window (set by an abort with message)
+extern const char* help_topic;  // topic F1 shows
 
 // The program as build/kinfolio runs it: checks the command line, opens the
 // terminal console and runs program_start. A console that cannot be opened (no
@@ -68,8 +68,8 @@ void show_title_screen();
 // main_loop.cpp
 
 // The main menu's two prompt lines.
-extern const char MAIN_MENU_LINE[];  // "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities"
-extern const char MAIN_TOP_LINE[];   // " ESC - Exit Program "
+extern const char MAIN_MENU_LINE[]; // "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities"
+extern const char MAIN_TOP_LINE[];  // " ESC - Exit Program "
 
 // Runs the main menu until ESC, then ends the program through abort_program.
 [[noreturn]] void main_loop();
@@ -90,10 +90,10 @@ size_t tab_expand(char* dst, size_t n, const char* src);
 // ---------------------------------------------------------------------------
 // help_viewer.cpp
 
-constexpr int HELP_PAGE_LINES = 16;  // text rows after the first of a page
-constexpr int HELP_LINE_MAX = 79;    // longest piece of a help file line read at once
+constexpr int HELP_PAGE_LINES = 16; // text rows after the first of a page
+constexpr int HELP_LINE_MAX = 79;   // longest piece of a help file line read at once
 
-extern char help_file_name[65];      // the help file found along the PATH; "" = not yet found
+extern char help_file_name[65]; // the help file found along the PATH; "" = not yet found
 
 // True when a header's text (what follows the ".") begins with topic, letters
 // compared without regard to case.

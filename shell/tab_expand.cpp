@@ -9,9 +9,7 @@ size_t tab_expand(char* dst, size_t n, const char* src) {
     size_t out = 0;
     for (; *src != '\0' && out + 1 < n; ++src) {
         if (*src == '\t') {
-            do {
-                dst[out++] = ' ';
-            } while (out % 8 != 0 && out + 1 < n);
+            do { dst[out++] = ' '; } while (out % 8 != 0 && out + 1 < n);
         } else {
             dst[out++] = *src;
         }

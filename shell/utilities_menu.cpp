@@ -18,7 +18,9 @@ static const char* const UTILITIES_DESCRIPTION[] = {
 };
 
 // The file / card setup's result (whether it ran to its end) is not needed here.
-static void run_file_card_setup() { file_card_setup(); }
+static void run_file_card_setup() {
+    file_card_setup();
+}
 
 static const MenuKey UTILITIES_KEYS[] = {
     {KEY_F2, system_setup_menu},
@@ -26,12 +28,10 @@ static const MenuKey UTILITIES_KEYS[] = {
 };
 
 static const MenuFrame UTILITIES_MENU = {
-    "utilities",
-    "UTILITIES",
-    " F2 - System Setup   F3 - File/Card setup ",
-    UTILITIES_DESCRIPTION,
-    UTILITIES_KEYS,
-    int(sizeof UTILITIES_KEYS / sizeof UTILITIES_KEYS[0]),
+    "utilities",           "UTILITIES",    " F2 - System Setup   F3 - File/Card setup ",
+    UTILITIES_DESCRIPTION, UTILITIES_KEYS, int(sizeof UTILITIES_KEYS / sizeof UTILITIES_KEYS[0]),
 };
 
-int utilities_menu() { return run_menu_frame(&UTILITIES_MENU); }
+int utilities_menu() {
+    return run_menu_frame(&UTILITIES_MENU);
+}

@@ -68,17 +68,17 @@ const char* const LOW_ERROR_TEXTS[] = {
 
 // Texts of codes -900 .. -910, indexed by -code - 900.
 const char* const HIGH_ERROR_TEXTS[] = {
-    "no more space on file",                  // -900
-    "system error",                           // -901
-    "page fault",                             // -902
-    "no working file in dio",                 // -903
-    "unable to allocate sufficient memory",   // -904
-    "error opening file",                     // -905
+    "no more space on file",                      // -900
+    "system error",                               // -901
+    "page fault",                                 // -902
+    "no working file in dio",                     // -903
+    "unable to allocate sufficient memory",       // -904
+    "error opening file",                         // -905
     "unable to get access to database lock file", // -906
-    "database lock file error",               // -907
-    "inconsistent database locks",            // -908
-    "key file inconsistency",                 // -909
-    "key file out of step or node full",      // -910
+    "database lock file error",                   // -907
+    "inconsistent database locks",                // -908
+    "key file inconsistency",                     // -909
+    "key file out of step or node full",          // -910
 };
 
 constexpr int LOW_ERROR_COUNT = sizeof LOW_ERROR_TEXTS / sizeof LOW_ERROR_TEXTS[0];
@@ -116,8 +116,8 @@ int create_engine_file(int file) {
         put_int32(page + 8, now);
         if (guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
         memset(page, 0, size);
-        put_int32(page + 0, now);    // written
-        put_int16(page + 4, 0);      // no entries
+        put_int32(page + 0, now);     // written
+        put_int16(page + 4, 0);       // no entries
         put_int32(page + 6, NO_PAGE); // a leaf
         if (status == DB_OK && guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
     } else {

@@ -179,8 +179,7 @@ int dict_read(int handle, bool locate_key_file) {
     }
     int file_count = get_int16(counts);
     int key_count = get_int16(counts + 2);
-    if (file_count < 1 || file_count > MAX_DICT_FILES || key_count < 1 ||
-        key_count > MAX_DICT_KEYS) {
+    if (file_count < 1 || file_count > MAX_DICT_FILES || key_count < 1 || key_count > MAX_DICT_KEYS) {
         dict_release();
         return db_error(DB_INVALID_DATABASE);
     }

@@ -17,11 +17,11 @@ struct PageBuf {
 // The walk over one file's tree.
 struct TreeWalk {
     KeyTree tree;
-    uint8_t* seen;      // one byte per page below next_page
+    uint8_t* seen; // one byte per page below next_page
     int32_t next_page;
-    int leaf_depth;     // depth of the first leaf met, -1 before
+    int leaf_depth; // depth of the first leaf met, -1 before
     bool have_prev;
-    KeyEntry prev;      // the entry before, in order
+    KeyEntry prev; // the entry before, in order
     char* why;
     size_t why_size;
 };
@@ -49,7 +49,8 @@ int compare_entries(const TreeWalk* w, const KeyEntry* a, const KeyEntry* b) {
 // Checks the subtree at `page`, `depth` levels below the root.
 int check_node(TreeWalk* w, int32_t page, int depth) {
     if (depth >= KEY_PATH_LENGTH) return fault(w, "page %ld lies %d levels deep", (long)page, depth);
-    if (page < 1 || page >= w->next_page) return fault(w, "page %ld outside the file (depth %d)", (long)page, depth);
+    if (page < 1 || page >= w->next_page)
+        return fault(w, "page %ld outside the file (depth %d)", (long)page, depth);
     if (w->seen[page]) return fault(w, "page %ld reached twice (depth %d)", (long)page, depth);
     w->seen[page] = 1;
     const uint8_t* in_pool = page_get(page, false);
@@ -88,7 +89,8 @@ int check_chain(TreeWalk* w) {
     int32_t page = page_zero[w->tree.file].delete_chain;
     for (long steps = 0; page != NO_PAGE; steps++) {
         if (steps >= w->next_page) return fault(w, "delete chain loops at page %ld", (long)page);
-        if (page < 2 || page >= w->next_page) return fault(w, "delete chain leaves the file: %ld", (long)page);
+        if (page < 2 || page >= w->next_page)
+            return fault(w, "delete chain leaves the file: %ld", (long)page);
         if (w->seen[page]) return fault(w, "delete chain meets page %ld again", (long)page);
         w->seen[page] = 1;
         const uint8_t* free_page = page_get(page, false);
@@ -111,7 +113,8 @@ void dump_node(const KeyTree* tree, int32_t page, int depth, std::string* out) {
     char line[160];
     std::string indent(depth * 2, ' ');
     if (depth >= KEY_PATH_LENGTH || page < 1 || page >= page_zero[tree->file].next_page) {
-        snprintf(line, sizeof line, "%spage %ld: outside the tree\n", indent.c_str(), static_cast<long>(page));
+        snprintf(line, sizeof line, "%spage %ld: outside the tree\n", indent.c_str(),
+                 static_cast<long>(page));
         *out += line;
         return;
     }
@@ -126,8 +129,8 @@ void dump_node(const KeyTree* tree, int32_t page, int depth, std::string* out) {
     int count = node_count(node.bytes);
     bool leaf = false;
     bool sound = node_check(tree, node.bytes, page, depth == 0, &leaf) == DB_OK;
-    snprintf(line, sizeof line, "%spage %ld (%d entries)%s:", indent.c_str(), static_cast<long>(page),
-             count, sound ? "" : " DAMAGED");
+    snprintf(line, sizeof line, "%spage %ld (%d entries)%s:", indent.c_str(), static_cast<long>(page), count,
+             sound ? "" : " DAMAGED");
     *out += line;
     if (!sound) {
         *out += "\n";

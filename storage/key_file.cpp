@@ -111,8 +111,7 @@ void copy_entry_data(const KeyTree* tree, uint8_t* to, const uint8_t* from) {
 }
 
 // Fills in what a search looks for; the value is copied with the key's length limit.
-void make_sought(const KeyContext* kc, const char* value, bool with_card, int32_t card,
-                 KeySought* sought) {
+void make_sought(const KeyContext* kc, const char* value, bool with_card, int32_t card, KeySought* sought) {
     memset(sought, 0, sizeof *sought);
     sought->key_number = kc->def->key_number;
     sought->length = kc->def->length;
@@ -527,7 +526,8 @@ int delete_at(const KeyContext* kc, int level, int index) {
 // Creates a cursor in state 0 for every key.
 int key_cursors_open() {
     key_cursors_release();
-    key_cursors = static_cast<KeyCursor*>(db_alloc(sizeof(KeyCursor) * (dict_key_count > 0 ? dict_key_count : 1)));
+    key_cursors =
+        static_cast<KeyCursor*>(db_alloc(sizeof(KeyCursor) * (dict_key_count > 0 ? dict_key_count : 1)));
     if (key_cursors == nullptr) return DB_NO_MEMORY;
     for (int i = 0; i < dict_key_count; i++) {
         memset(&key_cursors[i], 0, sizeof key_cursors[i]);
@@ -582,9 +582,9 @@ int key_find(int key, const char* value, int32_t* card) {
             c->state = -1;
             return db_error(status);
         }
-        bool equal = c->current.key_number == sought.key_number &&
-                     key_compare_values(sought.value, c->current.value, sought.length,
-                                        sought.field_type) == 0;
+        bool equal =
+            c->current.key_number == sought.key_number &&
+            key_compare_values(sought.value, c->current.value, sought.length, sought.field_type) == 0;
         if (card != nullptr) *card = c->current.address;
         if (equal) {
             c->state = 1;
@@ -695,8 +695,7 @@ int key_delete(int key, const char* value, int32_t card) {
             if (read != DB_OK) {
                 status = read;
             } else if (found.key_number == sought.key_number && found.address == card &&
-                       key_compare_values(sought.value, found.value, sought.length,
-                                          sought.field_type) == 0) {
+                       key_compare_values(sought.value, found.value, sought.length, sought.field_type) == 0) {
                 status = delete_at(&kc, d.found_level, kc.cursor->path_index[d.found_level]);
                 if (status == DB_KEY_FILE) damaged(&kc.tree);
             }

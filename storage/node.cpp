@@ -158,8 +158,7 @@ int node_compare(const KeyTree* tree, const KeySought* sought, const uint8_t* no
     int key_number = node_key_number(tree, node, i);
     if (sought->key_number != key_number) return sought->key_number < key_number ? -1 : 1;
     if (sought->least) return -1;
-    int c = key_compare_values(sought->value, node_value(tree, node, i), sought->length,
-                               sought->field_type);
+    int c = key_compare_values(sought->value, node_value(tree, node, i), sought->length, sought->field_type);
     if (c != 0 || !sought->with_card) return c;
     return node_compare_addresses(sought->card, node_address(tree, node, i));
 }

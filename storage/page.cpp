@@ -29,11 +29,11 @@ int dirty_count = 0;
 
 namespace {
 
-int clock_hand = 0;      // slot where the next victim search starts
-int current_file = -1;   // FileDef index of page-level calls, -1 = none
-int open_file_count = 0; // engine files holding a handle
+int clock_hand = 0;        // slot where the next victim search starts
+int current_file = -1;     // FileDef index of page-level calls, -1 = none
+int open_file_count = 0;   // engine files holding a handle
 bool* file_used = nullptr; // per file: used since the rotation last passed it
-int rotation_cursor = 0; // where the search for a handle to give up starts
+int rotation_cursor = 0;   // where the search for a handle to give up starts
 
 // The slot holding (file, page), or -1.
 int find_slot(int file, int32_t page) {
@@ -254,8 +254,7 @@ int page_zero_load(int file) {
     int handle = dict_files[file].handle;
     uint8_t bytes[PAGE_ZERO_SIZE];
     long size = guarded_seek(handle, 0, 2);
-    if (guarded_seek(handle, 0, 0) != 0 ||
-        guarded_read(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) {
+    if (guarded_seek(handle, 0, 0) != 0 || guarded_read(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) {
         page_file_close(file);
         return DB_NO_SPACE;
     }
@@ -308,8 +307,7 @@ uint8_t* page_get(int32_t page, bool hold) {
     }
     // A key file's pages are 1 .. next_page - 1 (page zero is kept apart): any
     // other number came from a damaged page, and reading it would grow the file.
-    if (dict_files[current_file].type == 'k' &&
-        (page < 1 || page >= page_zero[current_file].next_page)) {
+    if (dict_files[current_file].type == 'k' && (page < 1 || page >= page_zero[current_file].next_page)) {
         db_status = DB_KEY_FILE;
         return nullptr;
     }

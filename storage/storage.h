@@ -14,44 +14,44 @@
 // ---------------------------------------------------------------------------
 // Engine constants.
 
-constexpr int PAGE_SIZE = 1024;          // bytes per page of a new engine file
-constexpr int MIN_PAGES = 5;             // smallest pool (and the default)
-constexpr int MAX_PAGES_AUTO = 30;       // largest pool sized from free memory
-constexpr int MAX_OPEN_FILES = 5;        // engine files holding a handle at once
-constexpr int SLOT_SIZE = 42;            // bytes of one B-tree entry in a new key file
-constexpr int MAX_KEYS = 24;             // entries per node of a new key file
-constexpr int HALF_KEYS = MAX_KEYS / 2;  // where a full node splits
-constexpr int KEY_LENGTH = 30;           // key value length of this system's keys
-constexpr int KEY_PATH_LENGTH = 7;       // levels a key cursor can follow
-constexpr int DICTIONARY_SIZE = 90;      // bytes of this system's dictionary
-constexpr int PAGE_ZERO_SIZE = 20;       // bytes of page zero that are used
-constexpr int32_t NO_PAGE = -1;          // "no page": leaf child, empty delete chain
+constexpr int PAGE_SIZE = 1024;                  // bytes per page of a new engine file
+constexpr int MIN_PAGES = 5;                     // smallest pool (and the default)
+constexpr int MAX_PAGES_AUTO = 30;               // largest pool sized from free memory
+constexpr int MAX_OPEN_FILES = 5;                // engine files holding a handle at once
+constexpr int SLOT_SIZE = 42;                    // bytes of one B-tree entry in a new key file
+constexpr int MAX_KEYS = 24;                     // entries per node of a new key file
+constexpr int HALF_KEYS = MAX_KEYS / 2;          // where a full node splits
+constexpr int KEY_LENGTH = 30;                   // key value length of this system's keys
+constexpr int KEY_PATH_LENGTH = 7;               // levels a key cursor can follow
+constexpr int DICTIONARY_SIZE = 90;              // bytes of this system's dictionary
+constexpr int PAGE_ZERO_SIZE = 20;               // bytes of page zero that are used
+constexpr int32_t NO_PAGE = -1;                  // "no page": leaf child, empty delete chain
 constexpr int32_t LAST_PAGE_NUMBER = 0x00FFFFFE; // next_page may not reach this
-constexpr int MAX_ENGINE_PAGE_SIZE = 8192;  // largest page size a dictionary may give
-constexpr int MAX_DICT_FILES = 16;       // largest file_count a dictionary may give
-constexpr int MAX_DICT_KEYS = 32;        // largest key_count a dictionary may give
-constexpr int ENGINE_PATH_SIZE = 128;    // an engine file's full name in memory
+constexpr int MAX_ENGINE_PAGE_SIZE = 8192;       // largest page size a dictionary may give
+constexpr int MAX_DICT_FILES = 16;               // largest file_count a dictionary may give
+constexpr int MAX_DICT_KEYS = 32;                // largest key_count a dictionary may give
+constexpr int ENGINE_PATH_SIZE = 128;            // an engine file's full name in memory
 
 // Status codes the engine raises.
 constexpr int DB_OK = 0;
-constexpr int DB_NOT_FOUND = 2;          // not found, or the end of a key
+constexpr int DB_NOT_FOUND = 2; // not found, or the end of a key
 constexpr int DB_DUPLICATE = 3;
 constexpr int DB_NO_CURRENT = 4;
-constexpr int DB_NOT_OPENED = -1;        // "database not opened"
-constexpr int DB_INVALID_DATABASE = -4;  // "invalid database"
-constexpr int DB_INVALID_FIELD = -5;     // "invalid field name": key number out of range
-constexpr int DB_INVALID_LOCK = -11;     // "invalid lock value": open mode "s"
-constexpr int DB_NOT_A_KEY = -17;        // "field is not a valid key"
-constexpr int DB_SETPAGES = -20;         // d_setpages refused
-constexpr int DB_EXCLUSIVE = -32;        // "exclusive access required"
-constexpr int DB_NO_SPACE = -900;        // "no more space on file": create, read or write failed
-constexpr int DB_SYSTEM = -901;          // "system error": hold count wrong
-constexpr int DB_PAGE_FAULT = -902;      // "page fault": page not in the pool
-constexpr int DB_NO_FILE = -903;         // "no working file in dio"
-constexpr int DB_NO_MEMORY = -904;       // "unable to allocate sufficient memory"
-constexpr int DB_OPEN_ERROR = -905;      // "error opening file"
-constexpr int DB_KEY_FILE = -909;        // "key file inconsistency"
-constexpr int DB_NODE_FULL = -910;       // node full on insert; update stamps disagree
+constexpr int DB_NOT_OPENED = -1;       // "database not opened"
+constexpr int DB_INVALID_DATABASE = -4; // "invalid database"
+constexpr int DB_INVALID_FIELD = -5;    // "invalid field name": key number out of range
+constexpr int DB_INVALID_LOCK = -11;    // "invalid lock value": open mode "s"
+constexpr int DB_NOT_A_KEY = -17;       // "field is not a valid key"
+constexpr int DB_SETPAGES = -20;        // d_setpages refused
+constexpr int DB_EXCLUSIVE = -32;       // "exclusive access required"
+constexpr int DB_NO_SPACE = -900;       // "no more space on file": create, read or write failed
+constexpr int DB_SYSTEM = -901;         // "system error": hold count wrong
+constexpr int DB_PAGE_FAULT = -902;     // "page fault": page not in the pool
+constexpr int DB_NO_FILE = -903;        // "no working file in dio"
+constexpr int DB_NO_MEMORY = -904;      // "unable to allocate sufficient memory"
+constexpr int DB_OPEN_ERROR = -905;     // "error opening file"
+constexpr int DB_KEY_FILE = -909;       // "key file inconsistency"
+constexpr int DB_NODE_FULL = -910;      // node full on insert; update stamps disagree
 
 // ---------------------------------------------------------------------------
 // dict.cpp: the dictionary (schema) of the engine's files and keys.
@@ -90,11 +90,11 @@ struct KeyDef {
     int16_t flags;
 };
 
-extern int16_t dict_page_size;   // bytes per page of every engine file; 0 = no dictionary
+extern int16_t dict_page_size; // bytes per page of every engine file; 0 = no dictionary
 extern int16_t dict_file_count;
 extern int16_t dict_key_count;
-extern FileDef* dict_files;      // dict_file_count entries, or nullptr
-extern KeyDef* dict_keys;        // dict_key_count entries, or nullptr
+extern FileDef* dict_files; // dict_file_count entries, or nullptr
+extern KeyDef* dict_keys;   // dict_key_count entries, or nullptr
 
 // Reads the dictionary at the handle's current position, checks it, sizes the
 // pool from free memory and names the key file (data_file_name + ".KEY" in the
@@ -174,9 +174,9 @@ void db_free(void* block);
 //   16 int32 update_stamp.
 
 struct PageZero {
-    int32_t delete_chain;  // first free page, NO_PAGE = none
-    int32_t next_page;     // next never-used page number
-    int32_t created;       // seconds since 1970
+    int32_t delete_chain; // first free page, NO_PAGE = none
+    int32_t next_page;    // next never-used page number
+    int32_t created;      // seconds since 1970
     int32_t reserved;
     uint32_t update_stamp; // copy of the card file's update stamp
     bool modified;         // must be written back on close
@@ -192,9 +192,9 @@ struct PageSlot {
     uint8_t* buffer;    // the page image (dict_page_size bytes)
 };
 
-extern PageZero* page_zero;   // one per engine file while open
-extern PageSlot* page_slots;  // page_count slots while open
-extern int dirty_count;       // slots with dirty set
+extern PageZero* page_zero;  // one per engine file while open
+extern PageSlot* page_slots; // page_count slots while open
+extern int dirty_count;      // slots with dirty set
 
 // Allocates the pool and the per-file tables (engine opening). 0 or -904.
 int page_pool_open();
@@ -265,12 +265,11 @@ struct KeyCursor {
     int32_t path_page[KEY_PATH_LENGTH];  // page at each level from the root
     int16_t path_index[KEY_PATH_LENGTH]; // entry (or child) index at each level
     int level;                           // the level the position is on
-    int state;          // -1 none / at an end, 0 reset, 1 on an entry, 2 on an insertion point
-    KeyEntry current;   // the entry reached last
+    int state;        // -1 none / at an end, 0 reset, 1 on an entry, 2 on an insertion point
+    KeyEntry current; // the entry reached last
 };
 
 extern KeyCursor* key_cursors; // one per KeyDef while the engine is open
-
 
 // Creates the cursors for every key (state 0). 0 or -904.
 int key_cursors_open();
@@ -314,7 +313,7 @@ struct KeySought {
     char field_type;            // 'c' or 'C'
     bool with_card;             // the card takes part in the comparison
     int32_t card;
-    bool least;                 // sought is below every entry of key_number
+    bool least; // sought is below every entry of key_number
 };
 
 void node_tree_of_key(int key, KeyTree* tree);

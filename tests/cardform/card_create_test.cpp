@@ -45,17 +45,21 @@ TEST_F(CardCreate, EscapeInTheSexFieldGivesTheNumberAndTheNameKeysBack) {
 }
 
 TEST_F(CardCreate, ACompletedCardGoesOntoTheDesk) {
-    FlowResult r = create(join({name_keys(), {'m', KEY_ENTER}, typed("12 Mar 1900", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
+    FlowResult r = create(join({name_keys(),
+                                {'m', KEY_ENTER},
+                                typed("12 Mar 1900", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
                                 typed("Boston", {KEY_ENTER})}),
-                       true);
+                          true);
     EXPECT_EQ(result, KEY_ENTER);
     int row = CREATE_WINDOW.top + 1 + 7;
     EXPECT_EQ(screen_text(row, CREATE_WINDOW.left + 1, 20), "  \xc4\xc4 Card Created \xc4\xc4") << r.screen;
-    EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1, CREATE_WINDOW.left + 1, 34), "Select subject individual for card");
+    EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1, CREATE_WINDOW.left + 1, 34),
+              "Select subject individual for card");
     EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1 + 4, CREATE_WINDOW.left + 1, 6), "Sex: M");
     EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1 + 5, CREATE_WINDOW.left + 1, 37),
               "Enter birth Date:  12 Mar 1900       ");
-    EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1 + 6, CREATE_WINDOW.left + 1, 26), "Enter birth place   Boston");
+    EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1 + 6, CREATE_WINDOW.left + 1, 26),
+              "Enter birth place   Boston");
     close_window();
     ASSERT_EQ(desk_count, 1);
     DeskEntry* card = desk[0];
@@ -77,8 +81,14 @@ TEST_F(CardCreate, ACompletedCardGoesOntoTheDesk) {
 TEST_F(CardCreate, UpGoesBackAFieldAndTheNameCanBeChanged) {
     // Up from the sex field reopens the name (its keys follow the change);
     // Up from the birth date returns to the sex field.
-    create(join({name_keys(), {KEY_UP}, std::vector<int>(5, KEY_DEL), typed("Brown", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
-                 {'f', KEY_ENTER}, {KEY_UP}, {'u', KEY_ENTER, KEY_ENTER}, {KEY_ENTER}}));
+    create(join({name_keys(),
+                 {KEY_UP},
+                 std::vector<int>(5, KEY_DEL),
+                 typed("Brown", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
+                 {'f', KEY_ENTER},
+                 {KEY_UP},
+                 {'u', KEY_ENTER, KEY_ENTER},
+                 {KEY_ENTER}}));
     EXPECT_EQ(result, KEY_ENTER);
     ASSERT_EQ(desk_count, 1);
     EXPECT_EQ(names_of(desk[0]), "Brown,John ");
@@ -101,7 +111,8 @@ TEST_F(CardCreate, AFullDeskCreatesNothing) {
     for (int i = 0; i < DESK_LIMIT; i++) ASSERT_NE(add_card({"Card,Number "}), nullptr);
     const int highest = highest_number;
     FlowResult r = run_until_wait([this] { result = card_create(&summary); }, {});
-    EXPECT_NE(r.screen.find("DESK FULL - 100 Cards on Desk. Please put some away."), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("DESK FULL - 100 Cards on Desk. Please put some away."), std::string::npos)
+        << r.screen;
     message_box_level = 0;
     create({KEY_ENTER});
     EXPECT_EQ(result, 0);

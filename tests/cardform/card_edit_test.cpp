@@ -19,8 +19,8 @@ TEST_F(CardEdit, MoveCodesLeadToTheirLines) {
         int code;
         int next;
     } const cases[] = {
-        {KEY_ENTER, 11}, {KEY_DOWN, 11}, {'Y', 11}, {KEY_UP, 9}, {KEY_ESC, -1}, {0, 0},
-        {MOVE_PAIR_DOWN, 12}, {MOVE_SAME_LINE, 10}, {MOVE_LINE_UP, 9}, {1, 13}, {3, 11}, {'N', 0},
+        {KEY_ENTER, 11},      {KEY_DOWN, 11},       {'Y', 11},         {KEY_UP, 9}, {KEY_ESC, -1}, {0, 0},
+        {MOVE_PAIR_DOWN, 12}, {MOVE_SAME_LINE, 10}, {MOVE_LINE_UP, 9}, {1, 13},     {3, 11},       {'N', 0},
     };
     for (const Case& c : cases) EXPECT_EQ(card_move(10, c.code), c.next) << c.code;
     EXPECT_LT(card_move(0, KEY_UP), 0); // above line 0: editing ends
@@ -80,19 +80,21 @@ TEST_F(CardEdit, EditedNamesLeaveBothKeysOfBothNamesInTheIndex) {
     const std::string n = "#" + std::to_string(card_number(&card->card));
     open_card_screen(card);
     std::vector<int> keys = join({
-        {'N', KEY_ENTER},                                                // the name on the tab: No
-        typed("Smyth", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),               // the primary name
-        {'N', KEY_ENTER},                                                // the aka line: No
-        typed("Jonas", {KEY_ENTER, KEY_ENTER}), typed("Peter", {KEY_ENTER}), // the additional name
-        {KEY_ENTER},                                                     // no more names
-        {KEY_ESC},                                                       // the sex field ends editing
+        {'N', KEY_ENTER},                                  // the name on the tab: No
+        typed("Smyth", {KEY_ENTER, KEY_ENTER, KEY_ENTER}), // the primary name
+        {'N', KEY_ENTER},                                  // the aka line: No
+        typed("Jonas", {KEY_ENTER, KEY_ENTER}),
+        typed("Peter", {KEY_ENTER}), // the additional name
+        {KEY_ENTER},                 // no more names
+        {KEY_ESC},                   // the sex field ends editing
     });
     int result = 0;
     run_all([&] { result = edit_card(); }, keys);
     EXPECT_EQ(result, KEY_ESC);
     EXPECT_EQ(names_of(card), "Smyth,John |Jonas,Jack Peter");
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Jonas,Jack Peter" + n, "Smyth,John " + n}));
-    EXPECT_EQ(index_walk(FIRST_NAME_KEY), (std::vector<std::string>{"Jack Peter Jonas" + n, "John  Smyth" + n}));
+    EXPECT_EQ(index_walk(FIRST_NAME_KEY),
+              (std::vector<std::string>{"Jack Peter Jonas" + n, "John  Smyth" + n}));
     // The tab and the aka line show the new names; the card counts as edited.
     EXPECT_TRUE(screen_contains(" Smyth,John  ")) << screen_trimmed();
     EXPECT_TRUE(screen_contains("aka: Jonas,Jack Peter; ")) << screen_trimmed();
@@ -108,8 +110,9 @@ TEST_F(CardEdit, AkaLineAsksFirstWhenTheCardHasNoOtherName) {
     EXPECT_EQ(code, KEY_ENTER);
     EXPECT_EQ(names_of(card), "Smith,John ");
 
-    run_all([&] { code = edit_card_line(0); },
-            join({{'N', KEY_ENTER, KEY_ENTER}, typed("Smyth", {KEY_ENTER, KEY_ENTER, KEY_ENTER}), {KEY_ENTER}}));
+    run_all(
+        [&] { code = edit_card_line(0); },
+        join({{'N', KEY_ENTER, KEY_ENTER}, typed("Smyth", {KEY_ENTER, KEY_ENTER, KEY_ENTER}), {KEY_ENTER}}));
     EXPECT_EQ(names_of(card), "Smith,John |Smyth,");
     EXPECT_EQ(window_top, 1);
 }
@@ -121,9 +124,10 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
     vconsole_clear_tones();
     // City, state (a third letter refused), zip; Up from the zip goes back to
     // the state, Enter twice leaves the line.
-    run_all([&] { code = edit_card_line(3); },
-            join({typed("Boston", {KEY_ENTER}), typed("MAX", {KEY_ENTER}), typed("02134", {KEY_UP}),
-                  {KEY_ENTER, KEY_ENTER}}));
+    run_all([&] { code = edit_card_line(3); }, join({typed("Boston", {KEY_ENTER}),
+                                                     typed("MAX", {KEY_ENTER}),
+                                                     typed("02134", {KEY_UP}),
+                                                     {KEY_ENTER, KEY_ENTER}}));
     EXPECT_EQ(code, KEY_ENTER);
     char text[40];
     card_text(&card->card, CARD_CITY, text, sizeof text);
@@ -138,8 +142,8 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
 
     // A street typed past its 25 characters keeps 25; the county is left
     // alone and the phone gets its 15.
-    run_all([&] { code = edit_card_line(2); },
-            join({typed(std::string(30, 'S'), {KEY_ENTER, KEY_ENTER}), typed(std::string(20, '5'), {KEY_DOWN})}));
+    run_all([&] { code = edit_card_line(2); }, join({typed(std::string(30, 'S'), {KEY_ENTER, KEY_ENTER}),
+                                                     typed(std::string(20, '5'), {KEY_DOWN})}));
     EXPECT_EQ(code, KEY_DOWN);
     card_text(&card->card, CARD_STREET, text, sizeof text);
     EXPECT_EQ(std::string(text), std::string(25, 'S'));
@@ -174,7 +178,8 @@ TEST_F(CardEdit, SexFieldTakesOnlyTheSexLetters) {
         EXPECT_EQ(flags & FLAG_EDITED, FLAG_EDITED);
         EXPECT_EQ(key, c.key);
         EXPECT_EQ(text_changed, c.changed);
-        EXPECT_EQ(screen_attr(current_window->inner.top + 2, current_window->inner.left + 14), colours.text_attr);
+        EXPECT_EQ(screen_attr(current_window->inner.top + 2, current_window->inner.left + 14),
+                  colours.text_attr);
     }
 }
 
@@ -188,9 +193,13 @@ protected:
         line = 3 + death_event;
     }
     // The death line's fields: the year typed, Exact, No to the Julian question.
-    std::vector<int> year(const char* typed_year) { return typed(typed_year, {KEY_ENTER, KEY_ENTER, KEY_ENTER}); }
+    std::vector<int> year(const char* typed_year) {
+        return typed(typed_year, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    }
     FlowResult edit(const std::vector<int>& keys, bool to_end) {
-        auto fn = [this] { key = edit_event_line(death_event, event_data(&card->card, death_event), line, 0); };
+        auto fn = [this] {
+            key = edit_event_line(death_event, event_data(&card->card, death_event), line, 0);
+        };
         return to_end ? run_all(fn, keys) : run_until_wait(fn, keys);
     }
     DeskEntry* card = nullptr;

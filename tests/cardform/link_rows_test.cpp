@@ -113,7 +113,8 @@ TEST_F(LinkRows, RevisingAChildsBirthChangesTheChildsCard) {
     while (window_top > 1) close_window();
 
     run_all([&] { code = edit_card_line(birth_line); },
-            join({{'N', KEY_ENTER, 'Y', KEY_ENTER}, typed("1920", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
+            join({{'N', KEY_ENTER, 'Y', KEY_ENTER},
+                  typed("1920", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
                   typed("Salem", {KEY_ENTER})}));
     EXPECT_EQ(code, MOVE_PAIR_DOWN);
     EXPECT_EQ(date_year(card_birth_date(&child->card)), 1920);
@@ -121,7 +122,7 @@ TEST_F(LinkRows, RevisingAChildsBirthChangesTheChildsCard) {
     card_text(&child->card, CARD_BIRTH_PLACE, place, sizeof place);
     EXPECT_STREQ(place, "Salem");
     EXPECT_EQ(date_year(card_birth_date(&parent->card)), 0); // the parent's card keeps its own
-    EXPECT_FALSE(text_changed);                               // the change is the child's
+    EXPECT_FALSE(text_changed);                              // the change is the child's
     EXPECT_EQ(window_top, 1);
     expect_image_shown();
 
@@ -155,8 +156,9 @@ TEST_F(LinkRows, ASpouseCreatedFromTheAddRowIsLinkedOnBothCards) {
     card_set_sex(&card->card, SEX_MALE);
     open_card_screen(card);
     int code = 0;
-    std::vector<int> keys = join({{'Y', KEY_ENTER, 'N', KEY_ENTER},   // a spouse, and no card yet
-                                  typed("Jones", {KEY_ENTER}), typed("Mary", {KEY_ENTER, KEY_ENTER}),
+    std::vector<int> keys = join({{'Y', KEY_ENTER, 'N', KEY_ENTER}, // a spouse, and no card yet
+                                  typed("Jones", {KEY_ENTER}),
+                                  typed("Mary", {KEY_ENTER, KEY_ENTER}),
                                   {'F', KEY_ENTER, KEY_ENTER, KEY_ENTER}, // sex, no birth date or place
                                   std::vector<int>(3, KEY_ENTER)});       // the marriage dialogue
     run_all([&] { code = edit_card_line(first_parent_line()); }, keys);

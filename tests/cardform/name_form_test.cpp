@@ -37,7 +37,8 @@ TEST_F(NameForm, WholeNameTypedIntoTheSurnameGoesStraightToTheMiddleName) {
     EXPECT_EQ(result, KEY_ENTER);
     EXPECT_EQ(names_of(entry), "Smith,John Paul ");
     EXPECT_EQ(index_walk(NAME_KEY), std::vector<std::string>{"Smith,John Paul #" + std::to_string(number)});
-    EXPECT_EQ(index_walk(FIRST_NAME_KEY), std::vector<std::string>{"John Paul  Smith#" + std::to_string(number)});
+    EXPECT_EQ(index_walk(FIRST_NAME_KEY),
+              std::vector<std::string>{"John Paul  Smith#" + std::to_string(number)});
 }
 
 TEST_F(NameForm, FieldsBuildTheStoredForms) {
@@ -54,7 +55,9 @@ TEST_F(NameForm, FieldsBuildTheStoredForms) {
         {typed("Smith", {KEY_ENTER, KEY_ENTER, KEY_ENTER}), "Smith,", " Smith"},
         // Leading blanks go; Down on the first name skips nothing (it is the
         // next step); Up from the first name goes back to the surname.
-        {join({typed("  Smith", {KEY_ENTER}), typed("  John", {KEY_UP}), {KEY_ENTER, KEY_ENTER},
+        {join({typed("  Smith", {KEY_ENTER}),
+               typed("  John", {KEY_UP}),
+               {KEY_ENTER, KEY_ENTER},
                typed("  Paul  ", {KEY_DOWN})}),
          "Smith,John Paul", "John Paul Smith"},
         // Up on the surname keeps the name as it stands.
@@ -84,8 +87,11 @@ TEST_F(NameForm, TheOnlyNameCannotLoseItsSurname) {
         EXPECT_EQ(names_of(entry), "Smith,John ");
     }
     // After the message the surname is asked again.
-    run(entry, -1, join({std::vector<int>(5, KEY_DEL), {KEY_ENTER, KEY_ENTER}, typed("Jones", {KEY_ENTER}),
-                         {KEY_ENTER, KEY_ENTER}}));
+    run(entry, -1,
+        join({std::vector<int>(5, KEY_DEL),
+              {KEY_ENTER, KEY_ENTER},
+              typed("Jones", {KEY_ENTER}),
+              {KEY_ENTER, KEY_ENTER}}));
     EXPECT_EQ(names_of(entry), "Jones,John ");
     EXPECT_EQ(index_walk(NAME_KEY), std::vector<std::string>{"Jones,John " + n});
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), std::vector<std::string>{"John  Jones" + n});
@@ -125,8 +131,11 @@ TEST_F(NameForm, ErasingAnAdditionalSurnameRemovesThatName) {
 TEST_F(NameForm, AddingANameAtTheEndOfTheBlock) {
     DeskEntry* entry = add_card({"Doe,Jane "});
     const std::string n = "#" + std::to_string(card_number(&entry->card));
-    FlowResult r = run(entry, 1, join({typed("Roe,Janet", {KEY_ENTER, KEY_ENTER}), {'Y', KEY_ENTER},
-                                       typed("Poe", {KEY_ENTER, KEY_ENTER, KEY_ENTER}), {KEY_ENTER}}));
+    FlowResult r = run(entry, 1,
+                       join({typed("Roe,Janet", {KEY_ENTER, KEY_ENTER}),
+                             {'Y', KEY_ENTER},
+                             typed("Poe", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
+                             {KEY_ENTER}}));
     EXPECT_EQ(result, KEY_ENTER);
     EXPECT_EQ(names_of(entry), "Doe,Jane |Roe,Janet |Poe,");
     EXPECT_EQ(index_walk(NAME_KEY),
@@ -170,8 +179,8 @@ TEST_F(NameForm, NamesOfThirtyCharactersStayWithinTheNameLimit) {
 }
 
 TEST_F(NameForm, ABlockWithoutRoomTakesNoFurtherName) {
-    DeskEntry* entry = add_card({"Doe,Jane ", "Abcdefghijklmnopqrstuvwxyzab,", "Bcdefghijklmnopqrstuvwxyzabc,",
-                                 "Cdefghijklm,"});
+    DeskEntry* entry = add_card(
+        {"Doe,Jane ", "Abcdefghijklmnopqrstuvwxyzab,", "Bcdefghijklmnopqrstuvwxyzabc,", "Cdefghijklm,"});
     std::string before = names_of(entry);
     FlowResult r = run(entry, 4, {}, false);
     EXPECT_NE(r.screen.find("No room for another name"), std::string::npos) << r.screen;

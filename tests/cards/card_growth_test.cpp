@@ -94,8 +94,8 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
         EXPECT_EQ(card_le16(record), chain[k][0]);
         EXPECT_EQ(card_le16(record + 2), chain[k][1]);
         EXPECT_EQ(record_kind(record), RECORD_EXPANSION);
-        EXPECT_EQ(memcmp(record + EXPANSION_HEAD_SIZE, before.data() + CARD_RECORD_SIZE + k * EXPANSION_AREA_SIZE,
-                         EXPANSION_AREA_SIZE),
+        EXPECT_EQ(memcmp(record + EXPANSION_HEAD_SIZE,
+                         before.data() + CARD_RECORD_SIZE + k * EXPANSION_AREA_SIZE, EXPANSION_AREA_SIZE),
                   0);
     }
     desk_clear();
@@ -132,7 +132,8 @@ TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
     std::vector<uint8_t> before = bytes_of(one);
     highest_number = CARD_LIMIT; // every number in use
     int added = 1;
-    run_ok([&] { added = card_area_resize(one, child_link_offset(&one->card, 0), 3); }, {KEY_ENTER}); // "FILE IS FULL"
+    run_ok([&] { added = card_area_resize(one, child_link_offset(&one->card, 0), 3); },
+           {KEY_ENTER}); // "FILE IS FULL"
     EXPECT_EQ(added, 0);
     EXPECT_EQ(bytes_of(one), before);
     EXPECT_EQ(one->expansions, nullptr);
@@ -164,7 +165,7 @@ TEST_F(DeskTest, DamagedExpansionChainsAreRefused) {
 
     const struct {
         const char* what;
-        int next;          // next_expansion of record 5
+        int next; // next_expansion of record 5
         const char* message;
     } cases[] = {
         {"runs back to itself", 5, "expansion chain runs back to card # 5"},
@@ -216,7 +217,8 @@ TEST_F(DeskTest, ADamagedCardIsShownButNeverWrittenBack) {
     ASSERT_NE(two, nullptr);
     EXPECT_STREQ(card_name(&two->card, 0), "Baker,Bob");
     card_set_sex(&two->card, SEX_MALE);
-    EXPECT_EXIT(card_mark_changed(two), ::testing::ExitedWithCode(99), "Card # 2 is damaged and cannot be changed");
+    EXPECT_EXIT(card_mark_changed(two), ::testing::ExitedWithCode(99),
+                "Card # 2 is damaged and cannot be changed");
     run_ok([&] { card_mark_changed(two); }, {KEY_ENTER});
     EXPECT_EQ(two->status, CARD_UNCHANGED);
     run_ok([] { file_cards(); });
@@ -233,11 +235,11 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     d[4] = card_load(0);                                 // card 7, New, slot 4
     ASSERT_NE(d[4], nullptr);
     desk[desk_count++] = d[4];
-    card_pin(d[1]);                                      // card 2 pinned
-    card_set_birth_date(&d[2]->card, 1777u << 20);       // card 3 Changed
+    card_pin(d[1]);                                // card 2 pinned
+    card_set_birth_date(&d[2]->card, 1777u << 20); // card 3 Changed
     card_mark_changed(d[2]);
-    ASSERT_NE(card_get(6), nullptr);                     // card 6 in the cache
-    void* filler = mem_alloc(mem_available());           // the budget spent
+    ASSERT_NE(card_get(6), nullptr);           // card 6 in the cache
+    void* filler = mem_alloc(mem_available()); // the budget spent
     ASSERT_NE(filler, nullptr);
     size_t card_size = sizeof(DeskEntry) + CARD_RECORD_SIZE;
 

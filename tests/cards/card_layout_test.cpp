@@ -52,13 +52,13 @@ TEST_F(CardLayout, EventDataAddressTheHeadOrTheEventBlock) {
         int event;
         int at; // card offset, -1 = none
     } cases[] = {
-        {0, -1},            // marriage: in each spouse link
-        {1, 122},           // birth in the head
-        {2, 185 + 6},       // Chrstn: event block 0
-        {3, 151},           // death in the head
-        {4, 185 + 6 + 29},  // Burial
-        {5, 185 + 6 + 58},  // Source (text)
-        {6, -1}, {-1, -1}, {25, -1},
+        {0, -1},           // marriage: in each spouse link
+        {1, 122},          // birth in the head
+        {2, 185 + 6},      // Chrstn: event block 0
+        {3, 151},          // death in the head
+        {4, 185 + 6 + 29}, // Burial
+        {5, 185 + 6 + 58}, // Source (text)
+        {6, -1},           {-1, -1}, {25, -1},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(event_data_offset(&c.card, k.event), k.at) << k.event;

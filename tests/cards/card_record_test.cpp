@@ -25,8 +25,8 @@ TEST(CardRecord, RecordKindsFromTheFlagsByte) {
         uint8_t flags;
         RecordKind kind;
     } cases[] = {
-        {0x00, RECORD_MAIN}, {0x23, RECORD_MAIN}, {0x08, RECORD_EXPANSION}, {0x0A, RECORD_EXPANSION},
-        {0x18, RECORD_DELETED}, {0x1B, RECORD_DELETED},
+        {0x00, RECORD_MAIN},      {0x23, RECORD_MAIN},    {0x08, RECORD_EXPANSION},
+        {0x0A, RECORD_EXPANSION}, {0x18, RECORD_DELETED}, {0x1B, RECORD_DELETED},
     };
     for (const auto& k : cases) {
         c.bytes[4] = k.flags;
@@ -105,9 +105,9 @@ static HandCard sound_card() {
     int spouse = names + event_block_size;
     c.put16(CARD_HEAD_SIZE + spouse, 12);
     c.put32(CARD_HEAD_SIZE + spouse + 31, 3); // ended by divorce
-    c.put16(CARD_HEAD_SIZE + spouse + 35, 4);  // parent 4, biological
-    c.put16(CARD_HEAD_SIZE + spouse + 38, 5);  // child 5
-    c.area()[spouse + 40] = 0x21;              // step, name 2
+    c.put16(CARD_HEAD_SIZE + spouse + 35, 4); // parent 4, biological
+    c.put16(CARD_HEAD_SIZE + spouse + 38, 5); // child 5
+    c.area()[spouse + 40] = 0x21;             // step, name 2
     memcpy(c.area() + spouse + 41, "Notes", 6);
     return c;
 }
@@ -139,14 +139,25 @@ TEST(CardRecord, CheckerFindsEachDamage) {
          "31 characters"},
         {"last name without zero", [](HandCard& c) { c.bytes[6] = 5; }, "no zero"},
         {"spouse count beyond capacity", [](HandCard& c) { c.bytes[180] = 9; }, "beyond capacity"},
-        {"link to card 0", [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + event_block_size, 0); }, "names card 0"},
+        {"link to card 0", [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + event_block_size, 0); },
+         "names card 0"},
         {"link beyond the card limit",
-         [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + event_block_size + 35, 2041); }, "card 2041"},
-        {"end reason 6", [](HandCard& c) { c.bytes[CARD_HEAD_SIZE + c.bytes[6] + event_block_size + 31] = 6; }, "end reason 6"},
-        {"relation 5", [](HandCard& c) { c.area()[c.bytes[6] + event_block_size + 40] = 0x25; }, "relation 5"},
+         [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + event_block_size + 35, 2041); },
+         "card 2041"},
+        {"end reason 6",
+         [](HandCard& c) { c.bytes[CARD_HEAD_SIZE + c.bytes[6] + event_block_size + 31] = 6; },
+         "end reason 6"},
+        {"relation 5", [](HandCard& c) { c.area()[c.bytes[6] + event_block_size + 40] = 0x25; },
+         "relation 5"},
         {"marriage place without zero",
-         [](HandCard& c) { memset(c.area() + c.bytes[6] + event_block_size + 6, 'p', 25); }, "marriage place"},
-        {"comments without zero", [](HandCard& c) { memset(c.area() + 300, 'z', 20); memset(c.area() + 150, 'z', 150); }, "comments"},
+         [](HandCard& c) { memset(c.area() + c.bytes[6] + event_block_size + 6, 'p', 25); },
+         "marriage place"},
+        {"comments without zero",
+         [](HandCard& c) {
+             memset(c.area() + 300, 'z', 20);
+             memset(c.area() + 150, 'z', 150);
+         },
+         "comments"},
         {"byte after the comments", [](HandCard& c) { c.area()[319] = 1; }, "after the comments"},
         {"capacity not a whole record", [](HandCard& c) { c.card.capacity = 319; }, "capacity 319"},
     };

@@ -107,8 +107,12 @@ TEST_F(DeskTest, RecordsThatAreNotCardsAreRefused) {
     EXPECT_EQ(desk_count + cache_count, 0);
     EXPECT_NE(card_get(1), nullptr);
     EXPECT_EXIT(card_lookup(9), ::testing::ExitedWithCode(99), "Card # 9 does not exist");
-    EXPECT_EXIT({ vconsole_push_keys({KEY_ENTER}); card_lookup(9); }, ::testing::ExitedWithCode(99),
-                "No match found for card # 9");
+    EXPECT_EXIT(
+        {
+            vconsole_push_keys({KEY_ENTER});
+            card_lookup(9);
+        },
+        ::testing::ExitedWithCode(99), "No match found for card # 9");
 }
 
 TEST_F(DeskTest, StoredNumberMismatchIsRepaired) {
@@ -118,7 +122,8 @@ TEST_F(DeskTest, StoredNumberMismatchIsRepaired) {
     card_put_le16(record, 9);
     put_record(2, record);
     DeskEntry* probe = card_entry_new();
-    EXPECT_TRUE(shows(screen_at_wait([&] { card_read(2, probe, true); }), "Card number mismatch - repairing"));
+    EXPECT_TRUE(
+        shows(screen_at_wait([&] { card_read(2, probe, true); }), "Card number mismatch - repairing"));
     card_entry_free(probe);
 
     DeskEntry* two = nullptr;
@@ -260,9 +265,9 @@ TEST_F(DeskTest, ClosingThePairFilesAndClearsEverything) {
     std::string file = tmp.read("FAM.CRD");
     ASSERT_GE(file.size(), 610u + 2 * 505);
     EXPECT_EQ(uint8_t(file[15]), stamp + 1);
-    EXPECT_EQ(uint8_t(file[608]), 1);                  // highest_number
+    EXPECT_EQ(uint8_t(file[608]), 1);                    // highest_number
     EXPECT_EQ(uint8_t(file[610 + 505 + 4]), SEX_FEMALE); // record 1's flags
-    close_data_file_pair(); // nothing open: nothing happens
+    close_data_file_pair();                              // nothing open: nothing happens
 }
 
 TEST_F(DeskTest, AnEmptyFileIsTold) {
@@ -278,7 +283,12 @@ TEST_F(DeskTest, AnEmptyFileIsTold) {
 TEST_F(DeskTest, PeekShowsTheCardAndPutsTheCurrentCardBack) {
     make_cards({"Able,Ann", "Baker,Bob"});
     EXPECT_TRUE(shows(screen_at_wait([] { peek_card(0); }), "Peek at Card, No member selected"));
-    EXPECT_EXIT({ vconsole_push_keys({KEY_ENTER}); peek_card(7); }, ::testing::ExitedWithCode(99), "Card # 7 not found");
+    EXPECT_EXIT(
+        {
+            vconsole_push_keys({KEY_ENTER});
+            peek_card(7);
+        },
+        ::testing::ExitedWithCode(99), "Card # 7 not found");
 
     DeskEntry* one = desk_take(1);
     current_card = one;

@@ -75,8 +75,13 @@ TEST_F(EventLayout, TablesOfOtherShapes) {
     EXPECT_EQ(event_offset[0], EVENT_NOT_STORED);
 
     // Text events follow the date slots, in role order.
-    set_table({{0, 0, "Married"}, {2, 1, "Occup  "}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {1, 4, "Emigr  "},
-               {1, 3, "Bapt   "}, {2, 0, "Source "}},
+    set_table({{0, 0, "Married"},
+               {2, 1, "Occup  "},
+               {0, 1, "Birth  "},
+               {0, 2, "Death  "},
+               {1, 4, "Emigr  "},
+               {1, 3, "Bapt   "},
+               {2, 0, "Source "}},
               5, 2);
     ASSERT_TRUE(compute_event_layout());
     EXPECT_EQ(event_offset[5], 0);
@@ -93,13 +98,33 @@ TEST_F(EventLayout, BrokenTablesAreReportedAndKeptSmall) {
         int dates, texts;
         const char* fault;
     } cases[] = {
-        {"first is not the marriage", {{0, 1, "Birth  "}, {0, 0, "Married"}, {0, 2, "Death  "}}, 3, 0, "event 0"},
+        {"first is not the marriage",
+         {{0, 1, "Birth  "}, {0, 0, "Married"}, {0, 2, "Death  "}},
+         3,
+         0,
+         "event 0"},
         {"role twice", {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 1, "Death  "}}, 3, 0, "role"},
-        {"slot beyond the count", {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {0, 200, "Odd    "}}, 4, 0, "role"},
-        {"text slot beyond the count", {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {2, 90, "Odd    "}}, 3, 1, "role"},
+        {"slot beyond the count",
+         {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {0, 200, "Odd    "}},
+         4,
+         0,
+         "role"},
+        {"text slot beyond the count",
+         {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {2, 90, "Odd    "}},
+         3,
+         1,
+         "role"},
         {"no death", {{0, 0, "Married"}, {0, 1, "Birth  "}}, 2, 0, "at least 3"},
-        {"type 7", {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {7, 0, "Odd    "}}, 3, 1, "type 7"},
-        {"counts disagree", {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {2, 0, "Src    "}}, 4, 0, "date events"},
+        {"type 7",
+         {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {7, 0, "Odd    "}},
+         3,
+         1,
+         "type 7"},
+        {"counts disagree",
+         {{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}, {2, 0, "Src    "}},
+         4,
+         0,
+         "date events"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

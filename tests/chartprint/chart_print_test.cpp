@@ -29,8 +29,8 @@ public:
     // Runs fn with a text-file target of `width` characters a line (bytes as
     // they are), the keys waiting; the file's text with the line-drawing
     // characters as UTF-8 and CR LF as "\n".
-    std::string printed(const std::function<void(PrintTarget)>& fn, int width, const std::vector<int>& keys = {},
-                        std::vector<std::string>* screens = nullptr) {
+    std::string printed(const std::function<void(PrintTarget)>& fn, int width,
+                        const std::vector<int>& keys = {}, std::vector<std::string>* screens = nullptr) {
         std::string path = tmp.file("chart.txt");
         FsStream* stream = guarded_stream_open(path.c_str(), "w");
         EXPECT_NE(stream, nullptr);
@@ -52,18 +52,18 @@ public:
         for (size_t i = 0; i < bytes.size(); i++) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
             switch (c) {
-            case 196: out += "─"; break;
-            case 179: out += "│"; break;
-            case 180: out += "┤"; break;
-            case 197: out += "┼"; break;
-            case 218: out += "┌"; break;
-            case 195: out += "├"; break;
-            case 192: out += "└"; break;
-            case '\r':
-                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') break;
-                out += "<CR>";
-                break;
-            default: out += char(c);
+                case 196: out += "─"; break;
+                case 179: out += "│"; break;
+                case 180: out += "┤"; break;
+                case 197: out += "┼"; break;
+                case 218: out += "┌"; break;
+                case 195: out += "├"; break;
+                case 192: out += "└"; break;
+                case '\r':
+                    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') break;
+                    out += "<CR>";
+                    break;
+                default: out += char(c);
             }
         }
         return out;
@@ -76,8 +76,8 @@ public:
     std::string pedigree_of(CardSummary s, int generations, int per_page, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
         chart_generations = generations;
-        return printed([&](PrintTarget t) { print_pedigree_chart(&s, t, 1, per_page); }, 1 + 31 * per_page, keys,
-                       screens);
+        return printed([&](PrintTarget t) { print_pedigree_chart(&s, t, 1, per_page); }, 1 + 31 * per_page,
+                       keys, screens);
     }
     std::string descendants(int subject, int generations, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
@@ -203,16 +203,15 @@ TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
     married(f.old, f.jane);
     snprintf(chart_label, sizeof chart_label, "CHART 1-");
     std::string out = descendants(f.old, 2);
-    EXPECT_EQ(out,
-              " CHART 1-1\n"
-              "\n"
-              "  Smith,Old (1840 - 1900)  #0004\n"
-              "  +Green,Jane  ( ? - )  #0005\n"
-              "  :  Smith,John (1870 - 1940)  #0002\n"
-              "  :  +Brown,Mary (1875 - )  #0003\n"
-              "  :  .  Smith,Ann (1900 - 1970)  #0001 See CHART 1-2\n"
-              "  :  Smith,Tom (1872 - )  #0006\n"
-              "\n");
+    EXPECT_EQ(out, " CHART 1-1\n"
+                   "\n"
+                   "  Smith,Old (1840 - 1900)  #0004\n"
+                   "  +Green,Jane  ( ? - )  #0005\n"
+                   "  :  Smith,John (1870 - 1940)  #0002\n"
+                   "  :  +Brown,Mary (1875 - )  #0003\n"
+                   "  :  .  Smith,Ann (1900 - 1970)  #0001 See CHART 1-2\n"
+                   "  :  Smith,Tom (1872 - )  #0006\n"
+                   "\n");
     ASSERT_EQ(continuation_list.count, 1);
     EXPECT_EQ(continuation_list.numbers[0], f.ann);
     EXPECT_EQ(chart_node_count(), 0);
@@ -222,7 +221,8 @@ TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
     printed_list.count = 0;
     chart_list_add(&printed_list, f.ann);
     out = descendants(f.john, 1);
-    EXPECT_NE(out.find("  Smith,Ann (1900 - 1970)  #0001 Printed on previous chart\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  Smith,Ann (1900 - 1970)  #0001 Printed on previous chart\n"), std::string::npos)
+        << out;
 }
 
 TEST_F(ChartPrintFamily, PeopleBeyondTheLastGenerationAreMarkedWhereTheyContinue) {
@@ -276,19 +276,18 @@ TEST_F(ChartPrint, NobodyToChartPrintsTheLoneBoxOrTheNoDescendantsLine) {
     married(ann, bob);
     married(ann, cid);
     std::string out = pedigree(ann, 3, 3);
-    EXPECT_EQ(out,
-              " CHART 1\n"
-              "\n"
-              "Smith,Ann\n"
-              "──────────────────────────────\n"
-              "  1 Birth   Date:  __ ___ 1900\n"
-              "    Place:____________________\n"
-              "    1st Mrg Date:  __ ___ ____\n"
-              "    Place:____________________\n"
-              "    Death   Date:  __ ___ ____\n"
-              "    Place:____________________\n"
-              " \n"
-              "\n");
+    EXPECT_EQ(out, " CHART 1\n"
+                   "\n"
+                   "Smith,Ann\n"
+                   "──────────────────────────────\n"
+                   "  1 Birth   Date:  __ ___ 1900\n"
+                   "    Place:____________________\n"
+                   "    1st Mrg Date:  __ ___ ____\n"
+                   "    Place:____________________\n"
+                   "    Death   Date:  __ ___ ____\n"
+                   "    Place:____________________\n"
+                   " \n"
+                   "\n");
     EXPECT_EQ(descendants(ann, 3), " No Descendants found for: Smith,Ann\n");
     EXPECT_EQ(chart_node_count(), 0);
 }
@@ -300,26 +299,27 @@ TEST_F(ChartPrint, OneParentContinuedElsewhereStillLeavesTheSubjectsBoxRoom) {
     int john = person("Smith,John");
     parent_of(ann, john);
     parent_of(john, person("Smith,Old"));
-    EXPECT_EQ(pedigree(ann, 1, 2),
-              " CHART 1\n"
-              "\n"
-              "Smith,Ann                      Smith,John\n"
-              "──────────────────────────────┼──────────────────────────────\n"
-              "  1 Birth   Date:  __ ___ 1900    Continued on CHART 2\n"
-              "    Place:____________________\n"
-              "    Death   Date:  __ ___ 1970\n"
-              "    Place:____________________\n"
-              " \n"
-              " \n"
-              " \n"
-              "\n");
+    EXPECT_EQ(pedigree(ann, 1, 2), " CHART 1\n"
+                                   "\n"
+                                   "Smith,Ann                      Smith,John\n"
+                                   "──────────────────────────────┼──────────────────────────────\n"
+                                   "  1 Birth   Date:  __ ___ 1900    Continued on CHART 2\n"
+                                   "    Place:____________________\n"
+                                   "    Death   Date:  __ ___ 1970\n"
+                                   "    Place:____________________\n"
+                                   " \n"
+                                   " \n"
+                                   " \n"
+                                   "\n");
     ASSERT_EQ(continuation_list.count, 1);
     EXPECT_EQ(continuation_list.numbers[0], john);
 }
 
 TEST_F(ChartPrintFamily, EscapeStopsTheChartAndFreesIt) {
     // Each byte sent polls the keyboard once: n other keys let n bytes out.
-    auto sent = [](const std::string& raw) { return raw.size() - size_t(std::count(raw.begin(), raw.end(), '\r')); };
+    auto sent = [](const std::string& raw) {
+        return raw.size() - size_t(std::count(raw.begin(), raw.end(), '\r'));
+    };
     pedigree(f.ann, 2, 3);
     const std::string whole = tmp.read("chart.txt");
     for (int bytes : {0, 1, 200}) {
@@ -388,8 +388,8 @@ TEST_F(ChartPrintFamily, DamagedLinksNeverCrashAndPrintNothing) {
         std::vector<std::string> screens;
         run_flow([] { clear_window(); }, {});
         ASSERT_FALSE(screen_contains("Can not"));
-        std::string out = c.pedigree ? pedigree(f.ann, 3, 3, {}, &screens)
-                                     : descendants(f.old, 3, {}, &screens);
+        std::string out =
+            c.pedigree ? pedigree(f.ann, 3, 3, {}, &screens) : descendants(f.old, 3, {}, &screens);
         EXPECT_EQ(out, "");
         EXPECT_TRUE(screen_contains(c.message)) << vconsole_dump();
         EXPECT_EQ(screen_contains("Can not print this chart."), !c.pedigree);
@@ -428,7 +428,8 @@ TEST_F(ChartPrintFamily, MemoryRunningOutGivesTheMessageAndHoldsNothing) {
             mem_free(hog);
             std::string raw = tmp.read("chart.txt");
             if (raw.empty()) {
-                EXPECT_TRUE(screen_contains(is_pedigree ? "Can not print this chart" : "Can not print this chart."));
+                EXPECT_TRUE(
+                    screen_contains(is_pedigree ? "Can not print this chart" : "Can not print this chart."));
                 failed++;
             } else {
                 EXPECT_EQ(raw, is_pedigree ? whole_pedigree : whole_descendants);

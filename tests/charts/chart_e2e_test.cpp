@@ -45,7 +45,8 @@ TEST_F(ChartE2eTest, SearchMenuShowsTheTreesOfTheChosenCardAndTakesThePersonPick
     std::string pane = tmux.capture();
     EXPECT_NE(pane.find("  Smith,Frank"), std::string::npos) << pane;
     EXPECT_NE(pane.find("┤Jones,Mary"), std::string::npos) << pane;
-    EXPECT_NE(pane.find("F7 Anc  F8 Dec  F9 Peek  ↓ Down  ↑ Up  → Right  ← Left  RTN Select"), std::string::npos)
+    EXPECT_NE(pane.find("F7 Anc  F8 Dec  F9 Peek  ↓ Down  ↑ Up  → Right  ← Left  RTN Select"),
+              std::string::npos)
         << pane;
     // Left past the parents: the descendants of the same person.
     ASSERT_TRUE(e2e_press(tmux, {"Left"}, "Descendants of Smith,Sam")) << tmux.capture();

@@ -14,7 +14,9 @@ static std::string line_of(const std::vector<std::pair<int, std::string>>& piece
     }
     return line;
 }
-static std::string run_of(int n, char ch) { return std::string(size_t(n), ch); }
+static std::string run_of(int n, char ch) {
+    return std::string(size_t(n), ch);
+}
 
 static const std::string V = "\xB3", RT = "\xB4", X = "\xC5", TL = "\xDA", LT = "\xC3", BL = "\xC0",
                          ARROW = "\x1A";
@@ -59,9 +61,11 @@ TEST_F(PedigreeTest, AncestorChartDrawsThreeGenerationsWithConnectorsAndArrow) {
         line_of({{1, RT + "Jones,Mary"}}),
         line_of({{1, BL + UNDER}}),
     };
-    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(chart_line(screens[0], int(i)), expected[i]) << "line " << i;
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(chart_line(screens[0], int(i)), expected[i]) << "line " << i;
     EXPECT_TRUE(shows(screens[0], " Ancestors of Smith,Sam "));
-    EXPECT_TRUE(shows(screens[0], "F7 Anc  F8 Dec  F9 Peek  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select"));
+    EXPECT_TRUE(
+        shows(screens[0], "F7 Anc  F8 Dec  F9 Peek  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select"));
     EXPECT_EQ(result, KEY_ESC);
 }
 
@@ -84,28 +88,29 @@ TEST_F(PedigreeTest, ParentConnectorsForOneParentAndForFour) {
     run_chart(many, KEY_F7, {KEY_ESC}, &result, &screens);
     ASSERT_EQ(screens.size(), 1u);
     const std::vector<std::string> expected = {
-        "  Smith,Frank", " " + TL + UNDER, " " + V + "Jones,Mary", " " + LT + UNDER, " " + RT + "Brown,Fay",
-        " " + LT + UNDER, " " + V + "Gray,Gina", " " + BL + UNDER,
+        "  Smith,Frank",        " " + TL + UNDER, " " + V + "Jones,Mary", " " + LT + UNDER,
+        " " + RT + "Brown,Fay", " " + LT + UNDER, " " + V + "Gray,Gina",  " " + BL + UNDER,
     };
-    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(chart_line(screens[0], int(i)), expected[i]) << "line " << i;
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(chart_line(screens[0], int(i)), expected[i]) << "line " << i;
 }
 
 TEST_F(PedigreeTest, HighlightMovesWithinAGenerationAndAlongTheLinks) {
     struct Case {
         std::vector<int> keys; // before the ending ESC
         int chosen;
-        int tones;             // attention tones sounded on the way
+        int tones; // attention tones sounded on the way
     };
     const Case cases[] = {
         {{}, f, 0},
         {{KEY_DOWN}, m, 0},
-        {{KEY_DOWN, KEY_DOWN}, m, 1},        // nobody below Mary
-        {{KEY_UP}, f, 1},                    // nobody above Frank
-        {{KEY_RIGHT}, ff, 0},                // to the first parent
+        {{KEY_DOWN, KEY_DOWN}, m, 1}, // nobody below Mary
+        {{KEY_UP}, f, 1},             // nobody above Frank
+        {{KEY_RIGHT}, ff, 0},         // to the first parent
         {{KEY_RIGHT, KEY_DOWN}, fm, 0},
         {{KEY_RIGHT, KEY_RIGHT, KEY_DOWN}, ffm, 0},
         {{KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, ff, 0}, // back to the child side
-        {{KEY_DOWN, KEY_RIGHT}, m, 1},       // Mary has no parents at all
+        {{KEY_DOWN, KEY_RIGHT}, m, 1},             // Mary has no parents at all
         {{'x'}, f, 1},
     };
     for (const Case& c : cases) {
@@ -121,7 +126,9 @@ TEST_F(PedigreeTest, HighlightMovesWithinAGenerationAndAlongTheLinks) {
 
 // The attributes of Frank's and Mary's first letters as each key was read.
 static std::vector<std::pair<uint8_t, uint8_t>> attrs_at_keys;
-static void note_attrs(int) { attrs_at_keys.push_back({screen_attr(4, 3), screen_attr(7, 3)}); }
+static void note_attrs(int) {
+    attrs_at_keys.push_back({screen_attr(4, 3), screen_attr(7, 3)});
+}
 
 TEST_F(PedigreeTest, HighlightIsTheNameInTheEntryColour) {
     attrs_at_keys.clear();
@@ -235,15 +242,13 @@ TEST_F(DescendantTest, DescendantListIndentsGenerationsWithSpousesAndHiddenChild
     run_chart(g, KEY_F8, {KEY_ESC}, &result, &seen);
     ASSERT_EQ(seen.size(), 1u);
     const std::vector<std::string> expected = {
-        "Gray,George (1850 - 1920)",
-        "+Gray,Grace  ( ? - )",
-        ":  Gray,Alan (1875 - )",
-        ":  .  Gray,Al1  ( ? - 1991)",
-        ":  .  .  Gray,Al2  ( ? - 1992)",
-        ":  .  .  .  Gray,Al3  ( ? - 1993) (2 children)",
+        "Gray,George (1850 - 1920)",      "+Gray,Grace  ( ? - )",
+        ":  Gray,Alan (1875 - )",         ":  .  Gray,Al1  ( ? - 1991)",
+        ":  .  .  Gray,Al2  ( ? - 1992)", ":  .  .  .  Gray,Al3  ( ? - 1993) (2 children)",
         ":  Gray,Beth  ( ? - )",
     };
-    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(chart_line(seen[0], int(i)), expected[i]) << "line " << i;
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(chart_line(seen[0], int(i)), expected[i]) << "line " << i;
     EXPECT_TRUE(shows(seen[0], " Descendants of Gray,George "));
 }
 

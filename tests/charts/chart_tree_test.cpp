@@ -4,7 +4,9 @@
 
 using TreeTest = ChartsTest;
 
-static std::string n(int number) { return std::to_string(number); }
+static std::string n(int number) {
+    return std::to_string(number);
+}
 
 TEST_F(TreeTest, AncestorTreeStopsAtThreeGenerationsKeepingTheCountBeyond) {
     int s = person("Smith,Sam");
@@ -19,8 +21,8 @@ TEST_F(TreeTest, AncestorTreeStopsAtThreeGenerationsKeepingTheCountBeyond) {
     parent_of(fff, ffff);
     ASSERT_EQ(build(s, CHART_PARENTS, 3), 0);
     // Felix stands at the last generation: his one parent is counted, not built.
-    EXPECT_EQ(shape(&chart_root),
-              n(s) + "(2)[" + n(f) + "(2)[" + n(ff) + "(1)[" + n(fff) + "(1)] " + n(fm) + "(0)] " + n(m) + "(0)]");
+    EXPECT_EQ(shape(&chart_root), n(s) + "(2)[" + n(f) + "(2)[" + n(ff) + "(1)[" + n(fff) + "(1)] " + n(fm) +
+                                      "(0)] " + n(m) + "(0)]");
     EXPECT_EQ(std::string(chart_root.first_linked->summary.name), "Smith,Frank");
     EXPECT_EQ(chart_root.first_linked->child_side, &chart_root);
     EXPECT_EQ(chart_node_count(), 5);
@@ -49,7 +51,8 @@ TEST_F(TreeTest, PersonReachedTwiceLosesTheGenerationsBeyondAtBothPlaces) {
     parent_of(w, p);
     parent_of(p, g);
     ASSERT_EQ(build(c, CHART_PARENTS, 3), 0);
-    EXPECT_EQ(shape(&chart_root), n(c) + "(2)[" + n(h) + "(1)[" + n(p) + "(1)] " + n(w) + "(1)[" + n(p) + "(1)]]");
+    EXPECT_EQ(shape(&chart_root),
+              n(c) + "(2)[" + n(h) + "(1)[" + n(p) + "(1)] " + n(w) + "(1)[" + n(p) + "(1)]]");
 }
 
 TEST_F(TreeTest, OccurrenceInsideAnEarlierRemovedSubTreeNoLongerCounts) {
@@ -67,8 +70,8 @@ TEST_F(TreeTest, OccurrenceInsideAnEarlierRemovedSubTreeNoLongerCounts) {
     parent_of(y, z);
     parent_of(q, x);
     ASSERT_EQ(build(s, CHART_PARENTS, 3), 0);
-    EXPECT_EQ(shape(&chart_root), n(s) + "(2)[" + n(p1) + "(1)[" + n(x) + "(1)] " + n(p2) + "(2)[" + n(y) + "(1)[" +
-                                      n(z) + "(0)] " + n(q) + "(1)[" + n(x) + "(1)]]]");
+    EXPECT_EQ(shape(&chart_root), n(s) + "(2)[" + n(p1) + "(1)[" + n(x) + "(1)] " + n(p2) + "(2)[" + n(y) +
+                                      "(1)[" + n(z) + "(0)] " + n(q) + "(1)[" + n(x) + "(1)]]]");
 }
 
 TEST_F(TreeTest, BloodlineLeavesOutAdoptedAndStepChildrenAndTheirCount) {
@@ -152,9 +155,9 @@ TEST(AncestorLayoutTest, ChildStandsMidwayBetweenItsFirstAndLastParent) {
         int lines;
     };
     const Case cases[] = {
-        {9, 4, {0, 0}, {0, 9}, 5, 18},    // parents in rows 0 and 9 place the child at row 5
+        {9, 4, {0, 0}, {0, 9}, 5, 18}, // parents in rows 0 and 9 place the child at row 5
         {2, 2, {0, 0}, {0, 2}, 1, 4},
-        {2, 2, {0}, {0}, 0, 2},           // one parent: the child on the parent's underline row
+        {2, 2, {0}, {0}, 0, 2},               // one parent: the child on the parent's underline row
         {9, 4, {1, 0, 0}, {0, 4, 13}, 7, 22}, // a stub takes 4 lines
     };
     for (const Case& c : cases) {

@@ -98,7 +98,8 @@ public:
     // The tree as text: each node "number(link count)[children]", for checks
     // of shape, e.g. "1(2)[2(0) 3(1)[4(0)]]".
     static std::string shape(const ChartNode* node) {
-        std::string text = std::to_string(node->summary.number) + "(" + std::to_string(node->link_count) + ")";
+        std::string text =
+            std::to_string(node->summary.number) + "(" + std::to_string(node->link_count) + ")";
         if (node->first_linked) {
             text += "[";
             for (const ChartNode* p = node->first_linked; p; p = p->next_sibling)

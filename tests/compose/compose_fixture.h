@@ -17,8 +17,7 @@ class ComposeTest : public FamilyFileTest {
 protected:
     ComposeTest() { ground = quiet_pair_ground(FAMILY_IN_WORKING_DIR); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         FamilyFileTest::SetUp();
         report_free();
         report_date_confirmed = false;
@@ -30,8 +29,7 @@ protected:
         setenv("KINFOLIO_LPT1", tmp.file("lpt1.prn").c_str(), 1);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         report_free();
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
@@ -45,8 +43,7 @@ protected:
 
     // Reads the text as a report file into a new report, as loading does
     // after the file is open; the reader is left for inspection.
-    ReportFileReader read_text(const std::string& text)
-    {
+    ReportFileReader read_text(const std::string& text) {
         report_free();
         EXPECT_TRUE(report_ensure());
         tmp.write("read.rpd", text);
@@ -63,8 +60,7 @@ protected:
 
     // Runs fn with the keys, keeping the screen before each key; expects every
     // key read and fn ended by itself.
-    FlowResult run_watching(const std::function<void()>& fn, const std::vector<int>& keys)
-    {
+    FlowResult run_watching(const std::function<void()>& fn, const std::vector<int>& keys) {
         screens.clear();
         vconsole_clear_keys();
         FlowResult r = run_flow_watching(fn, keys, &screens);
@@ -74,14 +70,12 @@ protected:
     }
 
     // Both halves of a parent and child link.
-    static void parent_of(DeskEntry* child, DeskEntry* parent)
-    {
+    static void parent_of(DeskEntry* child, DeskEntry* parent) {
         append_link(child, PARENTS, card_number(&parent->card));
         append_link(parent, CHILDREN, card_number(&child->card));
     }
     // The summary of a card as the report keeps its subject.
-    static CardSummary subject_of(const DeskEntry* entry)
-    {
+    static CardSummary subject_of(const DeskEntry* entry) {
         CardSummary summary = {};
         FlowResult r = run_flow([&] { EXPECT_EQ(card_summary(card_number(&entry->card), &summary), 1); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
@@ -89,17 +83,14 @@ protected:
     }
 
     // What reached the printer so far.
-    std::string spooled()
-    {
+    std::string spooled() {
         lpt_close_all();
         return tmp.read("lpt1.prn");
     }
 
-    static size_t count_of(const std::string& text, const std::string& part)
-    {
+    static size_t count_of(const std::string& text, const std::string& part) {
         size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            n++;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
         return n;
     }
 

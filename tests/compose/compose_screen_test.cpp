@@ -5,22 +5,18 @@
 namespace {
 
 // The keys that type a text into a field.
-std::vector<int> typed(const std::string& text)
-{
+std::vector<int> typed(const std::string& text) {
     return std::vector<int>(text.begin(), text.end());
 }
 
-std::vector<int> join(std::initializer_list<std::vector<int>> parts)
-{
+std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> keys;
-    for (const auto& part : parts)
-        keys.insert(keys.end(), part.begin(), part.end());
+    for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
     return keys;
 }
 
 // A report of the given charts, without going through the screen.
-void make_report(std::initializer_list<int> generations)
-{
+void make_report(std::initializer_list<int> generations) {
     ASSERT_TRUE(report_ensure());
     for (int g : generations) {
         ChartSetup* chart = &report_charts[report_chart_count++];
@@ -30,20 +26,21 @@ void make_report(std::initializer_list<int> generations)
 
 const int ENTER = KEY_ENTER;
 
-TEST_F(ComposeTest, ComposingAChartFieldByField)
-{
+TEST_F(ComposeTest, ComposingAChartFieldByField) {
     std::vector<int> keys = join({
-        {ENTER},             // compose a report? Y
-        {'2', ENTER},        // type: Descendant
-        {'N', ENTER},        // no individual now
-        typed("5"), {ENTER}, // generations
-        {'Y', ENTER},        // bloodline only
-        {'3', ENTER},        // format 2: generations per page become its maximum
-        typed("30"), {ENTER},
-        {'2', ENTER},        // 8 lines per inch
-        {ENTER},             // no attached cards
-        {ENTER},             // no page header: the form is done
-        {ENTER},             // Quit
+        {ENTER},      // compose a report? Y
+        {'2', ENTER}, // type: Descendant
+        {'N', ENTER}, // no individual now
+        typed("5"),
+        {ENTER},      // generations
+        {'Y', ENTER}, // bloodline only
+        {'3', ENTER}, // format 2: generations per page become its maximum
+        typed("30"),
+        {ENTER},
+        {'2', ENTER}, // 8 lines per inch
+        {ENTER},      // no attached cards
+        {ENTER},      // no page header: the form is done
+        {ENTER},      // Quit
     });
     std::string form;
     run_watching([&] { compose_report(); }, keys);
@@ -69,22 +66,20 @@ TEST_F(ComposeTest, ComposingAChartFieldByField)
     EXPECT_EQ(chart.header, nullptr);
 }
 
-TEST_F(ComposeTest, UpGoesBackAndEscEndsTheForm)
-{
+TEST_F(ComposeTest, UpGoesBackAndEscEndsTheForm) {
     // Field 0 Enter, field 1 Up (Shift+Tab) back to field 0, then ESC.
     make_report({3});
-    std::vector<int> keys = {'3', ENTER, ENTER, ENTER, // Modify, chart 1, edit? Y
-                             ENTER, KEY_SHIFT_TAB,    // type kept; back from the subject question
-                             '2', KEY_ESC,            // Descendant, ESC ends the form
-                             ENTER};                  // Quit
+    std::vector<int> keys = {'3',   ENTER,         ENTER, ENTER, // Modify, chart 1, edit? Y
+                             ENTER, KEY_SHIFT_TAB,               // type kept; back from the subject question
+                             '2',   KEY_ESC,                     // Descendant, ESC ends the form
+                             ENTER};                             // Quit
     run_watching([] { compose_report(); }, keys);
     ASSERT_EQ(report_chart_count, 1);
     EXPECT_EQ(chart_type(&report_charts[0]), CHART_DESCENDANT);
     EXPECT_EQ(report_charts[0].generations, 3);
 }
 
-TEST_F(ComposeTest, GenerationsPerPageLimits)
-{
+TEST_F(ComposeTest, GenerationsPerPageLimits) {
     struct Case {
         int type;
         const char* typed;
@@ -102,22 +97,22 @@ TEST_F(ComposeTest, GenerationsPerPageLimits)
         ChartSetup chart = {};
         chart_set_type(&chart, c.type);
         std::vector<int> keys = join({typed(c.typed), {ENTER}});
-        if (c.message)
-            keys.push_back(ENTER);
+        if (c.message) keys.push_back(ENTER);
         int key = 0;
-        run_watching([&] {
-            open_window(COMPOSE_WINDOW);
-            key = edit_chart_field(&chart, 5, 3, 37);
-            close_window();
-        }, keys);
+        run_watching(
+            [&] {
+                open_window(COMPOSE_WINDOW);
+                key = edit_chart_field(&chart, 5, 3, 37);
+                close_window();
+            },
+            keys);
         EXPECT_EQ(key, KEY_ENTER);
         EXPECT_EQ(chart.generations_per_page, c.expected);
         EXPECT_EQ(seen(c.message ? c.message : "I only know"), c.message != nullptr);
     }
 }
 
-TEST_F(ComposeTest, DeleteAllAskedNoLeavesTheReport)
-{
+TEST_F(ComposeTest, DeleteAllAskedNoLeavesTheReport) {
     make_report({4, 6});
     run_watching([] { compose_report(); }, {'5', ENTER, ENTER, ENTER});
     EXPECT_TRUE(seen("Are you sure?"));
@@ -125,8 +120,7 @@ TEST_F(ComposeTest, DeleteAllAskedNoLeavesTheReport)
     EXPECT_EQ(report_charts[1].generations, 6);
 }
 
-TEST_F(ComposeTest, DeleteAllThenLeavingFreesTheReport)
-{
+TEST_F(ComposeTest, DeleteAllThenLeavingFreesTheReport) {
     make_report({4, 6});
     run_watching([] { compose_report(); }, {'5', ENTER, 'Y', ENTER, 'N', ENTER});
     EXPECT_TRUE(seen("Do you wish to compose a report?"));
@@ -134,8 +128,7 @@ TEST_F(ComposeTest, DeleteAllThenLeavingFreesTheReport)
     EXPECT_EQ(report_chart_count, 0);
 }
 
-TEST_F(ComposeTest, DeletingAChartMovesTheLaterOnesUp)
-{
+TEST_F(ComposeTest, DeletingAChartMovesTheLaterOnesUp) {
     make_report({4, 6, 8});
     ASSERT_TRUE(chart_set_header(&report_charts[1], "second"));
     run_watching([] { compose_report(); }, {'4', ENTER, ENTER, 'Y', ENTER, ENTER});
@@ -148,34 +141,38 @@ TEST_F(ComposeTest, DeletingAChartMovesTheLaterOnesUp)
     EXPECT_TRUE(seen("Setup (Chart 1 of 2)"));
 }
 
-TEST_F(ComposeTest, ChartNumberOutsideTheReportIsRefused)
-{
+TEST_F(ComposeTest, ChartNumberOutsideTheReportIsRefused) {
     make_report({4, 6});
     int number = -1;
-    run_watching([&] {
-        open_window(COMPOSE_WINDOW);
-        number = ask_chart_number();
-        close_window();
-    }, join({{'7', ENTER}, {ENTER}, typed("2"), {ENTER}}));
+    run_watching(
+        [&] {
+            open_window(COMPOSE_WINDOW);
+            number = ask_chart_number();
+            close_window();
+        },
+        join({{'7', ENTER}, {ENTER}, typed("2"), {ENTER}}));
     EXPECT_TRUE(seen("Must be between 1 and 2"));
     EXPECT_EQ(number, 2);
 
-    run_watching([&] {
-        open_window(COMPOSE_WINDOW);
-        number = ask_chart_number();
-        close_window();
-    }, {'0', ENTER, 'N', ENTER});
+    run_watching(
+        [&] {
+            open_window(COMPOSE_WINDOW);
+            number = ask_chart_number();
+            close_window();
+        },
+        {'0', ENTER, 'N', ENTER});
     EXPECT_EQ(number, 0);
-    run_watching([&] {
-        open_window(COMPOSE_WINDOW);
-        number = ask_chart_number();
-        close_window();
-    }, {KEY_ESC});
+    run_watching(
+        [&] {
+            open_window(COMPOSE_WINDOW);
+            number = ask_chart_number();
+            close_window();
+        },
+        {KEY_ESC});
     EXPECT_EQ(number, 0);
 }
 
-TEST_F(ComposeTest, AFullReportRefusesOnlyAdding)
-{
+TEST_F(ComposeTest, AFullReportRefusesOnlyAdding) {
     make_report({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
     run_watching([] { compose_report(); }, {'2', ENTER, ENTER, '1', ENTER, ENTER, ENTER});
     EXPECT_TRUE(seen("A report holds at most 20 charts"));
@@ -183,19 +180,20 @@ TEST_F(ComposeTest, AFullReportRefusesOnlyAdding)
     EXPECT_EQ(report_chart_count, 20);
 }
 
-TEST_F(ComposeTest, HeaderEditedOnTwoLinesBecomesOneLine)
-{
+TEST_F(ComposeTest, HeaderEditedOnTwoLinesBecomesOneLine) {
     ChartSetup chart = {};
     ASSERT_TRUE(chart_set_header(&chart, "Old"));
     // Y, then the editor: End of text, a line break, more text, ESC.
-    std::vector<int> keys = join({{'Y', ENTER}, {KEY_END}, typed(" head"), {ENTER}, typed("second"),
-                                  {KEY_ESC}});
+    std::vector<int> keys =
+        join({{'Y', ENTER}, {KEY_END}, typed(" head"), {ENTER}, typed("second"), {KEY_ESC}});
     int key = 0;
-    run_watching([&] {
-        open_window(COMPOSE_WINDOW);
-        key = edit_chart_field(&chart, 8, 4, 36);
-        close_window();
-    }, keys);
+    run_watching(
+        [&] {
+            open_window(COMPOSE_WINDOW);
+            key = edit_chart_field(&chart, 8, 4, 36);
+            close_window();
+        },
+        keys);
     EXPECT_TRUE(seen("Enter header text (shown on two lines)"));
     EXPECT_EQ(key, KEY_ENTER);
     ASSERT_NE(chart.header, nullptr);
@@ -203,17 +201,18 @@ TEST_F(ComposeTest, HeaderEditedOnTwoLinesBecomesOneLine)
     report_chart_clear(&chart);
 }
 
-TEST_F(ComposeTest, SubjectChosenThroughTheCardSearch)
-{
+TEST_F(ComposeTest, SubjectChosenThroughTheCardSearch) {
     add_card({"Smith,John"});
     ChartSetup chart = {};
     // Select? Y; the search menu: cards on the desk, Return on the first.
     int key = 0;
-    run_watching([&] {
-        open_window(COMPOSE_WINDOW);
-        key = edit_chart_field(&chart, 1, 1, 6);
-        close_window();
-    }, {ENTER, KEY_F2, ENTER});
+    run_watching(
+        [&] {
+            open_window(COMPOSE_WINDOW);
+            key = edit_chart_field(&chart, 1, 1, 6);
+            close_window();
+        },
+        {ENTER, KEY_F2, ENTER});
     EXPECT_EQ(key, KEY_ENTER);
     EXPECT_EQ(chart.subject.number, 1);
     EXPECT_STREQ(chart.subject.name, "Smith,John");
@@ -224,20 +223,22 @@ TEST_F(ComposeTest, SubjectChosenThroughTheCardSearch)
 
 namespace {
 
-TEST_F(ComposeTest, PrintFullReportsScreen)
-{
+TEST_F(ComposeTest, PrintFullReportsScreen) {
     vconsole_clear_tones();
     // A key the screen does not know, F4 with no report (and its key), ESC.
-    run_watching([] {
-        open_window(ScreenRect{MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT, MENU_WINDOW_BOTTOM});
-        full_reports_menu();
-        close_window();
-    }, {KEY_F9, KEY_F4, KEY_ENTER, KEY_ESC});
+    run_watching(
+        [] {
+            open_window(ScreenRect{MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT, MENU_WINDOW_BOTTOM});
+            full_reports_menu();
+            close_window();
+        },
+        {KEY_F9, KEY_F4, KEY_ENTER, KEY_ESC});
     ASSERT_FALSE(screens.empty());
     const std::string& first = screens.front();
     EXPECT_NE(first.find("Print Full Reports"), std::string::npos) << first;
     EXPECT_NE(first.find("Reports are composed of the following components:"), std::string::npos) << first;
-    EXPECT_NE(first.find("F2 - Load Report Configuration   F3 - Compose Report   F4 - Print"), std::string::npos);
+    EXPECT_NE(first.find("F2 - Load Report Configuration   F3 - Compose Report   F4 - Print"),
+              std::string::npos);
     EXPECT_NE(first.find("ESC - Reports"), std::string::npos);
     EXPECT_TRUE(seen("No reports have been composed"));
     EXPECT_EQ(vconsole_tones().size(), 1u);

@@ -10,8 +10,7 @@ class FullReportTest : public ComposeTest {
 protected:
     // Four generations on the father's side: son, father and mother,
     // grandfather, great-grandfather.
-    void make_family()
-    {
+    void make_family() {
         son = add_card({"Smith,Son"});
         father = add_card({"Smith,Father"});
         mother = add_card({"Jones,Mother"});
@@ -24,13 +23,11 @@ protected:
         ASSERT_EQ(file_quietly(), 1);
     }
 
-    ChartSetup* add_chart(int type, DeskEntry* subject, int generations)
-    {
+    ChartSetup* add_chart(int type, DeskEntry* subject, int generations) {
         EXPECT_TRUE(report_ensure());
         ChartSetup* chart = &report_charts[report_chart_count++];
         chart_set_type(chart, type);
-        if (subject != nullptr)
-            chart->subject = subject_of(subject);
+        if (subject != nullptr) chart->subject = subject_of(subject);
         chart->generations = int16_t(generations);
         return chart;
     }
@@ -38,8 +35,7 @@ protected:
     // Runs the report to its closing message. Printing polls the keyboard
     // for ESC and so takes any key typed ahead: the flow is left waiting
     // for the key after "Done Processing Reports".
-    FlowResult run_to_the_end(const std::vector<int>& keys)
-    {
+    FlowResult run_to_the_end(const std::vector<int>& keys) {
         screens.clear();
         FlowResult r = run_flow_watching([] { print_full_report(); }, keys, &screens);
         EXPECT_TRUE(r.keys_ran_out);
@@ -55,8 +51,7 @@ protected:
     DeskEntry* great = nullptr;
 };
 
-TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
-{
+TEST_F(FullReportTest, ChartsContinuationsAndReferenceData) {
     make_family();
     ChartSetup* pedigree = add_chart(CHART_PEDIGREE, son, 2);
     pedigree->flags |= CHART_ATTACH_CARDS;
@@ -70,11 +65,11 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
     substitute_header_markers(descendant, numbered);
 
     std::vector<int> keys = {
-        ENTER, '3', ENTER, // chart 2 has no generations: Y, 3
-        ENTER, ENTER,      // one card a page, no worksheet entries
-        '1', ENTER,        // "Where should file be printed?": Printer
-        ENTER,             // no check of the printer setup
-        ENTER,             // starting page number
+        ENTER, '3',   ENTER, // chart 2 has no generations: Y, 3
+        ENTER, ENTER,        // one card a page, no worksheet entries
+        '1',   ENTER,        // "Where should file be printed?": Printer
+        ENTER,               // no check of the printer setup
+        ENTER,               // starting page number
     };
     FlowResult r = run_to_the_end(keys);
     EXPECT_TRUE(seen("Number of generations not selected for Descendant"));
@@ -103,8 +98,7 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData)
         EXPECT_EQ(count_of(cards, "Card 000" + std::to_string(number) + " "), 1u) << cards;
 }
 
-TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace)
-{
+TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace) {
     make_family();
     ChartSetup* chart = add_chart(CHART_PEDIGREE, son, 2);
     chart->generations_per_page = 2;
@@ -116,15 +110,13 @@ TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace)
     EXPECT_EQ(out.find("Reference Data"), std::string::npos) << out;
 }
 
-TEST_F(FullReportTest, NoChartsComposed)
-{
+TEST_F(FullReportTest, NoChartsComposed) {
     run_watching([] { print_full_report(); }, {ENTER});
     EXPECT_TRUE(seen("No reports have been composed"));
     EXPECT_EQ(spooled(), "");
 }
 
-TEST_F(FullReportTest, DecliningToChooseASubjectEndsTheReport)
-{
+TEST_F(FullReportTest, DecliningToChooseASubjectEndsTheReport) {
     add_chart(CHART_PEDIGREE, nullptr, 3);
     run_watching([] { print_full_report(); }, {'N', ENTER});
     EXPECT_TRUE(seen("No individual is selected for (Pedigree  )"));
@@ -133,8 +125,7 @@ TEST_F(FullReportTest, DecliningToChooseASubjectEndsTheReport)
     EXPECT_EQ(spooled(), "");
 }
 
-TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked)
-{
+TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked) {
     make_family();
     add_chart(CHART_PEDIGREE, nullptr, 2);
     // Choose one now: Y; the search menu's desk list, its first card; the
@@ -144,8 +135,7 @@ TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked)
     EXPECT_NE(spooled().find("CHART 1"), std::string::npos);
 }
 
-TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn)
-{
+TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn) {
     make_family();
     add_chart(CHART_PEDIGREE, son, 2);
     add_chart(CHART_PEDIGREE, nullptr, 2);

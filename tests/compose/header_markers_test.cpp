@@ -3,8 +3,7 @@
 
 namespace {
 
-TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace)
-{
+TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace) {
     report_date_confirmed = true;
     std::string tail_date = std::string(158, 'a') + "@date@";
     struct Case {
@@ -42,15 +41,12 @@ TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace)
         EXPECT_EQ(std::string(chart.header), c.header);
         EXPECT_EQ(std::string(text), c.header);
         EXPECT_EQ((chart.flags & CHART_PAGE_NUMBER) != 0, c.page_column >= 0);
-        if (c.page_column >= 0) {
-            EXPECT_EQ(chart.page_number_column, c.page_column);
-        }
+        if (c.page_column >= 0) { EXPECT_EQ(chart.page_number_column, c.page_column); }
         report_chart_clear(&chart);
     }
 }
 
-TEST_F(ComposeTest, ShortReportDateLeavesNoMarkerBehind)
-{
+TEST_F(ComposeTest, ShortReportDateLeavesNoMarkerBehind) {
     report_date_confirmed = true;
     std::strcpy(today_text, "1990");
     ChartSetup chart = {};

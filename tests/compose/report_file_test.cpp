@@ -6,17 +6,15 @@
 
 namespace {
 
-const char EXAMPLE[] =
-    ".PEDIGREE 12\n"
-    ".CHARPERINCH 17\n"
-    ".GENPERPAGE 4\n"
-    ".HEADER\n"
-    "Family of @name@           printed @date@        page @p@\n"
-    ".DESCENDANT 5\n"
-    ".INCLUDECARDS\n";
+const char EXAMPLE[] = ".PEDIGREE 12\n"
+                       ".CHARPERINCH 17\n"
+                       ".GENPERPAGE 4\n"
+                       ".HEADER\n"
+                       "Family of @name@           printed @date@        page @p@\n"
+                       ".DESCENDANT 5\n"
+                       ".INCLUDECARDS\n";
 
-TEST_F(ComposeTest, LoadingTheExampleFileBuildsTwoCharts)
-{
+TEST_F(ComposeTest, LoadingTheExampleFileBuildsTwoCharts) {
     tmp.write("FAMILY.RPD", EXAMPLE);
     // Choose the file, confirm the report date, then the key after "Data Loaded".
     run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
@@ -47,8 +45,7 @@ TEST_F(ComposeTest, LoadingTheExampleFileBuildsTwoCharts)
     EXPECT_EQ(descendant.flags & ~CHART_TYPE_BITS, CHART_ATTACH_CARDS);
 }
 
-TEST_F(ComposeTest, KeywordValues)
-{
+TEST_F(ComposeTest, KeywordValues) {
     struct Case {
         const char* text;
         int type, generations, format, per_page, lpi;
@@ -91,8 +88,7 @@ TEST_F(ComposeTest, KeywordValues)
     }
 }
 
-TEST_F(ComposeTest, DateIsAskedOnceForTwoHeaders)
-{
+TEST_F(ComposeTest, DateIsAskedOnceForTwoHeaders) {
     // One key only: a second question would run out of keys.
     run_watching([&] { read_text(".PEDIGREE 2\n.HEADER\n@date@\n.DESCENDANT 3\n.HEADER\nOn @DATE@\n"); },
                  {KEY_ENTER});
@@ -102,12 +98,10 @@ TEST_F(ComposeTest, DateIsAskedOnceForTwoHeaders)
     EXPECT_TRUE(report_date_confirmed);
 }
 
-TEST_F(ComposeTest, AnotherReportDateTypedIsUsed)
-{
+TEST_F(ComposeTest, AnotherReportDateTypedIsUsed) {
     // N, then the date field: Home-free overwrite of "15 Mar 2024".
     std::vector<int> keys = {'N', KEY_ENTER};
-    for (char c : std::string("1 Apr 1999   "))
-        keys.push_back(c);
+    for (char c : std::string("1 Apr 1999   ")) keys.push_back(c);
     keys.push_back(KEY_ENTER);
     run_watching([&] { read_text(".PEDIGREE 2\n.HEADER\n[@date@]\n"); }, keys);
     ASSERT_EQ(report_chart_count, 1);
@@ -115,19 +109,16 @@ TEST_F(ComposeTest, AnotherReportDateTypedIsUsed)
     EXPECT_STREQ(report_charts[0].header, "[1 Apr 1999");
 }
 
-TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan)
-{
+TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan) {
     report_date_confirmed = true;
     std::string nul_bytes(".PEDIGREE 3\0\0\n.DESC\0ENDANT 2\n\0.PEDIGREE 1\n", 42);
     std::string binary;
-    for (int i = 0; i < 2000; i++)
-        binary += char((i * 37 + 11) & 0xFF);
+    for (int i = 0; i < 2000; i++) binary += char((i * 37 + 11) & 0xFF);
     std::string long_line = std::string(400, 'x') + ".DESCENDANT 3\n.PEDIGREE 1\n";
     std::string long_keyword = "." + std::string(300, 'P') + "\n.PEDIGREE 4\n";
     std::string long_header = ".PEDIGREE 2\n.HEADER\n" + std::string(200, 'h') + ".DESCENDANT 9\n";
     std::string many;
-    for (int i = 1; i <= 25; i++)
-        many += ".DESCENDANT " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 25; i++) many += ".DESCENDANT " + std::to_string(i) + "\n";
     many += ".INCLUDECARDS\n.HEADER\nlost\n";
 
     struct Case {
@@ -149,21 +140,19 @@ TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FlowResult r = run_flow([&] {
-            ReportFileReader reader = read_text(c.text);
-            EXPECT_EQ(reader.charts_dropped, c.dropped);
-        }, {});
+        FlowResult r = run_flow(
+            [&] {
+                ReportFileReader reader = read_text(c.text);
+                EXPECT_EQ(reader.charts_dropped, c.dropped);
+            },
+            {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        if (c.charts >= 0) {
-            EXPECT_EQ(report_chart_count, c.charts);
-        }
+        if (c.charts >= 0) { EXPECT_EQ(report_chart_count, c.charts); }
         EXPECT_LE(report_chart_count, REPORT_CHART_LIMIT);
         for (int i = 0; i < report_chart_count; i++) {
             const ChartSetup& chart = report_charts[i];
             EXPECT_LT(chart_format(&chart), PAGE_FORMAT_COUNT);
-            if (chart.header != nullptr) {
-                EXPECT_LE(std::strlen(chart.header), size_t(REPORT_HEADER_MAX));
-            }
+            if (chart.header != nullptr) { EXPECT_LE(std::strlen(chart.header), size_t(REPORT_HEADER_MAX)); }
         }
     }
 
@@ -182,8 +171,7 @@ TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan)
     EXPECT_EQ(report_charts[0].generations_per_page, 0);
 }
 
-TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport)
-{
+TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport) {
     read_text(".PEDIGREE 6\n");
     tmp.write("GONE.RPD", ".DESCENDANT 2\n");
     fs_inject_fault(FS_OP_OPEN, 1, EACCES, false);
@@ -194,8 +182,7 @@ TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport)
     EXPECT_EQ(report_charts[0].generations, 6);
 }
 
-TEST_F(ComposeTest, EscLeavesTheChooserAndAnotherKeyIsRefused)
-{
+TEST_F(ComposeTest, EscLeavesTheChooserAndAnotherKeyIsRefused) {
     tmp.write("ONE.RPD", ".DESCENDANT 2\n");
     vconsole_clear_tones();
     run_watching([] { load_report_file(); }, {KEY_F5, KEY_ESC});

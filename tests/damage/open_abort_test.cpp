@@ -37,10 +37,12 @@ TEST_F(OpenAbort, AnAbortWhileOpeningLeavesNoMarker) {
              ASSERT_EQ(fs_remove(t->tmp.file("FAM.KEY").c_str()), 0);
              t->tmp.mkdir("FAM.KEY");
          },
-         {KEY_ENTER, KEY_ENTER}, "Program aborted"},
+         {KEY_ENTER, KEY_ENTER},
+         "Program aborted"},
         {"dictionary of another page size",
          [](OpenAbort* t) { t->patch("FAM.CRD", CRD_HEADER_SIZE, PairTest::le16(512)); },
-         {KEY_ENTER}, "Program aborted   Init Index File - Premature End of file"},
+         {KEY_ENTER},
+         "Program aborted   Init Index File - Premature End of file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

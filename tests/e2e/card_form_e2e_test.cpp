@@ -16,7 +16,8 @@ namespace {
 // Image line n of an unscrolled card window is on screen row 3 + n.
 constexpr int CARD_ROW0 = 3;
 
-const std::string COMMENT_LINE_1 = "Came to Boston as a boy and worked the family farm on the river road until";
+const std::string COMMENT_LINE_1 =
+    "Came to Boston as a boy and worked the family farm on the river road until";
 const std::string COMMENT_LINE_2 = "the great flood of that spring took the barn and the mill.";
 
 ::testing::AssertionResult type_the_card(Tmux& tmux) {

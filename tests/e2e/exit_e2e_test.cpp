@@ -23,9 +23,9 @@ enum class WayOut { TERMINATE, HANGUP, ESCAPE };
 
 const char* way_name(WayOut way) {
     switch (way) {
-    case WayOut::TERMINATE: return "SIGTERM";
-    case WayOut::HANGUP: return "SIGHUP";
-    case WayOut::ESCAPE: return "ESC";
+        case WayOut::TERMINATE: return "SIGTERM";
+        case WayOut::HANGUP: return "SIGHUP";
+        case WayOut::ESCAPE: return "ESC";
     }
     return "?";
 }
@@ -82,22 +82,20 @@ TEST(WayOut, UnsavedCardIsFiledOnTerminateHangupAndEsc) {
             ASSERT_GT(pid, 0);
 
             switch (way) {
-            case WayOut::TERMINATE:
-                ASSERT_EQ(kill(pid, SIGTERM), 0);
-                break;
-            case WayOut::HANGUP:
-                // The terminal goes away under the program.
-                tmux.run("kill-server");
-                break;
-            case WayOut::ESCAPE:
-                ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
-                ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "ESC - Exit Program"));
-                tmux.send_keys({"Escape"});
-                ASSERT_TRUE(e2e_wait(tmux, "Filing Cards"));
-                EXPECT_TRUE(e2e_wait(tmux, "Card:1: Smith,John Paul"));
-                ASSERT_TRUE(e2e_wait(tmux, "PRESS ANY KEY"));
-                tmux.send_keys({"Space"});
-                break;
+                case WayOut::TERMINATE: ASSERT_EQ(kill(pid, SIGTERM), 0); break;
+                case WayOut::HANGUP:
+                    // The terminal goes away under the program.
+                    tmux.run("kill-server");
+                    break;
+                case WayOut::ESCAPE:
+                    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
+                    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "ESC - Exit Program"));
+                    tmux.send_keys({"Escape"});
+                    ASSERT_TRUE(e2e_wait(tmux, "Filing Cards"));
+                    EXPECT_TRUE(e2e_wait(tmux, "Card:1: Smith,John Paul"));
+                    ASSERT_TRUE(e2e_wait(tmux, "PRESS ANY KEY"));
+                    tmux.send_keys({"Space"});
+                    break;
             }
             EXPECT_EQ(tmux.exit_code(10000), 0);
             EXPECT_TRUE(process_gone(pid, 5000));
@@ -169,8 +167,8 @@ TEST(WayOut, ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
                 ASSERT_TRUE(e2e_press(tmux, {"Y", "Enter"}, "Is there already a card for this child?"));
             }
             ASSERT_TRUE(e2e_press(tmux, {"N", "Enter"}, "Enter Surname"));
-            ASSERT_TRUE(e2e_fill_new_card(tmux, {c.spouse ? "Smith,Mary Ann" : "Smith,Thomas",
-                                                 c.spouse ? "F" : "M", "", "", ""}));
+            ASSERT_TRUE(e2e_fill_new_card(
+                tmux, {c.spouse ? "Smith,Mary Ann" : "Smith,Thomas", c.spouse ? "F" : "M", "", "", ""}));
             ASSERT_TRUE(e2e_wait(tmux, c.wait_for));
             ASSERT_EQ(kill(e2e_pid(tmux), SIGTERM), 0);
             EXPECT_EQ(tmux.exit_code(10000), 0);
@@ -180,8 +178,9 @@ TEST(WayOut, ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
         ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
         // Both cards were filed: the file holds every card its header counts.
         tmux.send_keys({"F2"});
-            for (int waited = 0; waited < 5000 && tmux.capture().find("F4 - Search for card by number") ==
-                                                  std::string::npos; waited += 40) {
+        for (int waited = 0;
+             waited < 5000 && tmux.capture().find("F4 - Search for card by number") == std::string::npos;
+             waited += 40) {
             if (tmux.capture().find("Card file is short") != std::string::npos) {
                 ADD_FAILURE() << "the new card was not filed:\n" << tmux.capture();
                 tmux.send_keys({"Space"});
@@ -202,7 +201,9 @@ TEST(WayOut, ShutdownInsideALinkDialogueKeepsBothHalvesOfTheLink) {
             return false;
         };
         EXPECT_EQ(lists(john, "Card 0002:"), lists(other, "Card 0001:"))
-            << "John:\n" << ::testing::PrintToString(john) << "\nother:\n" << ::testing::PrintToString(other);
+            << "John:\n"
+            << ::testing::PrintToString(john) << "\nother:\n"
+            << ::testing::PrintToString(other);
         ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
         ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
         EXPECT_EQ(tmux.exit_code(), 0);

@@ -160,7 +160,9 @@ std::string kin(const char* word, int number, const std::string& name, const cha
     return buffer;
 }
 
-std::string born(const std::string& date_and_place) { return "    " + date_and_place; }
+std::string born(const std::string& date_and_place) {
+    return "    " + date_and_place;
+}
 
 // A whole card image: the fixed lines of a card with no address, its birth,
 // its relatives, and the empty comments.
@@ -202,32 +204,26 @@ TEST(Family, CoupleChildrenAdoptedAndGrandchildAreLinkedOnEveryCard) {
         std::string name;
         std::vector<std::string> lines;
     } cards[] = {
-        {"Smith,John Paul",
-         image("Card 0001 Sex:M  Occup: ____________________", john_birth,
-               {kin("Wife   ", 2, "Smith,Mary Ann ", nullptr), marriage,
-                kin("Daughter", 4, "Smith,Sarah ", "Biological"), born(sarah_birth),
-                kin("Son     ", 3, "Smith,Thomas ", "Biological"), born(thomas_birth),
-                kin("Son     ", 5, "Brown,Peter ", "Adopted"), born(peter_birth)})},
-        {"Smith,Mary Ann",
-         image("Card 0002 Sex:F  Occup: ____________________", mary_birth,
-               {kin("Husband", 1, "Smith,John Paul ", nullptr), marriage,
-                kin("Daughter", 4, "Smith,Sarah ", "Biological"), born(sarah_birth),
-                kin("Son     ", 3, "Smith,Thomas ", "Biological"), born(thomas_birth)})},
-        {"Smith,Thomas",
-         image("Card 0003 Sex:M  Occup: ____________________", thomas_birth,
-               {kin("Father", 1, "Smith,John Paul ", "Biological"),
-                kin("Mother", 2, "Smith,Mary Ann ", "Biological"),
-                kin("Son     ", 6, "Smith,William ", "Biological"), born(william_birth)})},
-        {"Smith,Sarah",
-         image("Card 0004 Sex:F  Occup: ____________________", sarah_birth,
-               {kin("Father", 1, "Smith,John Paul ", "Biological"),
-                kin("Mother", 2, "Smith,Mary Ann ", "Biological")})},
-        {"Brown,Peter",
-         image("Card 0005 Sex:M  Occup: ____________________", peter_birth,
-               {kin("Father", 1, "Smith,John Paul ", "Adopted")})},
-        {"Smith,William",
-         image("Card 0006 Sex:M  Occup: ____________________", william_birth,
-               {kin("Father", 3, "Smith,Thomas ", "Biological")})},
+        {"Smith,John Paul", image("Card 0001 Sex:M  Occup: ____________________", john_birth,
+                                  {kin("Wife   ", 2, "Smith,Mary Ann ", nullptr), marriage,
+                                   kin("Daughter", 4, "Smith,Sarah ", "Biological"), born(sarah_birth),
+                                   kin("Son     ", 3, "Smith,Thomas ", "Biological"), born(thomas_birth),
+                                   kin("Son     ", 5, "Brown,Peter ", "Adopted"), born(peter_birth)})},
+        {"Smith,Mary Ann", image("Card 0002 Sex:F  Occup: ____________________", mary_birth,
+                                 {kin("Husband", 1, "Smith,John Paul ", nullptr), marriage,
+                                  kin("Daughter", 4, "Smith,Sarah ", "Biological"), born(sarah_birth),
+                                  kin("Son     ", 3, "Smith,Thomas ", "Biological"), born(thomas_birth)})},
+        {"Smith,Thomas", image("Card 0003 Sex:M  Occup: ____________________", thomas_birth,
+                               {kin("Father", 1, "Smith,John Paul ", "Biological"),
+                                kin("Mother", 2, "Smith,Mary Ann ", "Biological"),
+                                kin("Son     ", 6, "Smith,William ", "Biological"), born(william_birth)})},
+        {"Smith,Sarah", image("Card 0004 Sex:F  Occup: ____________________", sarah_birth,
+                              {kin("Father", 1, "Smith,John Paul ", "Biological"),
+                               kin("Mother", 2, "Smith,Mary Ann ", "Biological")})},
+        {"Brown,Peter", image("Card 0005 Sex:M  Occup: ____________________", peter_birth,
+                              {kin("Father", 1, "Smith,John Paul ", "Adopted")})},
+        {"Smith,William", image("Card 0006 Sex:M  Occup: ____________________", william_birth,
+                                {kin("Father", 3, "Smith,Thomas ", "Biological")})},
     };
     // Trailing blanks are not on the screen.
     for (Expected& card : cards)

@@ -30,7 +30,8 @@ struct Stamps {
 };
 
 ::testing::AssertionResult read_stamps(const TempDir& dir, Stamps* stamps) {
-    if (!read_u32(dir.read("FAM.CRD"), 15, &stamps->cards) || !read_u32(dir.read("FAM.KEY"), 16, &stamps->keys))
+    if (!read_u32(dir.read("FAM.CRD"), 15, &stamps->cards) ||
+        !read_u32(dir.read("FAM.KEY"), 16, &stamps->keys))
         return ::testing::AssertionFailure() << "a file of the pair is too short";
     return ::testing::AssertionSuccess();
 }
@@ -52,8 +53,8 @@ std::string list_row(const std::vector<std::string>& rows, int row) {
     size_t first = text.find(bar, text.find(bar) + bar.size()); // the window's left edge
     if (first == std::string::npos) return "";
     size_t last = text.find(bar, first + bar.size());
-    std::string inside = text.substr(first + bar.size(), last == std::string::npos ? std::string::npos
-                                                                                   : last - first - bar.size());
+    std::string inside = text.substr(
+        first + bar.size(), last == std::string::npos ? std::string::npos : last - first - bar.size());
     size_t end = inside.find_last_not_of(' ');
     return end == std::string::npos ? "" : inside.substr(0, end + 1);
 }
@@ -99,8 +100,10 @@ TEST(FindingCards, SurnameSearchFromDeleteACardPeeksAndLeavesThePairClean) {
         for (int row = 0; row < 25; ++row)
             if (rows[row].find("Card by full name: \"Smith\"") != std::string::npos) title = row;
         ASSERT_GE(title, 0);
-        EXPECT_EQ(list_row(rows, title + 1), " Smith,Anna                         3      In File") << tmux.capture();
-        EXPECT_EQ(list_row(rows, title + 2), " Smith,John Paul                    1      In File") << tmux.capture();
+        EXPECT_EQ(list_row(rows, title + 1), " Smith,Anna                         3      In File")
+            << tmux.capture();
+        EXPECT_EQ(list_row(rows, title + 2), " Smith,John Paul                    1      In File")
+            << tmux.capture();
         EXPECT_EQ(tmux.capture().find("Jones"), std::string::npos) << tmux.capture();
 
         std::vector<std::string> card;

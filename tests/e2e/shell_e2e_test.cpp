@@ -30,7 +30,9 @@ std::string framed(int col, const std::string& text, int text_cells) {
     return "║" + std::string(col - 1, ' ') + text + std::string(78 - (col - 1) - text_cells, ' ') + "║";
 }
 
-std::string program() { return shell_quote(kinfolio_binary()); }
+std::string program() {
+    return shell_quote(kinfolio_binary());
+}
 
 // Names of the files in a directory.
 std::vector<std::string> files_in(const TempDir& dir) {
@@ -73,8 +75,8 @@ TEST_F(FirstRun, TitleScreenPromptLinesRefusedKeyAndEsc) {
     EXPECT_EQ(rows[12], framed(1, " " + std::string(76, '-'), 77));
     EXPECT_EQ(rows[23], framed(1, "", 0));
     EXPECT_EQ(rows[24], "╚" + repeated("═", 9) +
-                            "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities" +
-                            repeated("═", 11) + "╝");
+                            "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities" + repeated("═", 11) +
+                            "╝");
 
     // A key the menu does not know rings the bell and leaves the screen as it was.
     EXPECT_EQ(tmux.display("#{window_bell_flag}"), "0");

@@ -16,19 +16,19 @@ std::string sample_image() {
     std::string b(CONFIG_FILE_SIZE, '\0');
     const unsigned char colours_bytes[6] = {0x4F, 0x1F, 0x1E, 0x74, 0x0E, 0x0D};
     for (int i = 0; i < 6; i++) b[i] = (char)colours_bytes[i];
-    memcpy(&b[6], "B:\\", 3);          // data directory
-    memcpy(&b[71], "data/keys/", 10);  // index directory
-    b[136] = 2;                        // lpt3:
-    memcpy(&b[137], "OKI192", 6);      // setup file
-    b[207] = 1;                        // 12 cpi
-    b[208] = 1;                        // 8 lpi
-    b[209] = (char)0x2C;               // width 300 = 0x012C, low byte first
+    memcpy(&b[6], "B:\\", 3);         // data directory
+    memcpy(&b[71], "data/keys/", 10); // index directory
+    b[136] = 2;                       // lpt3:
+    memcpy(&b[137], "OKI192", 6);     // setup file
+    b[207] = 1;                       // 12 cpi
+    b[208] = 1;                       // 8 lpi
+    b[209] = (char)0x2C;              // width 300 = 0x012C, low byte first
     b[210] = (char)0x01;
-    b[211] = (char)0xFE;               // length -2 = 0xFFFE
+    b[211] = (char)0xFE; // length -2 = 0xFFFE
     b[212] = (char)0xFF;
-    b[213] = 1;                        // form feed
-    b[214] = 0;                        // CR with LF
-    b[215] = 3;                        // worksheet spouses, parents, children
+    b[213] = 1; // form feed
+    b[214] = 0; // CR with LF
+    b[215] = 3; // worksheet spouses, parents, children
     b[216] = 5;
     b[217] = 7;
     return b;
@@ -181,11 +181,11 @@ TEST_F(ConfigFile, LongStringsAreCutInsideTheirFields) {
 // Damaged files: fields without their zero, indexes out of range.
 TEST_F(ConfigFile, DamagedFieldsGiveUsableSettings) {
     std::string b = sample_image();
-    memset(&b[6], 'x', 65);    // data directory runs into the index directory
-    memset(&b[137], 'y', 70);  // setup name runs into the spacing bytes
-    b[136] = 7;                // no such port
-    b[207] = 3;                // no such character size
-    b[208] = (char)200;        // no such line spacing
+    memset(&b[6], 'x', 65);   // data directory runs into the index directory
+    memset(&b[137], 'y', 70); // setup name runs into the spacing bytes
+    b[136] = 7;               // no such port
+    b[207] = 3;               // no such character size
+    b[208] = (char)200;       // no such line spacing
     tmp.write("kinfolio.cfg", b);
     FlowResult r = run_flow([] { config_read(); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;

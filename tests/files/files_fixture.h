@@ -34,8 +34,8 @@ protected:
         FlowResult r = run_flow(fn, keys);
         bool shown = r.keys_ran_out && r.screen.find(text) != std::string::npos;
         if (!shown) {
-            ADD_FAILURE() << "\"" << text << "\" not shown" << (r.keys_ran_out ? "" : " (flow ended)")
-                          << "\n" << r.screen;
+            ADD_FAILURE() << "\"" << text << "\" not shown" << (r.keys_ran_out ? "" : " (flow ended)") << "\n"
+                          << r.screen;
         }
         close_windows_left_open();
         screen_init();
@@ -44,9 +44,7 @@ protected:
 
     // A flow cut while waiting for a key leaves its windows open.
     static void close_windows_left_open() {
-        while (window_top > 0) {
-            close_window();
-        }
+        while (window_top > 0) { close_window(); }
     }
 
     // Files named by the test live in the temporary directory.
@@ -57,9 +55,7 @@ protected:
         int count = 0;
         char name[256];
         if (fs_search_begin(dir.c_str(), ".tmp")) {
-            while (fs_search_next(name, sizeof name)) {
-                count++;
-            }
+            while (fs_search_next(name, sizeof name)) { count++; }
         }
         return count;
     }

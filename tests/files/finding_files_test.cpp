@@ -23,9 +23,9 @@ TEST_F(FindOnPath, SearchesTheCurrentDirectoryThenEachPathEntry) {
     };
     const Case cases[] = {
         {a + ":" + b, "b"},
-        {"::" + a + "::" + b + ":", "b"},        // empty entries are skipped
-        {a + "/;;" + b + "/", "b"},              // ";" as written for a PC
-        {huge + ":" + b, "b"},                   // an entry too long for the buffer
+        {"::" + a + "::" + b + ":", "b"}, // empty entries are skipped
+        {a + "/;;" + b + "/", "b"},       // ";" as written for a PC
+        {huge + ":" + b, "b"},            // an entry too long for the buffer
         {a, nullptr},
         {"", nullptr},
         {":::", nullptr},
@@ -59,8 +59,9 @@ TEST(NormalizeDirectory, EndsADirectoryWithASeparator) {
         const char* want;
     };
     const Case cases[] = {
-        {"", ""}, {"   ", "   "}, {"data", "data/"}, {"data/", "data/"},
-        {"B:", "B:"}, {"C:\\KIN\\", "C:\\KIN\\"}, {" x", " x/"},
+        {"", ""},           {"   ", "   "}, {"data", "data/"},
+        {"data/", "data/"}, {"B:", "B:"},   {"C:\\KIN\\", "C:\\KIN\\"},
+        {" x", " x/"},
     };
     for (const Case& c : cases) {
         char text[DIRECTORY_SIZE];
@@ -79,14 +80,14 @@ protected:
     FlowResult locate(const std::vector<int>& keys) {
         close_windows_left_open(); // by an earlier flow cut while waiting
         handle = -2;
-        FlowResult r = run_flow([&] {
-            open_window(ScreenRect{6, 6, 46, 18});
-            handle = locate_file(dir, "x", ".CRD");
-            close_window();
-        }, keys);
-        if (handle >= 0) {
-            guarded_close(handle);
-        }
+        FlowResult r = run_flow(
+            [&] {
+                open_window(ScreenRect{6, 6, 46, 18});
+                handle = locate_file(dir, "x", ".CRD");
+                close_window();
+            },
+            keys);
+        if (handle >= 0) { guarded_close(handle); }
         return r;
     }
     char dir[DIRECTORY_SIZE] = "";
@@ -100,11 +101,9 @@ TEST_F(LocateFile, FallsBackThroughTheConfiguredDirectories) {
         const char* result; // dir afterwards
     };
     const Case cases[] = {
-        {"given/", "given/", "given/"},
-        {"", "given/", ""},
-        {"data/", "given/", "data/"},
-        {"index/", "given/", "index/"}, // a card file in the index directory
-        {"index/", "data/", "index/"},  // dir is the data directory itself
+        {"given/", "given/", "given/"}, {"", "given/", ""},
+        {"data/", "given/", "data/"},   {"index/", "given/", "index/"}, // a card file in the index directory
+        {"index/", "data/", "index/"},                                  // dir is the data directory itself
     };
     tmp.mkdir("given");
     tmp.mkdir("data");
@@ -162,9 +161,7 @@ TEST_F(LocateFile, QuestionsAndWaysOut) {
             EXPECT_EQ(handle, -1);
             EXPECT_EQ(r.keys_left, 0u);
         }
-        if (c.shown != nullptr) {
-            EXPECT_TRUE(screen_contains(c.shown)) << r.screen;
-        }
+        if (c.shown != nullptr) { EXPECT_TRUE(screen_contains(c.shown)) << r.screen; }
         EXPECT_EQ(tracked_count, 0);
     }
     EXPECT_TRUE(screen_contains("try a different path?")) << screen_trimmed();
@@ -176,11 +173,13 @@ protected:
     FlowResult pick(const std::vector<int>& keys, bool allow_create = true, const char* ext = ".CRD") {
         close_windows_left_open(); // by an earlier flow cut while waiting
         key = -2;
-        FlowResult r = run_flow([&] {
-            open_window(ScreenRect{6, 6, 46, 18});
-            key = pick_file(dir, name, ext, "KINFOLIO Data Files", allow_create);
-            close_window();
-        }, keys);
+        FlowResult r = run_flow(
+            [&] {
+                open_window(ScreenRect{6, 6, 46, 18});
+                key = pick_file(dir, name, ext, "KINFOLIO Data Files", allow_create);
+                close_window();
+            },
+            keys);
         return r;
     }
     // The name shown on list line `line` (screen row 7 + line).
@@ -213,7 +212,8 @@ TEST_F(PickFile, ListsAtMostFortyNames) {
     EXPECT_EQ(screen_attr(8, 7), colours.text_attr);
     EXPECT_EQ(screen_attr(9, 7), colours.entry_attr);
     EXPECT_TRUE(screen_contains("KINFOLIO Data Files")) << r.screen;
-    EXPECT_TRUE(screen_contains("F2 - Create File   F3 - Enter Path   \x19 - Down   \x18 - Up   RTN - Selection"));
+    EXPECT_TRUE(
+        screen_contains("F2 - Create File   F3 - Enter Path   \x19 - Down   \x18 - Up   RTN - Selection"));
 }
 
 // The data file window shows the path and ten names; moving past them scrolls,
@@ -246,8 +246,8 @@ TEST_F(PickFile, ScrollingBackShowsThePathAgain) {
 }
 
 TEST_F(PickFile, MatchesTheExtensionInAnyLetterCase) {
-    const char* files[] = {"alpha.crd", "beta.CRD", "gamma.Crd", "delta.txt", "epsilon.CRDX",
-                           "averyverylongname.CRD"};
+    const char* files[] = {"alpha.crd", "beta.CRD",     "gamma.Crd",
+                           "delta.txt", "epsilon.CRDX", "averyverylongname.CRD"};
     for (const char* f : files) tmp.write(f, "");
     FlowResult r = pick({KEY_UP, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;

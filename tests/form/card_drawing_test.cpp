@@ -25,8 +25,7 @@ protected:
     // window, trailing blanks removed.
     std::string row_text(int row) {
         const Window* w = current_window;
-        std::string text = screen_text(w->inner.top + row, w->inner.left,
-                                       w->inner.right - w->inner.left + 1);
+        std::string text = screen_text(w->inner.top + row, w->inner.left, w->inner.right - w->inner.left + 1);
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
@@ -59,14 +58,12 @@ TEST_F(CardDrawing, CardScreenShowsTheNameOnTheTabAndTheImage) {
     EXPECT_NE(screen_row(2).find(" Smith,John Paul "), std::string::npos) << screen_trimmed();
     EXPECT_EQ(screen_row(2).find("CARD"), std::string::npos);
     EXPECT_EQ(current_window->scroll, 0);
-    for (int n = 0; n <= 12; n++)
-        EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
+    for (int n = 0; n <= 12; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(row_text(13), "one");
     EXPECT_EQ(row_text(14), "two");
     EXPECT_EQ(row_text(15), "three");
     EXPECT_EQ(row_text(16), "");
-    EXPECT_EQ(screen_attr(current_window->inner.top + 1, current_window->inner.left),
-              colours.text_attr);
+    EXPECT_EQ(screen_attr(current_window->inner.top + 1, current_window->inner.left), colours.text_attr);
 }
 
 TEST_F(CardDrawing, DrawingStopsAtTheWindowBottom) {
@@ -76,8 +73,7 @@ TEST_F(CardDrawing, DrawingStopsAtTheWindowBottom) {
         open_window({0, 0, 79, 9}); // eight rows: lines 0-7
         draw_card_image(0);
     });
-    for (int n = 0; n <= 7; n++)
-        EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
+    for (int n = 0; n <= 7; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(current_window->scroll, 0);
     EXPECT_NE(screen_row(9).find("\xc4\xc4\xc4"), std::string::npos); // the border below is intact
 }
@@ -88,8 +84,7 @@ TEST_F(CardDrawing, DrawingFromAFirstLineLeavesTheRowsAboveAndBlanksTheRest) {
     mark_rows();
     draw([] { draw_card_image(5); });
     EXPECT_EQ(row_text(4), std::string(78, '#'));
-    for (int n = 5; n <= 12; n++)
-        EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
+    for (int n = 5; n <= 12; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(row_text(13), ""); // the empty comment text
     EXPECT_EQ(row_text(20), "");
 }
@@ -103,8 +98,7 @@ TEST_F(CardDrawing, DrawingAboveTheFirstVisibleLineScrollsBackToIt) {
     ASSERT_EQ(current_window->scroll, 5);
     draw([] { draw_card_image(2); });
     EXPECT_EQ(current_window->scroll, 2);
-    for (int n = 2; n <= 9; n++)
-        EXPECT_EQ(row_text(n - 2), image_line(n)) << "line " << n;
+    for (int n = 2; n <= 9; n++) EXPECT_EQ(row_text(n - 2), image_line(n)) << "line " << n;
 
     // A negative first line means line 0.
     draw([] { draw_card_image(-3); });
@@ -118,8 +112,7 @@ TEST_F(CardDrawing, RedrawTopLinesRedrawsOnlyTheFirstNPlusTwoRows) {
     mark_rows();
     const ScreenRect inner = current_window->inner;
     draw([] { redraw_top_lines(1); });
-    for (int n = 0; n <= 2; n++)
-        EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
+    for (int n = 0; n <= 2; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(row_text(3), std::string(78, '#'));
     EXPECT_EQ(current_window->inner.bottom, inner.bottom);
 
@@ -129,8 +122,7 @@ TEST_F(CardDrawing, RedrawTopLinesRedrawsOnlyTheFirstNPlusTwoRows) {
         redraw_top_lines(2);
     });
     ASSERT_EQ(current_window->scroll, 4);
-    for (int n = 4; n <= 7; n++)
-        EXPECT_EQ(row_text(n - 4), image_line(n)) << "line " << n;
+    for (int n = 4; n <= 7; n++) EXPECT_EQ(row_text(n - 4), image_line(n)) << "line " << n;
 }
 
 TEST_F(CardDrawing, CommentLinesEndAtEitherLineEnd) {
@@ -157,7 +149,7 @@ TEST_F(CardDrawing, CommentsScrolledIntoAreDrawnFromTheRightLine) {
     family(comments);
     draw([] {
         open_window({0, 0, 79, 9}); // eight rows
-        move_to(22, 0);            // lines 15-22: comment lines 3-10
+        move_to(22, 0);             // lines 15-22: comment lines 3-10
     });
     ASSERT_EQ(current_window->scroll, 15);
     mark_rows();
@@ -179,8 +171,8 @@ TEST_F(CardDrawing, CommentsScrolledIntoAreDrawnFromTheRightLine) {
 TEST_F(CardDrawing, LinesAsWideAsTheWindowNeverScrollIt) {
     // An inner area 45 columns wide and two rows high: line 1 is exactly 45
     // characters, line 0 longer than the window.
-    DeskEntry* card = add_card(1, SEX_MALE,
-                               {"Smith,John ", "Smythe,Jack Peter", "Smithson,Johann Paul", "J,"});
+    DeskEntry* card =
+        add_card(1, SEX_MALE, {"Smith,John ", "Smythe,Jack Peter", "Smithson,Johann Paul", "J,"});
     current_card = card;
     ASSERT_EQ(image_line(1).size() + 1, size_t(45)); // its last character is a blank
     draw([] {
@@ -205,7 +197,9 @@ TEST_F(CardDrawing, LinesAsWideAsTheWindowNeverScrollIt) {
 
 TEST_F(CardDrawing, NamesAboveCode127AreShownAsTheirCharacters) {
     DeskEntry* card = add_card(1, SEX_FEMALE, {"M\x81ller,J\x94rg ", "Gr\xfc\xdf,J\xe9r\xf4me "});
-    add_card(2, SEX_MALE, {"\xc7" "elik,\xdcmit "});
+    add_card(2, SEX_MALE,
+             {"\xc7"
+              "elik,\xdcmit "});
     add_spouse(card, 2);
     current_card = card;
     draw([] {
@@ -213,7 +207,8 @@ TEST_F(CardDrawing, NamesAboveCode127AreShownAsTheirCharacters) {
         draw_card_image(0);
     });
     EXPECT_EQ(row_text(0), "aka: Gr\xfc\xdf,J\xe9r\xf4me ;");
-    EXPECT_EQ(row_text(9), "Husband Card 0002:\xc7" "elik,\xdcmit");
+    EXPECT_EQ(row_text(9), "Husband Card 0002:\xc7"
+                           "elik,\xdcmit");
 }
 
 } // namespace

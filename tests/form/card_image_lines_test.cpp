@@ -32,8 +32,7 @@ TEST_F(ImageTest, EmptyNewCardShowsWhereDataGo) {
         "Comments:",
         "",
     };
-    for (int n = 0; n < int(std::size(expected)); n++)
-        EXPECT_EQ(line(n), expected[n]) << "line " << n;
+    for (int n = 0; n < int(std::size(expected)); n++) EXPECT_EQ(line(n), expected[n]) << "line " << n;
 
     // Beyond the label the result is the card's own comment text, not the buffer.
     char buffer[CARD_LINE_SIZE];
@@ -54,8 +53,8 @@ TEST_F(ImageTest, FilledHeadLines) {
     card_set_text(c, CARD_ZIP, "01970");
     current_card = card;
     EXPECT_EQ(line(1), "Card 0012 Sex:F  Occup: " + pad("Weaver", 20) + " ");
-    EXPECT_EQ(line(2), "Street:" + pad("12 Elm Street", 25) + "(County:" + pad("Essex", 11) +
-                           ")Phone:    555-1234");
+    EXPECT_EQ(line(2),
+              "Street:" + pad("12 Elm Street", 25) + "(County:" + pad("Essex", 11) + ")Phone:    555-1234");
     EXPECT_EQ(line(3), "City:" + pad("Salem", 24) + " State MA " + pad("01970", 8));
 
     // A field filled to its width pushes nothing out; the phone is right-aligned
@@ -131,8 +130,7 @@ TEST_F(ImageTest, TwoSpousesOneParentThreeChildren) {
         {20, "Comments:"},
         {21, "one\ntwo\x8athree"},
     };
-    for (const auto& e : expected)
-        EXPECT_EQ(line(e.first), e.second) << "line " << e.first;
+    for (const auto& e : expected) EXPECT_EQ(line(e.first), e.second) << "line " << e.first;
 }
 
 struct EndCase {
@@ -144,8 +142,8 @@ TEST_F(ImageTest, EndedMarriageShowsItsEndDateAndReason) {
     // Marriage dates follow the style of the marriage event: month first here.
     event_table.defs[0].type = EVENT_DATE_MONTH_FIRST;
     const EndCase cases[] = {
-        {3, "(Divorce)"}, {1, "(Annuled)"}, {2, "(Death)"}, {4, "(Other)"},
-        {7, "(Other)"}, // a code beyond the table, from a damaged card
+        {3, "(Divorce)"}, {1, "(Annuled)"}, {2, "(Death)"},
+        {4, "(Other)"},   {7, "(Other)"}, // a code beyond the table, from a damaged card
         {0, ""},
     };
     add_card(2, SEX_FEMALE, {"Brown,Mary "});
@@ -206,8 +204,7 @@ TEST_F(ImageTest, EventLines) {
     event_table.defs[2].type = EVENT_DATE_MONTH_FIRST; // Chrstn month first
     const PackedDate date = date_make(1821, 3, 12, DATE_EXACT, false);
     const EventCase cases[] = {
-        {1, date_data(date, "Boston"),
-         "Birth   Date:  12 Mar 1821       Place:Boston                  "},
+        {1, date_data(date, "Boston"), "Birth   Date:  12 Mar 1821       Place:Boston                  "},
         {2, date_data(date, "Boston"), "Chrstn  Date:  Mar 12 1821       Place:" + pad("Boston", 24)},
         {3, date_data(0, ""), "Death  " + EMPTY_DATE + EMPTY_PLACE},
         {4, {}, "Burial " + EMPTY_DATE + EMPTY_PLACE},
@@ -216,7 +213,8 @@ TEST_F(ImageTest, EventLines) {
         {5, {}, "Source :" + blanks(25)},
         // Fields that fill their bytes without a zero (a damaged card) are cut
         // to their width.
-        {1, date_data(date, std::string(25, 'P')), "Birth   Date:  12 Mar 1821       Place:" + std::string(24, 'P')},
+        {1, date_data(date, std::string(25, 'P')),
+         "Birth   Date:  12 Mar 1821       Place:" + std::string(24, 'P')},
         {5, text_data(std::string(26, 'T')), "Source :" + std::string(25, 'T')},
         // An event the table does not hold.
         {19, {}, EMPTY_DATE + EMPTY_PLACE},
@@ -235,8 +233,8 @@ TEST_F(ImageTest, EventLinesFollowTheFileTable) {
     memset(&table, 0, sizeof table);
     table.counts[0] = 3;
     table.counts[1] = 2;
-    const EventDef defs[] = {{0, 0, "Married"}, {1, 1, "Born   "}, {0, 2, "Died   "},
-                             {2, 0, "Trade  "}, {2, 1, "Faith  "}};
+    const EventDef defs[] = {
+        {0, 0, "Married"}, {1, 1, "Born   "}, {0, 2, "Died   "}, {2, 0, "Trade  "}, {2, 1, "Faith  "}};
     for (int i = 0; i < 5; i++) table.defs[i] = defs[i];
     event_table = table;
     ASSERT_EQ(compute_event_layout(), 1);

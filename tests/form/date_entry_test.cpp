@@ -26,8 +26,7 @@ class EditDate : public ::testing::Test {
 protected:
     void SetUp() override {
         // A flow that ran out of keys inside the info window left it open.
-        while (window_top > 0)
-            close_window();
+        while (window_top > 0) close_window();
         harness_reset();
         screen_init();
         saved_year = current_year;
@@ -35,20 +34,16 @@ protected:
         text_changed = false;
     }
     void TearDown() override {
-        while (window_top > 0)
-            close_window();
+        while (window_top > 0) close_window();
         current_year = saved_year;
     }
 
     // Runs edit_date on `date` with the keys; checks that the script was used up
     // exactly, unless `expect_ran_out`.
-    FlowResult run(PackedDate* date, int style, const std::vector<int>& keys,
-                   bool expect_ran_out = false) {
+    FlowResult run(PackedDate* date, int style, const std::vector<int>& keys, bool expect_ran_out = false) {
         FlowResult r = run_flow([&] { result = edit_date(LINE, COL, date, style); }, keys);
         EXPECT_EQ(r.keys_ran_out, expect_ran_out) << r.screen;
-        if (!expect_ran_out) {
-            EXPECT_EQ(r.keys_left, 0u) << r.screen;
-        }
+        if (!expect_ran_out) { EXPECT_EQ(r.keys_left, 0u) << r.screen; }
         return r;
     }
 
@@ -98,8 +93,7 @@ TEST_F(EditDate, AsksTheQualifierThenTheCalendar) {
     // Before, and Yes: a Julian date.
     SetUp();
     date = 0;
-    run(&date, DAY_FIRST,
-        keys_of("1600", {KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'y', KEY_ENTER}));
+    run(&date, DAY_FIRST, keys_of("1600", {KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'y', KEY_ENTER}));
     EXPECT_EQ(date, date_make(1600, 0, 0, DATE_BEFORE, true));
     EXPECT_EQ(screen_text(LINE, COL, DATE_TEXT_LENGTH), ":Before __ ___ 1600(Jln C)");
 }
@@ -111,11 +105,11 @@ TEST_F(EditDate, CalendarByYear) {
         bool julian;
     };
     const Case cases[] = {
-        {"1600", {KEY_ENTER}, false},        // answered No: Gregorian
-        {"1582", {'Y', KEY_ENTER}, true},    // the first year that is asked
-        {"1581", {}, true},                  // Julian without a question
+        {"1600", {KEY_ENTER}, false},     // answered No: Gregorian
+        {"1582", {'Y', KEY_ENTER}, true}, // the first year that is asked
+        {"1581", {}, true},               // Julian without a question
         {"1500", {}, true},
-        {"Mar", {}, false},                  // no year: stays clear
+        {"Mar", {}, false}, // no year: stays clear
     };
     for (const Case& c : cases) {
         SetUp();
@@ -159,8 +153,9 @@ TEST_F(EditDate, LeavingWithChangedTextReadsItWithoutQuestions) {
 
     SetUp();
     date = date_make(1900, 0, 0, DATE_AFTER, true);
-    run(&date, DAY_FIRST, {KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL,
-                           KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DOWN});
+    run(&date, DAY_FIRST,
+        {KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL, KEY_DEL,
+         KEY_DOWN});
     EXPECT_EQ(result, KEY_DOWN);
     EXPECT_EQ(date, 0u); // erased
     EXPECT_EQ(screen_text(LINE, COL, DATE_TEXT_LENGTH), " Date:  __ ___ ____       ");
@@ -169,8 +164,7 @@ TEST_F(EditDate, LeavingWithChangedTextReadsItWithoutQuestions) {
 TEST_F(EditDate, YearAbove2047IsRefusedAndTheRestIsRead) {
     PackedDate date = 0;
     FlowResult shown = run(&date, DAY_FIRST, keys_of("2048", {KEY_ENTER}), true);
-    EXPECT_NE(shown.screen.find("Year entered must be less than 2048"), std::string::npos)
-        << shown.screen;
+    EXPECT_NE(shown.screen.find("Year entered must be less than 2048"), std::string::npos) << shown.screen;
 
     // The message answered, nothing is left of the date and nothing more is asked.
     SetUp();

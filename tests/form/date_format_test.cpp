@@ -68,8 +68,7 @@ TEST(FormatDate, ShowsEachPartInTheOrderOfTheStyle) {
         // A damaged record's month 13-15 and qualifier 4-7 keep the text in its width.
         {date_make(1900, 14, 2, 6, false), DAY_FIRST, " Date:   2 ___ 1900       "},
     };
-    for (const FormatCase& c : cases)
-        EXPECT_EQ(text_of(c.date, c.style), c.text) << std::hex << c.date;
+    for (const FormatCase& c : cases) EXPECT_EQ(text_of(c.date, c.style), c.text) << std::hex << c.date;
 }
 
 TEST(FormatDate, IsAlwaysTwentySixCharacters) {

@@ -25,8 +25,7 @@ protected:
     PackedDate parse(const char* text, PackedDate start = 0) {
         PackedDate date = start;
         FlowResult r = run_flow([&] { date = date_from_text(text, int(strlen(text)), start); }, {});
-        EXPECT_FALSE(r.keys_ran_out) << "unexpected wait for a key on «" << text << "»\n"
-                                     << r.screen;
+        EXPECT_FALSE(r.keys_ran_out) << "unexpected wait for a key on «" << text << "»\n" << r.screen;
         return date;
     }
 
@@ -46,9 +45,9 @@ TEST_F(DateParse, TypedTextGivesMonthDayAndYear) {
         {"31 Jan 1987", 1987, 1, 31},
         {"Jan 31 1987", 1987, 1, 31},
         {"  jan31,1987", 1987, 1, 31},
-        {"1 2 3", 1903, 1, 2},      // month, day, then a year of this century
-        {"q 5 1900", 1900, 0, 5},   // a word that names no month still blocks month numbers
-        {"x 5 1900", 1900, 5, 0},   // lower-case x is not a date letter
+        {"1 2 3", 1903, 1, 2},    // month, day, then a year of this century
+        {"q 5 1900", 1900, 0, 5}, // a word that names no month still blocks month numbers
+        {"x 5 1900", 1900, 5, 0}, // lower-case x is not a date letter
         {"1900", 1900, 0, 0},
         {"Feb 1702", 1702, 2, 0},
         {"Mar", 0, 3, 0},
@@ -96,10 +95,9 @@ struct MonthCase {
 
 TEST_F(DateParse, MonthWords) {
     const MonthCase cases[] = {
-        {"january", 1}, {"JAN", 1},  {"Janvier", 1}, {"Ja", 1},  {"Jn", 6},  {"jl", 7},
-        {"mr", 3},      {"my", 5},   {"au", 8},      {"ma", 5},  {"J", 7},   {"Ap", 4},
-        {"Ag", 8},      {"Jxn", 6},  {"sept", 9},    {"o", 10},  {"n", 11},  {"DEC", 12},
-        {"f", 2},       {"q", 0},    {"B", 0},       {"Zz", 0},
+        {"january", 1}, {"JAN", 1},  {"Janvier", 1}, {"Ja", 1}, {"Jn", 6}, {"jl", 7},  {"mr", 3},   {"my", 5},
+        {"au", 8},      {"ma", 5},   {"J", 7},       {"Ap", 4}, {"Ag", 8}, {"Jxn", 6}, {"sept", 9}, {"o", 10},
+        {"n", 11},      {"DEC", 12}, {"f", 2},       {"q", 0},  {"B", 0},  {"Zz", 0},
     };
     for (const MonthCase& c : cases) {
         PackedDate date = date_make(1900, 0, 7, DATE_APPROX, true) | 0x21u;
@@ -107,8 +105,7 @@ TEST_F(DateParse, MonthWords) {
         EXPECT_EQ(set, c.month != 0) << c.token;
         EXPECT_EQ(date_month(date), c.month) << c.token;
         // Nothing but the month changes.
-        EXPECT_EQ(date & ~DATE_MONTH_MASK, date_make(1900, 0, 7, DATE_APPROX, true) | 0x21u)
-            << c.token;
+        EXPECT_EQ(date & ~DATE_MONTH_MASK, date_make(1900, 0, 7, DATE_APPROX, true) | 0x21u) << c.token;
     }
 }
 
@@ -143,10 +140,10 @@ struct YearCase {
 
 TEST_F(DateParse, SetYearPlacesTwoDigitYearsByTheCurrentYear) {
     const YearCase cases[] = {
-        {1987, "5", 1905},    {1987, "87", 1987},   {1987, "88", 1888}, {1987, "99", 1899},
-        {1987, "1", 1901},    {1987, "0", 0},       {1987, "100", 100}, {1987, "2047", 2047},
-        {1987, "1582", 1582}, {2024, "24", 2024},   {2024, "25", 1925}, {2024, "00", 0},
-        {2000, "1", 1901},    {2000, "99", 1999},   {1999, "99", 1999}, {2001, "1", 2001},
+        {1987, "5", 1905},    {1987, "87", 1987}, {1987, "88", 1888}, {1987, "99", 1899},
+        {1987, "1", 1901},    {1987, "0", 0},     {1987, "100", 100}, {1987, "2047", 2047},
+        {1987, "1582", 1582}, {2024, "24", 2024}, {2024, "25", 1925}, {2024, "00", 0},
+        {2000, "1", 1901},    {2000, "99", 1999}, {1999, "99", 1999}, {2001, "1", 2001},
         {2001, "2", 1902},    {2024, "05", 2005},
     };
     for (const YearCase& c : cases) {

@@ -12,7 +12,9 @@
 #include "support/family_file.h"
 
 // n underscores, the blank of an empty field.
-inline std::string blanks(int n) { return std::string(size_t(n), '_'); }
+inline std::string blanks(int n) {
+    return std::string(size_t(n), '_');
+}
 // text padded with blanks to width (never cut), as "%-*s" does.
 inline std::string pad(const std::string& text, int width) {
     return text.size() >= size_t(width) ? text : text + std::string(size_t(width) - text.size(), ' ');
@@ -92,9 +94,7 @@ protected:
     void set_comments(DeskEntry* entry, const std::string& text) {
         int at = comments_offset(&entry->card);
         ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
-        ASSERT_EQ(card_text_put(&entry->card, CARD_HEAD_SIZE + at, int(text.size()) + 1,
-                                text.c_str()),
-                  1);
+        ASSERT_EQ(card_text_put(&entry->card, CARD_HEAD_SIZE + at, int(text.size()) + 1, text.c_str()), 1);
     }
 
     // Line n of current_card, built in a flow that may answer `keys` message

@@ -50,31 +50,81 @@ struct CheckCase {
 
 TEST_F(AddMember, PlausibilityChecksAskTheirQuestionsAtTheirThresholds) {
     const CheckCase cases[] = {
-        {"spouses 81 years apart", MEMBER_SPOUSE, {{"A,A "}, SEX_MALE, 1900}, {{"B,B "}, SEX_FEMALE, 1981},
+        {"spouses 81 years apart",
+         MEMBER_SPOUSE,
+         {{"A,A "}, SEX_MALE, 1900},
+         {{"B,B "}, SEX_FEMALE, 1981},
          "Age difference: 81 years. Is this correct spouse? "},
-        {"spouses 80 years apart", MEMBER_SPOUSE, {{"A,A "}, SEX_MALE, 1981}, {{"B,B "}, SEX_FEMALE, 1901}, nullptr},
-        {"spouses both male", MEMBER_SPOUSE, {{"A,A "}, SEX_MALE, 1900}, {{"B,B "}, SEX_MALE, 1990},
+        {"spouses 80 years apart",
+         MEMBER_SPOUSE,
+         {{"A,A "}, SEX_MALE, 1981},
+         {{"B,B "}, SEX_FEMALE, 1901},
+         nullptr},
+        {"spouses both male",
+         MEMBER_SPOUSE,
+         {{"A,A "}, SEX_MALE, 1900},
+         {{"B,B "}, SEX_MALE, 1990},
          "Warning! Both are same sex.  Is this correct spouse? "},
-        {"spouses both of unknown sex", MEMBER_SPOUSE, {{"A,A "}, SEX_UNKNOWN, 0}, {{"B,B "}, SEX_UNKNOWN, 0},
+        {"spouses both of unknown sex",
+         MEMBER_SPOUSE,
+         {{"A,A "}, SEX_UNKNOWN, 0},
+         {{"B,B "}, SEX_UNKNOWN, 0},
          "Warning! Both are same sex.  Is this correct spouse? "},
-        {"spouses both without sex", MEMBER_SPOUSE, {{"A,A "}, SEX_NOT_GIVEN, 1900}, {{"B,B "}, SEX_NOT_GIVEN, 1982},
+        {"spouses both without sex",
+         MEMBER_SPOUSE,
+         {{"A,A "}, SEX_NOT_GIVEN, 1900},
+         {{"B,B "}, SEX_NOT_GIVEN, 1982},
          "Age difference: 82 years. Is this correct spouse? "},
-        {"spouses without sex, close in age", MEMBER_SPOUSE, {{"A,A "}, SEX_NOT_GIVEN, 1900},
-         {{"B,B "}, SEX_NOT_GIVEN, 1902}, nullptr},
-        {"parent 12 years older", MEMBER_PARENT, {{"A,A "}, SEX_MALE, 1950}, {{"B,B "}, SEX_FEMALE, 1938}, nullptr},
-        {"parent 11 years older", MEMBER_PARENT, {{"A,A "}, SEX_MALE, 1950}, {{"B,B "}, SEX_FEMALE, 1939},
+        {"spouses without sex, close in age",
+         MEMBER_SPOUSE,
+         {{"A,A "}, SEX_NOT_GIVEN, 1900},
+         {{"B,B "}, SEX_NOT_GIVEN, 1902},
+         nullptr},
+        {"parent 12 years older",
+         MEMBER_PARENT,
+         {{"A,A "}, SEX_MALE, 1950},
+         {{"B,B "}, SEX_FEMALE, 1938},
+         nullptr},
+        {"parent 11 years older",
+         MEMBER_PARENT,
+         {{"A,A "}, SEX_MALE, 1950},
+         {{"B,B "}, SEX_FEMALE, 1939},
          "Parent age at birth: 11 years. Is this correct parent? "},
-        {"parent 60 years older", MEMBER_PARENT, {{"A,A "}, SEX_MALE, 1950}, {{"B,B "}, SEX_MALE, 1890}, nullptr},
-        {"parent 61 years older", MEMBER_PARENT, {{"A,A "}, SEX_MALE, 1950}, {{"B,B "}, SEX_MALE, 1889},
+        {"parent 60 years older",
+         MEMBER_PARENT,
+         {{"A,A "}, SEX_MALE, 1950},
+         {{"B,B "}, SEX_MALE, 1890},
+         nullptr},
+        {"parent 61 years older",
+         MEMBER_PARENT,
+         {{"A,A "}, SEX_MALE, 1950},
+         {{"B,B "}, SEX_MALE, 1889},
          "Parent age at birth: 61 years. Is this correct parent? "},
-        {"parent born after the child", MEMBER_PARENT, {{"A,A "}, SEX_MALE, 1950}, {{"B,B "}, SEX_MALE, 1955},
+        {"parent born after the child",
+         MEMBER_PARENT,
+         {{"A,A "}, SEX_MALE, 1950},
+         {{"B,B "}, SEX_MALE, 1955},
          "Child older than parent. Is this correct parent? "},
-        {"parent without a birth year", MEMBER_PARENT, {{"A,A "}, SEX_MALE, 1950}, {{"B,B "}, SEX_MALE, 0}, nullptr},
-        {"child 11 years younger", MEMBER_CHILD, {{"A,A "}, SEX_MALE, 1900}, {{"B,B "}, SEX_MALE, 1911},
+        {"parent without a birth year",
+         MEMBER_PARENT,
+         {{"A,A "}, SEX_MALE, 1950},
+         {{"B,B "}, SEX_MALE, 0},
+         nullptr},
+        {"child 11 years younger",
+         MEMBER_CHILD,
+         {{"A,A "}, SEX_MALE, 1900},
+         {{"B,B "}, SEX_MALE, 1911},
          "Parent age at birth: 11 years. Is this correct child? "},
-        {"child born before the parent", MEMBER_CHILD, {{"A,A "}, SEX_MALE, 1900}, {{"B,B "}, SEX_MALE, 1899},
+        {"child born before the parent",
+         MEMBER_CHILD,
+         {{"A,A "}, SEX_MALE, 1900},
+         {{"B,B "}, SEX_MALE, 1899},
          "Parent younger than child. Is this correct child? "},
-        {"child 30 years younger", MEMBER_CHILD, {{"A,A "}, SEX_MALE, 1900}, {{"B,B "}, SEX_MALE, 1930}, nullptr},
+        {"child 30 years younger",
+         MEMBER_CHILD,
+         {{"A,A "}, SEX_MALE, 1900},
+         {{"B,B "}, SEX_MALE, 1930},
+         nullptr},
     };
     for (const CheckCase& c : cases) {
         fresh_pair();
@@ -111,7 +161,8 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
     int ann = add_person({{"Jones,Ann "}, SEX_FEMALE, 1921});
     int tom = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
     int bob = add_person({{"Smith,Bob "}, SEX_MALE, 1890});
-    in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
+    in_window(
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
     in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(tom)); }, {KEY_ENTER, 'N', KEY_ENTER});
     in_window(john, [&] { link_new_member(MEMBER_PARENT, desk_take(bob)); }, {KEY_ENTER});
 
@@ -145,12 +196,12 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
     // Yes (the default) chooses again: this time a card that fits.
     int kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1955});
     int member = 0, result = 0;
-    FlowResult r = run_add(john, MEMBER_CHILD, join(join(pick_keys(john), {KEY_ENTER}), again_keys(kate)), &member,
-                           &result);
+    FlowResult r = run_add(john, MEMBER_CHILD, join(join(pick_keys(john), {KEY_ENTER}), again_keys(kate)),
+                           &member, &result);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(member, kate);
-    EXPECT_EQ(links_of(john), "S" + std::to_string(ann) + " P" + std::to_string(bob) + "/0 C" + std::to_string(tom) +
-                                  "/0");
+    EXPECT_EQ(links_of(john),
+              "S" + std::to_string(ann) + " P" + std::to_string(bob) + "/0 C" + std::to_string(tom) + "/0");
 }
 
 TEST_F(AddMember, QuestionsAndTheirAnswers) {
@@ -212,15 +263,20 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
     keys = join(keys, join(keys_of("Doe"), {KEY_ENTER}));
     keys = join(keys, join(keys_of("Jim"), {KEY_ENTER, KEY_ENTER}));
     keys = join(keys, {'M', KEY_ENTER, KEY_ENTER, KEY_ENTER});
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(john);
-        add_member(false, MEMBER_SPOUSE, &result);
-    }, keys);
-    EXPECT_NE(screen.find("Warning! Both are same sex.  Is this correct spouse? "), std::string::npos) << screen;
-    screen = screen_at_key([&] {
-        current_card = desk_take(john);
-        add_member(false, MEMBER_SPOUSE, &result);
-    }, join(keys, {KEY_ENTER}));
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(john);
+            add_member(false, MEMBER_SPOUSE, &result);
+        },
+        keys);
+    EXPECT_NE(screen.find("Warning! Both are same sex.  Is this correct spouse? "), std::string::npos)
+        << screen;
+    screen = screen_at_key(
+        [&] {
+            current_card = desk_take(john);
+            add_member(false, MEMBER_SPOUSE, &result);
+        },
+        join(keys, {KEY_ENTER}));
     EXPECT_NE(screen.find("Select subject individual for card"), std::string::npos) << screen;
 }
 
@@ -236,11 +292,13 @@ TEST_F(AddMember, AFullLinkCountTakesNoMoreLinks) {
     const std::string father_before = links_of(father);
     const std::string son_before = links_of(son);
     int linked = -1;
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(father);
-        open_window(MEMBER_WINDOW);
-        linked = link_new_member(MEMBER_CHILD, desk_take(son));
-    }, {});
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(father);
+            open_window(MEMBER_WINDOW);
+            linked = link_new_member(MEMBER_CHILD, desk_take(son));
+        },
+        {});
     EXPECT_NE(screen.find("No room for more relationships on this card"), std::string::npos) << screen;
     FlowResult r = in_window(father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(son)); }, {' '});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;

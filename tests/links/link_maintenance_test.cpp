@@ -17,23 +17,26 @@ public:
         // The names shown: a question for each card with more than one.
         if (john_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         if (mary_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
-        FlowResult r = in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(mary)); }, keys);
+        FlowResult r = in_window(
+            john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(mary)); }, keys);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(file_all(), 1);
     }
 
     // The marriage dialogue on John's link, in the question window.
     FlowResult edit_johns_marriage(const std::vector<int>& keys) {
-        return in_window(john, [&] { edit_marriage(spouse_link_offset(&current_card->card, 0), current_card); },
-                         keys);
+        return in_window(
+            john, [&] { edit_marriage(spouse_link_offset(&current_card->card, 0), current_card); }, keys);
     }
 };
 
 TEST_F(LinkMaintenance, DivorceAndStillMarriedAreRecordedOnBothCards) {
     married_couple({"Smith,John ", "Smith,Jack "}, {"Brown,Mary ", "Smith,Mary "});
     // Mary's card shows John's second name; John's card keeps showing Mary's first.
-    FlowResult r = edit_johns_marriage(
-        join({KEY_ENTER, KEY_DOWN, KEY_ENTER}, join({KEY_DOWN, KEY_DOWN, '4', KEY_ENTER}, join(keys_of("2 Feb 1960"), {KEY_ENTER, KEY_ENTER, KEY_ENTER}))));
+    FlowResult r =
+        edit_johns_marriage(join({KEY_ENTER, KEY_DOWN, KEY_ENTER},
+                                 join({KEY_DOWN, KEY_DOWN, '4', KEY_ENTER},
+                                      join(keys_of("2 Feb 1960"), {KEY_ENTER, KEY_ENTER, KEY_ENTER}))));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     SpouseLink his = spouse_link(john, 0), hers = spouse_link(mary, 0);
@@ -62,8 +65,8 @@ TEST_F(LinkMaintenance, DivorceAndStillMarriedAreRecordedOnBothCards) {
 TEST_F(LinkMaintenance, DeathOfASpouseEndsOnlyTheSurvivorsLink) {
     married_couple();
     // Mary dies: her death date is the one typed; only John's link carries the end.
-    FlowResult r = edit_johns_marriage(
-        join({KEY_DOWN, KEY_DOWN, '3', KEY_ENTER, '2', KEY_ENTER}, join(keys_of("5 May 1970"), {KEY_ENTER, KEY_ENTER, KEY_ENTER})));
+    FlowResult r = edit_johns_marriage(join({KEY_DOWN, KEY_DOWN, '3', KEY_ENTER, '2', KEY_ENTER},
+                                            join(keys_of("5 May 1970"), {KEY_ENTER, KEY_ENTER, KEY_ENTER})));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     PackedDate died = date_make(1970, 5, 5, DATE_EXACT, false);
@@ -101,8 +104,9 @@ TEST_F(LinkMaintenance, UpStepsBackThroughTheDialogue) {
     married_couple();
     // Date, place, reason (Shift+Tab there), back to the place, back to the
     // date, back to the names (none to ask): a new date over the old one.
-    FlowResult r = edit_johns_marriage(join({KEY_DOWN, KEY_DOWN, KEY_SHIFT_TAB, KEY_UP, KEY_UP},
-                                            join(keys_of("01 Jan 1946"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER})));
+    FlowResult r = edit_johns_marriage(
+        join({KEY_DOWN, KEY_DOWN, KEY_SHIFT_TAB, KEY_UP, KEY_UP},
+             join(keys_of("01 Jan 1946"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER})));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(spouse_link(mary, 0).marriage_date, date_make(1946, 1, 1, DATE_EXACT, false));
@@ -114,11 +118,13 @@ TEST_F(LinkMaintenance, ABrokenSpouseLinkCannotBeEdited) {
     mary = add_person({{"Brown,Mary "}, SEX_FEMALE, 1922});
     add_raw_link(john, RAW_SPOUSE, mary);
     std::string before = link_bytes(john);
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(john);
-        open_window(MEMBER_WINDOW);
-        edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
-    }, {});
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(john);
+            open_window(MEMBER_WINDOW);
+            edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
+        },
+        {});
     EXPECT_NE(screen.find("Error in spouse linkage, can't modify"), std::string::npos) << screen;
     FlowResult r = edit_johns_marriage({KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
@@ -198,8 +204,8 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
 struct RepairCase {
     const char* what;
     LinksTest::RawList list;
-    int target;                          // 0 card 0, -1 beyond the file, -2 deleted, -3 expansion, -4 one-sided
-    std::vector<std::string> messages;   // in order; "%d" is the target's number
+    int target;                        // 0 card 0, -1 beyond the file, -2 deleted, -3 expansion, -4 one-sided
+    std::vector<std::string> messages; // in order; "%d" is the target's number
 };
 
 TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
@@ -207,13 +213,25 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
         {"spouse card 0", RAW_SPOUSE, 0, {"Removing link to invalid spouse #0000"}},
         {"child card 0", RAW_CHILD, 0, {"Removing link to invalid child #0000"}},
         {"parent card 0", RAW_PARENT, 0, {"Removing link to invalid parent #0000"}},
-        {"spouse beyond the file", RAW_SPOUSE, -1,
-         {"Card # %d does not exist", "No match found for card # %d", "Removing link to invalid spouse #%04d"}},
-        {"parent deleted", RAW_PARENT, -2,
-         {"Card # %d is an expansion card", "No match found for card # %d", "Removing link to invalid parent #%04d"}},
-        {"child an expansion record", RAW_CHILD, -3,
-         {"Card # %d is an expansion card", "No match found for card # %d", "Removing link to invalid child #%04d"}},
-        {"spouse one-sided", RAW_SPOUSE, -4, {"Bad Link Spouse's Card - Check Their Card For Invalid Spouse"}},
+        {"spouse beyond the file",
+         RAW_SPOUSE,
+         -1,
+         {"Card # %d does not exist", "No match found for card # %d",
+          "Removing link to invalid spouse #%04d"}},
+        {"parent deleted",
+         RAW_PARENT,
+         -2,
+         {"Card # %d is an expansion card", "No match found for card # %d",
+          "Removing link to invalid parent #%04d"}},
+        {"child an expansion record",
+         RAW_CHILD,
+         -3,
+         {"Card # %d is an expansion card", "No match found for card # %d",
+          "Removing link to invalid child #%04d"}},
+        {"spouse one-sided",
+         RAW_SPOUSE,
+         -4,
+         {"Bad Link Spouse's Card - Check Their Card For Invalid Spouse"}},
         {"parent one-sided", RAW_PARENT, -4, {"Bad Link Parent's Card - Check Their Card For Invalid Child"}},
         {"child one-sided", RAW_CHILD, -4, {"Bad Link Child's Card - Check Their Card For Invalid Parent"}},
     };
@@ -295,11 +313,13 @@ class LinkScreens : public LinkMaintenance {};
 
 TEST_F(LinkScreens, MarriageDialogueLinesOverlayTheirPrompts) {
     married_couple();
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(john);
-        open_window(MEMBER_WINDOW);
-        edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
-    }, join(keys_of("12 Jun 1945"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(john);
+            open_window(MEMBER_WINDOW);
+            edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
+        },
+        join(keys_of("12 Jun 1945"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
     // The date's qualifier label covers the end of its prompt.
     EXPECT_NE(screen.find("Enter marriage Date:  12 Jun 1945"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Enter marriage place Boston"), std::string::npos) << screen;
@@ -322,25 +342,30 @@ TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
         add_raw_link(mother, RAW_CHILD, missing);
     };
     build();
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(mother);
-        open_window(MEMBER_WINDOW);
-        link_new_member(MEMBER_CHILD, desk_take(older));
-    }, {KEY_ENTER});
-    EXPECT_NE(screen.find("Card # " + std::to_string(missing) + " does not exist"), std::string::npos) << screen;
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(mother);
+            open_window(MEMBER_WINDOW);
+            link_new_member(MEMBER_CHILD, desk_take(older));
+        },
+        {KEY_ENTER});
+    EXPECT_NE(screen.find("Card # " + std::to_string(missing) + " does not exist"), std::string::npos)
+        << screen;
 
     build();
-    FlowResult r = in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(older)); },
-                             std::vector<int>(4, KEY_ENTER));
+    FlowResult r = in_window(
+        mother, [&] { link_new_member(MEMBER_CHILD, desk_take(older)); }, std::vector<int>(4, KEY_ENTER));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(mother), "C" + std::to_string(older) + "/0 C" + std::to_string(missing) + "/0");
-    screen = screen_at_key([&] {
-        current_card = desk_take(mother);
-        open_window(MEMBER_WINDOW);
-        link_new_member(MEMBER_SPOUSE, desk_take(husband));
-    }, join(marriage_keys("", "", '1'),
-            {KEY_ENTER /* the older child: Yes */, KEY_ENTER /* relation */, KEY_ENTER /* sorting: card missing */,
-             KEY_ENTER /* the missing child: card missing */}));
+    screen = screen_at_key(
+        [&] {
+            current_card = desk_take(mother);
+            open_window(MEMBER_WINDOW);
+            link_new_member(MEMBER_SPOUSE, desk_take(husband));
+        },
+        join(marriage_keys("", "", '1'),
+             {KEY_ENTER /* the older child: Yes */, KEY_ENTER /* relation */,
+              KEY_ENTER /* sorting: card missing */, KEY_ENTER /* the missing child: card missing */}));
     EXPECT_NE(screen.find("NO DATA -PRESS ANY KEY"), std::string::npos) << screen;
 }
 
@@ -348,7 +373,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     int mother = add_person({{"Smith,Ann "}, SEX_FEMALE, 1920});
     int a = add_person({{"Smith,Al "}, SEX_MALE, 1950});
     int b = add_person({{"Smith,Bo "}, SEX_MALE, 1955});
-    for (int child : {a, b}) in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(child)); }, {KEY_ENTER});
+    for (int child : {a, b})
+        in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(child)); }, {KEY_ENTER});
     std::string sorted = "C" + std::to_string(a) + "/0 C" + std::to_string(b) + "/0";
     ASSERT_EQ(links_of(mother), sorted);
     // Al's birth year becomes 1960, as the card form changes it.
@@ -369,7 +395,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     size_t answered = 6 - r.keys_left;
     ASSERT_GE(answered, 1u);
     mem_set_budget(used + 4);
-    screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); }, std::vector<int>(answered - 1, KEY_ENTER));
+    screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); },
+                           std::vector<int>(answered - 1, KEY_ENTER));
     mem_set_budget(size_t(1) << 30);
     EXPECT_NE(screen.find("Sorting Out of Memory "), std::string::npos) << screen;
 
@@ -383,7 +410,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     int lost = highest_number + 3;
     add_raw_link(a, RAW_PARENT, lost);
     screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); }, {KEY_ENTER});
-    EXPECT_NE(screen.find("Can't find card #" + std::to_string(10000 + lost).substr(1)), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Can't find card #" + std::to_string(10000 + lost).substr(1)), std::string::npos)
+        << screen;
 }
 
 } // namespace

@@ -52,7 +52,8 @@ TEST_F(LinkMembers, ParentAndChildLinksCarryTheNamesAndRelationChosen) {
     // father's; relation Adopted.
     std::vector<int> keys = {'3', KEY_ENTER, '2', KEY_ENTER, '2', KEY_ENTER};
     int linked = 0;
-    FlowResult r = in_window(father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(son)); }, keys);
+    FlowResult r = in_window(
+        father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(son)); }, keys);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(linked, 1);
 
@@ -83,11 +84,13 @@ TEST_F(LinkMembers, ChooseNameAsksOnlyForCardsWithSeveralNames) {
     r = in_window(many, [&] { chosen = choose_name("Parent", desk_take(many), 9); }, {KEY_DOWN, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(chosen, 1);
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(many);
-        open_window(MEMBER_WINDOW);
-        choose_name("Spouse", current_card, 0);
-    }, {});
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(many);
+            open_window(MEMBER_WINDOW);
+            choose_name("Spouse", current_card, 0);
+        },
+        {});
     EXPECT_NE(screen.find("Use which name for Spouse:"), std::string::npos) << screen;
     EXPECT_NE(screen.find(" 2 - Smith,Jack"), std::string::npos) << screen;
 }
@@ -98,20 +101,24 @@ TEST_F(LinkMembers, SecondSpouseIsOfferedTheChildrenOfTheFirstMarriage) {
     int kid = add_person({{"Smith,Kid "}, SEX_MALE, 1950});
     int kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1930});
     // John and Ann, then their child (offered to Ann as well: Yes).
-    FlowResult r = in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
+    FlowResult r = in_window(
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
-    r = in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(kid)); },
-                  {KEY_ENTER /* relation */, KEY_ENTER /* cross link to Ann: Yes */, KEY_ENTER /* relation */});
+    r = in_window(
+        john, [&] { link_new_member(MEMBER_CHILD, desk_take(kid)); },
+        {KEY_ENTER /* relation */, KEY_ENTER /* cross link to Ann: Yes */, KEY_ENTER /* relation */});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(links_of(kid), "P" + std::to_string(john) + "/0 P" + std::to_string(ann) + "/0");
 
     // The question names the new spouse and the child.
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(john);
-        open_window(MEMBER_WINDOW);
-        link_new_member(MEMBER_SPOUSE, desk_take(kate));
-    }, marriage_keys("", "", '1'));
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(john);
+            open_window(MEMBER_WINDOW);
+            link_new_member(MEMBER_SPOUSE, desk_take(kate));
+        },
+        marriage_keys("", "", '1'));
     EXPECT_NE(screen.find("Show relationship between"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Doe,Kate"), std::string::npos) << screen;
     EXPECT_NE(screen.find("and Smith,Kid ?"), std::string::npos) << screen;
@@ -122,11 +129,13 @@ TEST_F(LinkMembers, SecondSpouseIsOfferedTheChildrenOfTheFirstMarriage) {
     ann = add_person({{"Jones,Ann "}, SEX_FEMALE, 1921});
     kid = add_person({{"Smith,Kid "}, SEX_MALE, 1950});
     kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1930});
-    in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
+    in_window(
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
     in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(kid)); }, {KEY_ENTER, 'N', KEY_ENTER});
     EXPECT_EQ(links_of(kid), "P" + std::to_string(john) + "/0");
-    r = in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(kate)); },
-                  join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
+    r = in_window(
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(kate)); },
+        join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(links_of(kid), "P" + std::to_string(john) + "/0 P" + std::to_string(kate) + "/2");
@@ -138,7 +147,8 @@ TEST_F(LinkMembers, NewParentIsOfferedAsChildOfTheParentsSpouse) {
     int tom = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
     int john = add_person({{"Smith,John "}, SEX_MALE, 1920});
     int ann = add_person({{"Jones,Ann "}, SEX_FEMALE, 1921});
-    in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
+    in_window(
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
     FlowResult r = in_window(tom, [&] { link_new_member(MEMBER_PARENT, desk_take(john)); },
                              {KEY_ENTER /* relation */, KEY_ENTER /* Ann too: Yes */, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
@@ -175,11 +185,14 @@ TEST_F(LinkMembers, ListsAreKeptInTheirOrder) {
     int wife60 = add_person({{"Grey,Gail "}, SEX_FEMALE, 1930});
     int wife50 = add_person({{"White,Wendy "}, SEX_FEMALE, 1928});
     int undated = add_person({{"Black,Bea "}, SEX_FEMALE, 1927});
-    in_window(man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(wife60)); }, marriage_keys("1960", "", '1'));
-    in_window(man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(wife50)); }, marriage_keys("1950", "", '1'));
-    in_window(man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(undated)); }, marriage_keys("", "", '1'));
-    EXPECT_EQ(links_of(man), "S" + std::to_string(undated) + " S" + std::to_string(wife50) + " S" +
-                                 std::to_string(wife60));
+    in_window(
+        man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(wife60)); }, marriage_keys("1960", "", '1'));
+    in_window(
+        man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(wife50)); }, marriage_keys("1950", "", '1'));
+    in_window(
+        man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(undated)); }, marriage_keys("", "", '1'));
+    EXPECT_EQ(links_of(man),
+              "S" + std::to_string(undated) + " S" + std::to_string(wife50) + " S" + std::to_string(wife60));
     expect_halves_sound("after sorting");
 
     std::string before = link_bytes(mother) + link_bytes(child) + link_bytes(man);
@@ -233,7 +246,8 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         ASSERT_EQ(file_all(), 1);
     };
     auto record = [&](int number) {
-        return std::string(reinterpret_cast<char*>(card(number)->card.bytes), CARD_HEAD_SIZE + MAIN_AREA_SIZE);
+        return std::string(reinterpret_cast<char*>(card(number)->card.bytes),
+                           CARD_HEAD_SIZE + MAIN_AREA_SIZE);
     };
     for (int kind : {MEMBER_SPOUSE, MEMBER_CHILD, MEMBER_PARENT}) {
         build();
@@ -254,7 +268,8 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         real_highest = highest_number;
         highest_number = CARD_LIMIT;
         int linked = -1;
-        FlowResult r = in_window(mine, [&] { linked = link_new_member(kind, desk_take(theirs)); }, {KEY_ENTER});
+        FlowResult r =
+            in_window(mine, [&] { linked = link_new_member(kind, desk_take(theirs)); }, {KEY_ENTER});
         highest_number = real_highest;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
@@ -306,11 +321,13 @@ TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
     int kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1925});
     int her_son = add_person({{"Doe,Dan "}, SEX_MALE, 1950});
     in_window(kate, [&] { link_new_member(MEMBER_CHILD, desk_take(her_son)); }, {KEY_ENTER});
-    std::string screen = screen_at_key([&] {
-        current_card = desk_take(john);
-        open_window(MEMBER_WINDOW);
-        link_new_member(MEMBER_SPOUSE, desk_take(kate));
-    }, marriage_keys("", "", '1'));
+    std::string screen = screen_at_key(
+        [&] {
+            current_card = desk_take(john);
+            open_window(MEMBER_WINDOW);
+            link_new_member(MEMBER_SPOUSE, desk_take(kate));
+        },
+        marriage_keys("", "", '1'));
     EXPECT_NE(screen.find("    Smith,John"), std::string::npos) << screen;
     EXPECT_NE(screen.find("and Doe,Dan ?"), std::string::npos) << screen;
     EXPECT_STREQ(help_topic, "cross link");
@@ -320,8 +337,9 @@ TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
     kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1925});
     her_son = add_person({{"Doe,Dan "}, SEX_MALE, 1950});
     in_window(kate, [&] { link_new_member(MEMBER_CHILD, desk_take(her_son)); }, {KEY_ENTER});
-    FlowResult r = in_window(john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(kate)); },
-                             join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
+    FlowResult r = in_window(
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(kate)); },
+        join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(links_of(john), "S" + std::to_string(kate) + " C" + std::to_string(her_son) + "/2");

@@ -18,18 +18,21 @@ public:
     // moves on), with choices, yes/no letters, digits for dates, steps back
     // and the odd ESC.
     std::vector<int> random_keys() {
-        static const int ALPHABET[] = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
-                                       'Y', 'N', '1', '2', '3', '4', '5', '1', '9', '0', ' ', 'J', 'u', 'n',
-                                       KEY_DOWN, KEY_UP, KEY_SHIFT_TAB, KEY_ESC};
+        static const int ALPHABET[] = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,     KEY_ENTER,
+                                       'Y',       'N',       '1',       '2',       '3',           '4',
+                                       '5',       '1',       '9',       '0',       ' ',           'J',
+                                       'u',       'n',       KEY_DOWN,  KEY_UP,    KEY_SHIFT_TAB, KEY_ESC};
         std::vector<int> keys;
-        for (int i = 0; i < 400; i++) keys.push_back(ALPHABET[pick(int(sizeof ALPHABET / sizeof ALPHABET[0]))]);
+        for (int i = 0; i < 400; i++)
+            keys.push_back(ALPHABET[pick(int(sizeof ALPHABET / sizeof ALPHABET[0]))]);
         return keys;
     }
 
     static bool linked(int a, int b) {
         std::string links = " " + links_of(a) + " ";
         std::string n = std::to_string(b);
-        return links.find(" S" + n + " ") != std::string::npos || links.find(" P" + n + "/") != std::string::npos ||
+        return links.find(" S" + n + " ") != std::string::npos ||
+               links.find(" P" + n + "/") != std::string::npos ||
                links.find(" C" + n + "/") != std::string::npos;
     }
 

@@ -17,7 +17,7 @@
 struct Person {
     std::vector<std::string> names; // primary first, stored form "Smith,John "
     int sex = SEX_NOT_GIVEN;
-    int birth_year = 0;             // 0 = no birth date
+    int birth_year = 0; // 0 = no birth date
 };
 
 class LinksTest : public FamilyFileTest {
@@ -59,7 +59,8 @@ public:
         DeskEntry* entry = new_card(person.names);
         if (!entry) return 0;
         card_set_sex(&entry->card, person.sex);
-        if (person.birth_year) card_set_birth_date(&entry->card, date_make(person.birth_year, 0, 0, DATE_EXACT, false));
+        if (person.birth_year)
+            card_set_birth_date(&entry->card, date_make(person.birth_year, 0, 0, DATE_EXACT, false));
         card_set_text(&entry->card, CARD_BIRTH_PLACE, "Springfield");
         int number = card_number(&entry->card);
         index_and_desk(entry, person.names);
@@ -130,15 +131,14 @@ public:
         if (!entry) return "?";
         int from = spouse_link_offset(&entry->card, 0);
         int to = comments_offset(&entry->card);
-        return std::string(reinterpret_cast<const char*>(entry->card.bytes + CARD_HEAD_SIZE + from), size_t(to - from));
+        return std::string(reinterpret_cast<const char*>(entry->card.bytes + CARD_HEAD_SIZE + from),
+                           size_t(to - from));
     }
 
     static SpouseLink spouse_link(int number, int i) {
         SpouseLink link = {};
         DeskEntry* entry = card(number);
-        if (entry) {
-            EXPECT_TRUE(spouse_link_read(&entry->card, i, &link));
-        }
+        if (entry) { EXPECT_TRUE(spouse_link_read(&entry->card, i, &link)); }
         return link;
     }
 
@@ -174,7 +174,8 @@ public:
             EXPECT_EQ(sound, 1) << where << ": " << why;
             DeskEntry* entry = card(n);
             ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(check_card_layout(&entry->card, why, sizeof why), 1) << where << ": card " << n << ": " << why;
+            EXPECT_EQ(check_card_layout(&entry->card, why, sizeof why), 1)
+                << where << ": card " << n << ": " << why;
         }
     }
 
@@ -229,5 +230,4 @@ public:
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
-
 };

@@ -129,7 +129,8 @@ TEST_F(FilesMenuTest, SelectSpecificCardsPutsAwayTheMarkedOnesAndGivesTheReportL
 
     // Mark card 2 (changed) and card 3 with Right, finish with Return; the
     // filing window takes one key.
-    run_files({KEY_F3, KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_ENTER, ' ', KEY_ESC});
+    run_files(
+        {KEY_F3, KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_ENTER, ' ', KEY_ESC});
     EXPECT_EQ(desk_numbers(), std::vector<int>{1});
     EXPECT_EQ(name_in_record(record_on_disk("FAMILY", 2)), "Smith,John ");
     ASSERT_EQ(report_list.count, 1);

@@ -13,7 +13,9 @@ class GetCardMenuTest : public MenusTest {};
 
 // The search menu: F4 by number, the number, Return, Return on the first card
 // listed.
-std::vector<int> choose_by_number(char digit) { return {KEY_F4, digit, KEY_ENTER, KEY_ENTER}; }
+std::vector<int> choose_by_number(char digit) {
+    return {KEY_F4, digit, KEY_ENTER, KEY_ENTER};
+}
 
 TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John "});

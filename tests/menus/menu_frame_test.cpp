@@ -22,43 +22,42 @@ struct FramedMenu {
 
 const std::vector<FramedMenu>& framed_menus() {
     static const std::vector<FramedMenu> menus = {
-        {"Files", files_menu, KEY_F4, "files", "FILES",
+        {"Files",
+         files_menu,
+         KEY_F4,
+         "files",
+         "FILES",
          "F2-Save Changes   F3-Put Away Cards   F4-Delete a Card  F5-Get New File",
-         {"   New cards or cards containing changes are",
-          "   saved under \"Save Changes\".",
-          " ",
-          "   Cards residing on the desktop (the ones you",
-          "   see by looking at \"See Cards on Desk\") may",
-          "   be put away to clean up the desktop.  This",
-          "   does not actually affect the card.  It simply",
-          "   makes it so KINFOLIO has to go to the disk if",
-          "   you ask for the card again.",
-          " ",
+         {"   New cards or cards containing changes are", "   saved under \"Save Changes\".", " ",
+          "   Cards residing on the desktop (the ones you", "   see by looking at \"See Cards on Desk\") may",
+          "   be put away to clean up the desktop.  This", "   does not actually affect the card.  It simply",
+          "   makes it so KINFOLIO has to go to the disk if", "   you ask for the card again.", " ",
           "   Cards may also be deleted.  That means they are",
           "   permanently removed and their numbers are made",
           "   available for re-use by later cards.  Note: You",
-          "   will not be permitted to delete a card if it is",
-          "   \"linked\" to any other card"},
+          "   will not be permitted to delete a card if it is", "   \"linked\" to any other card"},
          {}},
-        {"Utilities", utilities_menu, KEY_F5, "utilities", "UTILITIES",
+        {"Utilities",
+         utilities_menu,
+         KEY_F5,
+         "utilities",
+         "UTILITIES",
          " F2 - System Setup   F3 - File/Card setup ",
-         {"   This is where KINFOLIO is set up to work the",
-          "   way you want it to.",
-          " ",
-          "   The system setup is for display colors, disk",
-          "   drive configuration and printer selection.",
-          " ",
-          "   The file / card setup is used to set up the",
-          "   card configuration for a file (before it is",
-          "   created"},
+         {"   This is where KINFOLIO is set up to work the", "   way you want it to.", " ",
+          "   The system setup is for display colors, disk", "   drive configuration and printer selection.",
+          " ", "   The file / card setup is used to set up the",
+          "   card configuration for a file (before it is", "   created"},
          {}},
-        {"Reports", reports_menu, KEY_F3, "reports", "REPORTS",
+        {"Reports",
+         reports_menu,
+         KEY_F3,
+         "reports",
+         "REPORTS",
          "F2-Print Cards   F3-Print Index   F4-Full Reports  F5-Worksheets",
          {"   Reports include several categories ranging from",
           "   printing out hard copies of the cards as they",
           "   appear on the screen with associated indexes to",
-          "   full reports including pedigree and descendant ",
-          "   chart in report format."},
+          "   full reports including pedigree and descendant ", "   chart in report format."},
          {}},
     };
     return menus;
@@ -68,7 +67,9 @@ const std::vector<FramedMenu>& framed_menus() {
 constexpr int TEXT_LEFT = 19;
 constexpr int TEXT_WIDTH = 55;
 
-std::string padded(const std::string& text) { return text + std::string(TEXT_WIDTH - text.size(), ' '); }
+std::string padded(const std::string& text) {
+    return text + std::string(TEXT_WIDTH - text.size(), ' ');
+}
 
 class MenuFrameTest : public MenusTest {
 protected:

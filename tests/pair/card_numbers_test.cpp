@@ -194,9 +194,7 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         ASSERT_NE(given_up, nullptr) << r.screen;
         ASSERT_EQ(card_number(&given_up->card), 3);
         card_entry_free(given_up);
-        if (c.card_after) {
-            ASSERT_EQ(card_number(&add_card({"FOUR,Fourth"})->card), 4);
-        }
+        if (c.card_after) { ASSERT_EQ(card_number(&add_card({"FOUR,Fourth"})->card), 4); }
         card_mark_changed(desk_find(1));
         ASSERT_EQ(file_quietly(), 1);
         close_pair();

@@ -15,7 +15,10 @@ void build_family() {
 }
 
 const std::vector<std::string> FAMILY_NAME_WALK = {
-    "BROWN,ALICE#4", "JONES,MARY ANN#2", "SMITH,JACK#1", "SMITH,JOHN#1",
+    "BROWN,ALICE#4",
+    "JONES,MARY ANN#2",
+    "SMITH,JACK#1",
+    "SMITH,JOHN#1",
 };
 
 TEST_F(PairFile, NewPairHasTheLayoutOfAnEmptyFile) {
@@ -24,8 +27,8 @@ TEST_F(PairFile, NewPairHasTheLayoutOfAnEmptyFile) {
     EXPECT_EQ(tmp.read("FAM.KEY").size(), size_t(2048));
     std::string crd = tmp.read("FAM.CRD");
     ASSERT_EQ(crd.size(), size_t(1115));
-    EXPECT_EQ(word_in("FAM.CRD", 0), 608);  // count_offset
-    EXPECT_EQ(word_in("FAM.CRD", 4), 518);  // dictionary_offset
+    EXPECT_EQ(word_in("FAM.CRD", 0), 608); // count_offset
+    EXPECT_EQ(word_in("FAM.CRD", 4), 518); // dictionary_offset
     EXPECT_EQ(crd.substr(8, 3), "CRD");
     EXPECT_EQ(word_in("FAM.CRD", 11), 1);
     EXPECT_EQ(word_in("FAM.CRD", 13), 1);
@@ -35,10 +38,12 @@ TEST_F(PairFile, NewPairHasTheLayoutOfAnEmptyFile) {
     EventTable defaults;
     event_table_default(&defaults);
     event_table_encode(&defaults, table);
-    EXPECT_EQ(crd.substr(23, EVENT_TABLE_SIZE), std::string(reinterpret_cast<char*>(table), EVENT_TABLE_SIZE));
+    EXPECT_EQ(crd.substr(23, EVENT_TABLE_SIZE),
+              std::string(reinterpret_cast<char*>(table), EVENT_TABLE_SIZE));
     uint8_t dictionary[DICTIONARY_SIZE];
     dict_new_image(dictionary);
-    EXPECT_EQ(crd.substr(518, DICTIONARY_SIZE), std::string(reinterpret_cast<char*>(dictionary), DICTIONARY_SIZE));
+    EXPECT_EQ(crd.substr(518, DICTIONARY_SIZE),
+              std::string(reinterpret_cast<char*>(dictionary), DICTIONARY_SIZE));
     EXPECT_EQ(crd.substr(608), std::string(2 + 505, '\0')); // count 0 and the blank template
     EXPECT_EQ(records_base, 610);
 }
@@ -51,7 +56,8 @@ TEST_F(PairFile, ClosedAndReopenedShowsTheSameCardsAndIndex) {
     for (int n : cards) {
         DeskEntry* e = desk_find(n);
         ASSERT_NE(e, nullptr);
-        before.push_back(std::string(reinterpret_cast<char*>(e->card.bytes), CARD_HEAD_SIZE + e->card.capacity));
+        before.push_back(
+            std::string(reinterpret_cast<char*>(e->card.bytes), CARD_HEAD_SIZE + e->card.capacity));
     }
     EXPECT_EQ(desk_find(2)->card.capacity, MAIN_AREA_SIZE + EXPANSION_AREA_SIZE);
     EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
@@ -85,9 +91,12 @@ TEST_F(PairFile, UntrustedKeyFileIsRebuiltOnOpening) {
         std::vector<int> keys; // answers to the questions on the way
     };
     const Case cases[] = {
-        {"deleted", [](PairTest* t) { fs_remove(t->tmp.file("FAM.KEY").c_str()); },
+        {"deleted",
+         [](PairTest* t) { fs_remove(t->tmp.file("FAM.KEY").c_str()); },
          {KEY_ENTER, KEY_ENTER}}, // no other path, no other disk
-        {"stamped differently", [](PairTest* t) { t->patch("FAM.KEY", 16, std::string("\x07\0\0\0", 4)); }, {}},
+        {"stamped differently",
+         [](PairTest* t) { t->patch("FAM.KEY", 16, std::string("\x07\0\0\0", 4)); },
+         {}},
         {"damaged", [](PairTest* t) { t->patch("FAM.KEY", 1024 + 4, std::string("\x30\x00", 2)); }, {}},
         {"of another family", [](PairTest* t) { t->tmp.write("FAM.KEY", t->tmp.read("OTHER.KEY")); }, {}},
     };

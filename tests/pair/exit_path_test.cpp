@@ -17,7 +17,13 @@ TEST_F(ExitPath, EveryWayOutFilesTheDesk) {
     const Case cases[] = {
         {"ESC at the main menu", [] { abort_program(nullptr); }, {' '}, 0}, // the filing list's key
         {"a fatal error with a message", [] { abort_program("Something broke"); }, {' '}, 1},
-        {"a quit request at the next key", [] { platform_request_quit(true); get_key(); }, {}, 0},
+        {"a quit request at the next key",
+         [] {
+             platform_request_quit(true);
+             get_key();
+         },
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,7 +38,8 @@ TEST_F(FileCards, QuietFilingWritesTheSameRecordsWithoutAWord) {
         vconsole_clear_tones();
         quiet_filing = quiet == 1;
         int result = -1;
-        FlowResult r = run_flow([&] { result = file_cards(); }, quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
+        FlowResult r = run_flow([&] { result = file_cards(); },
+                                quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
         quiet_filing = false;
         EXPECT_EQ(result, 1) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;

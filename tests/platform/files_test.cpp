@@ -21,11 +21,9 @@ namespace {
 std::vector<CriticalErrorInfo> asked;
 std::vector<int> answers;
 
-int recording_handler(const CriticalErrorInfo* info)
-{
+int recording_handler(const CriticalErrorInfo* info) {
     asked.push_back(*info);
-    if (answers.empty())
-        return CRITICAL_FAIL;
+    if (answers.empty()) return CRITICAL_FAIL;
     int answer = answers.front();
     answers.erase(answers.begin());
     return answer;
@@ -33,16 +31,13 @@ int recording_handler(const CriticalErrorInfo* info)
 
 // Sets an environment variable for the length of a test.
 struct EnvSetting {
-    EnvSetting(const char* name, const std::string& value) : name(name)
-    {
+    EnvSetting(const char* name, const std::string& value) : name(name) {
         const char* old = getenv(name);
         had = old != nullptr;
-        if (had)
-            saved = old;
+        if (had) saved = old;
         setenv(name, value.c_str(), 1);
     }
-    ~EnvSetting()
-    {
+    ~EnvSetting() {
         if (had)
             setenv(name, saved.c_str(), 1);
         else
@@ -55,23 +50,20 @@ struct EnvSetting {
 
 class FileLayer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         asked.clear();
         answers.clear();
         fs_clear_faults();
         fs_set_critical_handler(recording_handler);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs_clear_faults();
         fs_set_critical_handler(nullptr);
         fs_set_free_space_override(-1);
     }
 
     // Writes bytes through a stream opened with mode, then closes it.
-    void write_stream(const std::string& name, const char* mode, const std::string& bytes)
-    {
+    void write_stream(const std::string& name, const char* mode, const std::string& bytes) {
         FsStream* s = fs_stream_open(dir.file(name).c_str(), mode);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(fs_stream_write(bytes.data(), 1, bytes.size(), s), bytes.size());
@@ -79,16 +71,13 @@ protected:
     }
 
     // Every line fs_stream_gets gives for the file, read with buffer size n.
-    std::vector<std::string> read_lines(const std::string& name, const char* mode, int n)
-    {
+    std::vector<std::string> read_lines(const std::string& name, const char* mode, int n) {
         std::vector<std::string> lines;
         FsStream* s = fs_stream_open(dir.file(name).c_str(), mode);
         EXPECT_NE(s, nullptr);
-        if (s == nullptr)
-            return lines;
+        if (s == nullptr) return lines;
         std::vector<char> buffer(n);
-        while (fs_stream_gets(buffer.data(), n, s))
-            lines.push_back(buffer.data());
+        while (fs_stream_gets(buffer.data(), n, s)) lines.push_back(buffer.data());
         EXPECT_TRUE(fs_stream_eof(s));
         fs_stream_close(s);
         return lines;
@@ -97,8 +86,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(FileLayer, TextStreamsWriteCrLfAndBinaryStreamsPassBytes)
-{
+TEST_F(FileLayer, TextStreamsWriteCrLfAndBinaryStreamsPassBytes) {
     write_stream("t.txt", "w", "one\ntwo\n\nend");
     EXPECT_EQ(dir.get("t.txt"), "one\r\ntwo\r\n\r\nend");
     write_stream("b.bin", "wb", std::string("a\nb\r\n\0c", 7));
@@ -113,8 +101,7 @@ TEST_F(FileLayer, TextStreamsWriteCrLfAndBinaryStreamsPassBytes)
     EXPECT_EQ(dir.get("t.txt"), "one\r\ntwo\r\n\r\nend\r\n\xE9");
 }
 
-TEST_F(FileLayer, TextStreamsReadCrLfAndLfAlike)
-{
+TEST_F(FileLayer, TextStreamsReadCrLfAndLfAlike) {
     const char mixed[] = "dos\r\nunix\nlone\rcr\r\n\r\nnul\0here\r\nlast";
     dir.put("mixed.txt", std::string(mixed, sizeof mixed - 1));
     std::vector<std::string> text = {"dos\n", "unix\n", "lone\rcr\n", "\n", "nul here\n", "last"};
@@ -131,8 +118,7 @@ TEST_F(FileLayer, TextStreamsReadCrLfAndLfAlike)
     EXPECT_EQ(got, pieces);
 }
 
-TEST_F(FileLayer, CrLfSplitAcrossTheReadBufferIsStillOneNewline)
-{
+TEST_F(FileLayer, CrLfSplitAcrossTheReadBufferIsStillOneNewline) {
     // The stream reads 4096 bytes at a time: put the CR of a CR LF just
     // before, on and just after the last byte of the first read, with a lone
     // CR at the very end of the file.
@@ -155,8 +141,7 @@ TEST_F(FileLayer, CrLfSplitAcrossTheReadBufferIsStillOneNewline)
     }
 }
 
-TEST_F(FileLayer, DrivePrefixesNameTheirDirectories)
-{
+TEST_F(FileLayer, DrivePrefixesNameTheirDirectories) {
     EnvSetting drive_x("KINFOLIO_DRIVE_X", dir.path);
     unsetenv("KINFOLIO_DRIVE_Q");
     struct Case {
@@ -175,9 +160,7 @@ TEST_F(FileLayer, DrivePrefixesNameTheirDirectories)
         SCOPED_TRACE(c.path);
         char out[512];
         EXPECT_EQ(fs_native_path(c.path, out, sizeof out), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(std::string(out), c.native);
-        }
+        if (c.ok) { EXPECT_EQ(std::string(out), c.native); }
     }
     char tiny[8];
     EXPECT_FALSE(fs_native_path("X:f.CRD", tiny, sizeof tiny));
@@ -206,21 +189,17 @@ TEST_F(FileLayer, DrivePrefixesNameTheirDirectories)
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(FileLayer, SearchListsOrdinaryFilesByExtensionInNameOrder)
-{
-    for (const char* name : {"b.crd", "A.CRD", "c.txt", ".hidden.CRD", "CRD", "zz.CRD"})
-        dir.put(name, "x");
+TEST_F(FileLayer, SearchListsOrdinaryFilesByExtensionInNameOrder) {
+    for (const char* name : {"b.crd", "A.CRD", "c.txt", ".hidden.CRD", "CRD", "zz.CRD"}) dir.put(name, "x");
     std::filesystem::create_directory(dir.file("sub.CRD"));
     std::string long_name(40, 'L');
     dir.put(long_name + ".CRD", "x");
 
     auto listed = [](const std::string& d, const char* ext, size_t n) {
         std::vector<std::string> names;
-        if (!fs_search_begin(d.c_str(), ext))
-            return names;
+        if (!fs_search_begin(d.c_str(), ext)) return names;
         std::vector<char> name(n);
-        while (fs_search_next(name.data(), n))
-            names.push_back(name.data());
+        while (fs_search_next(name.data(), n)) names.push_back(name.data());
         return names;
     };
     EXPECT_EQ(listed(dir.path, ".CRD", 64),
@@ -234,8 +213,7 @@ TEST_F(FileLayer, SearchListsOrdinaryFilesByExtensionInNameOrder)
     EXPECT_FALSE(fs_search_next(name, sizeof name));
 }
 
-TEST_F(FileLayer, InjectedFaultsHitTheNthCallOnce)
-{
+TEST_F(FileLayer, InjectedFaultsHitTheNthCallOnce) {
     int h = fs_create(dir.file("f.dat").c_str());
     ASSERT_GE(h, 0);
     fs_inject_fault(FS_OP_WRITE, 2, EACCES, false);
@@ -273,8 +251,7 @@ TEST_F(FileLayer, InjectedFaultsHitTheNthCallOnce)
     fs_close(h);
 }
 
-TEST_F(FileLayer, StreamCallsCountAsReadsAndWrites)
-{
+TEST_F(FileLayer, StreamCallsCountAsReadsAndWrites) {
     FsStream* s = fs_stream_open(dir.file("s.txt").c_str(), "wb");
     ASSERT_NE(s, nullptr);
     fs_inject_fault(FS_OP_WRITE, 2, 0, true);
@@ -308,8 +285,7 @@ TEST_F(FileLayer, StreamCallsCountAsReadsAndWrites)
     fs_stream_close(s);
 }
 
-TEST_F(FileLayer, IoErrorsAskTheCriticalHandler)
-{
+TEST_F(FileLayer, IoErrorsAskTheCriticalHandler) {
     EnvSetting drive_b("KINFOLIO_DRIVE_B", dir.path);
     dir.put("card.CRD", "abcdef");
     struct Case {
@@ -342,12 +318,12 @@ TEST_F(FileLayer, IoErrorsAskTheCriticalHandler)
         char buffer[8] = {};
         long result = 0;
         switch (c.op) {
-        case FS_OP_OPEN: result = h = fs_open(path.c_str(), FS_READ_WRITE); break;
-        case FS_OP_CREATE: result = h = fs_create(path.c_str()); break;
-        case FS_OP_READ: result = fs_read(h, buffer, 6); break;
-        case FS_OP_WRITE: result = fs_write(h, "ABC", 3); break;
-        case FS_OP_SEEK: result = fs_seek(h, 2, 0); break;
-        default: break;
+            case FS_OP_OPEN: result = h = fs_open(path.c_str(), FS_READ_WRITE); break;
+            case FS_OP_CREATE: result = h = fs_create(path.c_str()); break;
+            case FS_OP_READ: result = fs_read(h, buffer, 6); break;
+            case FS_OP_WRITE: result = fs_write(h, "ABC", 3); break;
+            case FS_OP_SEEK: result = fs_seek(h, 2, 0); break;
+            default: break;
         }
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_FALSE(asked[0].device_error);
@@ -355,12 +331,8 @@ TEST_F(FileLayer, IoErrorsAskTheCriticalHandler)
         EXPECT_EQ(asked[0].drive, c.drive);
         EXPECT_EQ(asked[0].error_code, c.code);
         EXPECT_GE(result, 0);
-        if (c.op == FS_OP_READ) {
-            EXPECT_STREQ(buffer, "abcdef");
-        }
-        if (c.op == FS_OP_SEEK) {
-            EXPECT_EQ(result, 2);
-        }
+        if (c.op == FS_OP_READ) { EXPECT_STREQ(buffer, "abcdef"); }
+        if (c.op == FS_OP_SEEK) { EXPECT_EQ(result, 2); }
 
         // Two faults in a row: the retried call fails again and the user gives up.
         asked.clear();
@@ -369,12 +341,12 @@ TEST_F(FileLayer, IoErrorsAskTheCriticalHandler)
         fs_inject_fault(c.op, 2, c.error, false);
         int again = -1;
         switch (c.op) {
-        case FS_OP_OPEN: again = fs_open(path.c_str(), FS_READ_WRITE); break;
-        case FS_OP_CREATE: again = fs_create(path.c_str()); break;
-        case FS_OP_READ: again = static_cast<int>(fs_read(h, buffer, 6)); break;
-        case FS_OP_WRITE: again = static_cast<int>(fs_write(h, "ABC", 3)); break;
-        case FS_OP_SEEK: again = static_cast<int>(fs_seek(h, 2, 0)); break;
-        default: break;
+            case FS_OP_OPEN: again = fs_open(path.c_str(), FS_READ_WRITE); break;
+            case FS_OP_CREATE: again = fs_create(path.c_str()); break;
+            case FS_OP_READ: again = static_cast<int>(fs_read(h, buffer, 6)); break;
+            case FS_OP_WRITE: again = static_cast<int>(fs_write(h, "ABC", 3)); break;
+            case FS_OP_SEEK: again = static_cast<int>(fs_seek(h, 2, 0)); break;
+            default: break;
         }
         EXPECT_EQ(again, -1);
         EXPECT_EQ(asked.size(), 2u);
@@ -384,8 +356,7 @@ TEST_F(FileLayer, IoErrorsAskTheCriticalHandler)
     }
 }
 
-TEST_F(FileLayer, RealDeviceFailures)
-{
+TEST_F(FileLayer, RealDeviceFailures) {
     // Reading the start of this process's memory file fails with EIO: a real
     // I/O error, asked about on every retry until the user gives up.
     int h = fs_open("/proc/self/mem", FS_READ_ONLY);
@@ -417,8 +388,7 @@ TEST_F(FileLayer, RealDeviceFailures)
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(FileLayer, FilesAreNeverReplacedOrOpenedAsDirectories)
-{
+TEST_F(FileLayer, FilesAreNeverReplacedOrOpenedAsDirectories) {
     dir.put("old.CRD", "old");
     dir.put("new.CRD", "new");
     EXPECT_EQ(fs_rename(dir.file("new.CRD").c_str(), dir.file("old.CRD").c_str()), -1);
@@ -435,8 +405,7 @@ TEST_F(FileLayer, FilesAreNeverReplacedOrOpenedAsDirectories)
     EXPECT_STREQ(fs_error_text(ENOENT), strerror(ENOENT));
 }
 
-TEST_F(FileLayer, StatusGivesTheTimeToTheNanosecond)
-{
+TEST_F(FileLayer, StatusGivesTheTimeToTheNanosecond) {
     // Disk markers are told apart by their time stamps, so the nanoseconds
     // must come through.
     dir.put("m.tmp", "");
@@ -452,8 +421,7 @@ TEST_F(FileLayer, StatusGivesTheTimeToTheNanosecond)
     EXPECT_EQ(fs_last_error(), ENOENT);
 }
 
-TEST_F(FileLayer, DiskSpaceAndItsOverride)
-{
+TEST_F(FileLayer, DiskSpaceAndItsOverride) {
     uint64_t free_bytes = 0, total = 0;
     uint32_t cluster = 0;
     ASSERT_TRUE(fs_disk_space(dir.path.c_str(), &free_bytes, &total, &cluster));

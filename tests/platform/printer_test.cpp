@@ -10,23 +10,20 @@
 
 namespace {
 
-constexpr int READY = 0x90;       // selected, not busy
-constexpr int CANNOT_OPEN = 0x09; // time-out, I/O error
+constexpr int READY = 0x90;        // selected, not busy
+constexpr int CANNOT_OPEN = 0x09;  // time-out, I/O error
 constexpr int WRITE_FAILED = 0x08; // I/O error
 
 class PrinterPorts : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         lpt_close_all();
-        for (const char* name : {"KINFOLIO_LPT1", "KINFOLIO_LPT2", "KINFOLIO_LPT3"})
-            unsetenv(name);
+        for (const char* name : {"KINFOLIO_LPT1", "KINFOLIO_LPT2", "KINFOLIO_LPT3"}) unsetenv(name);
     }
     ScratchDir dir;
 };
 
-TEST_F(PrinterPorts, SpoolFileIsAppendedTo)
-{
+TEST_F(PrinterPorts, SpoolFileIsAppendedTo) {
     dir.put("spool.prn", "before|");
     setenv("KINFOLIO_LPT1", dir.file("spool.prn").c_str(), 1);
     EXPECT_EQ(lpt_init(0), READY);
@@ -45,8 +42,7 @@ TEST_F(PrinterPorts, SpoolFileIsAppendedTo)
     EXPECT_EQ(dir.get("new.prn"), "xy");
 }
 
-TEST_F(PrinterPorts, FailuresShowInTheStatusByte)
-{
+TEST_F(PrinterPorts, FailuresShowInTheStatusByte) {
     setenv("KINFOLIO_LPT1", dir.file("no/such/dir/spool.prn").c_str(), 1);
     EXPECT_EQ(lpt_init(0), CANNOT_OPEN);
     EXPECT_EQ(lpt_status(0), CANNOT_OPEN);
@@ -60,8 +56,7 @@ TEST_F(PrinterPorts, FailuresShowInTheStatusByte)
     EXPECT_EQ(lpt_status(2), WRITE_FAILED);
     EXPECT_EQ(lpt_init(2), READY);
 
-    for (int port : {-1, 3})
-        EXPECT_EQ(lpt_status(port), CANNOT_OPEN);
+    for (int port : {-1, 3}) EXPECT_EQ(lpt_status(port), CANNOT_OPEN);
 }
 
 } // namespace

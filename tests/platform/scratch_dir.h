@@ -12,15 +12,13 @@
 #include <string>
 
 struct ScratchDir {
-    ScratchDir()
-    {
+    ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kfpfsXXXXXX").string();
         char* made = mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr);
         path = pattern;
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
@@ -29,14 +27,12 @@ struct ScratchDir {
 
     std::string file(const std::string& name) const { return path + "/" + name; }
 
-    void put(const std::string& name, const std::string& bytes) const
-    {
+    void put(const std::string& name, const std::string& bytes) const {
         std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
         out << bytes;
     }
 
-    std::string get(const std::string& name) const
-    {
+    std::string get(const std::string& name) const {
         std::ifstream in(file(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

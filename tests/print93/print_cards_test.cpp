@@ -10,8 +10,7 @@ namespace {
 using CardsTest = PrintJobTest;
 
 // The index of the first line equal to `text` from `from` on, or -1.
-int line_index(const std::vector<std::string>& lines, const std::string& text, size_t from = 0)
-{
+int line_index(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
     auto at = std::find(lines.begin() + long(std::min(from, lines.size())), lines.end(), text);
     return at == lines.end() ? -1 : int(at - lines.begin());
 }
@@ -19,15 +18,13 @@ int line_index(const std::vector<std::string>& lines, const std::string& text, s
 // The keys that print a block of cards from `first` to `last` (the ending
 // field is prefilled with the highest number, 4, and one typed digit
 // replaces it), one card to a page, without worksheet entries, to a file.
-std::vector<int> block_job(int first, int last, const std::string& file)
-{
+std::vector<int> block_job(int first, int last, const std::string& file) {
     return keys_of({{KEY_F2, '2', KEY_ENTER, '0' + first, KEY_ENTER, '0' + last, KEY_ENTER},
                     {KEY_F4, KEY_ENTER, KEY_ENTER},
                     to_text_file(file, false)});
 }
 
-TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot)
-{
+TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot) {
     set_comment(john, std::string("one\ntwo   ") + char(138) + "three\n");
     std::vector<std::string> screens;
     run_job([] { print_cards(); }, block_job(1, 1, "card.txt"), &screens);
@@ -58,12 +55,13 @@ TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot)
     EXPECT_EQ(lines, expected);
 }
 
-TEST_F(CardsTest, ThreeCardsToAPageStartOnLinesFourTwentyFourAndFortyFour)
-{
+TEST_F(CardsTest, ThreeCardsToAPageStartOnLinesFourTwentyFourAndFortyFour) {
     // All cards: 1, 2 and 4; the deleted card 3 is passed over.
     std::vector<std::string> screens;
     run_job([] { print_cards(); },
-            keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER}, {KEY_F4, '3', KEY_ENTER, KEY_ENTER}, to_text_file("all.txt", false)}),
+            keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER},
+                     {KEY_F4, '3', KEY_ENTER, KEY_ENTER},
+                     to_text_file("all.txt", false)}),
             &screens);
     EXPECT_TRUE(any_screen_shows(screens, "   Number of cards selected to print: All"));
     EXPECT_TRUE(any_screen_shows(screens, "How many cards on each page? 3  "));
@@ -82,22 +80,22 @@ TEST_F(CardsTest, ThreeCardsToAPageStartOnLinesFourTwentyFourAndFortyFour)
     EXPECT_EQ(cards_per_page, 3);
 }
 
-TEST_F(CardsTest, EscapeStopsTheJobWhichStillEndsAndClosesItsFile)
-{
+TEST_F(CardsTest, EscapeStopsTheJobWhichStillEndsAndClosesItsFile) {
     // The keyboard is polled before each card: an ESC waiting there stops the
     // job before the first one.
-    FlowResult r = run_job([] { print_cards(); },
-                           keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER}, {KEY_F4, KEY_ENTER, KEY_ENTER},
-                                    to_text_file("none.txt", false), {KEY_ESC}}));
+    FlowResult r = run_job([] { print_cards(); }, keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER},
+                                                           {KEY_F4, KEY_ENTER, KEY_ENTER},
+                                                           to_text_file("none.txt", false),
+                                                           {KEY_ESC}}));
     EXPECT_TRUE(tmp.exists("none.txt"));
     EXPECT_EQ(tmp.read("none.txt"), "");
     EXPECT_FALSE(print_channel.output_active);
     EXPECT_STREQ(top_line_text, "ESC - Reports");
-    EXPECT_NE(r.screen.find("   Cards are printed as they appear on the screen,"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("   Cards are printed as they appear on the screen,"), std::string::npos)
+        << r.screen;
 }
 
-TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt)
-{
+TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt) {
     run_job([] { print_cards(); }, block_job(2, 3, "block.txt"));
     std::string out = tmp.read("block.txt");
     EXPECT_NE(out.find("Brown,Mary Ann \xB3"), std::string::npos);
@@ -106,13 +104,13 @@ TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt)
     EXPECT_EQ(file_lines("block.txt").size(), 66u);
 }
 
-TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup)
-{
+TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup) {
     marry(john, mary);
     worksheet_counts = WorksheetCounts{1, 2, 1};
     report_list_add(4);
     report_list_add(1);
-    run_job([] { print_cards(); }, keys_of({{KEY_F4, '2', KEY_ENTER, 'Y', KEY_ENTER}, to_text_file("chosen.txt", false)}));
+    run_job([] { print_cards(); },
+            keys_of({{KEY_F4, '2', KEY_ENTER, 'Y', KEY_ENTER}, to_text_file("chosen.txt", false)}));
     EXPECT_TRUE(add_worksheet_entries);
     std::vector<std::string> lines = file_lines("chosen.txt");
     int smith = line_index(lines, "Smith,John  \xB3");
@@ -124,16 +122,16 @@ TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup)
     // then "Comments:" and three empty lines.
     int at = line_index(lines, "Comments:", size_t(smith));
     ASSERT_GT(at, 7);
-    const std::vector<std::string> before = {BLANK_SPOUSE_LINES[0], BLANK_SPOUSE_LINES[1], BLANK_PARENT_LINES[0],
-                                             BLANK_PARENT_LINES[0], BLANK_CHILD_LINES[0], BLANK_CHILD_LINES[1]};
+    const std::vector<std::string> before = {BLANK_SPOUSE_LINES[0], BLANK_SPOUSE_LINES[1],
+                                             BLANK_PARENT_LINES[0], BLANK_PARENT_LINES[0],
+                                             BLANK_CHILD_LINES[0],  BLANK_CHILD_LINES[1]};
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at - 6, lines.begin() + at), before);
     EXPECT_EQ(lines[size_t(at - 8)].substr(0, 18), "Spouse  Card 0002:");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at + 1, lines.begin() + at + 4),
               std::vector<std::string>(3, ""));
 }
 
-TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour)
-{
+TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour) {
     struct Case {
         int typed;
         int kept;
@@ -146,12 +144,12 @@ TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour)
         // ESC at the worksheet question goes back without printing.
         run_job([] { print_cards(); }, {KEY_F4, c.typed, KEY_ENTER, KEY_ESC}, &screens);
         EXPECT_EQ(cards_per_page, c.kept);
-        EXPECT_TRUE(any_screen_shows(screens, "How many cards on each page? " + std::to_string(c.kept) + "  "));
+        EXPECT_TRUE(
+            any_screen_shows(screens, "How many cards on each page? " + std::to_string(c.kept) + "  "));
     }
 }
 
-TEST_F(CardsTest, NothingChosenIsRefusedAndBlockNumbersOutsideTheFileAreAskedAgain)
-{
+TEST_F(CardsTest, NothingChosenIsRefusedAndBlockNumbersOutsideTheFileAreAskedAgain) {
     std::vector<std::string> screens;
     run_job([] { print_cards(); }, {KEY_F4, 'x'}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "    No Cards Selected to Print"));
@@ -160,9 +158,9 @@ TEST_F(CardsTest, NothingChosenIsRefusedAndBlockNumbersOutsideTheFileAreAskedAga
 
     // 9 is beyond the highest card (4), and 1 below the beginning (2).
     vconsole_clear_tones();
-    FlowResult r = run_job([] { print_cards(); }, {KEY_F2, '2', KEY_ENTER, '9', KEY_ENTER, '2', KEY_ENTER, '1', KEY_ENTER, '3',
-                                    KEY_ENTER},
-            &screens);
+    FlowResult r = run_job(
+        [] { print_cards(); },
+        {KEY_F2, '2', KEY_ENTER, '9', KEY_ENTER, '2', KEY_ENTER, '1', KEY_ENTER, '3', KEY_ENTER}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Beginning card number (1 to 4):"));
     EXPECT_TRUE(any_screen_shows(screens, "Ending card number (2 to 4):"));
     EXPECT_NE(r.screen.find("   Number of records selected to print: 2"), std::string::npos) << r.screen;

@@ -8,16 +8,14 @@ namespace {
 using IndexTest = PrintJobTest;
 
 // The whole first page of an index holding these entry lines.
-std::vector<std::string> index_page(const std::string& header, const std::vector<std::string>& entries)
-{
+std::vector<std::string> index_page(const std::string& header, const std::vector<std::string>& entries) {
     std::vector<std::string> page = {header, RULE, ""};
     page.insert(page.end(), entries.begin(), entries.end());
     page.resize(66, "");
     return page;
 }
 
-TEST_F(IndexTest, EachOrderListsTheMainCardsUnderANumberedHeader)
-{
+TEST_F(IndexTest, EachOrderListsTheMainCardsUnderANumberedHeader) {
     struct Case {
         int key;
         const char* title;
@@ -26,8 +24,7 @@ TEST_F(IndexTest, EachOrderListsTheMainCardsUnderANumberedHeader)
     const Case cases[] = {
         {KEY_F2, "Print Index - Numeric",
          index_page(" Numerical Index                    Page  1",
-                    {"        1     Smith,John (1850 - 1920)",
-                     "        2     Brown,Mary Ann(1855 - )",
+                    {"        1     Smith,John (1850 - 1920)", "        2     Brown,Mary Ann(1855 - )",
                      "        4     Jones,Al  ( ? - )"})},
         {KEY_F3, "Print Index - Full Name",
          index_page(" Index by Surname                   Page  2",
@@ -55,8 +52,7 @@ TEST_F(IndexTest, EachOrderListsTheMainCardsUnderANumberedHeader)
     }
 }
 
-TEST_F(IndexTest, ScreenOffersTheThreeOrdersAndRefusesOtherKeys)
-{
+TEST_F(IndexTest, ScreenOffersTheThreeOrdersAndRefusesOtherKeys) {
     std::vector<std::string> screens;
     vconsole_clear_tones();
     FlowResult r = run_flow_watching([] { print_index(); }, {KEY_F5, KEY_ESC}, &screens);
@@ -68,8 +64,7 @@ TEST_F(IndexTest, ScreenOffersTheThreeOrdersAndRefusesOtherKeys)
     EXPECT_EQ(vconsole_tones(), std::vector<int>{ATTENTION_TONE});
 }
 
-TEST_F(IndexTest, ReportsMenuLeadsToTheThreeScreensAndBack)
-{
+TEST_F(IndexTest, ReportsMenuLeadsToTheThreeScreensAndBack) {
     std::vector<std::string> screens;
     vconsole_clear_tones();
     FlowResult r = run_flow_watching([] { reports_menu(); },
@@ -84,8 +79,7 @@ TEST_F(IndexTest, ReportsMenuLeadsToTheThreeScreensAndBack)
     EXPECT_TRUE(vconsole_tones().empty());
 }
 
-TEST_F(IndexTest, EscapeStopsTheListAndTheNextJobPrintsInFull)
-{
+TEST_F(IndexTest, EscapeStopsTheListAndTheNextJobPrintsInFull) {
     // Every byte sent polls the keyboard once: the ESC that follows the 44
     // keys taken by the header line and its line end stops the output there.
     std::vector<int> keys = keys_of({{KEY_F2}, to_text_file("cut.txt", true)});
@@ -98,10 +92,10 @@ TEST_F(IndexTest, EscapeStopsTheListAndTheNextJobPrintsInFull)
     EXPECT_EQ(file_lines("full.txt").size(), 66u);
 }
 
-TEST_F(IndexTest, AfterACardJobTheIndexStillNumbersItsPages)
-{
+TEST_F(IndexTest, AfterACardJobTheIndexStillNumbersItsPages) {
     report_list_add(1);
-    run_job([] { print_cards(); }, keys_of({{KEY_F4, KEY_ENTER, KEY_ENTER}, to_text_file("card.txt", false)}));
+    run_job([] { print_cards(); },
+            keys_of({{KEY_F4, KEY_ENTER, KEY_ENTER}, to_text_file("card.txt", false)}));
     ASSERT_EQ(print_channel.page_number_column, 0);
 
     std::vector<std::string> screens;

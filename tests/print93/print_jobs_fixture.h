@@ -22,8 +22,7 @@ class PrintJobTest : public FamilyFileTest {
 protected:
     PrintJobTest() { ground = quiet_pair_ground(FAMILY_IN_WORKING_DIR); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         FamilyFileTest::SetUp();
         print_channel_reset();
         cards_per_page = 1;
@@ -43,8 +42,7 @@ protected:
         open_window(ScreenRect{18, 4, 74, 22});
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         FamilyFileTest::TearDown();
         print_channel_reset();
         cards_per_page = 1;
@@ -52,8 +50,7 @@ protected:
     }
 
     // Gives the card a comment text (the card stays on the desk, changed).
-    static void set_comment(DeskEntry* entry, const std::string& text)
-    {
+    static void set_comment(DeskEntry* entry, const std::string& text) {
         int at = comments_offset(&entry->card);
         ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
         std::memcpy(entry->card.bytes + CARD_HEAD_SIZE + at, text.data(), text.size());
@@ -64,28 +61,24 @@ protected:
     // the keyboard, so no key may follow the job in the script: the flow ends
     // at the next question); every key must have been read.
     static FlowResult run_job(const std::function<void()>& fn, const std::vector<int>& keys,
-                              std::vector<std::string>* screens = nullptr)
-    {
+                              std::vector<std::string>* screens = nullptr) {
         std::vector<std::string> seen;
         FlowResult r = run_flow_watching(fn, keys, &seen);
         EXPECT_TRUE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
-        if (screens != nullptr)
-            *screens = seen;
+        if (screens != nullptr) *screens = seen;
         return r;
     }
 
     // The lines of a text file job's output: split at CR LF; a lone LF (or a
     // missing CR) is kept in the line so that it shows.
-    std::vector<std::string> file_lines(const std::string& name) const
-    {
+    std::vector<std::string> file_lines(const std::string& name) const {
         std::string bytes = tmp.read(name);
         std::vector<std::string> lines;
         size_t start = 0;
         for (size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
             lines.push_back(bytes.substr(start, at - start));
-        if (start < bytes.size())
-            lines.push_back(bytes.substr(start) + "<no line end>");
+        if (start < bytes.size()) lines.push_back(bytes.substr(start) + "<no line end>");
         return lines;
     }
 
@@ -96,11 +89,9 @@ protected:
 
 // The keys of the destination dialogue for a new text file without
 // translation; with the starting page number question first when `paged`.
-inline std::vector<int> to_text_file(const std::string& name, bool paged)
-{
+inline std::vector<int> to_text_file(const std::string& name, bool paged) {
     std::vector<int> keys = {'2', KEY_ENTER};
-    if (paged)
-        keys.push_back(KEY_ENTER);
+    if (paged) keys.push_back(KEY_ENTER);
     keys.insert(keys.end(), name.begin(), name.end());
     keys.insert(keys.end(), {KEY_ENTER, '1', KEY_ENTER});
     return keys;

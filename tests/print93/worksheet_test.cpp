@@ -8,8 +8,7 @@ namespace {
 
 using WorksheetTest = PrintJobTest;
 
-TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries)
-{
+TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries) {
     // Spouses 2 (typed over the 1), parents 3, children 0, then print.
     std::vector<std::string> screens;
     run_job([] { worksheet_menu(); },
@@ -31,7 +30,8 @@ TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries)
     std::vector<std::string> expected(5, "");
     expected.push_back(std::string(name.size() + 1, '\xC4') + '\xBF');
     expected.push_back(name + " \xB3");
-    expected.push_back(std::string(name.size() + 1, ' ') + '\xC0' + std::string(80 - name.size() - 2, '\xC4'));
+    expected.push_back(std::string(name.size() + 1, ' ') + '\xC0' +
+                       std::string(80 - name.size() - 2, '\xC4'));
     expected.push_back("aka: (none)");
     expected.push_back("Card ____ Sex:_  Occup: ____________________");
     std::vector<std::string> lines = file_lines("ws.txt");
@@ -39,21 +39,19 @@ TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries)
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), expected);
     // The five event lines, then the blank entries, "Comments:", three line ends.
     std::vector<std::string> entries(lines.begin() + 17, lines.begin() + 26);
-    EXPECT_EQ(entries, (std::vector<std::string>{BLANK_SPOUSE_LINES[0], BLANK_SPOUSE_LINES[1],
-                                                 BLANK_SPOUSE_LINES[0], BLANK_SPOUSE_LINES[1],
-                                                 BLANK_PARENT_LINES[0], BLANK_PARENT_LINES[0],
-                                                 BLANK_PARENT_LINES[0], "Comments:", ""}));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{BLANK_SPOUSE_LINES[0], BLANK_SPOUSE_LINES[1], BLANK_SPOUSE_LINES[0],
+                                        BLANK_SPOUSE_LINES[1], BLANK_PARENT_LINES[0], BLANK_PARENT_LINES[0],
+                                        BLANK_PARENT_LINES[0], "Comments:", ""}));
     EXPECT_EQ(lines[16].substr(0, 6), "Source");
     EXPECT_EQ(lines[61], RULE);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(BLANK_CHILD_LINES[0])), 0);
 }
 
-TEST_F(WorksheetTest, CountsAreSavedToTheConfigurationModulo256)
-{
-    FlowResult r = run_flow([] { worksheet_menu(); },
-                            keys_of({{'3', KEY_ENTER, KEY_DEL, '2', '6', '1', KEY_ENTER},
-                                     {'5', KEY_ENTER},
-                                     {KEY_ESC}}));
+TEST_F(WorksheetTest, CountsAreSavedToTheConfigurationModulo256) {
+    FlowResult r =
+        run_flow([] { worksheet_menu(); },
+                 keys_of({{'3', KEY_ENTER, KEY_DEL, '2', '6', '1', KEY_ENTER}, {'5', KEY_ENTER}, {KEY_ESC}}));
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(worksheet_counts.children, 5);
     std::string cfg = tmp.read(CONFIG_FILE_NAME);

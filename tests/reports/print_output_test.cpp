@@ -13,8 +13,7 @@ class PrintOutput : public ReportsTest {};
 // poll in front of each answer.
 constexpr int TAKEN_BY_POLL = 'x';
 
-TEST_F(PrintOutput, CharactersGoThroughTheChosenTranslation)
-{
+TEST_F(PrintOutput, CharactersGoThroughTheChosenTranslation) {
     // A setup file that sends every character as the one after it.
     write_setup("NEXT", "", 256, [](int i) { return (i + 1) % 256; });
     load_printer_setup("NEXT");
@@ -32,29 +31,25 @@ TEST_F(PrintOutput, CharactersGoThroughTheChosenTranslation)
     EXPECT_EQ(spooled(), "IBM\xC5H\xC5\xC5\xC5\n+=+|-|></  ~\xC9\x01");
 }
 
-TEST_F(PrintOutput, AsciiTableFollowsTheCodePage)
-{
+TEST_F(PrintOutput, AsciiTableFollowsTheCodePage) {
     struct Range {
         int from, to;
         uint8_t gives;
     };
     const Range ranges[] = {
-        {0, 22, ' '},    {23, 25, '|'},   {26, 26, '>'},   {27, 27, '<'},   {28, 28, '-'},
-        {29, 31, ' '},   {127, 168, ' '}, {169, 170, '-'}, {171, 173, ' '}, {174, 174, '<'},
-        {175, 175, '>'}, {176, 178, '#'}, {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'},
-        {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'}, {203, 203, ' '}, {204, 204, '+'},
-        {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {224, 245, ' '}, {246, 246, '/'},
-        {247, 255, ' '},
+        {0, 22, ' '},    {23, 25, '|'},   {26, 26, '>'},   {27, 27, '<'},   {28, 28, '-'},   {29, 31, ' '},
+        {127, 168, ' '}, {169, 170, '-'}, {171, 173, ' '}, {174, 174, '<'}, {175, 175, '>'}, {176, 178, '#'},
+        {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'}, {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'},
+        {203, 203, ' '}, {204, 204, '+'}, {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {224, 245, ' '},
+        {246, 246, '/'}, {247, 255, ' '},
     };
     for (const Range& r : ranges)
         for (int code = r.from; code <= r.to; code++)
             EXPECT_EQ(ASCII_ONLY_TABLE[code], r.gives) << "code " << code;
-    for (int code = 32; code <= 126; code++)
-        EXPECT_EQ(ASCII_ONLY_TABLE[code], code);
+    for (int code = 32; code <= 126; code++) EXPECT_EQ(ASCII_ONLY_TABLE[code], code);
 }
 
-TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile)
-{
+TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile) {
     write_setup("EPSON", "; spacing first\r\n.LPI6 27,50\r\n.lpi8 27, 48\r\n.CPI10 18\r\n.CPI12 27,77\r\n"
                          ".cpi17 15\r\n");
     load_printer_setup("EPSON");
@@ -63,12 +58,27 @@ TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile)
         printer_settings.cpi_index = static_cast<uint8_t>(cpi % 3);
         ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, cpi, cpi % 2));
     }
-    EXPECT_EQ(spooled(), "\x1B" "2" "\x12" "\x1B" "0" "\x1BM" "\x1B" "2" "\x0F"
-                         "\x1B" "0" "\x12" "\x1B" "2" "\x1BM" "\x1B" "0" "\x0F");
+    EXPECT_EQ(spooled(), "\x1B"
+                         "2"
+                         "\x12"
+                         "\x1B"
+                         "0"
+                         "\x1BM"
+                         "\x1B"
+                         "2"
+                         "\x0F"
+                         "\x1B"
+                         "0"
+                         "\x12"
+                         "\x1B"
+                         "2"
+                         "\x1BM"
+                         "\x1B"
+                         "0"
+                         "\x0F");
 }
 
-TEST_F(PrintOutput, ControlStringsReachAFileOnlyWhenItIsMeantForThePrinter)
-{
+TEST_F(PrintOutput, ControlStringsReachAFileOnlyWhenItIsMeantForThePrinter) {
     write_setup("EPSON", ".LPI6 27,50\r\n.CPI10 18\r\n");
     load_printer_setup("EPSON");
     FsStream* plain = guarded_stream_open("plain.txt", "w");
@@ -85,12 +95,13 @@ TEST_F(PrintOutput, ControlStringsReachAFileOnlyWhenItIsMeantForThePrinter)
     close_print_target(PrintTarget{false, later});
 
     EXPECT_EQ(tmp.read("plain.txt"), "\xC9\xCD\xBB\r\n");
-    EXPECT_EQ(tmp.read("later.txt"), "\x1B" "2" "\x12");
+    EXPECT_EQ(tmp.read("later.txt"), "\x1B"
+                                     "2"
+                                     "\x12");
     EXPECT_EQ(spooled(), "");
 }
 
-TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow)
-{
+TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow) {
     write_setup("PLAIN", ".LPI6 27,50\r\n.CPI17\r\n"); // an empty string asks nothing
     load_printer_setup("PLAIN");
     struct Case {
@@ -103,7 +114,11 @@ TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow)
         {0, 1, {'N', KEY_ENTER}, "I can't set the printer to this line spacing.  Print anyhow? ", false},
         {0, 1, {'Y', KEY_ENTER}, "I can't set the printer to this line spacing.  Print anyhow? ", true},
         // The 6-lpi string goes out first, two bytes with a poll each.
-        {1, 0, {TAKEN_BY_POLL, TAKEN_BY_POLL, KEY_ENTER}, "I can't set the printer to this character size.  Print anyhow? ", false},
+        {1,
+         0,
+         {TAKEN_BY_POLL, TAKEN_BY_POLL, KEY_ENTER},
+         "I can't set the printer to this character size.  Print anyhow? ",
+         false},
         {5, 0, {}, nullptr, true},
         {0, 0, {}, nullptr, true}, // the normal spacing and size need no strings
     };
@@ -115,17 +130,14 @@ TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow)
                                          c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
-        if (c.question != nullptr) {
-            EXPECT_TRUE(any_screen_shows(screens, c.question)) << r.screen;
-        }
+        if (c.question != nullptr) { EXPECT_TRUE(any_screen_shows(screens, c.question)) << r.screen; }
         EXPECT_EQ(result, c.prints);
         EXPECT_EQ(print_channel.output_active, c.prints);
         EXPECT_EQ(message_box_level, 0);
     }
 }
 
-TEST_F(PrintOutput, PrinterThatCannotBeOpenedAsksUntilTheUserGivesUp)
-{
+TEST_F(PrintOutput, PrinterThatCannotBeOpenedAsksUntilTheUserGivesUp) {
     setenv("KINFOLIO_LPT1", tmp.file("no/such/dir/lpt1.prn").c_str(), 1);
     begin_printer_job();
     std::vector<std::string> screens;
@@ -148,8 +160,7 @@ TEST_F(PrintOutput, PrinterThatCannotBeOpenedAsksUntilTheUserGivesUp)
     EXPECT_EQ(print_channel.current_line, 0);
 }
 
-TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort)
-{
+TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort) {
     printer_settings.port = 2;
     setenv("KINFOLIO_LPT3", tmp.file("missing/lpt3.prn").c_str(), 1);
     begin_printer_job();
@@ -159,8 +170,7 @@ TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort)
     EXPECT_TRUE(any_screen_shows(screens, "Printer error(lpt3:)-Time out")) << screens[0];
 }
 
-TEST_F(PrintOutput, EscapeStopsTheOutputAtTheNextByte)
-{
+TEST_F(PrintOutput, EscapeStopsTheOutputAtTheNextByte) {
     begin_printer_job();
     print_text("AB", PRINTER_TARGET);
     vconsole_push_keys({'x', KEY_ESC});
@@ -174,8 +184,7 @@ TEST_F(PrintOutput, EscapeStopsTheOutputAtTheNextByte)
     EXPECT_EQ(vconsole_keys_left(), 0u);
 }
 
-TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage)
-{
+TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage) {
     FsStream* stream = guarded_stream_open("out.txt", "w");
     ASSERT_NE(stream, nullptr);
     PrintTarget file{false, stream};
@@ -195,8 +204,7 @@ TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage)
     EXPECT_EQ(tmp.read("out.txt"), "first\r\n");
 }
 
-TEST_F(PrintOutput, FailedCloseIsReportedAsAWriteError)
-{
+TEST_F(PrintOutput, FailedCloseIsReportedAsAWriteError) {
     FsStream* stream = guarded_stream_open("out.txt", "w");
     ASSERT_NE(stream, nullptr);
     PrintTarget file{false, stream};

@@ -13,15 +13,13 @@ class PrintPaging : public ReportsTest {};
 // A header of 46 characters beginning with title, as the indexes have, with
 // room for the page number at column 42.
 struct Header {
-    explicit Header(const char* title)
-    {
+    explicit Header(const char* title) {
         std::string text = title;
         text.resize(46, ' ');
         std::memcpy(bytes, text.c_str(), text.size() + 1);
     }
     // The header as printed with page number n (trailing blanks gone).
-    static std::string printed(const char* title, int n)
-    {
+    static std::string printed(const char* title, int n) {
         std::string text = title;
         text.resize(42, ' ');
         return text + std::to_string(n);
@@ -29,8 +27,7 @@ struct Header {
     char bytes[47];
 };
 
-TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft)
-{
+TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft) {
     // The first job after start: no page length yet, so the count starts at 0.
     print_channel.current_line = 17;
     ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 0));
@@ -49,8 +46,7 @@ TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft)
     EXPECT_EQ(spooled(), ""); // no control strings defined, none sent
 }
 
-TEST_F(PrintPaging, LinesLoseTrailingBlanksAndEndWithTheConfiguredLineEnd)
-{
+TEST_F(PrintPaging, LinesLoseTrailingBlanksAndEndWithTheConfiguredLineEnd) {
     begin_printer_job();
     print_line("Smith, John   ", PRINTER_TARGET);
     print_line("     ", PRINTER_TARGET); // only blanks: one blank is kept
@@ -63,8 +59,7 @@ TEST_F(PrintPaging, LinesLoseTrailingBlanksAndEndWithTheConfiguredLineEnd)
     EXPECT_EQ(spooled(), "Smith, John\n \n\nNo.   | 42\na\tb\r\n");
 }
 
-TEST_F(PrintPaging, PageStartsWithNumberedHeaderRuleAndEmptyLine)
-{
+TEST_F(PrintPaging, PageStartsWithNumberedHeaderRuleAndEmptyLine) {
     begin_printer_job(10);
     Header header("Index by Surname");
     print_channel.page_header = header.bytes;
@@ -80,8 +75,7 @@ TEST_F(PrintPaging, PageStartsWithNumberedHeaderRuleAndEmptyLine)
     EXPECT_EQ(spooled(), Header::printed("Index by Surname", 9) + "\n" + std::string(9, '\xC4') + "\n\n\n");
 }
 
-TEST_F(PrintPaging, PageNumberNeverRunsPastAShortHeader)
-{
+TEST_F(PrintPaging, PageNumberNeverRunsPastAShortHeader) {
     begin_printer_job();
     char header[] = "Short";
     print_channel.page_header = header;
@@ -91,15 +85,13 @@ TEST_F(PrintPaging, PageNumberNeverRunsPastAShortHeader)
     EXPECT_STREQ(header, "Sho12");
 }
 
-TEST_F(PrintPaging, FullPageBreaksWithHeaderAtExactlyThePageLength)
-{
+TEST_F(PrintPaging, FullPageBreaksWithHeaderAtExactlyThePageLength) {
     begin_printer_job(5);
     Header header("Family Index");
     print_channel.page_header = header.bytes;
     print_channel.next_page_number = 1;
     start_print_page(PRINTER_TARGET);
-    for (int i = 0; i < 70; i++)
-        print_line_formatted(PRINTER_TARGET, "line %d", i);
+    for (int i = 0; i < 70; i++) print_line_formatted(PRINTER_TARGET, "line %d", i);
     end_print_page(PRINTER_TARGET);
 
     std::vector<std::string> lines = lines_of(spooled());
@@ -114,8 +106,7 @@ TEST_F(PrintPaging, FullPageBreaksWithHeaderAtExactlyThePageLength)
     EXPECT_EQ(print_channel.current_line, 0);
 }
 
-TEST_F(PrintPaging, EndOfPageFillsWithLineEndsOrOneFormFeed)
-{
+TEST_F(PrintPaging, EndOfPageFillsWithLineEndsOrOneFormFeed) {
     struct Case {
         int at_line;
         bool form_feed;
@@ -125,8 +116,8 @@ TEST_F(PrintPaging, EndOfPageFillsWithLineEndsOrOneFormFeed)
         {10, false, std::string(56, '\n')},
         {62, false, std::string(4, '\n')},
         {10, true, "\f"},
-        {0, false, ""},  // no page begun
-        {66, true, ""},  // the page is already full
+        {0, false, ""}, // no page begun
+        {66, true, ""}, // the page is already full
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at_line);
@@ -141,8 +132,7 @@ TEST_F(PrintPaging, EndOfPageFillsWithLineEndsOrOneFormFeed)
     }
 }
 
-TEST_F(PrintPaging, BlocksAndSlotsMoveToTheRightLine)
-{
+TEST_F(PrintPaging, BlocksAndSlotsMoveToTheRightLine) {
     // slot_lines is 60 - 6 on a 66-line page.
     struct Case {
         const char* what;
@@ -178,15 +168,14 @@ TEST_F(PrintPaging, BlocksAndSlotsMoveToTheRightLine)
     }
 }
 
-TEST_F(PrintPaging, ChartWiderThanThePaperAsksFirst)
-{
+TEST_F(PrintPaging, ChartWiderThanThePaperAsksFirst) {
     struct Case {
         int cpi, width;
         std::vector<int> keys;
         bool fits;
     };
     const Case cases[] = {
-        {10, 80, {}, true},  // 8.0 in. printable at 10 cpi: 80 characters
+        {10, 80, {}, true}, // 8.0 in. printable at 10 cpi: 80 characters
         {12, 96, {}, true},
         {10, 81, {KEY_ENTER}, false},
         {10, 81, {'Y', KEY_ENTER}, true},
@@ -200,13 +189,13 @@ TEST_F(PrintPaging, ChartWiderThanThePaperAsksFirst)
         FlowResult r = run_flow_watching([&] { fits = chart_fits_paper(c.cpi); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(fits, c.fits);
-        EXPECT_EQ(any_screen_shows(screens, "Chart will not fit on 8.5 in. paper.  Print anyway? "), !c.keys.empty());
+        EXPECT_EQ(any_screen_shows(screens, "Chart will not fit on 8.5 in. paper.  Print anyway? "),
+                  !c.keys.empty());
         EXPECT_EQ(message_box_level, 0);
     }
 }
 
-TEST_F(PrintPaging, AShortOrDamagedPaperLengthNeverLoops)
-{
+TEST_F(PrintPaging, AShortOrDamagedPaperLengthNeverLoops) {
     // Lengths a damaged configuration may hold: each page operation ends.
     for (int16_t length : {int16_t(0), int16_t(3), int16_t(5), int16_t(10), int16_t(-40)}) {
         SCOPED_TRACE(length);
@@ -217,8 +206,7 @@ TEST_F(PrintPaging, AShortOrDamagedPaperLengthNeverLoops)
         print_channel.print_width = 10;
         set_print_spacing(PRINTER_TARGET, 0, 0);
         start_print_page(PRINTER_TARGET);
-        for (int i = 0; i < 20; i++)
-            print_line("x", PRINTER_TARGET);
+        for (int i = 0; i < 20; i++) print_line("x", PRINTER_TARGET);
         align_to_slot(PRINTER_TARGET);
         advance_to_next_slot(PRINTER_TARGET);
         keep_lines_together(5, PRINTER_TARGET);

@@ -8,11 +8,9 @@ class PrintScreen : public ReportsTest {
 protected:
     // A known screen: a title on row 0 and a double-line box with a name on
     // rows 2 to 4; every other cell blank.
-    static void draw_known_screen()
-    {
+    static void draw_known_screen() {
         for (int row = 0; row < SCREEN_ROWS; row++)
-            for (int col = 0; col < SCREEN_COLS; col++)
-                console_write_cell(row, col, ' ', 0x07);
+            for (int col = 0; col < SCREEN_COLS; col++) console_write_cell(row, col, ' ', 0x07);
         const std::string title = "  KINFOLIO";
         for (size_t i = 0; i < title.size(); i++)
             console_write_cell(0, static_cast<int>(i), static_cast<uint8_t>(title[i]), 0x70);
@@ -24,33 +22,34 @@ protected:
     }
 
     // The screen as the ASCII-only table prints it, each row ending in `eol`.
-    static std::string known_screen_printed(const std::string& eol = "\n")
-    {
-        std::string out = "  KINFOLIO" + eol + " " + eol + "+========+" + eol + "|Smith   |" + eol + "+========+" + eol;
-        for (int row = 5; row < SCREEN_ROWS; row++)
-            out += " " + eol;
+    static std::string known_screen_printed(const std::string& eol = "\n") {
+        std::string out =
+            "  KINFOLIO" + eol + " " + eol + "+========+" + eol + "|Smith   |" + eol + "+========+" + eol;
+        for (int row = 5; row < SCREEN_ROWS; row++) out += " " + eol;
         return out;
     }
 };
 
-TEST_F(PrintScreen, KnownScreenReachesTheSpoolFileByteForByte)
-{
+TEST_F(PrintScreen, KnownScreenReachesTheSpoolFileByteForByte) {
     draw_known_screen();
     std::string before = vconsole_dump();
     vconsole_request_print();
     EXPECT_EQ(poll_key(), 0);
     EXPECT_TRUE(print_channel.setup_loaded); // no setup file named: the ASCII-only table
     EXPECT_EQ(spooled(), known_screen_printed());
-    EXPECT_EQ(vconsole_dump(), before); // the screen is left as it was
+    EXPECT_EQ(vconsole_dump(), before);        // the screen is left as it was
     EXPECT_EQ(print_channel.current_line, 25); // the printer's page goes on from here
 }
 
-TEST_F(PrintScreen, PrinterSetupGivesControlStringsTranslationAndLineEnds)
-{
+TEST_F(PrintScreen, PrinterSetupGivesControlStringsTranslationAndLineEnds) {
     // Sends every character as itself except the double line as "=" ... and
     // 'S' as 's'; line spacing and character size strings first.
     write_setup("MYPRN", ".LPI6 27,50\n.CPI12 27,77\n", 256, [](int i) {
-        return i == 205 ? '=' : i == 201 || i == 187 || i == 200 || i == 188 ? '*' : i == 186 ? '!' : i == 'S' ? 's' : i;
+        return i == 205                                       ? '='
+               : i == 201 || i == 187 || i == 200 || i == 188 ? '*'
+               : i == 186                                     ? '!'
+               : i == 'S'                                     ? 's'
+                                                              : i;
     });
     std::snprintf(printer_settings.setup_name, sizeof printer_settings.setup_name, "%s", "MYPRN");
     printer_settings.cpi_index = 1;
@@ -58,9 +57,11 @@ TEST_F(PrintScreen, PrinterSetupGivesControlStringsTranslationAndLineEnds)
     draw_known_screen();
     vconsole_request_print();
     poll_key();
-    std::string expected = "\x1B" "2" "\x1BM" "  KINFOLIO\r\n \r\n*========*\r\n!smith   !\r\n*========*\r\n";
-    for (int row = 5; row < SCREEN_ROWS; row++)
-        expected += " \r\n";
+    std::string expected = "\x1B"
+                           "2"
+                           "\x1BM"
+                           "  KINFOLIO\r\n \r\n*========*\r\n!smith   !\r\n*========*\r\n";
+    for (int row = 5; row < SCREEN_ROWS; row++) expected += " \r\n";
     EXPECT_EQ(spooled(), expected);
 
     // The file is read once; a second print only spaces and prints.
@@ -72,8 +73,7 @@ TEST_F(PrintScreen, PrinterSetupGivesControlStringsTranslationAndLineEnds)
     EXPECT_EQ(spooled(), expected);
 }
 
-TEST_F(PrintScreen, RequestDuringAScreenPrintWaitsForItsEnd)
-{
+TEST_F(PrintScreen, RequestDuringAScreenPrintWaitsForItsEnd) {
     draw_known_screen();
     // A second F12 arrives while the first print is polling the keyboard.
     static bool raised;
@@ -96,8 +96,7 @@ TEST_F(PrintScreen, RequestDuringAScreenPrintWaitsForItsEnd)
     EXPECT_EQ(spooled(), known_screen_printed() + known_screen_printed());
 }
 
-TEST_F(PrintScreen, PrinterNotReadyStopsAfterTheFailingLine)
-{
+TEST_F(PrintScreen, PrinterNotReadyStopsAfterTheFailingLine) {
     setenv("KINFOLIO_LPT1", tmp.file("no/such/dir/lpt1.prn").c_str(), 1);
     draw_known_screen();
     std::vector<std::string> screens;

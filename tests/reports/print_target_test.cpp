@@ -8,45 +8,38 @@ namespace {
 
 class PrintTargetDialogue : public ReportsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ReportsTest::SetUp();
         open_window(ScreenRect{18, 4, 74, 22});
     }
 
     // Runs open_print_target with the keys; the target it gave.
-    PrintTarget run_dialogue(const std::vector<int>& keys, std::vector<std::string>* screens = nullptr)
-    {
+    PrintTarget run_dialogue(const std::vector<int>& keys, std::vector<std::string>* screens = nullptr) {
         PrintTarget target = NO_PRINT_TARGET;
         std::vector<std::string> seen;
         FlowResult r = run_flow_watching([&] { target = open_print_target(); }, keys, &seen);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
-        if (screens != nullptr)
-            *screens = seen;
+        if (screens != nullptr) *screens = seen;
         return target;
     }
 };
 
 // The keys that type text.
-std::vector<int> typed(const std::string& text, std::vector<int> then = {KEY_ENTER})
-{
+std::vector<int> typed(const std::string& text, std::vector<int> then = {KEY_ENTER}) {
     std::vector<int> keys(text.begin(), text.end());
     keys.insert(keys.end(), then.begin(), then.end());
     return keys;
 }
 
 // Pieces of a key script one after the other.
-std::vector<int> join(std::initializer_list<std::vector<int>> parts)
-{
+std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> keys;
-    for (const std::vector<int>& part : parts)
-        keys.insert(keys.end(), part.begin(), part.end());
+    for (const std::vector<int>& part : parts) keys.insert(keys.end(), part.begin(), part.end());
     return keys;
 }
 
-TEST_F(PrintTargetDialogue, CancelIsHighlightedAndTakenWhateverEndsTheChoice)
-{
+TEST_F(PrintTargetDialogue, CancelIsHighlightedAndTakenWhateverEndsTheChoice) {
     std::vector<std::string> screens;
     PrintTarget target = run_dialogue({KEY_ESC}, &screens);
     EXPECT_FALSE(is_print_target(target));
@@ -59,8 +52,7 @@ TEST_F(PrintTargetDialogue, CancelIsHighlightedAndTakenWhateverEndsTheChoice)
     EXPECT_TRUE(is_printer(target));
 }
 
-TEST_F(PrintTargetDialogue, PrinterLoadsTheSetupAndAsksTheStartingPage)
-{
+TEST_F(PrintTargetDialogue, PrinterLoadsTheSetupAndAsksTheStartingPage) {
     print_channel.saved_printer_line = 12; // left by an earlier text-file job
     std::vector<std::string> screens;
     PrintTarget target = run_dialogue(join({{'1', KEY_ENTER, KEY_ENTER}, typed("7")}), &screens);
@@ -82,8 +74,7 @@ TEST_F(PrintTargetDialogue, PrinterLoadsTheSetupAndAsksTheStartingPage)
     EXPECT_EQ(print_channel.next_page_number, 0);
 }
 
-TEST_F(PrintTargetDialogue, NewTextFileWithoutTranslationGetsTheBytesAsTheyAre)
-{
+TEST_F(PrintTargetDialogue, NewTextFileWithoutTranslationGetsTheBytesAsTheyAre) {
     print_channel.page_number_column = 0; // no page numbers: nothing asked
     print_channel.current_line = 20;      // the printer's page
     std::vector<std::string> screens;
@@ -102,8 +93,7 @@ TEST_F(PrintTargetDialogue, NewTextFileWithoutTranslationGetsTheBytesAsTheyAre)
     print_rule_line(file);
     finish_print_job(file);
     std::string expected = "\xC9\xCD\xBB\r\n\xC4\xC4\xC4\r\n";
-    for (int i = 2; i < 66; i++)
-        expected += "\r\n";
+    for (int i = 2; i < 66; i++) expected += "\r\n";
     EXPECT_EQ(tmp.read("out.txt"), expected);
     EXPECT_EQ(print_channel.translation, printer_table);
     EXPECT_EQ(spooled(), "");
@@ -113,8 +103,7 @@ TEST_F(PrintTargetDialogue, NewTextFileWithoutTranslationGetsTheBytesAsTheyAre)
     EXPECT_EQ(print_channel.current_line, 20);
 }
 
-TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept)
-{
+TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept) {
     print_channel.page_number_column = 0;
     const std::vector<int> ascii_only = {'2', KEY_ENTER};
     struct Case {
@@ -151,8 +140,7 @@ TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept)
     }
 }
 
-TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry)
-{
+TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry) {
     print_channel.page_number_column = 0;
     print_channel.current_line = 9;
     const std::vector<int> no_translation = {'1', KEY_ENTER};

@@ -10,41 +10,40 @@ class PrinterSetupFile : public ReportsTest {
 protected:
     // Loads name, answering a message box with Enter; true when one was shown
     // with `message`.
-    bool load_showing(const char* name, const std::string& message)
-    {
+    bool load_showing(const char* name, const std::string& message) {
         std::vector<std::string> screens;
         FlowResult r = run_flow_watching([&] { load_printer_setup(name); }, {KEY_ENTER}, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         return r.keys_left == 0 && any_screen_shows(screens, message);
     }
 
-    static std::string control(ControlStringIndex index)
-    {
+    static std::string control(ControlStringIndex index) {
         const ControlString& c = printer_controls[index];
         return c.defined ? std::string(reinterpret_cast<const char*>(c.bytes), c.length) : "<absent>";
     }
 
-    static bool table_is_ascii_only()
-    {
+    static bool table_is_ascii_only() {
         return std::memcmp(printer_table, ASCII_ONLY_TABLE, TRANSLATION_SIZE) == 0;
     }
 };
 
-TEST_F(PrinterSetupFile, FullFileGivesTableAndControlStrings)
-{
+TEST_F(PrinterSetupFile, FullFileGivesTableAndControlStrings) {
     write_setup("IBMCOMP",
                 "; IBM compatible printer\n"
                 ".LPI8 27,48\n"
                 ".cpi17 27, 15\n"
                 "\n"
                 "  32 indented: a comment\n",
-                256, [](int i) { return i == 0 ? 32 : i == 1 ? 321 : 255 - i; });
+                256, [](int i) { return i == 0   ? 32
+                                        : i == 1 ? 321
+                                                 : 255 - i; });
     load_printer_setup("IBMCOMP");
     EXPECT_EQ(printer_table[0], 32);
     EXPECT_EQ(printer_table[1], 65); // 321 modulo 256
     EXPECT_EQ(printer_table[2], 253);
     EXPECT_EQ(printer_table[255], 0);
-    EXPECT_EQ(control(CONTROL_LPI8), "\x1B" "0");
+    EXPECT_EQ(control(CONTROL_LPI8), "\x1B"
+                                     "0");
     EXPECT_EQ(control(CONTROL_CPI17), "\x1B\x0F");
     EXPECT_EQ(control(CONTROL_LPI6), "<absent>");
     EXPECT_EQ(print_channel.translation, printer_table);
@@ -52,24 +51,27 @@ TEST_F(PrinterSetupFile, FullFileGivesTableAndControlStrings)
     EXPECT_EQ(tracked_count, 0);         // and the file closed
 }
 
-TEST_F(PrinterSetupFile, ControlStringLines)
-{
+TEST_F(PrinterSetupFile, ControlStringLines) {
     struct Case {
         const char* line;
         ControlStringIndex index;
         std::string gives;
     };
     const Case cases[] = {
-        {".lpi6 27,50", CONTROL_LPI6, "\x1B" "2"},
-        {".LPI6x\t27", CONTROL_LPI6, "\x1B"},                   // text up to the blank is skipped
-        {".CPI12 27, 0, 77", CONTROL_CPI12, "\x1B"},            // 0 ends the string
-        {".CPI10", CONTROL_CPI10, ""},                          // no blank: empty
-        {".CPI10 300,  65 ,x,66", CONTROL_CPI10, "\x2C" "A"},   // x reads as 0
+        {".lpi6 27,50", CONTROL_LPI6,
+         "\x1B"
+         "2"},
+        {".LPI6x\t27", CONTROL_LPI6, "\x1B"},        // text up to the blank is skipped
+        {".CPI12 27, 0, 77", CONTROL_CPI12, "\x1B"}, // 0 ends the string
+        {".CPI10", CONTROL_CPI10, ""},               // no blank: empty
+        {".CPI10 300,  65 ,x,66", CONTROL_CPI10,
+         "\x2C"
+         "A"}, // x reads as 0
         {".LPI8 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21", CONTROL_LPI8,
          "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13"},
-        {".LPI 27", CONTROL_LPI6, "<absent>"},                  // no keyword: ignored
+        {".LPI 27", CONTROL_LPI6, "<absent>"}, // no keyword: ignored
         {". LPI6 27", CONTROL_LPI6, "<absent>"},
-        {"LPI6 27", CONTROL_LPI6, "<absent>"},                  // no full stop: a comment
+        {"LPI6 27", CONTROL_LPI6, "<absent>"}, // no full stop: a comment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -88,8 +90,7 @@ TEST_F(PrinterSetupFile, ControlStringLines)
     EXPECT_EQ(control(CONTROL_LPI6), "\x12");
 }
 
-TEST_F(PrinterSetupFile, EmptyNameUsesTheAsciiTableWithoutAMessage)
-{
+TEST_F(PrinterSetupFile, EmptyNameUsesTheAsciiTableWithoutAMessage) {
     printer_table[65] = 0;
     FlowResult r = run_flow([] { load_printer_setup(""); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen; // no message box waited for a key
@@ -98,8 +99,7 @@ TEST_F(PrinterSetupFile, EmptyNameUsesTheAsciiTableWithoutAMessage)
     EXPECT_TRUE(tmp.exists("lpt1.prn"));
 }
 
-TEST_F(PrinterSetupFile, MissingOrShortFileFallsBackToAscii)
-{
+TEST_F(PrinterSetupFile, MissingOrShortFileFallsBackToAscii) {
     EXPECT_TRUE(load_showing("NOSUCH", "Can't open printer setup file (NOSUCH)"));
     EXPECT_TRUE(table_is_ascii_only());
     EXPECT_EQ(print_channel.translation, printer_table);
@@ -108,7 +108,8 @@ TEST_F(PrinterSetupFile, MissingOrShortFileFallsBackToAscii)
     write_setup("SHORT", ".LPI6 27,50\n", 255, [](int) { return 66; });
     EXPECT_TRUE(load_showing("SHORT", "Printer setup file error (too short)"));
     EXPECT_TRUE(table_is_ascii_only());
-    EXPECT_EQ(control(CONTROL_LPI6), "\x1B" "2");
+    EXPECT_EQ(control(CONTROL_LPI6), "\x1B"
+                                     "2");
     EXPECT_EQ(tracked_count, 0);
 
     // A name that cannot have ".set" added is refused like a missing file.
@@ -117,24 +118,20 @@ TEST_F(PrinterSetupFile, MissingOrShortFileFallsBackToAscii)
     EXPECT_TRUE(table_is_ascii_only());
 }
 
-TEST_F(PrinterSetupFile, NothingAfterThe256thValueIsRead)
-{
+TEST_F(PrinterSetupFile, NothingAfterThe256thValueIsRead) {
     std::string text;
     for (int i = 0; i < 300; i++) {
         text += std::to_string(i < 256 ? 7 : 9) + "\n";
-        if (i == 255)
-            text += ".LPI6 27,50\n";
+        if (i == 255) text += ".LPI6 27,50\n";
     }
     tmp.write("LONG.set", text);
     FlowResult r = run_flow([] { load_printer_setup("LONG"); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    for (int i = 0; i < 256; i++)
-        ASSERT_EQ(printer_table[i], 7) << i;
+    for (int i = 0; i < 256; i++) ASSERT_EQ(printer_table[i], 7) << i;
     EXPECT_EQ(control(CONTROL_LPI6), "<absent>");
 }
 
-TEST_F(PrinterSetupFile, DamagedFilesGiveAMessageAndSafeStrings)
-{
+TEST_F(PrinterSetupFile, DamagedFilesGiveAMessageAndSafeStrings) {
     enum Expect { TOO_SHORT, FULL, EITHER };
     struct Case {
         const char* what;
@@ -142,9 +139,9 @@ TEST_F(PrinterSetupFile, DamagedFilesGiveAMessageAndSafeStrings)
         Expect expect;
     };
     std::string binary;
-    for (int i = 0; i < 4096; i++)
-        binary += static_cast<char>((i * 37 + 11) % 256);
-    static const char nul_bytes[] = "\0\0.LPI6 27\0,50\n\0" "12\n";
+    for (int i = 0; i < 4096; i++) binary += static_cast<char>((i * 37 + 11) % 256);
+    static const char nul_bytes[] = "\0\0.LPI6 27\0,50\n\0"
+                                    "12\n";
     const Case cases[] = {
         // Read in pieces of 79 characters, each beginning with a digit: values.
         {"huge line of digits", std::string(100000, '9'), FULL},
@@ -164,8 +161,7 @@ TEST_F(PrinterSetupFile, DamagedFilesGiveAMessageAndSafeStrings)
         EXPECT_EQ(print_channel.translation, printer_table);
         for (const ControlString& control : printer_controls) {
             EXPECT_LE(control.length, CONTROL_STRING_MAX);
-            for (int i = 0; i < control.length; i++)
-                EXPECT_NE(control.bytes[i], 0);
+            for (int i = 0; i < control.length; i++) EXPECT_NE(control.bytes[i], 0);
         }
         if (std::string(c.what) == "huge control line") {
             EXPECT_EQ(control(CONTROL_CPI12), "\x1B"); // the rest of its pieces are commas

@@ -13,8 +13,7 @@
 
 class ReportsTest : public FamilyFileTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FamilyFileTest::SetUp();
         colours = ColourSet{0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
         screen_init(); // cleared again in these colours
@@ -23,10 +22,8 @@ protected:
         setenv("KINFOLIO_LPT1", tmp.file("lpt1.prn").c_str(), 1);
     }
 
-    void TearDown() override
-    {
-        while (window_top > 0)
-            close_window();
+    void TearDown() override {
+        while (window_top > 0) close_window();
         wait_box(0);
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");
@@ -35,16 +32,14 @@ protected:
     }
 
     // What reached the printer so far.
-    std::string spooled()
-    {
+    std::string spooled() {
         lpt_close_all();
         return tmp.read("lpt1.prn");
     }
 
     // A page of 66 lines (11-inch paper at 6 lines per inch) begun on the
     // printer with nothing asked.
-    void begin_printer_job(int width = 80)
-    {
+    void begin_printer_job(int width = 80) {
         print_channel.translation = nullptr;
         print_channel.print_width = static_cast<uint8_t>(width);
         ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 0));
@@ -55,28 +50,24 @@ protected:
     // strings, comments), then `values` value lines, value i being
     // value_of(i) followed by a comment.
     void write_setup(const std::string& name, const std::string& head, int values = 256,
-                     int (*value_of)(int) = nullptr)
-    {
+                     int (*value_of)(int) = nullptr) {
         std::string text = head;
         for (int i = 0; i < values; i++)
-            text += std::to_string(value_of != nullptr ? value_of(i) : i) + " character " + std::to_string(i) +
-                    "\r\n";
+            text += std::to_string(value_of != nullptr ? value_of(i) : i) + " character " +
+                    std::to_string(i) + "\r\n";
         tmp.write(name + ".set", text);
     }
 };
 
 // How many times ch occurs in text.
-inline int count_of(const std::string& text, char ch)
-{
+inline int count_of(const std::string& text, char ch) {
     int n = 0;
-    for (char c : text)
-        n += c == ch;
+    for (char c : text) n += c == ch;
     return n;
 }
 
 // The lines of text split at "\n" (the line end itself dropped).
-inline std::vector<std::string> lines_of(const std::string& text)
-{
+inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     for (char c : text) {
@@ -87,7 +78,6 @@ inline std::vector<std::string> lines_of(const std::string& text)
             line += c;
         }
     }
-    if (!line.empty())
-        lines.push_back(line);
+    if (!line.empty()) lines.push_back(line);
     return lines;
 }

@@ -12,15 +12,13 @@ namespace {
 
 using CriticalErrorTest = ScreenTest;
 
-int ask(const CriticalErrorInfo& info, const std::vector<int>& keys, FlowResult* r)
-{
+int ask(const CriticalErrorInfo& info, const std::vector<int>& keys, FlowResult* r) {
     int answer = 0;
     *r = run_flow([&] { answer = critical_error_handler(&info); }, keys);
     return answer;
 }
 
-TEST_F(CriticalErrorTest, MessageTextAndBox)
-{
+TEST_F(CriticalErrorTest, MessageTextAndBox) {
     struct Case {
         CriticalErrorInfo info;
         std::string message;
@@ -42,8 +40,7 @@ TEST_F(CriticalErrorTest, MessageTextAndBox)
         ask(c.info, {}, &r);
         ASSERT_TRUE(r.keys_ran_out);
         int width = static_cast<int>(c.message.size()) + 2;
-        if (width < 31)
-            width = 31;
+        if (width < 31) width = 31;
         int left = (80 - width) / 2;
         EXPECT_EQ(cells(10, left, left + width - 1), "\xC9" + run_of(width - 2, 0xCD) + "\xBB");
         EXPECT_EQ(cells(13, left, left + width - 1), "\xC8" + run_of(width - 2, 0xCD) + "\xBC");
@@ -54,8 +51,7 @@ TEST_F(CriticalErrorTest, MessageTextAndBox)
     }
 }
 
-TEST_F(CriticalErrorTest, AnswersAndTheDiskFailedRule)
-{
+TEST_F(CriticalErrorTest, AnswersAndTheDiskFailedRule) {
     struct Case {
         const char* name;
         std::vector<int> keys;
@@ -79,8 +75,7 @@ TEST_F(CriticalErrorTest, AnswersAndTheDiskFailedRule)
         show_bottom_line("F2 - Get Card", colours.bottom_line_attr);
         wait_box(2, "rebuilding index"); // the handler saves its own cells, also over a box
         std::vector<std::string> before;
-        for (int row = 0; row < 25; row++)
-            before.push_back(screen_row(row));
+        for (int row = 0; row < 25; row++) before.push_back(screen_row(row));
         set_cell_pos(7, 3);
         FlowResult r;
         int answer = ask(info, c.keys, &r);
@@ -93,15 +88,13 @@ TEST_F(CriticalErrorTest, AnswersAndTheDiskFailedRule)
         get_cell_pos(&row, &col);
         EXPECT_EQ(row, 3);
         EXPECT_EQ(col, 7);
-        for (int row2 = 0; row2 < 25; row2++)
-            EXPECT_EQ(screen_row(row2), before[row2]) << "row " << row2;
+        for (int row2 = 0; row2 < 25; row2++) EXPECT_EQ(screen_row(row2), before[row2]) << "row " << row2;
         EXPECT_EQ(window_top, 0);
         wait_box(0);
     }
 }
 
-TEST_F(CriticalErrorTest, SecondBoxAsksWhetherToLoseTheChanges)
-{
+TEST_F(CriticalErrorTest, SecondBoxAsksWhetherToLoseTheChanges) {
     const CriticalErrorInfo info = {false, true, 2, 10};
     FlowResult r;
     ask(info, {'n'}, &r);
@@ -113,8 +106,7 @@ TEST_F(CriticalErrorTest, SecondBoxAsksWhetherToLoseTheChanges)
     EXPECT_FALSE(screen_contains("retry")); // the first box is gone
 }
 
-TEST_F(CriticalErrorTest, AQuitRequestFailsTheCallWithoutGivingTheDiskUp)
-{
+TEST_F(CriticalErrorTest, AQuitRequestFailsTheCallWithoutGivingTheDiskUp) {
     const CriticalErrorInfo info = {false, false, 2, 11};
     platform_request_quit(true);
     FlowResult r;
@@ -129,16 +121,14 @@ TEST_F(CriticalErrorTest, AQuitRequestFailsTheCallWithoutGivingTheDiskUp)
 // A real file whose read fails once with an I/O error.
 class CriticalFileTest : public ScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScreenTest::SetUp();
         install_break_handlers();
         tmp.write("card.dat", "0123456789");
         handle = fs_open(tmp.file("card.dat").c_str(), FS_READ_WRITE);
         ASSERT_GE(handle, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs_clear_faults();
         fs_close(handle);
         disk_failed = false;
@@ -148,8 +138,7 @@ protected:
     int handle = -1;
 };
 
-TEST_F(CriticalFileTest, ReadFaultAsksAndYesRetriesTheRead)
-{
+TEST_F(CriticalFileTest, ReadFaultAsksAndYesRetriesTheRead) {
     fs_inject_fault(FS_OP_READ, 1, EIO, false);
     char buffer[11] = "";
     FlowResult r = run_flow([&] { fs_read(handle, buffer, 10); }, {});
@@ -169,8 +158,7 @@ TEST_F(CriticalFileTest, ReadFaultAsksAndYesRetriesTheRead)
     EXPECT_FALSE(screen_contains("Error Reading"));
 }
 
-TEST_F(CriticalFileTest, GivingUpFailsTheCallAndSetsDiskFailed)
-{
+TEST_F(CriticalFileTest, GivingUpFailsTheCallAndSetsDiskFailed) {
     fs_inject_fault(FS_OP_WRITE, 1, EIO, false);
     long put = 0;
     FlowResult r = run_flow([&] { put = fs_write(handle, "abc", 3); }, {'n', 'y'});
@@ -180,8 +168,7 @@ TEST_F(CriticalFileTest, GivingUpFailsTheCallAndSetsDiskFailed)
     EXPECT_EQ(tmp.read("card.dat"), "0123456789"); // nothing written
 }
 
-TEST_F(CriticalFileTest, NoThenNoRetriesTheWrite)
-{
+TEST_F(CriticalFileTest, NoThenNoRetriesTheWrite) {
     fs_inject_fault(FS_OP_WRITE, 1, EIO, false);
     long put = 0;
     FlowResult r = run_flow([&] { put = fs_write(handle, "abc", 3); }, {'n', 'n'});

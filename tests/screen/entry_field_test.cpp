@@ -10,8 +10,7 @@ namespace {
 using EntryFieldTest = ScreenTest;
 
 // The window every field test types in: inner columns 11..39, rows 6..9.
-void open_form()
-{
+void open_form() {
     open_window(ScreenRect{10, 5, 40, 10});
 }
 
@@ -27,28 +26,62 @@ struct FieldCase {
     bool want_changed; // text_changed afterwards
 };
 
-TEST_F(EntryFieldTest, KeysEditTheTextAndEndTheField)
-{
+TEST_F(EntryFieldTest, KeysEditTheTextAndEndTheField) {
     const FieldCase cases[] = {
         {"overwrite then End", "ab", 5, false, {'x', KEY_END, KEY_ENTER}, "xb", KEY_ENTER, 0, true},
         {"insert pushes out the last", "abcde", 5, true, {'x', KEY_ENTER}, "xabcd", KEY_ENTER, 0, true},
         {"insert in the middle", "abc", 5, true, {KEY_RIGHT, 'x', KEY_ENTER}, "axbc", KEY_ENTER, 0, true},
         {"typing past the end", "abc", 3, false, {KEY_END, 'z', KEY_ENTER}, "abc", KEY_ENTER, 1, false},
         {"backspace at the start", "ab", 5, false, {KEY_BACKSPACE, KEY_ENTER}, "ab", KEY_ENTER, 1, false},
-        {"backspace mid-field", "abc", 5, false, {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, KEY_ENTER}, "ac",
-         KEY_ENTER, 0, true},
+        {"backspace mid-field",
+         "abc",
+         5,
+         false,
+         {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, KEY_ENTER},
+         "ac",
+         KEY_ENTER,
+         0,
+         true},
         {"delete at the start", "ab", 5, false, {KEY_DEL, KEY_ENTER}, "b", KEY_ENTER, 0, true},
-        {"delete after the last", "abcde", 5, false, {KEY_END, KEY_DEL, KEY_ENTER}, "abcd", KEY_ENTER, 0,
+        {"delete after the last",
+         "abcde",
+         5,
+         false,
+         {KEY_END, KEY_DEL, KEY_ENTER},
+         "abcd",
+         KEY_ENTER,
+         0,
          true},
         {"erased to blanks", "ab", 5, false, {KEY_DEL, KEY_DEL, KEY_ENTER}, "", KEY_ENTER, 0, true},
-        {"home after typing", "abc", 5, false, {'x', 'y', KEY_HOME, 'z', KEY_ENTER}, "zyc", KEY_ENTER, 0,
+        {"home after typing",
+         "abc",
+         5,
+         false,
+         {'x', 'y', KEY_HOME, 'z', KEY_ENTER},
+         "zyc",
+         KEY_ENTER,
+         0,
          true},
-        {"left at the start, right at the end", "ab", 2, false,
-         {KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ENTER}, "ab", KEY_ENTER, 2, false},
+        {"left at the start, right at the end",
+         "ab",
+         2,
+         false,
+         {KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ENTER},
+         "ab",
+         KEY_ENTER,
+         2,
+         false},
         {"end of a blank field", "", 4, false, {KEY_END, 'q', KEY_ENTER}, " q", KEY_ENTER, 0, true},
         {"insert toggles", "ab", 5, false, {KEY_INS, 'x', KEY_ENTER}, "xab", KEY_ENTER, 0, true},
-        {"keys that are no characters", "ab", 5, false, {KEY_F2, KEY_PGDN, 200, 7, KEY_ENTER}, "ab",
-         KEY_ENTER, 4, false},
+        {"keys that are no characters",
+         "ab",
+         5,
+         false,
+         {KEY_F2, KEY_PGDN, 200, 7, KEY_ENTER},
+         "ab",
+         KEY_ENTER,
+         4,
+         false},
         {"a long text is cut", "abcdefgh", 5, false, {'x', KEY_ENTER}, "xbcde", KEY_ENTER, 0, true},
         {"tab ends as enter", "ab", 5, false, {KEY_TAB}, "ab", KEY_ENTER, 0, false},
         {"shift+tab ends as up", "ab", 5, false, {KEY_SHIFT_TAB}, "ab", KEY_UP, 0, false},
@@ -77,15 +110,13 @@ TEST_F(EntryFieldTest, KeysEditTheTextAndEndTheField)
     }
 }
 
-TEST_F(EntryFieldTest, FieldShowsPaddedInEntryColourAndEndsInTextColour)
-{
+TEST_F(EntryFieldTest, FieldShowsPaddedInEntryColourAndEndsInTextColour) {
     open_form();
     char text[6] = "ab";
     FlowResult r = run_flow([&] { edit_field(1, 2, text, 5, colours.entry_attr); }, {});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_EQ(screen_text(7, 13, 5), "ab   ");
-    for (int col = 13; col < 18; col++)
-        EXPECT_EQ(screen_attr(7, col), colours.entry_attr) << col;
+    for (int col = 13; col < 18; col++) EXPECT_EQ(screen_attr(7, col), colours.entry_attr) << col;
     EXPECT_EQ(screen_attr(7, 18), colours.text_attr);
     int row, col;
     console_get_cursor(&row, &col);
@@ -102,13 +133,11 @@ TEST_F(EntryFieldTest, FieldShowsPaddedInEntryColourAndEndsInTextColour)
     r = run_flow([&] { edit_field(1, 2, text, 5, colours.entry_attr); }, {'x', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_EQ(screen_text(7, 13, 5), "xb   ");
-    for (int col2 = 13; col2 < 18; col2++)
-        EXPECT_EQ(screen_attr(7, col2), colours.text_attr) << col2;
+    for (int col2 = 13; col2 < 18; col2++) EXPECT_EQ(screen_attr(7, col2), colours.text_attr) << col2;
     EXPECT_EQ(console_cursor_shape(), CONSOLE_CURSOR_HIDDEN);
 }
 
-TEST_F(EntryFieldTest, InsertModeShowsTheBlockCursorAndCarriesToTheNextField)
-{
+TEST_F(EntryFieldTest, InsertModeShowsTheBlockCursorAndCarriesToTheNextField) {
     open_form();
     char first[6] = "";
     char second[6] = "ab";
@@ -123,8 +152,7 @@ TEST_F(EntryFieldTest, InsertModeShowsTheBlockCursorAndCarriesToTheNextField)
     EXPECT_EQ(screen_text(7, 11, 5), "zab  ");
 }
 
-TEST_F(EntryFieldTest, TextChangedByAnEarlierFieldWritesBackTrimmed)
-{
+TEST_F(EntryFieldTest, TextChangedByAnEarlierFieldWritesBackTrimmed) {
     open_form();
     text_changed = true; // set by another field of the same form
     char text[8] = "ab   ";
@@ -133,21 +161,19 @@ TEST_F(EntryFieldTest, TextChangedByAnEarlierFieldWritesBackTrimmed)
     EXPECT_STREQ(text, "ab");
 }
 
-TEST_F(EntryFieldTest, FileNameFieldsTakeOnlyFileNameCharacters)
-{
+TEST_F(EntryFieldTest, FileNameFieldsTakeOnlyFileNameCharacters) {
     open_form();
     file_name_chars = true;
     char text[FIELD_MAX_WIDTH + 1] = "";
     FlowResult r = run_flow([&] { edit_field(0, 0, text, 20, colours.entry_attr); },
-                            {'A', 'z', '9', '_', '!', '-', '#', '$', '%', '&', '\'', '(', ')', '*', '.',
-                             ' ', '?', '/', '\\', ':', KEY_ENTER});
+                            {'A', 'z', '9', '_', '!', '-', '#', '$',  '%', '&',      '\'',
+                             '(', ')', '*', '.', ' ', '?', '/', '\\', ':', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_STREQ(text, "Az9_!-#$%&'()");
     EXPECT_EQ(vconsole_tones(), std::vector<int>(7, REFUSAL_TONE));
 }
 
-TEST_F(EntryFieldTest, CursorAfterAFieldAtTheRightSideStaysOnItsLine)
-{
+TEST_F(EntryFieldTest, CursorAfterAFieldAtTheRightSideStaysOnItsLine) {
     open_form(); // inner columns 11..39: a field of 5 at column 24 ends at 39
     char text[6] = "abcde";
     move_to(0, 0);

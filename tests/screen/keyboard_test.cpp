@@ -13,13 +13,11 @@ namespace {
 
 using KeyboardTest = ScreenTest;
 
-TEST_F(KeyboardTest, OrdinaryAndExtendedKeysPassThrough)
-{
+TEST_F(KeyboardTest, OrdinaryAndExtendedKeysPassThrough) {
     int keys[3] = {0, 0, 0};
     FlowResult r = run_flow(
         [&] {
-            for (int& k : keys)
-                k = get_key();
+            for (int& k : keys) k = get_key();
         },
         {'a', KEY_F10, KEY_DEL});
     ASSERT_FALSE(r.keys_ran_out);
@@ -29,8 +27,7 @@ TEST_F(KeyboardTest, OrdinaryAndExtendedKeysPassThrough)
     EXPECT_EQ(poll_key(), 0); // nothing waiting, and poll_key does not wait
 }
 
-TEST_F(KeyboardTest, AltMAndAltDShowTheirFiguresAndReadAsNoKey)
-{
+TEST_F(KeyboardTest, AltMAndAltDShowTheirFiguresAndReadAsNoKey) {
     struct Case {
         int key;
         std::string text;
@@ -59,19 +56,22 @@ TEST_F(KeyboardTest, AltMAndAltDShowTheirFiguresAndReadAsNoKey)
     }
 }
 
-TEST_F(KeyboardTest, WithABoxOnScreenAltMAndAltDAreOrdinaryKeys)
-{
+TEST_F(KeyboardTest, WithABoxOnScreenAltMAndAltDAreOrdinaryKeys) {
     wait_box(7, "Is this correct? ");
     int keys[2] = {0, 0};
-    FlowResult r = run_flow([&] { keys[0] = get_key(); keys[1] = get_key(); }, {KEY_ALT_M, KEY_ALT_D});
+    FlowResult r = run_flow(
+        [&] {
+            keys[0] = get_key();
+            keys[1] = get_key();
+        },
+        {KEY_ALT_M, KEY_ALT_D});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(keys[0], 306);
     EXPECT_EQ(keys[1], 288);
     wait_box(0);
 }
 
-TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp)
-{
+TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp) {
     TempDir tmp;
     tmp.write("kinfolio.hlp", ".main\nMain menu help\n.edit card\nHelp for editing a card\n");
     char cwd[1024];
@@ -98,8 +98,7 @@ TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp)
     fs_change_dir(cwd);
 }
 
-TEST_F(KeyboardTest, PrintScreenRequestIsTakenOnce)
-{
+TEST_F(KeyboardTest, PrintScreenRequestIsTakenOnce) {
     // The printer is a spool file here, so the screen print needs no answer.
     // (The print takes any key waiting while it runs, as ESC would cancel it:
     // the polls here have none.)
@@ -108,7 +107,12 @@ TEST_F(KeyboardTest, PrintScreenRequestIsTakenOnce)
     setenv("KINFOLIO_LPT1", spool.c_str(), 1);
     vconsole_request_print();
     int first = -1, second = -1;
-    FlowResult r = run_flow([&] { first = poll_key(); second = poll_key(); }, {});
+    FlowResult r = run_flow(
+        [&] {
+            first = poll_key();
+            second = poll_key();
+        },
+        {});
     unsetenv("KINFOLIO_LPT1");
     lpt_close_all();
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
@@ -123,8 +127,7 @@ TEST_F(KeyboardTest, PrintScreenRequestIsTakenOnce)
     EXPECT_EQ(lines, 25u) << printed;
 }
 
-TEST_F(KeyboardTest, QuitRequestLeavesThroughTheOrderlyExit)
-{
+TEST_F(KeyboardTest, QuitRequestLeavesThroughTheOrderlyExit) {
     platform_request_quit(true);
     // A box waiting for any key gives way at once, so that the next key poll
     // can leave the program.
@@ -141,18 +144,17 @@ TEST_F(KeyboardTest, QuitRequestLeavesThroughTheOrderlyExit)
     platform_request_quit(false);
 }
 
-TEST_F(KeyboardTest, CharactersAFieldMayStore)
-{
+TEST_F(KeyboardTest, CharactersAFieldMayStore) {
     struct Case {
         int key;
         bool plain;     // allowed in an ordinary field
         bool file_name; // allowed while a file name is typed
     };
     const Case cases[] = {
-        {' ', true, false},  {'a', true, true},   {'Z', true, true},    {'5', true, true},
-        {'_', true, true},   {'(', true, true},   {'\'', true, true},   {'*', true, false},
-        {'.', true, false},  {127, true, false},  {31, false, false},   {0, false, false},
-        {128, false, false}, {255, false, false}, {256, false, false},  {KEY_F1, false, false},
+        {' ', true, false},  {'a', true, true},   {'Z', true, true},   {'5', true, true},
+        {'_', true, true},   {'(', true, true},   {'\'', true, true},  {'*', true, false},
+        {'.', true, false},  {127, true, false},  {31, false, false},  {0, false, false},
+        {128, false, false}, {255, false, false}, {256, false, false}, {KEY_F1, false, false},
     };
     for (const Case& c : cases) {
         file_name_chars = false;
@@ -168,8 +170,7 @@ TEST_F(KeyboardTest, CharactersAFieldMayStore)
     EXPECT_EQ(to_upper(KEY_F1), KEY_F1);
 }
 
-TEST_F(KeyboardTest, CursorShapes)
-{
+TEST_F(KeyboardTest, CursorShapes) {
     const struct {
         int shape;
         ConsoleCursor want;

@@ -12,20 +12,16 @@ namespace {
 using OsServicesTest = ScreenTest;
 
 // Every name find_first / find_next give for the pattern.
-std::vector<std::string> find_all(const std::string& pattern, size_t out_size = 256)
-{
+std::vector<std::string> find_all(const std::string& pattern, size_t out_size = 256) {
     std::vector<std::string> found;
     std::vector<char> out(out_size);
-    if (!find_first(pattern.c_str(), out.data(), out.size()))
-        return found;
-    do
-        found.push_back(out.data());
+    if (!find_first(pattern.c_str(), out.data(), out.size())) return found;
+    do found.push_back(out.data());
     while (find_next(pattern.c_str(), out.data(), out.size()));
     return found;
 }
 
-TEST_F(OsServicesTest, FindGivesMatchingFilesAfterThePatternsDirectory)
-{
+TEST_F(OsServicesTest, FindGivesMatchingFilesAfterThePatternsDirectory) {
     TempDir tmp;
     for (const char* name : {"SMITH.CRD", "jones.crd", "SMITH.KEY", "A.CRD.bak", "ab.set", "abc.set"})
         tmp.write(name, "x");
@@ -37,12 +33,9 @@ TEST_F(OsServicesTest, FindGivesMatchingFilesAfterThePatternsDirectory)
         std::set<std::string> want; // names without the directory
     };
     const Case cases[] = {
-        {"*.CRD", {"SMITH.CRD", "jones.crd"}},
-        {"*.crd", {"SMITH.CRD", "jones.crd"}},
-        {"SMITH.*", {"SMITH.CRD", "SMITH.KEY"}},
-        {"??.SET", {"ab.set"}},
-        {"*b*.set", {"ab.set", "abc.set"}},
-        {"*.RPD", {}},
+        {"*.CRD", {"SMITH.CRD", "jones.crd"}},   {"*.crd", {"SMITH.CRD", "jones.crd"}},
+        {"SMITH.*", {"SMITH.CRD", "SMITH.KEY"}}, {"??.SET", {"ab.set"}},
+        {"*b*.set", {"ab.set", "abc.set"}},      {"*.RPD", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -67,8 +60,7 @@ TEST_F(OsServicesTest, FindGivesMatchingFilesAfterThePatternsDirectory)
     EXPECT_TRUE(find_all(dir + std::string(40, '*') + "x").empty());
 }
 
-TEST_F(OsServicesTest, DiskSpaceOfADrive)
-{
+TEST_F(OsServicesTest, DiskSpaceOfADrive) {
     TempDir tmp;
     setenv("KINFOLIO_DRIVE_D", tmp.path().c_str(), 1);
     fs_set_free_space_override(5000);
@@ -87,8 +79,7 @@ TEST_F(OsServicesTest, DiskSpaceOfADrive)
     EXPECT_EQ(space.free_bytes, 5000u);
 }
 
-TEST_F(OsServicesTest, DiskSpaceOfADriveThatNamesNothingEndsTheProgram)
-{
+TEST_F(OsServicesTest, DiskSpaceOfADriveThatNamesNothingEndsTheProgram) {
     unsetenv("KINFOLIO_DRIVE_A");
     for (int drive : {0, 26, -1}) {
         SCOPED_TRACE(drive);
@@ -105,8 +96,7 @@ TEST_F(OsServicesTest, DiskSpaceOfADriveThatNamesNothingEndsTheProgram)
     }
 }
 
-TEST_F(OsServicesTest, PrinterPortsGiveTheStatusByteAndTakeBytes)
-{
+TEST_F(OsServicesTest, PrinterPortsGiveTheStatusByteAndTakeBytes) {
     TempDir tmp;
     setenv("KINFOLIO_LPT2", tmp.file("spool.prn").c_str(), 1);
     setenv("KINFOLIO_LPT3", tmp.file("no/such/dir/lpt3").c_str(), 1);
@@ -125,8 +115,7 @@ TEST_F(OsServicesTest, PrinterPortsGiveTheStatusByteAndTakeBytes)
     unsetenv("KINFOLIO_LPT3");
 }
 
-TEST_F(OsServicesTest, BellSoundsATone)
-{
+TEST_F(OsServicesTest, BellSoundsATone) {
     sound_bell();
     EXPECT_EQ(vconsole_tones().size(), 1u);
 }

@@ -12,8 +12,7 @@
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         harness_reset();
         colours = ColourSet{0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
         insert_mode = false;
@@ -26,23 +25,19 @@ protected:
         screen_init();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         // Leave no window of a failed test for the next one.
-        while (window_top > 0)
-            close_window();
+        while (window_top > 0) close_window();
         wait_box(0);
     }
 };
 
 // The characters of a row between two columns (inclusive), as bytes.
-inline std::string cells(int row, int from, int to)
-{
+inline std::string cells(int row, int from, int to) {
     return screen_text(row, from, to - from + 1);
 }
 
 // n copies of a code page 437 byte.
-inline std::string run_of(int n, uint8_t ch)
-{
+inline std::string run_of(int n, uint8_t ch) {
     return std::string(static_cast<size_t>(n), static_cast<char>(ch));
 }

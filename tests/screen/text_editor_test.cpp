@@ -15,28 +15,23 @@ namespace {
 using TextEditorTest = ScreenTest;
 
 // A boxed window whose inner area (columns 3..75, rows 4..19) gives W = 70.
-void open_editor_window()
-{
+void open_editor_window() {
     open_window(ScreenRect{2, 3, 76, 20});
 }
 
 // The key codes of a text, as typed.
-std::vector<int> typed(const std::string& text)
-{
+std::vector<int> typed(const std::string& text) {
     std::vector<int> keys;
-    for (unsigned char c : text)
-        keys.push_back(c);
+    for (unsigned char c : text) keys.push_back(c);
     return keys;
 }
 
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
-{
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-std::vector<int> repeat(int n, int key)
-{
+std::vector<int> repeat(int n, int key) {
     return std::vector<int>(static_cast<size_t>(n), key);
 }
 
@@ -49,8 +44,7 @@ struct Edited {
 // Edits `initial` in a buffer of max_length bytes (guarded by bytes that must
 // stay untouched) from window line 0; the keys must all be read.
 Edited edit(const std::string& initial, const std::vector<int>& keys, bool insert = false,
-            int max_length = 400)
-{
+            int max_length = 400) {
     std::vector<char> buffer(static_cast<size_t>(max_length) + 8, '#');
     std::memcpy(buffer.data(), initial.c_str(), initial.size() + 1);
     editor_insert = insert;
@@ -66,8 +60,7 @@ Edited edit(const std::string& initial, const std::vector<int>& keys, bool inser
 
 // Runs the editor until its keys run out, so that the screen shows what the
 // refresh drew while no key waited; the lines it leaves are released after.
-std::string screen_after(const std::string& initial, const std::vector<int>& keys, bool insert)
-{
+std::string screen_after(const std::string& initial, const std::vector<int>& keys, bool insert) {
     static char buffer[400];
     std::strcpy(buffer, initial.c_str());
     editor_insert = insert;
@@ -79,8 +72,7 @@ std::string screen_after(const std::string& initial, const std::vector<int>& key
 
 const char SENTENCE[] = "Margaret Ellen Whitcombe was born at Upper Farm in the parish of Saint Mary";
 
-TEST_F(TextEditorTest, TypingPastWidthWrapsAtTheLastBlankBeforeIt)
-{
+TEST_F(TextEditorTest, TypingPastWidthWrapsAtTheLastBlankBeforeIt) {
     ASSERT_EQ(std::strlen(SENTENCE), 75u);
     for (bool insert : {false, true}) {
         SCOPED_TRACE(insert ? "insert" : "overwrite");
@@ -94,12 +86,12 @@ TEST_F(TextEditorTest, TypingPastWidthWrapsAtTheLastBlankBeforeIt)
     }
 }
 
-TEST_F(TextEditorTest, TheWrappedSentenceIsOnScreenWithTheCursorAfterIt)
-{
+TEST_F(TextEditorTest, TheWrappedSentenceIsOnScreenWithTheCursorAfterIt) {
     open_editor_window();
     std::string screen = screen_after("", typed(SENTENCE), true);
-    EXPECT_EQ(cells(4, 3, 75), std::string("Margaret Ellen Whitcombe was born at Upper Farm in the parish of") +
-                                   std::string(9, ' '))
+    EXPECT_EQ(cells(4, 3, 75),
+              std::string("Margaret Ellen Whitcombe was born at Upper Farm in the parish of") +
+                  std::string(9, ' '))
         << screen;
     EXPECT_EQ(cells(5, 3, 15), "Saint Mary   ") << screen;
     int row, col;
@@ -109,8 +101,7 @@ TEST_F(TextEditorTest, TheWrappedSentenceIsOnScreenWithTheCursorAfterIt)
     EXPECT_EQ(console_cursor_shape(), CONSOLE_CURSOR_BLOCK);
 }
 
-TEST_F(TextEditorTest, ReflowWhileNoKeyWaitsIsDrawn)
-{
+TEST_F(TextEditorTest, ReflowWhileNoKeyWaitsIsDrawn) {
     // Deleting at the start of the first line, the refresh re-wraps the
     // paragraph and draws it before the next key.
     open_editor_window();
@@ -120,8 +111,7 @@ TEST_F(TextEditorTest, ReflowWhileNoKeyWaitsIsDrawn)
     EXPECT_EQ(cells(5, 3, 6), "dd  ") << screen;
 }
 
-TEST_F(TextEditorTest, TheCursorMovesDownWithAPushedWord)
-{
+TEST_F(TextEditorTest, TheCursorMovesDownWithAPushedWord) {
     open_editor_window();
     std::string screen =
         screen_after(std::string(60, 'a') + " zzzzzzz", repeat(65, KEY_RIGHT) + typed("QRSa"), true);
@@ -133,8 +123,7 @@ TEST_F(TextEditorTest, TheCursorMovesDownWithAPushedWord)
     EXPECT_EQ(col, 3 + 8);
 }
 
-TEST_F(TextEditorTest, AReflowBrokenOffByAKeyGoesOnWhereItStopped)
-{
+TEST_F(TextEditorTest, AReflowBrokenOffByAKeyGoesOnWhereItStopped) {
     // Four full lines of one paragraph; "XXXXX " typed at its start pushes a
     // word down every line. Between the keys, three Alt+M boxes give the
     // refresh time for the cursor, the line and the paragraph's first line:
@@ -148,12 +137,11 @@ TEST_F(TextEditorTest, AReflowBrokenOffByAKeyGoesOnWhereItStopped)
     Edited broken = edit(text, keys + pause + std::vector<int>{KEY_HOME, KEY_ESC}, true);
     EXPECT_EQ(broken.text, straight.text);
     std::string wrapped = "mu nu alpha beta gamma delta epsilon zeta eta theta iota kappa lambda\n";
-    EXPECT_EQ(straight.text, "XXXXX alpha beta gamma delta epsilon zeta eta theta iota kappa lambda\n" + wrapped +
-                                 wrapped + wrapped + "mu nu");
+    EXPECT_EQ(straight.text, "XXXXX alpha beta gamma delta epsilon zeta eta theta iota kappa lambda\n" +
+                                 wrapped + wrapped + wrapped + "mu nu");
 }
 
-TEST_F(TextEditorTest, ReflowPullsUpAndPushesDownWithinTheParagraph)
-{
+TEST_F(TextEditorTest, ReflowPullsUpAndPushesDownWithinTheParagraph) {
     std::string sixty(60, 'a');
     struct Case {
         const char* name;
@@ -199,46 +187,127 @@ struct KeyCase {
     bool want_changed;
 };
 
-TEST_F(TextEditorTest, CommandKeysMoveJoinSplitAndDelete)
-{
+TEST_F(TextEditorTest, CommandKeysMoveJoinSplitAndDelete) {
     std::vector<int> to_column_71 = repeat(71, KEY_RIGHT);
     const KeyCase cases[] = {
-        {"backspace at column 0 joins onto the previous line", "one\ntwo", false,
-         {KEY_DOWN, KEY_BACKSPACE, 'X', KEY_ESC}, "oneXwo", KEY_ESC, true},
-        {"backspace deletes before the cursor", "abc", false, {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, KEY_ESC},
-         "ac", KEY_ESC, true},
-        {"backspace at the very start does nothing", "abc", false, {KEY_BACKSPACE, KEY_ESC}, "abc", KEY_ESC,
+        {"backspace at column 0 joins onto the previous line",
+         "one\ntwo",
+         false,
+         {KEY_DOWN, KEY_BACKSPACE, 'X', KEY_ESC},
+         "oneXwo",
+         KEY_ESC,
+         true},
+        {"backspace deletes before the cursor",
+         "abc",
+         false,
+         {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, KEY_ESC},
+         "ac",
+         KEY_ESC,
+         true},
+        {"backspace at the very start does nothing",
+         "abc",
+         false,
+         {KEY_BACKSPACE, KEY_ESC},
+         "abc",
+         KEY_ESC,
          false},
-        {"Ctrl+Backspace deletes the whole line", "one\ntwo\nthree", false, {KEY_DOWN, KEY_RIGHT, 127, 'X', KEY_ESC},
-         "one\nXhree", KEY_ESC, true},
-        {"Ctrl+Backspace on the last line goes up", "one\ntwo", false, {KEY_DOWN, 127, 'X', KEY_ESC}, "Xne",
-         KEY_ESC, true},
+        {"Ctrl+Backspace deletes the whole line",
+         "one\ntwo\nthree",
+         false,
+         {KEY_DOWN, KEY_RIGHT, 127, 'X', KEY_ESC},
+         "one\nXhree",
+         KEY_ESC,
+         true},
+        {"Ctrl+Backspace on the last line goes up",
+         "one\ntwo",
+         false,
+         {KEY_DOWN, 127, 'X', KEY_ESC},
+         "Xne",
+         KEY_ESC,
+         true},
         {"Ctrl+Backspace blanks the only line", "solo", false, {127, KEY_ESC}, "", KEY_ESC, true},
-        {"Up on the first line ends editing and keeps the change", "abc\ndef", false, {'x', KEY_UP}, "xbc\ndef",
-         KEY_UP, true},
-        {"Up and Down keep the column", "abc\ndef", false, {KEY_DOWN, KEY_RIGHT, KEY_UP, 'X', KEY_DOWN, 'Y', KEY_ESC},
-         "aXc\ndeY", KEY_ESC, true},
+        {"Up on the first line ends editing and keeps the change",
+         "abc\ndef",
+         false,
+         {'x', KEY_UP},
+         "xbc\ndef",
+         KEY_UP,
+         true},
+        {"Up and Down keep the column",
+         "abc\ndef",
+         false,
+         {KEY_DOWN, KEY_RIGHT, KEY_UP, 'X', KEY_DOWN, 'Y', KEY_ESC},
+         "aXc\ndeY",
+         KEY_ESC,
+         true},
         {"Down on the last line stays", "abc", false, {KEY_DOWN, 'X', KEY_ESC}, "Xbc", KEY_ESC, true},
-        {"Enter in insert mode splits the line", "abcdef", true, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ENTER, 'X', KEY_ESC},
-         "abc\nXdef", KEY_ESC, true},
-        {"Enter in overwrite mode adds a line at the end", "ab", false, {KEY_ENTER, 'c', KEY_ESC}, "ab\nc", KEY_ESC,
+        {"Enter in insert mode splits the line",
+         "abcdef",
+         true,
+         {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ENTER, 'X', KEY_ESC},
+         "abc\nXdef",
+         KEY_ESC,
          true},
-        {"Del at the end of a line joins the next", "ab\ncd", false, {KEY_END, KEY_DEL, KEY_ESC}, "abcd", KEY_ESC,
+        {"Enter in overwrite mode adds a line at the end",
+         "ab",
+         false,
+         {KEY_ENTER, 'c', KEY_ESC},
+         "ab\nc",
+         KEY_ESC,
          true},
-        {"Del on an empty line removes it", "ab\n\ncd", false, {KEY_DOWN, KEY_DEL, KEY_ESC}, "ab\ncd", KEY_ESC, true},
-        {"Tab in insert mode pushes the text to the next stop", "abc", true, {KEY_RIGHT, KEY_TAB, 'X', KEY_ESC},
-         "a       Xbc", KEY_ESC, true},
-        {"Tab in overwrite mode only moves", "abcdefghij", false, {KEY_TAB, 'X', KEY_ESC}, "abcdefghXj", KEY_ESC, true},
-        {"Shift+Tab goes back to the stop, then 8 more", "abcdefghijklmnopq", false,
+        {"Del at the end of a line joins the next",
+         "ab\ncd",
+         false,
+         {KEY_END, KEY_DEL, KEY_ESC},
+         "abcd",
+         KEY_ESC,
+         true},
+        {"Del on an empty line removes it",
+         "ab\n\ncd",
+         false,
+         {KEY_DOWN, KEY_DEL, KEY_ESC},
+         "ab\ncd",
+         KEY_ESC,
+         true},
+        {"Tab in insert mode pushes the text to the next stop",
+         "abc",
+         true,
+         {KEY_RIGHT, KEY_TAB, 'X', KEY_ESC},
+         "a       Xbc",
+         KEY_ESC,
+         true},
+        {"Tab in overwrite mode only moves",
+         "abcdefghij",
+         false,
+         {KEY_TAB, 'X', KEY_ESC},
+         "abcdefghXj",
+         KEY_ESC,
+         true},
+        {"Shift+Tab goes back to the stop, then 8 more",
+         "abcdefghijklmnopq",
+         false,
          {KEY_TAB, KEY_TAB, KEY_RIGHT, KEY_SHIFT_TAB, 'X', KEY_SHIFT_TAB, KEY_SHIFT_TAB, 'Y', KEY_ESC},
-         "abcdefghYjklmnopX", KEY_ESC, true},
-        {"Left at column 0 goes past the end of the previous line", "ab\ncd", false, {KEY_DOWN, KEY_LEFT, 'X', KEY_ESC},
-         "abX\ncd", KEY_ESC, true},
-        {"Left on the first line stays in column 0", "ab", false, {KEY_LEFT, 'X', KEY_ESC}, "Xb", KEY_ESC, true},
+         "abcdefghYjklmnopX",
+         KEY_ESC,
+         true},
+        {"Left at column 0 goes past the end of the previous line",
+         "ab\ncd",
+         false,
+         {KEY_DOWN, KEY_LEFT, 'X', KEY_ESC},
+         "abX\ncd",
+         KEY_ESC,
+         true},
+        {"Left on the first line stays in column 0",
+         "ab",
+         false,
+         {KEY_LEFT, 'X', KEY_ESC},
+         "Xb",
+         KEY_ESC,
+         true},
         {"Right past W goes to the next line", "ab\ncd", false, to_column_71 + std::vector<int>{'X', KEY_ESC},
          "ab\nXd", KEY_ESC, true},
-        {"Right past W on the last line goes to its column 0", "ab", false, to_column_71 + std::vector<int>{'X', KEY_ESC},
-         "Xb", KEY_ESC, true},
+        {"Right past W on the last line goes to its column 0", "ab", false,
+         to_column_71 + std::vector<int>{'X', KEY_ESC}, "Xb", KEY_ESC, true},
         {"End and Home", "ab  ", false, {KEY_END, 'X', KEY_HOME, 'Y', KEY_ESC}, "YbX", KEY_ESC, true},
         {"Ins switches to insert mode", "abc", false, {KEY_INS, 'X', KEY_ESC}, "Xabc", KEY_ESC, true},
         {"other keys do nothing", "abc", false, {KEY_F2, KEY_PGDN, 1, KEY_ESC}, "abc", KEY_ESC, false},
@@ -255,8 +324,7 @@ TEST_F(TextEditorTest, CommandKeysMoveJoinSplitAndDelete)
     }
 }
 
-TEST_F(TextEditorTest, InsertModeCarriesOverToTheNextEditing)
-{
+TEST_F(TextEditorTest, InsertModeCarriesOverToTheNextEditing) {
     open_editor_window();
     edit("abc", {KEY_INS, KEY_ESC}, false);
     EXPECT_TRUE(editor_insert);
@@ -266,8 +334,7 @@ TEST_F(TextEditorTest, InsertModeCarriesOverToTheNextEditing)
     EXPECT_STREQ(buffer, "Xabc");
 }
 
-TEST_F(TextEditorTest, TextIsWrittenBackAsItWasLoaded)
-{
+TEST_F(TextEditorTest, TextIsWrittenBackAsItWasLoaded) {
     struct Case {
         const char* initial;
         const char* want;
@@ -275,11 +342,8 @@ TEST_F(TextEditorTest, TextIsWrittenBackAsItWasLoaded)
     // Overwriting the first character with itself changes nothing but sets
     // text_changed, so that the text is written back.
     const Case cases[] = {
-        {"one\ntwo", "one\ntwo"},
-        {"one\ntwo\n\n\n", "one\ntwo"},
-        {"one   \ntwo  ", "one\ntwo"},
-        {"one\x8atwo", "one\ntwo"},
-        {"one\n\ntwo", "one\n \ntwo"},
+        {"one\ntwo", "one\ntwo"},   {"one\ntwo\n\n\n", "one\ntwo"}, {"one   \ntwo  ", "one\ntwo"},
+        {"one\x8atwo", "one\ntwo"}, {"one\n\ntwo", "one\n \ntwo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.initial);
@@ -290,16 +354,14 @@ TEST_F(TextEditorTest, TextIsWrittenBackAsItWasLoaded)
     }
 }
 
-TEST_F(TextEditorTest, NothingIsWrittenBackWithoutAChange)
-{
+TEST_F(TextEditorTest, NothingIsWrittenBackWithoutAChange) {
     open_editor_window();
     Edited e = edit("one\ntwo\n\n", {KEY_DOWN, KEY_END, KEY_LEFT, KEY_ESC}, false);
     EXPECT_EQ(e.text, "one\ntwo\n\n");
     EXPECT_FALSE(text_changed);
 }
 
-TEST_F(TextEditorTest, AskedToEndTheProgramItEndsAsEscDoes)
-{
+TEST_F(TextEditorTest, AskedToEndTheProgramItEndsAsEscDoes) {
     // The editor ends itself, so that its caller can keep the text before the
     // orderly exit files the cards.
     open_editor_window();
@@ -311,14 +373,12 @@ TEST_F(TextEditorTest, AskedToEndTheProgramItEndsAsEscDoes)
     EXPECT_EQ(e.text, "abc");
 }
 
-TEST_F(TextEditorTest, TheTextIsShownFromTheGivenLineAndScrollsWithTheCursor)
-{
+TEST_F(TextEditorTest, TheTextIsShownFromTheGivenLineAndScrollsWithTheCursor) {
     open_editor_window();
     put_text("Comments:", colours.text_attr);
     static char buffer[400];
     std::string text;
-    for (int i = 0; i < 20; i++)
-        text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 20; i++) text += "line " + std::to_string(i) + "\n";
     std::strcpy(buffer, text.c_str());
     editor_insert = false;
     FlowResult r = run_flow([] { edit_text(1, 0, buffer, sizeof buffer); }, repeat(19, KEY_DOWN));
@@ -330,8 +390,7 @@ TEST_F(TextEditorTest, TheTextIsShownFromTheGivenLineAndScrollsWithTheCursor)
     EXPECT_EQ(current_window->scroll, 5);
 }
 
-TEST_F(TextEditorTest, TypingIntoAFullBufferCutsTheTextAndSaysSo)
-{
+TEST_F(TextEditorTest, TypingIntoAFullBufferCutsTheTextAndSaysSo) {
     open_editor_window();
     // The box waits for its key: it is on the screen.
     static char buffer[8] = "abc";
@@ -354,8 +413,7 @@ TEST_F(TextEditorTest, TypingIntoAFullBufferCutsTheTextAndSaysSo)
     EXPECT_EQ(exact.text, "abcde");
 }
 
-TEST_F(TextEditorTest, MemoryTroubleLeavesTheTextAsItWas)
-{
+TEST_F(TextEditorTest, MemoryTroubleLeavesTheTextAsItWas) {
     open_editor_window();
     // Room for exactly one line: loading works, a second line cannot be had.
     mem_set_budget(sizeof(EditLine) + (70 + EDIT_LINE_SLACK) * sizeof(uint16_t));
@@ -369,8 +427,7 @@ TEST_F(TextEditorTest, MemoryTroubleLeavesTheTextAsItWas)
     EXPECT_FALSE(text_changed);
 }
 
-TEST_F(TextEditorTest, OverlongLinesAreWrittenBackWhole)
-{
+TEST_F(TextEditorTest, OverlongLinesAreWrittenBackWhole) {
     // A loaded line longer than the window shows is never cut on the way back.
     open_editor_window();
     std::string longer = std::string(120, 'x') + " end";
@@ -382,18 +439,20 @@ TEST_F(TextEditorTest, OverlongLinesAreWrittenBackWhole)
 // key: a box that takes the key after it) lets a refresh and a broken-off
 // reflow run between two keys. The editor's lines must stay sound throughout,
 // and what comes back must fit its buffer.
-TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
-{
+TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound) {
     // Up ends the editing on the first line: it is rare here, so that most
     // rounds run until their keys are used up.
-    const int keys_pool[] = {'a', 'b', 'c', ' ', ' ', 'x', 'y', ' ', 'z', 'q', 'r', 's', 't', ' ', 'u', 'v',
-                             'w', ' ', KEY_ENTER, KEY_TAB, KEY_SHIFT_TAB, KEY_BACKSPACE, KEY_DEL, KEY_DEL,
-                             127, KEY_HOME, KEY_END, KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_DOWN,
-                             KEY_INS, KEY_ALT_M, KEY_ALT_M, 'a', 'e', 'i', 'o', ' '};
+    const int keys_pool[] = {
+        'a',     'b',       'c',       ' ',      ' ',           'x',           'y',      ' ',
+        'z',     'q',       'r',       's',      't',           ' ',           'u',      'v',
+        'w',     ' ',       KEY_ENTER, KEY_TAB,  KEY_SHIFT_TAB, KEY_BACKSPACE, KEY_DEL,  KEY_DEL,
+        127,     KEY_HOME,  KEY_END,   KEY_LEFT, KEY_RIGHT,     KEY_RIGHT,     KEY_DOWN, KEY_DOWN,
+        KEY_INS, KEY_ALT_M, KEY_ALT_M, 'a',      'e',           'i',           'o',      ' '};
     const int pool_size = sizeof keys_pool / sizeof keys_pool[0];
-    const std::string texts[] = {"", "one\ntwo", std::string(150, 'w') + " " + std::string(75, 'v'),
-                                 "a b c d e f g h i j k l m n o p q r s t u v w x y z aa bb cc dd ee ff gg hh ii\n\n"
-                                 "  indented paragraph\nnext"};
+    const std::string texts[] = {
+        "", "one\ntwo", std::string(150, 'w') + " " + std::string(75, 'v'),
+        "a b c d e f g h i j k l m n o p q r s t u v w x y z aa bb cc dd ee ff gg hh ii\n\n"
+        "  indented paragraph\nnext"};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -411,8 +470,7 @@ TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
             int burst = key == KEY_ALT_M ? 1 + next() % 5 : 1;
             for (int b = 0; b < burst; b++) {
                 keys.push_back(key);
-                if (key == KEY_ALT_M)
-                    keys.push_back('m');
+                if (key == KEY_ALT_M) keys.push_back('m');
             }
         }
         const std::string& text = texts[round % 4];
@@ -430,7 +488,12 @@ TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
             // Finish as ESC would: the reflow, then the text back.
             vconsole_push_keys(std::vector<int>(4, KEY_ENTER));
             text_changed = true;
-            r = run_flow([max_length] { editor_reflow(false); editor_write_buffer(buffer, max_length); }, {});
+            r = run_flow(
+                [max_length] {
+                    editor_reflow(false);
+                    editor_write_buffer(buffer, max_length);
+                },
+                {});
             EXPECT_FALSE(r.keys_ran_out) << r.screen;
             vconsole_clear_keys();
         }
@@ -445,8 +508,7 @@ TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound)
 // text grows, and nothing else on the card moves or changes.
 using TextEditorCardTest = DeskTest;
 
-TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse)
-{
+TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy"});
     DeskEntry* card = desk_take(1);
     ASSERT_NE(card, nullptr);
@@ -470,8 +532,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse)
     open_window(ScreenRect{2, 3, 76, 20});
     // About 1600 characters: past three expansion records.
     std::string words;
-    for (int i = 0; i < 160; i++)
-        words += "word" + std::to_string(i % 10) + "abcd ";
+    for (int i = 0; i < 160; i++) words += "word" + std::to_string(i % 10) + "abcd ";
     editor_insert = true;
     std::vector<int> keys = std::vector<int>{KEY_END} + typed(" " + words) + std::vector<int>{KEY_ESC};
     int key = 0;
@@ -501,8 +562,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse)
     std::string comments = card_comments(&card->card);
     std::string flat = comments;
     for (char& c : flat)
-        if (c == '\n')
-            c = ' ';
+        if (c == '\n') c = ' ';
     std::string want = "Old note. " + words;
     want.pop_back();
     EXPECT_EQ(flat, want);

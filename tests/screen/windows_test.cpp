@@ -15,28 +15,23 @@ struct Snapshot {
     std::vector<uint8_t> attrs;
 };
 
-Snapshot snapshot()
-{
+Snapshot snapshot() {
     Snapshot s;
     for (int row = 0; row < 25; row++) {
         s.rows.push_back(screen_row(row));
-        for (int col = 0; col < 80; col++)
-            s.attrs.push_back(screen_attr(row, col));
+        for (int col = 0; col < 80; col++) s.attrs.push_back(screen_attr(row, col));
     }
     return s;
 }
 
-void expect_same_screen(const Snapshot& a, const Snapshot& b)
-{
-    for (int row = 0; row < 25; row++)
-        EXPECT_EQ(a.rows[row], b.rows[row]) << "row " << row;
+void expect_same_screen(const Snapshot& a, const Snapshot& b) {
+    for (int row = 0; row < 25; row++) EXPECT_EQ(a.rows[row], b.rows[row]) << "row " << row;
     EXPECT_TRUE(a.attrs == b.attrs) << "attributes differ";
 }
 
 // A screen full of distinct characters in distinct attributes, so that any
 // cell put back wrongly shows.
-void fill_pattern()
-{
+void fill_pattern() {
     for (int row = 0; row < 25; row++)
         for (int col = 0; col < 80; col++)
             console_write_cell(row, col, static_cast<uint8_t>('!' + (row * 7 + col) % 90),
@@ -44,8 +39,7 @@ void fill_pattern()
 }
 
 // The base window with its frame and both prompt lines, as the program shows it.
-void draw_frame()
-{
+void draw_frame() {
     draw_box(current_window->inner, &DOUBLE_BOX, colours.border_attr);
     shrink_rect(&current_window->inner, OUTER_MARGIN);
     show_top_line("ESC - Main Menu", colours.top_line_attr);
@@ -54,8 +48,7 @@ void draw_frame()
 
 using WindowTest = ScreenTest;
 
-TEST_F(WindowTest, ScreenInitClearsTheBaseWindowAndHidesTheCursor)
-{
+TEST_F(WindowTest, ScreenInitClearsTheBaseWindowAndHidesTheCursor) {
     open_window(ScreenRect{10, 5, 20, 8});
     close_window();
     fill_pattern();
@@ -72,8 +65,7 @@ TEST_F(WindowTest, ScreenInitClearsTheBaseWindowAndHidesTheCursor)
     }
 }
 
-TEST_F(WindowTest, TopLineLaysOutHelpFrameAndText)
-{
+TEST_F(WindowTest, TopLineLaysOutHelpFrameAndText) {
     show_top_line("ESC - Main Menu", colours.top_line_attr);
     EXPECT_EQ(cells(0, 2, 10), "F1 - HELP");
     EXPECT_EQ(cells(0, 11, 62), run_of(52, 0xCD));
@@ -90,8 +82,7 @@ TEST_F(WindowTest, TopLineLaysOutHelpFrameAndText)
     EXPECT_EQ(cells(0, 11, 77), run_of(52, 0xCD) + "ESC - Main Menu");
 }
 
-TEST_F(WindowTest, BottomLineCentresTextBetweenFrameRuns)
-{
+TEST_F(WindowTest, BottomLineCentresTextBetweenFrameRuns) {
     show_bottom_line("F2 - Get Card", 0x1E); // 13 characters: e = 64
     EXPECT_EQ(cells(24, 1, 32), run_of(32, 0xCD));
     EXPECT_EQ(cells(24, 33, 45), "F2 - Get Card");
@@ -107,8 +98,7 @@ struct MessageBoxCase {
     std::string shown; // the text as the box shows it
 };
 
-TEST_F(WindowTest, MessageBoxWidthPlaceAndPrompt)
-{
+TEST_F(WindowTest, MessageBoxWidthPlaceAndPrompt) {
     const std::string long_text(100, 'x');
     const MessageBoxCase cases[] = {
         {"Ten chars!", 31, "Ten chars!"},
@@ -136,8 +126,7 @@ TEST_F(WindowTest, MessageBoxWidthPlaceAndPrompt)
     }
 }
 
-TEST_F(WindowTest, MessageBoxTakesAnyKeyWholeAndPutsTheScreenBack)
-{
+TEST_F(WindowTest, MessageBoxTakesAnyKeyWholeAndPutsTheScreenBack) {
     fill_pattern();
     Snapshot before = snapshot();
     int key = 0;
@@ -156,8 +145,7 @@ struct WaitBoxCase {
     bool tone;
 };
 
-TEST_F(WindowTest, WaitBoxModes)
-{
+TEST_F(WindowTest, WaitBoxModes) {
     const WaitBoxCase cases[] = {
         {2, " Building Chart ", 18, true, false},
         {1, "rebuilding index", 18, true, true},
@@ -188,8 +176,7 @@ TEST_F(WindowTest, WaitBoxModes)
     }
 }
 
-TEST_F(WindowTest, QuestionBoxTakesTheAnswerAfterItsText)
-{
+TEST_F(WindowTest, QuestionBoxTakesTheAnswerAfterItsText) {
     const char* question = "Warning! Both are same sex.  Is this correct spouse? ";
     ASSERT_EQ(std::strlen(question), 53u);
     wait_box(7, "%s", question);
@@ -208,8 +195,7 @@ TEST_F(WindowTest, QuestionBoxTakesTheAnswerAfterItsText)
     EXPECT_EQ(screen_text(11, 11, 58), std::string(58, ' '));
 }
 
-TEST_F(WindowTest, MessageBoxOverANarrowerWaitBoxPutsBackWhatLayUnderBoth)
-{
+TEST_F(WindowTest, MessageBoxOverANarrowerWaitBoxPutsBackWhatLayUnderBoth) {
     fill_pattern();
     Snapshot before = snapshot();
     wait_box(2, " Building Chart ");
@@ -219,8 +205,7 @@ TEST_F(WindowTest, MessageBoxOverANarrowerWaitBoxPutsBackWhatLayUnderBoth)
     expect_same_screen(before, snapshot());
 }
 
-TEST_F(WindowTest, ClosingWindowsPutsBackBordersAndPromptLines)
-{
+TEST_F(WindowTest, ClosingWindowsPutsBackBordersAndPromptLines) {
     draw_frame();
     open_window(ScreenRect{5, 3, 50, 15});
     put_text("first window", colours.text_attr);
@@ -243,8 +228,7 @@ TEST_F(WindowTest, ClosingWindowsPutsBackBordersAndPromptLines)
     EXPECT_EQ(window_top, 0);
 }
 
-TEST_F(WindowTest, OpenWindowDrawsSingleBoxAndClearsInside)
-{
+TEST_F(WindowTest, OpenWindowDrawsSingleBoxAndClearsInside) {
     fill_pattern();
     open_window(ScreenRect{10, 5, 20, 8});
     EXPECT_EQ(cells(5, 10, 20), "\xDA" + run_of(9, 0xC4) + "\xBF");
@@ -256,8 +240,7 @@ TEST_F(WindowTest, OpenWindowDrawsSingleBoxAndClearsInside)
     EXPECT_EQ(current_window->inner.bottom, 7);
 }
 
-TEST_F(WindowTest, TabWindowSitsOnTheBoxOfTheWindowBelow)
-{
+TEST_F(WindowTest, TabWindowSitsOnTheBoxOfTheWindowBelow) {
     open_window(ScreenRect{10, 5, 69, 20});
     Snapshot under = snapshot();
     open_tab_window("Edit");
@@ -286,8 +269,7 @@ TEST_F(WindowTest, TabWindowSitsOnTheBoxOfTheWindowBelow)
     expect_same_screen(under, snapshot());
 }
 
-TEST_F(WindowTest, TabBlanksStayInsideTheWindow)
-{
+TEST_F(WindowTest, TabBlanksStayInsideTheWindow) {
     fill_pattern();
     open_window(ScreenRect{50, 5, 75, 15});
     Snapshot under = snapshot();
@@ -299,8 +281,7 @@ TEST_F(WindowTest, TabBlanksStayInsideTheWindow)
     expect_same_screen(under, snapshot());
 }
 
-TEST_F(WindowTest, WindowTitleWipesALongerTitle)
-{
+TEST_F(WindowTest, WindowTitleWipesALongerTitle) {
     open_window(ScreenRect{10, 5, 50, 10});
     set_window_title("A much longer title", colours.top_line_attr);
     set_window_title("Short", colours.top_line_attr);
@@ -309,16 +290,15 @@ TEST_F(WindowTest, WindowTitleWipesALongerTitle)
     EXPECT_EQ(screen_attr(5, 20), colours.border_attr);
 }
 
-TEST_F(WindowTest, InfoWindowShowsTitleAndText)
-{
+TEST_F(WindowTest, InfoWindowShowsTitleAndText) {
     show_info_window("Card", "Number %d", 42);
-    EXPECT_EQ(cells(3, 37, 42), "\xDA\xC4" "Card");
+    EXPECT_EQ(cells(3, 37, 42), "\xDA\xC4"
+                                "Card");
     EXPECT_EQ(screen_text(4, 38, 9), "Number 42");
     close_window();
 }
 
-TEST_F(WindowTest, TextWrapsScrollsAndMovesBack)
-{
+TEST_F(WindowTest, TextWrapsScrollsAndMovesBack) {
     open_window(ScreenRect{10, 5, 19, 8}); // inside: columns 11..18, rows 6..7
     put_text("ABCDEFGHIJ", colours.text_attr);
     EXPECT_EQ(cells(6, 11, 18), "ABCDEFGH");
@@ -342,8 +322,7 @@ TEST_F(WindowTest, TextWrapsScrollsAndMovesBack)
     EXPECT_EQ(cells(5, 10, 19), "\xDA" + run_of(8, 0xC4) + "\xBF"); // the box is not scrolled
 }
 
-TEST_F(WindowTest, MoveToClampsLineAndWrapsColumn)
-{
+TEST_F(WindowTest, MoveToClampsLineAndWrapsColumn) {
     open_window(ScreenRect{10, 5, 19, 10}); // 8 columns, 4 lines
     struct Case {
         int line, col, want_line, want_col;
@@ -360,8 +339,7 @@ TEST_F(WindowTest, MoveToClampsLineAndWrapsColumn)
     }
 }
 
-TEST_F(WindowTest, ClearingKeepsTheCursorAndTheWindowEdges)
-{
+TEST_F(WindowTest, ClearingKeepsTheCursorAndTheWindowEdges) {
     open_window(ScreenRect{10, 5, 19, 9}); // inside rows 6..8
     static const char* const lines[] = {"ABCDEFG", "IJKLMNO", "QRSTUVW", ""};
     put_lines(lines);
@@ -382,8 +360,7 @@ TEST_F(WindowTest, ClearingKeepsTheCursorAndTheWindowEdges)
     EXPECT_EQ(col, 3);
 }
 
-TEST_F(WindowTest, AnEleventhWindowEndsTheProgramWithAMessage)
-{
+TEST_F(WindowTest, AnEleventhWindowEndsTheProgramWithAMessage) {
     for (int i = 0; i < WINDOW_STACK_SIZE - 1; i++)
         open_window(ScreenRect{static_cast<uint8_t>(i), static_cast<uint8_t>(i), 60, 20});
     ASSERT_EQ(window_top, 9);
@@ -400,16 +377,14 @@ TEST_F(WindowTest, AnEleventhWindowEndsTheProgramWithAMessage)
     EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST_F(WindowTest, NoMemoryForAWindowEndsTheProgram)
-{
+TEST_F(WindowTest, NoMemoryForAWindowEndsTheProgram) {
     mem_set_budget(10);
     FlowResult r = run_flow([] { open_window(ScreenRect{10, 5, 50, 15}); }, {});
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_NE(r.screen.find("Program aborted   Can't create new window"), std::string::npos) << r.screen;
 }
 
-TEST_F(WindowTest, RawCellsSaveAndRestore)
-{
+TEST_F(WindowTest, RawCellsSaveAndRestore) {
     fill_pattern();
     Snapshot before = snapshot();
     uint8_t buffer[10 * 3 * 2];
@@ -428,8 +403,7 @@ TEST_F(WindowTest, RawCellsSaveAndRestore)
     EXPECT_EQ(cells(3, 0, 2), "###");
 }
 
-TEST_F(WindowTest, TopLineNamesTheOpenDataFile)
-{
+TEST_F(WindowTest, TopLineNamesTheOpenDataFile) {
     pair_is_open = true;
     std::strcpy(data_file_name, "SMITH");
     show_top_line("ESC - Main Menu", colours.top_line_attr);
@@ -443,17 +417,16 @@ TEST_F(WindowTest, TopLineNamesTheOpenDataFile)
     data_file_name[0] = '\0';
 }
 
-TEST_F(WindowTest, BoxesOfOtherWidthsComeDownWithoutLeavingAnything)
-{
+TEST_F(WindowTest, BoxesOfOtherWidthsComeDownWithoutLeavingAnything) {
     struct Step {
         int mode; // 0 = message box (closed by a key)
         std::string text;
     };
     const std::vector<std::vector<Step>> sequences = {
-        {{2, std::string(60, 'w')}, {2, "short"}},        // a narrower wait box replaces a wider one
-        {{2, "short"}, {2, std::string(60, 'w')}},        // and the other way round
-        {{2, std::string(60, 'w')}, {0, "narrow"}},       // a message box over a wider wait box
-        {{1, "ok"}},                                       // "--Please Wait--" is wider than the box
+        {{2, std::string(60, 'w')}, {2, "short"}},  // a narrower wait box replaces a wider one
+        {{2, "short"}, {2, std::string(60, 'w')}},  // and the other way round
+        {{2, std::string(60, 'w')}, {0, "narrow"}}, // a message box over a wider wait box
+        {{1, "ok"}},                                // "--Please Wait--" is wider than the box
     };
     for (const std::vector<Step>& steps : sequences) {
         SCOPED_TRACE(steps[0].text);
@@ -475,8 +448,7 @@ TEST_F(WindowTest, BoxesOfOtherWidthsComeDownWithoutLeavingAnything)
     }
 }
 
-TEST_F(WindowTest, CellWritersAndScrollCounts)
-{
+TEST_F(WindowTest, CellWritersAndScrollCounts) {
     open_window(ScreenRect{10, 5, 19, 9}); // inside: columns 11..18, rows 6..8
     move_to(0, 6);
     put_cell('a', colours.text_attr);
@@ -504,8 +476,7 @@ TEST_F(WindowTest, CellWritersAndScrollCounts)
     EXPECT_EQ(scroll_window_down(2), 2);
     EXPECT_EQ(cells(8, 11, 17), "xy42!**");
     EXPECT_EQ(scroll_window_up(7), 7); // more than the window holds: blanked
-    for (int row = 6; row <= 8; row++)
-        EXPECT_EQ(cells(row, 11, 18), std::string(8, ' ')) << row;
+    for (int row = 6; row <= 8; row++) EXPECT_EQ(cells(row, 11, 18), std::string(8, ' ')) << row;
     EXPECT_EQ(screen_attr(7, 11), colours.text_attr);
 
     // "\n" blanks the rest of the line.

@@ -8,8 +8,7 @@ namespace {
 
 using YesNoTest = ScreenTest;
 
-TEST_F(YesNoTest, DefaultShowsAtOnceAndLettersChangeTheAnswer)
-{
+TEST_F(YesNoTest, DefaultShowsAtOnceAndLettersChangeTheAnswer) {
     set_cell_pos(30, 12);
     int answer = 0;
     FlowResult r = run_flow([&] { ask_yes_no('Y', &answer); }, {});
@@ -30,8 +29,7 @@ TEST_F(YesNoTest, DefaultShowsAtOnceAndLettersChangeTheAnswer)
     EXPECT_EQ(vconsole_tones(), std::vector<int>{REFUSAL_TONE});
 }
 
-TEST_F(YesNoTest, EndingKeys)
-{
+TEST_F(YesNoTest, EndingKeys) {
     struct Case {
         std::vector<int> keys;
         int default_answer;
@@ -39,12 +37,9 @@ TEST_F(YesNoTest, EndingKeys)
         int want_answer;
     };
     const Case cases[] = {
-        {{KEY_TAB}, 'N', KEY_ENTER, 'N'},
-        {{KEY_SHIFT_TAB}, 'N', KEY_UP, 'N'},
-        {{'y', KEY_ESC}, 'N', KEY_ESC, 'Y'},
-        {{'N', 'Y', KEY_DOWN}, 'N', KEY_DOWN, 'Y'},
-        {{KEY_UP}, 'Y', KEY_UP, 'Y'},
-        {{KEY_F2, 'n', KEY_ENTER}, 'Y', KEY_ENTER, 'N'},
+        {{KEY_TAB}, 'N', KEY_ENTER, 'N'},    {{KEY_SHIFT_TAB}, 'N', KEY_UP, 'N'},
+        {{'y', KEY_ESC}, 'N', KEY_ESC, 'Y'}, {{'N', 'Y', KEY_DOWN}, 'N', KEY_DOWN, 'Y'},
+        {{KEY_UP}, 'Y', KEY_UP, 'Y'},        {{KEY_F2, 'n', KEY_ENTER}, 'Y', KEY_ENTER, 'N'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want_key);
@@ -60,8 +55,7 @@ TEST_F(YesNoTest, EndingKeys)
     }
 }
 
-TEST_F(YesNoTest, ConfirmEntryAsksAtColumn52AndPutsTheLineBack)
-{
+TEST_F(YesNoTest, ConfirmEntryAsksAtColumn52AndPutsTheLineBack) {
     open_window(ScreenRect{0, 2, 79, 20}); // inner columns 1..78
     move_to(3, 0);
     put_text(std::string(78, '.').c_str(), colours.text_attr);
@@ -80,12 +74,8 @@ TEST_F(YesNoTest, ConfirmEntryAsksAtColumn52AndPutsTheLineBack)
         int want;
     };
     const Case cases[] = {
-        {{KEY_ENTER}, KEY_ENTER},
-        {{'n', KEY_ESC}, 'N'}, // a no stays a no, whatever ends it
-        {{'n', KEY_ENTER}, 'N'},
-        {{'n', 'y', KEY_UP}, KEY_UP},
-        {{KEY_ESC}, KEY_ESC},
-        {{KEY_TAB}, KEY_ENTER},
+        {{KEY_ENTER}, KEY_ENTER}, {{'n', KEY_ESC}, 'N'}, // a no stays a no, whatever ends it
+        {{'n', KEY_ENTER}, 'N'},  {{'n', 'y', KEY_UP}, KEY_UP}, {{KEY_ESC}, KEY_ESC}, {{KEY_TAB}, KEY_ENTER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -97,8 +87,7 @@ TEST_F(YesNoTest, ConfirmEntryAsksAtColumn52AndPutsTheLineBack)
     }
 }
 
-TEST_F(YesNoTest, NextFieldIndex)
-{
+TEST_F(YesNoTest, NextFieldIndex) {
     struct Case {
         int key, index, want;
     };

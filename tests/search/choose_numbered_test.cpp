@@ -26,10 +26,12 @@ Choice choose(int start, const std::vector<int>& keys, int count = 3) {
     Choice c;
     c.index = start;
     text_changed = false;
-    c.flow = run_flow([&] {
-        put_text("Relation?", colours.text_attr);
-        c.key = choose_numbered(ITEMS, count, &c.index);
-    }, keys);
+    c.flow = run_flow(
+        [&] {
+            put_text("Relation?", colours.text_attr);
+            c.key = choose_numbered(ITEMS, count, &c.index);
+        },
+        keys);
     c.changed = text_changed;
     return c;
 }
@@ -54,13 +56,13 @@ TEST_F(ChooseNumberedTest, MovesWrapAndNumberKeysChoose) {
         int key;
         bool changed;
     } cases[] = {
-        {5, {KEY_ENTER}, 0, KEY_ENTER, false},            // outside the items: the first
+        {5, {KEY_ENTER}, 0, KEY_ENTER, false}, // outside the items: the first
         {-1, {KEY_ENTER}, 0, KEY_ENTER, false},
-        {0, {KEY_UP, KEY_ENTER}, 2, KEY_ENTER, true},     // up from the first: the last
-        {2, {KEY_DOWN, KEY_ENTER}, 0, KEY_ENTER, true},   // down from the last: the first
-        {0, {'3', KEY_TAB}, 2, KEY_ENTER, true},          // Tab counts as Return
-        {1, {'2', KEY_ESC}, 1, KEY_ESC, false},           // the item already chosen
-        {1, {KEY_SHIFT_TAB}, 1, KEY_UP, false},           // Shift+Tab steps back
+        {0, {KEY_UP, KEY_ENTER}, 2, KEY_ENTER, true},             // up from the first: the last
+        {2, {KEY_DOWN, KEY_ENTER}, 0, KEY_ENTER, true},           // down from the last: the first
+        {0, {'3', KEY_TAB}, 2, KEY_ENTER, true},                  // Tab counts as Return
+        {1, {'2', KEY_ESC}, 1, KEY_ESC, false},                   // the item already chosen
+        {1, {KEY_SHIFT_TAB}, 1, KEY_UP, false},                   // Shift+Tab steps back
         {0, {'4', '0', KEY_DOWN, KEY_ENTER}, 1, KEY_ENTER, true}, // beyond the items: refused
     };
     for (const Case& c : cases) {

@@ -17,8 +17,7 @@ protected:
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
             list_cursor = 0;
-            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &p.summary,
-                              "Cards on Desk");
+            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &p.summary, "Cards on Desk");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -29,8 +28,8 @@ protected:
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
             list_cursor = start - 1;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
-                              &p.summary, "Cards by Number");
+            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
+                              "Cards by Number");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -54,8 +53,8 @@ TEST_F(PickListTest, DeskOfThreeInTenLinesStopsAtTheThird) {
     EXPECT_EQ(screen_attr(TEN_TOP_ROW + 2, TEN_LEFT_COL + 1), colours.entry_attr);
     EXPECT_EQ(screen_attr(TEN_TOP_ROW + 2, TEN_LEFT_COL + 36), colours.text_attr);
     EXPECT_EQ(screen_attr(TEN_TOP_ROW + 0, TEN_LEFT_COL + 1), colours.text_attr);
-    EXPECT_NE(screen_row(24).find("\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection"),
-              std::string::npos) << screen_row(24);
+    EXPECT_NE(screen_row(24).find("\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection"), std::string::npos)
+        << screen_row(24);
     EXPECT_NE(screen_row(0).find("ESC - Previous Menu"), std::string::npos);
     EXPECT_NE(screen_row(TEN_TOP_ROW - 1).find("Cards on Desk"), std::string::npos);
     EXPECT_EQ(tones_of(ATTENTION_TONE), 0);
@@ -148,13 +147,15 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
     delete_card(2);
     Picked p;
     p.summary.number = 9;
-    run_all([&] {
-        open_window(TEN_LINE_WINDOW);
-        list_cursor = 0;
-        p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
-                          "Cards by Number");
-        close_window();
-    }, {});
+    run_all(
+        [&] {
+            open_window(TEN_LINE_WINDOW);
+            list_cursor = 0;
+            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
+                              "Cards by Number");
+            close_window();
+        },
+        {});
     EXPECT_EQ(p.key, KEY_ESC);
     EXPECT_EQ(p.summary.number, 9);
     EXPECT_EQ(tones_of(ATTENTION_TONE), 1);
@@ -167,8 +168,8 @@ TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
 
     // Right adds, Right again changes nothing, Left on a card not in the list
     // changes nothing, Left on one in it removes it.
-    Picked p = desk_list(PICK_SEVERAL, {KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_DOWN, KEY_LEFT,
-                                        KEY_UP, KEY_UP, KEY_ENTER});
+    Picked p = desk_list(PICK_SEVERAL, {KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_DOWN, KEY_LEFT, KEY_UP,
+                                        KEY_UP, KEY_ENTER});
     EXPECT_EQ(p.key, KEY_ENTER);
     EXPECT_EQ(p.summary.number, 1);
     EXPECT_EQ(report_list.count, 1);
@@ -184,9 +185,9 @@ TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
     EXPECT_EQ(screen_text(TEN_TOP_ROW + 1, TEN_LEFT_COL + 38, 14), "2      Unchang");
     EXPECT_EQ(screen_attr(TEN_TOP_ROW + 1, TEN_LEFT_COL + 3), colours.entry_attr);
     EXPECT_EQ(screen_attr(TEN_TOP_ROW + 1, TEN_LEFT_COL + 1), colours.text_attr);
-    EXPECT_NE(screen_row(24).find(
-                  "\x19 Down   \x18 Up   \x1a Select   \x1b De-select  F9 - Peek  RTN Finished"),
-              std::string::npos);
+    EXPECT_NE(
+        screen_row(24).find("\x19 Down   \x18 Up   \x1a Select   \x1b De-select  F9 - Peek  RTN Finished"),
+        std::string::npos);
 }
 
 TEST_F(PickListTest, AFullReportListKeepsTheListAndTheHighlight) {

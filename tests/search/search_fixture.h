@@ -38,11 +38,13 @@ protected:
 
     // Deletes card `number` as "Delete a Card" does once it is confirmed.
     static void delete_card(int number) {
-        FlowResult r = run_flow([&] {
-            DeskEntry* entry = desk_take(number);
-            ASSERT_NE(entry, nullptr);
-            ASSERT_EQ(card_delete(entry), 1);
-        }, {});
+        FlowResult r = run_flow(
+            [&] {
+                DeskEntry* entry = desk_take(number);
+                ASSERT_NE(entry, nullptr);
+                ASSERT_EQ(card_delete(entry), 1);
+            },
+            {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
     }
 
@@ -90,7 +92,9 @@ inline std::string list_row(const std::string& name, int number, const char* sta
 inline std::string window_line(int top_row, int left_col, int line, int width = 56) {
     return rtrim(screen_text(top_row + line, left_col, width));
 }
-inline std::string ten_line(int line) { return window_line(TEN_TOP_ROW, TEN_LEFT_COL, line, 59); }
+inline std::string ten_line(int line) {
+    return window_line(TEN_TOP_ROW, TEN_LEFT_COL, line, 59);
+}
 
 // Tones of a frequency sounded since the last clear.
 inline int tones_of(int frequency) {

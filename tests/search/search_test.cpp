@@ -7,7 +7,9 @@ namespace {
 // The window of the search menu in choosing mode: rows 10..21, from column 23.
 constexpr int MENU_TOP_ROW = 10;
 constexpr int MENU_LEFT_COL = 23;
-std::string menu_line(int line) { return window_line(MENU_TOP_ROW, MENU_LEFT_COL, line, 53); }
+std::string menu_line(int line) {
+    return window_line(MENU_TOP_ROW, MENU_LEFT_COL, line, 53);
+}
 
 class SearchMenuTest : public SearchTest {
 protected:
@@ -75,7 +77,8 @@ TEST_F(SearchMenuTest, TheCardNumberTypedStartsTheNumberList) {
 
 TEST_F(SearchMenuTest, ReturnTakesTheChosenCardOntoTheDesk) {
     make_cards({"Adams,Ann", "Baker,Bob", "Clark,Cy"});
-    Picked p = pick(0, std::vector<int>{KEY_F4} + typed("2") + std::vector<int>{KEY_ENTER, KEY_DOWN, KEY_ENTER});
+    Picked p =
+        pick(0, std::vector<int>{KEY_F4} + typed("2") + std::vector<int>{KEY_ENTER, KEY_DOWN, KEY_ENTER});
     ASSERT_NE(p.entry, nullptr);
     EXPECT_EQ(card_number(&p.entry->card), 3);
     EXPECT_EQ(desk_count, 1);
@@ -122,7 +125,12 @@ TEST_F(SearchMenuTest, TheDeskListAndAnEmptyDesk) {
     Picked p = pick(0, {KEY_F2, ' ', KEY_ESC});
     EXPECT_EQ(p.entry, nullptr);
 
-    run_all([] { ASSERT_NE(desk_take(2), nullptr); ASSERT_NE(desk_take(1), nullptr); }, {});
+    run_all(
+        [] {
+            ASSERT_NE(desk_take(2), nullptr);
+            ASSERT_NE(desk_take(1), nullptr);
+        },
+        {});
     pick(0, {KEY_F2}, true);
     EXPECT_EQ(menu_line(0), list_row("Baker,Bob", 2, "Unchanged"));
     EXPECT_EQ(menu_line(1), list_row("Adams,Ann", 1, "Unchanged"));
@@ -204,9 +212,9 @@ TEST_F(SearchMenuTest, NameSearchesListFromTheFirstKeyNotLess) {
     make_family();
     const NameCase cases[] = {
         {KEY_F5, "Smith", "Smith,Anna", 3, "Smith,John"},
-        {KEY_F5, "smith,JOHN", "Smith,John", 1, "Smith,Mary"},   // letter case not counted
-        {KEY_F5, "Brown,Carl", "Brown,Carl", 2, "Jones,Anna"},   // an exact match that is the first key
-        {KEY_F5, "Smith,Mary", "Smith,Mary", 5, "Taylor,Mary"},  // a second name of a card
+        {KEY_F5, "smith,JOHN", "Smith,John", 1, "Smith,Mary"},  // letter case not counted
+        {KEY_F5, "Brown,Carl", "Brown,Carl", 2, "Jones,Anna"},  // an exact match that is the first key
+        {KEY_F5, "Smith,Mary", "Smith,Mary", 5, "Taylor,Mary"}, // a second name of a card
         {KEY_F6, "Anna Smith", "Anna Smith", 3, "Carl Brown"},
         {KEY_F6, "Mary", "Mary Smith", 5, "Mary Taylor"},
         {KEY_F6, "", "Anna Jones", 4, "Anna Smith"},
@@ -239,7 +247,8 @@ TEST_F(SearchMenuTest, NameSearchesListFromTheFirstKeyNotLess) {
     EXPECT_EQ(menu_line(3), list_row("Taylor,Mary", 5, "In File"));
     EXPECT_EQ(menu_line(4), "");
     clear_screen_state();
-    Picked p = pick(0, std::vector<int>{KEY_F6} + typed("Anna Smith") + std::vector<int>{KEY_ENTER, KEY_ENTER});
+    Picked p =
+        pick(0, std::vector<int>{KEY_F6} + typed("Anna Smith") + std::vector<int>{KEY_ENTER, KEY_ENTER});
     ASSERT_NE(p.entry, nullptr);
     EXPECT_EQ(card_number(&p.entry->card), 3);
     // Up from the first line of a list that starts inside the index shows the
@@ -252,16 +261,20 @@ TEST_F(SearchMenuTest, NameSearchesListFromTheFirstKeyNotLess) {
 TEST_F(SearchMenuTest, OddSearchTextsGiveAListAndNoFault) {
     make_family();
     make_card({"M\x81ller,Hans"});
-    make_card({"\x8e" "berg,Ole"});
+    make_card({"\x8e"
+               "berg,Ole"});
     const NameCase cases[] = {
-        {KEY_F5, "Abcdefghijklmnopqrstuvwxyzabcd", "Brown,Carl", 2, "Jones,Anna"}, // 30 characters
+        {KEY_F5, "Abcdefghijklmnopqrstuvwxyzabcd", "Brown,Carl", 2, "Jones,Anna"},    // 30 characters
         {KEY_F5, "Abcdefghijklmnopqrstuvwxyzabcdefg", "Brown,Carl", 2, "Jones,Anna"}, // more than fit
-        {KEY_F5, "     ", "Brown,Carl", 2, "Jones,Anna"},    // only blanks
-        {KEY_F5, "Smith,", "Smith,Anna", 3, "Smith,John"},   // a comma and nothing after it
+        {KEY_F5, "     ", "Brown,Carl", 2, "Jones,Anna"},                             // only blanks
+        {KEY_F5, "Smith,", "Smith,Anna", 3, "Smith,John"}, // a comma and nothing after it
         {KEY_F5, "Smith,   ", "Smith,Anna", 3, "Smith,John"},
         {KEY_F5, "Smith,   Mary", "Smith,Mary", 5, "Taylor,Mary"},
-        {KEY_F5, "M", "M\x81ller,Hans", 6, "Smith,Anna"},   // a name with a character above 127
-        {KEY_F5, "Zzz", "\x8e" "berg,Ole", 7, nullptr},      // beyond every key: the last one
+        {KEY_F5, "M", "M\x81ller,Hans", 6, "Smith,Anna"}, // a name with a character above 127
+        {KEY_F5, "Zzz",
+         "\x8e"
+         "berg,Ole",
+         7, nullptr}, // beyond every key: the last one
         {KEY_F6, ",", "Anna Jones", 4, "Anna Smith"},
     };
     for (const NameCase& c : cases) {
@@ -276,7 +289,8 @@ TEST_F(SearchMenuTest, OddSearchTextsGiveAListAndNoFault) {
         clear_screen_state();
     }
     // The title of a 30-character search stays on the window's border row.
-    pick(0, std::vector<int>{KEY_F5} + typed("Abcdefghijklmnopqrstuvwxyzabcd") + std::vector<int>{KEY_ENTER}, true);
+    pick(0, std::vector<int>{KEY_F5} + typed("Abcdefghijklmnopqrstuvwxyzabcd") + std::vector<int>{KEY_ENTER},
+         true);
     EXPECT_EQ(screen_text(MENU_TOP_ROW - 1, MENU_LEFT_COL + 1, 51),
               "Card by full name: \"Abcdefghijklmnopqrstuvwxyzabcd\"");
     EXPECT_EQ(screen_text(MENU_TOP_ROW - 1, 77, 3), "   ");
@@ -336,9 +350,11 @@ TEST_F(SearchMenuTest, AFullDeskGivesTheDeskMessageAndNoCard) {
     std::vector<std::string> names;
     for (int i = 1; i <= DESK_LIMIT + 1; i++) names.push_back("Person,No" + std::to_string(i));
     make_cards(names);
-    run_all([] {
-        for (int n = 1; n <= DESK_LIMIT; n++) ASSERT_NE(desk_take(n), nullptr);
-    }, {});
+    run_all(
+        [] {
+            for (int n = 1; n <= DESK_LIMIT; n++) ASSERT_NE(desk_take(n), nullptr);
+        },
+        {});
     std::vector<int> keys = std::vector<int>{KEY_F4} + typed("101") + std::vector<int>{KEY_ENTER, KEY_ENTER};
     Picked p = pick(0, keys, true);
     EXPECT_TRUE(screen_contains("DESK FULL - 100 Cards on Desk. Please put some away.")) << p.flow.screen;
@@ -381,4 +397,4 @@ TEST_F(SearchCreate, F3CreatesTheCardThatIsChosen) {
     EXPECT_EQ(card_birth_date(&p.entry->card) >> 20, 1850u);
 }
 
-}  // namespace
+} // namespace

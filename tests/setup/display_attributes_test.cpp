@@ -12,9 +12,13 @@ using DisplayAttributesTest = SetupTest;
 constexpr int CHART_ROW = 3 + ATTRIBUTE_CHART_LINE;
 constexpr int CHART_COL = 11 + ATTRIBUTE_CHART_COL;
 
-ColourSet default_colours() { return ColourSet{0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F}; }
+ColourSet default_colours() {
+    return ColourSet{0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
+}
 
-bool same(const ColourSet& a, const ColourSet& b) { return memcmp(&a, &b, sizeof a) == 0; }
+bool same(const ColourSet& a, const ColourSet& b) {
+    return memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST_F(DisplayAttributesTest, ChartShowsEveryAttributeAndTheSixChoices) {
     FlowResult r = run_flow([] { display_attributes_screen(); }, {});
@@ -49,15 +53,23 @@ TEST_F(DisplayAttributesTest, ArrowsMoveTheAttributeInsideTheChart) {
     ColourSet d = default_colours();
     const Case cases[] = {
         // Border 0x70 is background 7, foreground 0: Down changes nothing.
-        {"right three, down at 7", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN}, KEY_F2,
+        {"right three, down at 7",
+         {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN},
+         KEY_F2,
          {0x73, d.panel_attr, d.text_attr, d.entry_attr, d.top_line_attr, d.bottom_line_attr}},
         // Text 0x0F is foreground 15: Right changes nothing, Up at 0 neither.
-        {"right at 15, up at 0", {KEY_RIGHT, KEY_UP, KEY_DOWN}, KEY_F4,
+        {"right at 15, up at 0",
+         {KEY_RIGHT, KEY_UP, KEY_DOWN},
+         KEY_F4,
          {d.border_attr, d.panel_attr, 0x1F, d.entry_attr, d.top_line_attr, d.bottom_line_attr}},
         // Border 0x70 is foreground 0: Left changes nothing; other keys neither.
-        {"left at 0", {KEY_LEFT, KEY_UP, 'x'}, KEY_F2,
+        {"left at 0",
+         {KEY_LEFT, KEY_UP, 'x'},
+         KEY_F2,
          {0x60, d.panel_attr, d.text_attr, d.entry_attr, d.top_line_attr, d.bottom_line_attr}},
-        {"bottom line", {KEY_LEFT, KEY_DOWN, KEY_DOWN}, KEY_F7,
+        {"bottom line",
+         {KEY_LEFT, KEY_DOWN, KEY_DOWN},
+         KEY_F7,
          {d.border_attr, d.panel_attr, d.text_attr, d.entry_attr, d.top_line_attr, 0x2E}},
     };
     for (const Case& c : cases) {
@@ -120,8 +132,7 @@ TEST_F(DisplayAttributesTest, ColoursSavedWithTheSystemSetup) {
     std::vector<std::string> screens;
     FlowResult r = run_flow_watching(
         [] { system_setup_menu(); },
-        {KEY_F2, KEY_F2, KEY_UP, KEY_F3, KEY_RIGHT, KEY_ENTER, KEY_ENTER, KEY_F5, ' ', KEY_ESC},
-        &screens);
+        {KEY_F2, KEY_F2, KEY_UP, KEY_F3, KEY_RIGHT, KEY_ENTER, KEY_ENTER, KEY_F5, ' ', KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(window_top, 0);
     EXPECT_FALSE(any_screen_shows(screens, "Save changes?"));

@@ -113,14 +113,34 @@ TEST_F(FileCardSetupTest, EditingOneEntry) {
         int dates, texts;
     };
     const Case cases[] = {
-        {"Source to a date: role 5, after Burial", 5, {KEY_ENTER, '1', KEY_ENTER}, "Source ",
-         {{0, 0}, {0, 1}, {0, 3}, {0, 2}, {0, 4}, {0, 5}}, 6, 0},
-        {"Chrstn to text: Burial moves down", 2, {KEY_ENTER, '3', KEY_ENTER}, "Chrstn ",
-         {{0, 0}, {0, 1}, {2, 1}, {0, 2}, {0, 3}, {2, 0}}, 4, 2},
-        {"birth month first keeps role 1", 1, {KEY_ENTER, KEY_DOWN, KEY_ENTER}, "Birth  ",
-         {{0, 0}, {1, 1}, {0, 3}, {0, 2}, {0, 4}, {2, 0}}, 5, 1},
-        {"relabel", 2, keys_of({typed("Bapt"), {KEY_DEL, KEY_DEL, KEY_DEL, KEY_ENTER, KEY_ENTER}}), "Bapt   ",
-         {{0, 0}, {0, 1}, {0, 3}, {0, 2}, {0, 4}, {2, 0}}, 5, 1},
+        {"Source to a date: role 5, after Burial",
+         5,
+         {KEY_ENTER, '1', KEY_ENTER},
+         "Source ",
+         {{0, 0}, {0, 1}, {0, 3}, {0, 2}, {0, 4}, {0, 5}},
+         6,
+         0},
+        {"Chrstn to text: Burial moves down",
+         2,
+         {KEY_ENTER, '3', KEY_ENTER},
+         "Chrstn ",
+         {{0, 0}, {0, 1}, {2, 1}, {0, 2}, {0, 3}, {2, 0}},
+         4,
+         2},
+        {"birth month first keeps role 1",
+         1,
+         {KEY_ENTER, KEY_DOWN, KEY_ENTER},
+         "Birth  ",
+         {{0, 0}, {1, 1}, {0, 3}, {0, 2}, {0, 4}, {2, 0}},
+         5,
+         1},
+        {"relabel",
+         2,
+         keys_of({typed("Bapt"), {KEY_DEL, KEY_DEL, KEY_DEL, KEY_ENTER, KEY_ENTER}}),
+         "Bapt   ",
+         {{0, 0}, {0, 1}, {0, 3}, {0, 2}, {0, 4}, {2, 0}},
+         5,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,8 +171,9 @@ TEST_F(FileCardSetupTest, FixedEventsAreOfferedOnlyTheDateTypes) {
 
 TEST_F(FileCardSetupTest, BlankLabelIsAskedForAgain) {
     insert_event_def(6);
-    FlowResult r = run_flow([] { edit_event_def(6); },
-                            keys_of({{KEY_ENTER, ' ', ' ', KEY_ENTER}, typed("Census"), {KEY_ENTER, '3', KEY_ENTER}}));
+    FlowResult r =
+        run_flow([] { edit_event_def(6); },
+                 keys_of({{KEY_ENTER, ' ', ' ', KEY_ENTER}, typed("Census"), {KEY_ENTER, '3', KEY_ENTER}}));
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(vconsole_tones(), (std::vector<int>{REFUSAL_TONE, REFUSAL_TONE}));
     EXPECT_STREQ(event_table.defs[6].label, "Census ");
@@ -176,8 +197,12 @@ TEST_F(FileCardSetupTest, EscOnTheFirstScreenLeavesTheOpenFileOpen) {
 // Adding a text event and making a new file with the table: the file holds it.
 TEST_F(FileCardSetupTest, AddedEventGoesIntoTheNewFile) {
     std::vector<std::string> screens;
-    run_card_setup(keys_of({{KEY_F2, KEY_F2}, typed("Census"), {KEY_ENTER, '3', KEY_ENTER},
-                            {KEY_ESC, KEY_ENTER}, typed("NEWFAM"), {KEY_ENTER, KEY_ENTER}}),
+    run_card_setup(keys_of({{KEY_F2, KEY_F2},
+                            typed("Census"),
+                            {KEY_ENTER, '3', KEY_ENTER},
+                            {KEY_ESC, KEY_ENTER},
+                            typed("NEWFAM"),
+                            {KEY_ENTER, KEY_ENTER}}),
                    1, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Entering data here"));
     EXPECT_TRUE(any_screen_shows(screens, "The Following \"Events\" are set up for this file"));
@@ -200,12 +225,13 @@ TEST_F(FileCardSetupTest, AddedEventGoesIntoTheNewFile) {
 TEST_F(FileCardSetupTest, InsertAndDeleteOnTheScreen) {
     // Down to Death, insert before it; then delete Chrstn; decline the file.
     std::vector<std::string> screens;
-    run_card_setup(keys_of({{KEY_F2, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_F3}, typed("Wedding"),
+    run_card_setup(keys_of({{KEY_F2, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_F3},
+                            typed("Wedding"),
                             {KEY_ENTER, '2', KEY_ENTER, KEY_UP, KEY_F4, KEY_ESC, 'n', KEY_ENTER}}),
                    1, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "F2-Add   F3-Insert   F4-Delete   RTN-Change"));
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Married", "Birth  ", "Wedding", "Death  ", "Burial ",
-                                                  "Source "}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Married", "Birth  ", "Wedding", "Death  ", "Burial ", "Source "}));
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 1}, {1, 4}, {0, 2}, {0, 3}, {2, 0}}));
     expect_sound_table();
     EXPECT_FALSE(pair_is_open);
@@ -213,9 +239,9 @@ TEST_F(FileCardSetupTest, InsertAndDeleteOnTheScreen) {
 
     // Deleting the last entry makes the new last one current: a second F4
     // deletes Burial.
-    run_card_setup({KEY_F2, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_F4, KEY_F4, KEY_ESC, 'n',
-                    KEY_ENTER},
-                   1);
+    run_card_setup(
+        {KEY_F2, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_F4, KEY_F4, KEY_ESC, 'n', KEY_ENTER},
+        1);
     EXPECT_EQ(labels(), (std::vector<std::string>{"Married", "Birth  ", "Wedding", "Death  "}));
     expect_sound_table();
 }

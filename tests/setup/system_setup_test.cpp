@@ -42,7 +42,9 @@ std::vector<int> to_field(int field) {
     return keys;
 }
 
-std::vector<int> deletes(int n) { return std::vector<int>(size_t(n), KEY_DEL); }
+std::vector<int> deletes(int n) {
+    return std::vector<int>(size_t(n), KEY_DEL);
+}
 
 TEST_F(SystemSetupTest, PanelShowsTheEightFields) {
     snprintf(printer_settings.setup_name, sizeof printer_settings.setup_name, "%s", "IBMCOMP");
@@ -74,8 +76,9 @@ TEST_F(SystemSetupTest, MenuShowsWhereTheFilesAre) {
     EXPECT_EQ(screen_text(18, 28, 17), "default directory");
     EXPECT_EQ(screen_text(19, 28, 29), " Index (.KEY) files found on:");
     EXPECT_EQ(screen_text(20, 28, 3), "C: ");
-    EXPECT_NE(screen_row(24).find("F2 - Colors   F3 - Printer   F4 - Where are Files   F5 - Save System Setup"),
-              std::string::npos);
+    EXPECT_NE(
+        screen_row(24).find("F2 - Colors   F3 - Printer   F4 - Where are Files   F5 - Save System Setup"),
+        std::string::npos);
     EXPECT_NE(screen_row(0).find("ESC - Utilities"), std::string::npos);
 }
 
@@ -159,8 +162,9 @@ TEST_F(SystemSetupTest, NumberedChoicesAndTheSaveQuestion) {
 // settings without offering to save on leaving.
 TEST_F(SystemSetupTest, UpWrapsToTheLastFieldAndYesNoAnswersAskNothing) {
     std::vector<std::string> screens;
-    run_setup({KEY_F3, 'Y', KEY_ENTER, KEY_UP, 'Y', KEY_ENTER, KEY_UP, KEY_UP, 'y', KEY_ENTER, KEY_ESC, KEY_ESC},
-              &screens);
+    run_setup(
+        {KEY_F3, 'Y', KEY_ENTER, KEY_UP, 'Y', KEY_ENTER, KEY_UP, KEY_UP, 'y', KEY_ENTER, KEY_ESC, KEY_ESC},
+        &screens);
     // Field 0, Up: field 7 (CR with LF) Yes; then field 0 again, Up, Up: field
     // 6 (form feed) Yes; then field 7 again, ESC.
     EXPECT_EQ(printer_settings.cr_with_lf, 1);
@@ -198,7 +202,8 @@ TEST_F(SystemSetupTest, SetupFileChosenFromTheList) {
     work.write("pr/STAR.set", "0\n");
     std::string dir = work.path() + "/pr/";
     ASSERT_LE(dir.size(), 34u);
-    run_setup(keys_of({{KEY_F3, 'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_F3}, typed(dir),
+    run_setup(keys_of({{KEY_F3, 'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_F3},
+                       typed(dir),
                        {KEY_ENTER, KEY_ENTER, KEY_ESC, KEY_ESC}}));
     EXPECT_EQ(std::string(printer_settings.setup_name), dir + "STAR");
 }
@@ -213,7 +218,8 @@ TEST_F(SystemSetupTest, OverLongSetupFilePathIsRefused) {
     std::string stem(43, 'A');
     work.write("p/" + stem + ".set", "0\n");
     std::vector<std::string> screens;
-    run_setup(keys_of({{KEY_F3, 'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_F3}, typed(dir),
+    run_setup(keys_of({{KEY_F3, 'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_F3},
+                       typed(dir),
                        {KEY_ENTER, KEY_ENTER, ' ', KEY_ESC, KEY_ESC}}),
               &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Setup file path too long (61 characters at most)"));
@@ -224,7 +230,12 @@ TEST_F(SystemSetupTest, OverLongSetupFilePathIsRefused) {
 // and the file gets both.
 TEST_F(SystemSetupTest, DirectoriesTypedAndSaved) {
     std::vector<std::string> screens;
-    run_setup(keys_of({{KEY_F4}, deletes(38), typed("\\GEN"), {KEY_ENTER}, deletes(38), typed("C:"),
+    run_setup(keys_of({{KEY_F4},
+                       deletes(38),
+                       typed("\\GEN"),
+                       {KEY_ENTER},
+                       deletes(38),
+                       typed("C:"),
                        {KEY_ENTER, KEY_ESC, KEY_ENTER}}),
               &screens);
     EXPECT_TRUE(any_screen_shows(screens, " Select where to look for files"));
@@ -288,8 +299,9 @@ TEST_F(SystemSetupTest, AltPRunsThePrinterSetupFromAnyKeyReader) {
     std::string before = screen_trimmed();
     int key = 0;
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([&] { key = get_key(); },
-                                     {KEY_ALT_P, KEY_ALT_P, 'y', KEY_ENTER, KEY_ENTER, '2', KEY_ESC, 'z'}, &screens);
+    FlowResult r =
+        run_flow_watching([&] { key = get_key(); },
+                          {KEY_ALT_P, KEY_ALT_P, 'y', KEY_ENTER, KEY_ENTER, '2', KEY_ESC, 'z'}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(key, 'z');
     EXPECT_TRUE(any_screen_shows(screens, " Do you wish to change anything? "));
@@ -307,7 +319,8 @@ namespace {
 // The Utilities menu's F2 and F3 run the two setups and come back to it.
 TEST_F(SetupTest, UtilitiesMenuRunsBothSetups) {
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { utilities_menu(); }, {KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_ESC}, &screens);
+    FlowResult r =
+        run_flow_watching([] { utilities_menu(); }, {KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(window_top, 0);
     EXPECT_TRUE(vconsole_tones().empty());

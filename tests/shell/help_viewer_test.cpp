@@ -44,14 +44,10 @@ TEST(HelpHeaderMatch, TopicIsACaseFreePrefixOfTheHeader) {
         const char* topic;
         bool matches;
     } cases[] = {
-        {"REPORTS", "reports", true},
-        {"reports menu", "reports", true},
-        {"Main", "main", true},
-        {"select", "select desc", false},
-        {"", "main", false},
-        {"mai", "main", false},
-        {"main", "", true},
-        {"edit card", "edit cards", false},
+        {"REPORTS", "reports", true}, {"reports menu", "reports", true},
+        {"Main", "main", true},       {"select", "select desc", false},
+        {"", "main", false},          {"mai", "main", false},
+        {"main", "", true},           {"edit card", "edit cards", false},
         {"\xff\x80", "\xff", true},
     };
     for (const Case& c : cases)
@@ -136,16 +132,15 @@ TEST_F(HelpViewerTest, EscAtMoreClosesWithoutTheEndLine) {
 }
 
 TEST_F(HelpViewerTest, TopicMatchingAndTextBeforeTheFirstHeader) {
-    dir.write("kinfolio.hlp",
-              "preamble never shown\n"
-              ".select\n"
-              "select text\n"
-              ".REPORTS\n"
-              "reports text\n"
-              ".reports menu\n"
-              "second reports text\n"
-              ".select descendants\n"
-              "descendants text\n");
+    dir.write("kinfolio.hlp", "preamble never shown\n"
+                              ".select\n"
+                              "select text\n"
+                              ".REPORTS\n"
+                              "reports text\n"
+                              ".reports menu\n"
+                              "second reports text\n"
+                              ".select descendants\n"
+                              "descendants text\n");
     struct Case {
         const char* topic;
         const char* first_row; // "" = an empty topic: the End line on row 0
@@ -198,7 +193,7 @@ TEST_F(HelpViewerTest, MissingFileIsReportedAndLookedForAgain) {
 }
 
 TEST_F(HelpViewerTest, LongLinesComeInPiecesAndNeverMakeHeaders) {
-    std::string exact(79, 'e');                     // fits one piece: no empty row after it
+    std::string exact(79, 'e'); // fits one piece: no empty row after it
     std::string long_line = std::string(79, 'x') + ".notaheader";
     std::string long_header = ".main" + std::string(120, 'h');
     dir.write("kinfolio.hlp", long_header + "\n" + exact + "\n" + long_line + "\nlast\n.end\n");

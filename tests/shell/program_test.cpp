@@ -32,7 +32,8 @@ TEST_F(ProgramTest, TitleScreenAndMainMenuRows) {
 
     // Row 0: the frame's corner, "F1 - HELP" at column 2, frame line from 11,
     // the text ending at column 77.
-    EXPECT_EQ(screen_row(0), "\xC9" + DH + "F1 - HELP" + repeated(DH, 47) + " ESC - Exit Program " + DH + "\xBB");
+    EXPECT_EQ(screen_row(0),
+              "\xC9" + DH + "F1 - HELP" + repeated(DH, 47) + " ESC - Exit Program " + DH + "\xBB");
     // Row 24: the menu line centred between two runs of frame line.
     EXPECT_EQ(screen_row(24), "\xC8" + repeated(DH, 9) +
                                   "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities" +
@@ -62,8 +63,8 @@ TEST_F(ProgramTest, TitleScreenAndMainMenuRows) {
         EXPECT_EQ(screen_row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
     for (int row = 13; row <= 23; ++row) EXPECT_EQ(screen_row(row), framed_row(0, "")) << "row " << row;
 
-    EXPECT_EQ(screen_attr(1, 0), 0x70);   // frame in border_attr
-    EXPECT_EQ(screen_attr(4, 19), 0x0F);  // title text in text_attr
+    EXPECT_EQ(screen_attr(1, 0), 0x70);  // frame in border_attr
+    EXPECT_EQ(screen_attr(4, 19), 0x0F); // title text in text_attr
     EXPECT_EQ(screen_attr(7, 14), 0x0F);
     EXPECT_EQ(screen_attr(0, 2), 0x70);   // top line text
     EXPECT_EQ(screen_attr(24, 10), 0x0F); // bottom line text
@@ -198,7 +199,12 @@ TEST_F(ProgramTest, AbortWithMessageShowsItOverAnyWindowAndExitsWithOne) {
 TEST_F(ProgramTest, AbortWaitsForTheKeyWithoutHotKeys) {
     // F1 at the abort prompt is just the key that ends it: no help window.
     dir.write("kinfolio.hlp", ".main\nhelp text\n");
-    FlowResult r = run_flow([] { screen_init(); abort_program("no file defined"); }, {KEY_F1});
+    FlowResult r = run_flow(
+        [] {
+            screen_init();
+            abort_program("no file defined");
+        },
+        {KEY_F1});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.keys_left, 0u);
@@ -206,7 +212,12 @@ TEST_F(ProgramTest, AbortWaitsForTheKeyWithoutHotKeys) {
 
 TEST_F(ProgramTest, OrderlyAbortDoesNotWaitAndLeavesQuietFilingClear) {
     quiet_filing = false;
-    FlowResult r = run_flow([] { screen_init(); abort_program(nullptr); }, {});
+    FlowResult r = run_flow(
+        [] {
+            screen_init();
+            abort_program(nullptr);
+        },
+        {});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(quiet_filing);

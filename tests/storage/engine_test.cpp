@@ -10,15 +10,15 @@ class EngineTest : public StorageTest {};
 TEST_F(EngineTest, ANewKeyFileIsPageZeroAndAnEmptyRootInExactly2048Bytes) {
     std::string bytes = key_bytes();
     ASSERT_EQ(bytes.size(), 2048u);
-    EXPECT_EQ(int32_at(bytes, 0), -1);         // empty delete chain
-    EXPECT_EQ(int32_at(bytes, 4), 2);          // next page
+    EXPECT_EQ(int32_at(bytes, 0), -1); // empty delete chain
+    EXPECT_EQ(int32_at(bytes, 4), 2);  // next page
     EXPECT_EQ(int32_at(bytes, 8), static_cast<int32_t>(HARNESS_SECONDS));
     EXPECT_EQ(int32_at(bytes, 12), 0);
-    EXPECT_EQ(int32_at(bytes, 16), 0);         // the stamp arrives on closing
+    EXPECT_EQ(int32_at(bytes, 16), 0); // the stamp arrives on closing
     EXPECT_EQ(bytes.substr(20, 1004), std::string(1004, '\0'));
     EXPECT_EQ(int32_at(bytes, 1024), static_cast<int32_t>(HARNESS_SECONDS));
-    EXPECT_EQ(int16_at(bytes, 1028), 0);       // no entries
-    EXPECT_EQ(int32_at(bytes, 1030), -1);      // a leaf
+    EXPECT_EQ(int16_at(bytes, 1028), 0);  // no entries
+    EXPECT_EQ(int32_at(bytes, 1030), -1); // a leaf
     EXPECT_EQ(bytes.substr(1034), std::string(1024 - 10, '\0'));
     EXPECT_EQ(std::string(dict_files[0].name), tmp.path() + "/FAMILY.KEY");
 
@@ -112,7 +112,8 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
 TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
     std::string shown = screen_while_waiting([] { d_setpages(10); });
     EXPECT_NE(shown.find("Data base error - error in d_setpages (database open or bad param)"),
-              std::string::npos) << shown;
+              std::string::npos)
+        << shown;
     FlowResult r = run_flow([] { EXPECT_EQ(d_setpages(10), -20); }, {KEY_ESC});
     EXPECT_EQ(page_count, 30);
     db_close(1);
@@ -246,11 +247,18 @@ TEST_F(EngineTest, ErrorCodesHaveTheirTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {-1, "database not opened"}, {-2, " "}, {-4, "invalid database"}, {-8, ""},
-        {-17, "field is not a valid key"}, {-32, "exclusive access required"},
-        {-900, "no more space on file"}, {-904, "unable to allocate sufficient memory"},
-        {-909, "key file inconsistency"}, {-910, "key file out of step or node full"},
-        {-33, ""}, {-911, ""},
+        {-1, "database not opened"},
+        {-2, " "},
+        {-4, "invalid database"},
+        {-8, ""},
+        {-17, "field is not a valid key"},
+        {-32, "exclusive access required"},
+        {-900, "no more space on file"},
+        {-904, "unable to allocate sufficient memory"},
+        {-909, "key file inconsistency"},
+        {-910, "key file out of step or node full"},
+        {-33, ""},
+        {-911, ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(db_error_text(c.code), c.text) << c.code;
 

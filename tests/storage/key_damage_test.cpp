@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int ROOT = 1024;               // file offset of the root page
-constexpr int SLOT0 = 6;                 // offset of the first slot in a node
+constexpr int ROOT = 1024; // file offset of the root page
+constexpr int SLOT0 = 6;   // offset of the first slot in a node
 constexpr size_t HEALTHY_STAMP = 7;
 
 struct Damage {
@@ -22,14 +22,19 @@ int32_t get32(const std::string& b, size_t at) {
     return static_cast<int32_t>(v);
 }
 void set32(std::string* b, size_t at, int32_t v) {
-    for (int i = 0; i < 4; i++) (*b)[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; i++)
+        (*b)[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
 }
 void set16(std::string* b, size_t at, int v) {
     (*b)[at] = static_cast<char>(v & 0xFF);
     (*b)[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
-size_t child_at(int page_offset, int i) { return page_offset + SLOT0 + i * SLOT_SIZE; }
-int first_leaf(const std::string& b) { return get32(b, child_at(ROOT, 0)) * PAGE_SIZE; }
+size_t child_at(int page_offset, int i) {
+    return page_offset + SLOT0 + i * SLOT_SIZE;
+}
+int first_leaf(const std::string& b) {
+    return get32(b, child_at(ROOT, 0)) * PAGE_SIZE;
+}
 
 const Damage DAMAGES[] = {
     {"cut in the middle of a page", [](std::string* b) { b->resize(b->size() - PAGE_SIZE - 100); }},
@@ -39,18 +44,22 @@ const Damage DAMAGES[] = {
     {"negative count", [](std::string* b) { set16(b, ROOT + 4, -3); }},
     {"child outside the file", [](std::string* b) { set32(b, child_at(ROOT, 2), 999999); }},
     {"child pointing back at the root", [](std::string* b) { set32(b, child_at(ROOT, 1), 1); }},
-    {"two children sharing a page", [](std::string* b) { set32(b, child_at(ROOT, 2), get32(*b, child_at(ROOT, 1))); }},
+    {"two children sharing a page",
+     [](std::string* b) { set32(b, child_at(ROOT, 2), get32(*b, child_at(ROOT, 1))); }},
     {"a leaf with a child", [](std::string* b) { set32(b, child_at(first_leaf(*b), 3), 1); }},
     {"page zero as a child", [](std::string* b) { set32(b, child_at(ROOT, 0), 0); }},
-    {"delete chain looping", [](std::string* b) {
+    {"delete chain looping",
+     [](std::string* b) {
          int32_t free_page = get32(*b, 0);
          set32(b, free_page * PAGE_SIZE + 6, free_page);
      }},
     {"delete chain leaving the file", [](std::string* b) { set32(b, 0, 5000); }},
-    {"delete chain into the tree", [](std::string* b) {
+    {"delete chain into the tree",
+     [](std::string* b) {
          int32_t free_page = get32(*b, 0);
          set32(b, free_page * PAGE_SIZE + 6, get32(*b, child_at(ROOT, 0)));
-     }, false},
+     },
+     false},
     {"entries out of order", [](std::string* b) { (*b)[first_leaf(*b) + SLOT0 + 6] = 'z'; }, false},
     {"entry of an unknown key", [](std::string* b) { set16(b, first_leaf(*b) + SLOT0 + 4, 9); }, false},
     {"next page below the root", [](std::string* b) { set32(b, 4, 1); }},
@@ -90,12 +99,14 @@ TEST_F(KeyDamageTest, TheOpenFindsEveryDamageWithoutAMessage) {
         std::string bytes = healthy;
         d.apply(&bytes);
         tmp.write("FAMILY.KEY", bytes);
-        FlowResult r = run_flow([&] {
-            uint32_t got = 0;
-            int status = db_open("x", &got);
-            EXPECT_EQ(status, DB_KEY_FILE) << d.what;
-            EXPECT_EQ(db_mode, 0) << d.what;
-        }, {});
+        FlowResult r = run_flow(
+            [&] {
+                uint32_t got = 0;
+                int status = db_open("x", &got);
+                EXPECT_EQ(status, DB_KEY_FILE) << d.what;
+                EXPECT_EQ(db_mode, 0) << d.what;
+            },
+            {});
         EXPECT_FALSE(r.keys_ran_out) << d.what << "\n" << r.screen;
     }
 }
@@ -107,47 +118,52 @@ TEST_F(KeyDamageTest, TheTreeCodeOnADamagedFileEndsEveryCallWithAStatus) {
         d.apply(&bytes);
         tmp.write("FAMILY.KEY", bytes);
         bool saw_error = false;
-        FlowResult r = run_flow([&] {
-            uint32_t got = 0;
-            if (db_open("x", &got) != 0) {
-                saw_error = true;
-                return;
-            }
-            auto note = [&](int status) {
-                EXPECT_TRUE(status == 0 || status == 2 || status == DB_KEY_FILE || status == DB_NODE_FULL)
-                    << d.what << " gave " << status;
-                if (status < 0) saw_error = true;
-            };
-            // Walks end: no walk returns more entries than the file can hold.
-            for (int key = 0; key < 2; key++) {
-                EXPECT_LT(walk_forward(key, 5000).size(), 5000u) << d.what;
-                EXPECT_LT(walk_backward(key, 5000).size(), 5000u) << d.what;
-                note(db_status);
-            }
-            int32_t card = 0;
-            for (const char* name : {"S000,Ann ", "S150,Ann ", "S299,Ann ", "", "zzz"}) note(key_find(0, name, &card));
-            for (int i = 0; i < 60; i++) {
-                char name[16];
-                snprintf(name, sizeof name, "T%03d,Bo ", i);
-                note(key_insert(i % 2, name, 1000 + i));
-            }
-            for (int i = 1; i < 300; i += 3) {
-                char name[16];
-                snprintf(name, sizeof name, "S%03d,Ann ", (i * 151) % 300);
-                note(key_delete(i % 2, name, i));
-            }
-            db_close(HEALTHY_STAMP + 1);
-        }, std::vector<int>(3000, KEY_ESC));
+        FlowResult r = run_flow(
+            [&] {
+                uint32_t got = 0;
+                if (db_open("x", &got) != 0) {
+                    saw_error = true;
+                    return;
+                }
+                auto note = [&](int status) {
+                    EXPECT_TRUE(status == 0 || status == 2 || status == DB_KEY_FILE || status == DB_NODE_FULL)
+                        << d.what << " gave " << status;
+                    if (status < 0) saw_error = true;
+                };
+                // Walks end: no walk returns more entries than the file can hold.
+                for (int key = 0; key < 2; key++) {
+                    EXPECT_LT(walk_forward(key, 5000).size(), 5000u) << d.what;
+                    EXPECT_LT(walk_backward(key, 5000).size(), 5000u) << d.what;
+                    note(db_status);
+                }
+                int32_t card = 0;
+                for (const char* name : {"S000,Ann ", "S150,Ann ", "S299,Ann ", "", "zzz"})
+                    note(key_find(0, name, &card));
+                for (int i = 0; i < 60; i++) {
+                    char name[16];
+                    snprintf(name, sizeof name, "T%03d,Bo ", i);
+                    note(key_insert(i % 2, name, 1000 + i));
+                }
+                for (int i = 1; i < 300; i += 3) {
+                    char name[16];
+                    snprintf(name, sizeof name, "S%03d,Ann ", (i * 151) % 300);
+                    note(key_delete(i % 2, name, i));
+                }
+                db_close(HEALTHY_STAMP + 1);
+            },
+            std::vector<int>(3000, KEY_ESC));
         EXPECT_FALSE(r.keys_ran_out) << d.what << "\n" << r.screen;
         if (db_mode != 0) db_close(HEALTHY_STAMP + 1);
         // Whatever the calls met, the file is not taken as sound next time.
         db_check_trees = true;
         uint32_t stamp = 0;
-        FlowResult reopened = run_flow([&] {
-            int status = db_open("x", &stamp);
-            EXPECT_TRUE(status != 0 || stamp != HEALTHY_STAMP + 1) << d.what;
-            if (status == 0) db_close(stamp);
-        }, {});
+        FlowResult reopened = run_flow(
+            [&] {
+                int status = db_open("x", &stamp);
+                EXPECT_TRUE(status != 0 || stamp != HEALTHY_STAMP + 1) << d.what;
+                if (status == 0) db_close(stamp);
+            },
+            {});
         EXPECT_FALSE(reopened.keys_ran_out) << d.what;
         EXPECT_TRUE(saw_error || !d.calls_notice) << d.what;
         db_check_trees = false;

@@ -90,10 +90,19 @@ protected:
 
 TEST_F(KeyModelTest, RandomInsertsAndDeletesAgreeWithTheModelThroughCloseAndReopen) {
     std::mt19937 random(20240315);
-    const char* const surnames[] = {"Smith", "SMITH", "smith", "Smyth", "Jones", "Brown", "O'Neil",
-                                    "MacDonald", "Macdonald", "Van der Berg", "Abernathy-Montgomery"};
-    const char* const given[] = {"John ", "JOHN ", "Mary Ann", "Anne", "", "Elizabeth Victoria Rose ",
-                                 "Wm ", "Jean-Baptiste "};
+    const char* const surnames[] = {"Smith",
+                                    "SMITH",
+                                    "smith",
+                                    "Smyth",
+                                    "Jones",
+                                    "Brown",
+                                    "O'Neil",
+                                    "MacDonald",
+                                    "Macdonald",
+                                    "Van der Berg",
+                                    "Abernathy-Montgomery"};
+    const char* const given[] = {"John ", "JOHN ",         "Mary Ann", "Anne", "", "Elizabeth Victoria Rose ",
+                                 "Wm ",   "Jean-Baptiste "};
     auto random_name = [&] {
         std::string name = surnames[random() % (sizeof surnames / sizeof surnames[0])];
         name += ",";

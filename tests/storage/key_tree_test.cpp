@@ -111,9 +111,7 @@ TEST_F(KeyTreeTest, DeletingDownToNothingLeavesAnEmptyRootAndEveryPageFree) {
         char name[16];
         snprintf(name, sizeof name, "K%03d", (i * 7919) % n);
         ASSERT_EQ(key_delete(0, name, i), 0) << name;
-        if (i % 37 == 0) {
-            ASSERT_TRUE(tree_sound()) << i;
-        }
+        if (i % 37 == 0) { ASSERT_TRUE(tree_sound()) << i; }
     }
     EXPECT_EQ(node_at(1).count, 0);
     EXPECT_TRUE(tree_sound()); // every page but the root is on the delete chain
@@ -200,15 +198,12 @@ TEST_F(KeyTreeTest, AFailedSearchStandsBeforeTheNextGreaterValue) {
     struct Case {
         const char* sought;
         int status;
-        int32_t card;       // the card found, or of the entry that follows
-        const char* next;   // what key_next then gives, nullptr = the end
+        int32_t card;     // the card found, or of the entry that follows
+        const char* next; // what key_next then gives, nullptr = the end
     };
     const Case cases[] = {
-        {"", 2, 'A', "Adams,"},
-        {"b", 2, 'B', "Baker,Ann "},  // a value that ends first sorts first
-        {"baker,ann ", 0, 'B', "Clark,"},
-        {"Baker,Ann x", 2, 'C', "Clark,"},
-        {"Zz", 2, 0, nullptr},
+        {"", 2, 'A', "Adams,"},           {"b", 2, 'B', "Baker,Ann "}, // a value that ends first sorts first
+        {"baker,ann ", 0, 'B', "Clark,"}, {"Baker,Ann x", 2, 'C', "Clark,"}, {"Zz", 2, 0, nullptr},
     };
     for (const Case& c : cases) {
         int32_t card = -1;

@@ -54,8 +54,10 @@ TEST_F(NameKeysTest, EveryNameOfACardGetsItsKeys) {
     HandCard hand;
     hand.names({"Smith,Mary ", "Jones,Mary Ann", "Smith,Polly "});
     add_card_name_keys(&hand.card, 12);
-    EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"Jones,Mary Ann", 12}, {"Smith,Mary ", 12}, {"Smith,Polly ", 12}}));
-    EXPECT_EQ(walk_forward(1), (std::vector<Walked>{{"Mary  Smith", 12}, {"Mary Ann Jones", 12}, {"Polly  Smith", 12}}));
+    EXPECT_EQ(walk_forward(0),
+              (std::vector<Walked>{{"Jones,Mary Ann", 12}, {"Smith,Mary ", 12}, {"Smith,Polly ", 12}}));
+    EXPECT_EQ(walk_forward(1),
+              (std::vector<Walked>{{"Mary  Smith", 12}, {"Mary Ann Jones", 12}, {"Polly  Smith", 12}}));
     remove_card_name_keys(&hand.card, 12);
     EXPECT_EQ(walk_forward(0).size(), 0u);
     EXPECT_EQ(walk_forward(1).size(), 0u);

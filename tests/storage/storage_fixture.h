@@ -75,9 +75,7 @@ protected:
         db_close(stamp);
         uint32_t got = 0;
         int status = db_open("x", &got);
-        if (status == 0) {
-            EXPECT_EQ(got, stamp);
-        }
+        if (status == 0) { EXPECT_EQ(got, stamp); }
         return status;
     }
 
@@ -95,8 +93,7 @@ protected:
         if (status == 0) return ::testing::AssertionSuccess();
         std::string picture;
         dump_key_tree(0, &picture);
-        return ::testing::AssertionFailure() << "check_key_tree " << status << ": " << why << "\n"
-                                             << picture;
+        return ::testing::AssertionFailure() << "check_key_tree " << status << ": " << why << "\n" << picture;
     }
 
     // Every entry of a key, first to last or last to first (from a reset cursor).
@@ -107,7 +104,8 @@ protected:
         key_find(key, nullptr, nullptr);
         char value[KEY_LENGTH + 1];
         int32_t card = 0;
-        while (out.size() < limit && (forward ? key_next(key, value, &card) : key_prev(key, value, &card)) == 0)
+        while (out.size() < limit &&
+               (forward ? key_next(key, value, &card) : key_prev(key, value, &card)) == 0)
             out.push_back({value, card});
         return out;
     }
@@ -161,7 +159,8 @@ protected:
                                     (static_cast<uint8_t>(bytes[at + 1]) << 8));
     }
     static void put32_at(std::string* bytes, size_t at, int32_t v) {
-        for (int i = 0; i < 4; i++) (*bytes)[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; i++)
+            (*bytes)[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
     }
     static void put16_at(std::string* bytes, size_t at, int v) {
         (*bytes)[at] = static_cast<char>(v & 0xFF);

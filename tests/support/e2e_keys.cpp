@@ -14,7 +14,9 @@ namespace {
 
 constexpr int POLL_MS = 40;
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 ::testing::AssertionResult failed(Tmux& tmux, const std::string& what) {
     return ::testing::AssertionFailure() << what << "\n" << tmux.capture();
@@ -40,7 +42,9 @@ std::string e2e_list_entry(const std::string& name, int number, const std::strin
     return entry + digits + "  " + status;
 }
 
-std::string e2e_pid_file(const Tmux& tmux) { return tmux.work + "/pid"; }
+std::string e2e_pid_file(const Tmux& tmux) {
+    return tmux.work + "/pid";
+}
 
 pid_t e2e_pid(const Tmux& tmux) {
     std::ifstream in(e2e_pid_file(tmux));
@@ -102,8 +106,8 @@ std::vector<std::string> e2e_rows(Tmux& tmux) {
         if (waited >= timeout_ms) break;
         sleep_ms(POLL_MS);
     }
-    return failed(tmux, "the cursor never stood visible on row " + std::to_string(row) + " (flag, row: " +
-                            seen + "):");
+    return failed(tmux, "the cursor never stood visible on row " + std::to_string(row) +
+                            " (flag, row: " + seen + "):");
 }
 
 ::testing::AssertionResult e2e_press(Tmux& tmux, const std::vector<std::string>& keys,
@@ -112,8 +116,8 @@ std::vector<std::string> e2e_rows(Tmux& tmux) {
     return e2e_wait(tmux, expect);
 }
 
-::testing::AssertionResult e2e_type(Tmux& tmux, const std::string& text,
-                                    const std::vector<std::string>& keys, const std::string& expect) {
+::testing::AssertionResult e2e_type(Tmux& tmux, const std::string& text, const std::vector<std::string>& keys,
+                                    const std::string& expect) {
     tmux.send_text(text);
     if (!keys.empty()) tmux.send_keys(keys);
     return e2e_wait(tmux, expect);
@@ -203,7 +207,8 @@ std::vector<std::string> e2e_rows(Tmux& tmux) {
     for (int waited = 0; waited < 5000; waited += POLL_MS) {
         if (tmux.exit_code(0) >= 0) return ::testing::AssertionSuccess();
         std::string pane = tmux.capture();
-        if (pane.find("Filing Cards") != std::string::npos && pane.find("PRESS ANY KEY") != std::string::npos) {
+        if (pane.find("Filing Cards") != std::string::npos &&
+            pane.find("PRESS ANY KEY") != std::string::npos) {
             tmux.send_keys({"Space"});
             return ::testing::AssertionSuccess();
         }

@@ -52,8 +52,8 @@ std::string e2e_list_entry(const std::string& name, int number, const std::strin
 ::testing::AssertionResult e2e_press(Tmux& tmux, const std::vector<std::string>& keys,
                                      const std::string& expect);
 // Types text literally, sends the keys after it, then waits for expect.
-::testing::AssertionResult e2e_type(Tmux& tmux, const std::string& text,
-                                    const std::vector<std::string>& keys, const std::string& expect);
+::testing::AssertionResult e2e_type(Tmux& tmux, const std::string& text, const std::vector<std::string>& keys,
+                                    const std::string& expect);
 
 // The common dialogues, key by key.
 
@@ -64,18 +64,17 @@ std::string e2e_list_entry(const std::string& name, int number, const std::strin
 
 // A date typed into a date field, its qualifier (a digit key, "" keeps
 // Exact) and No to the Julian calendar; ends when the date windows are gone.
-::testing::AssertionResult e2e_enter_date(Tmux& tmux, const std::string& date,
-                                          const std::string& qualifier);
+::testing::AssertionResult e2e_enter_date(Tmux& tmux, const std::string& date, const std::string& qualifier);
 
 // The new-card dialogue from its "Enter Surname" prompt: the whole name
 // typed into the surname field, the sex, the birth date (empty: none) and
 // place. Ends after the Enter on the place.
 struct E2eCard {
-    std::string name;          // «Surname,First Middle»
-    std::string sex;           // "M", "F", "U"
-    std::string birth;         // as typed, "" for none
-    std::string qualifier;     // "" Exact, else the digit of the qualifier
-    std::string place;         // "" for none
+    std::string name;      // «Surname,First Middle»
+    std::string sex;       // "M", "F", "U"
+    std::string birth;     // as typed, "" for none
+    std::string qualifier; // "" Exact, else the digit of the qualifier
+    std::string place;     // "" for none
 };
 ::testing::AssertionResult e2e_fill_new_card(Tmux& tmux, const E2eCard& card);
 

@@ -254,4 +254,6 @@ void FamilyFileTest::patch(const std::string& name, size_t at, const std::string
     tmp.write(name, all);
 }
 
-std::string FamilyFileTest::le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+std::string FamilyFileTest::le16(int v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
+}

@@ -65,8 +65,8 @@ enum PairEnding {
 // What SetUp builds; a fixture sets it in its constructor.
 struct FamilyGround {
     FamilyPlace place = FAMILY_IN_WORKING_DIR;
-    bool quiet = false;           // quiet_filing through the test
-    std::string stem;             // a pair SetUp creates and opens ("" = none)
+    bool quiet = false; // quiet_filing through the test
+    std::string stem;   // a pair SetUp creates and opens ("" = none)
     PairEnding ending = PAIR_FORGOTTEN;
 };
 
@@ -171,8 +171,8 @@ public:
     const TestPlace& found_place() const { return place; }
 
     FamilyGround ground;
-    TempDir tmp;  // the family file's directory
-    TempDir work; // the working directory with FAMILY_IN_DATA_DIR
+    TempDir tmp;      // the family file's directory
+    TempDir work;     // the working directory with FAMILY_IN_DATA_DIR
     std::string stem; // the pair create_next_pair made last
     int pairs_made = 0;
 

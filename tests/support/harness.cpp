@@ -25,9 +25,13 @@ struct FlowStop {
 // no test meets memory pressure unless it sets a smaller budget itself.
 constexpr size_t HARNESS_MEMORY_BUDGET = size_t(64) << 20;
 
-[[noreturn]] void flow_exit_hook(int code) { throw FlowStop{true, code}; }
+[[noreturn]] void flow_exit_hook(int code) {
+    throw FlowStop{true, code};
+}
 
-[[noreturn]] void flow_exhausted_hook() { throw FlowStop{false, 0}; }
+[[noreturn]] void flow_exhausted_hook() {
+    throw FlowStop{false, 0};
+}
 
 } // namespace
 
@@ -91,7 +95,9 @@ bool any_screen_shows(const std::vector<std::string>& screens, const std::string
     return false;
 }
 
-std::string screen_row(int row) { return vconsole_row(row); }
+std::string screen_row(int row) {
+    return vconsole_row(row);
+}
 
 std::string screen_text(int row, int col, int len) {
     std::string text = vconsole_row(row);
@@ -99,9 +105,13 @@ std::string screen_text(int row, int col, int len) {
     return text.substr(static_cast<size_t>(col), static_cast<size_t>(len));
 }
 
-uint8_t screen_attr(int row, int col) { return vconsole_attr(row, col); }
+uint8_t screen_attr(int row, int col) {
+    return vconsole_attr(row, col);
+}
 
-bool screen_contains(const std::string& text) { return screen_find_row(text) >= 0; }
+bool screen_contains(const std::string& text) {
+    return screen_find_row(text) >= 0;
+}
 
 int screen_find_row(const std::string& text) {
     for (int row = 0; row < SCREEN_ROWS; ++row)
@@ -120,6 +130,12 @@ std::string screen_trimmed() {
     return out;
 }
 
-std::string kinfolio_binary() { return KINFOLIO_BINARY; }
-std::string source_dir() { return KINFOLIO_SOURCE_DIR; }
-std::string build_dir() { return KINFOLIO_BUILD_DIR; }
+std::string kinfolio_binary() {
+    return KINFOLIO_BINARY;
+}
+std::string source_dir() {
+    return KINFOLIO_SOURCE_DIR;
+}
+std::string build_dir() {
+    return KINFOLIO_BUILD_DIR;
+}

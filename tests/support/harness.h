@@ -62,8 +62,8 @@ bool any_screen_shows(const std::vector<std::string>& screens, const std::string
 std::string screen_row(int row);                    // the 80 characters of a row
 std::string screen_text(int row, int col, int len); // part of a row
 uint8_t screen_attr(int row, int col);
-bool screen_contains(const std::string& text);      // anywhere on one row
-int screen_find_row(const std::string& text);       // first row holding it, or -1
+bool screen_contains(const std::string& text); // anywhere on one row
+int screen_find_row(const std::string& text);  // first row holding it, or -1
 // Rows with trailing blanks removed, joined by "\n" (handy for whole-screen checks).
 std::string screen_trimmed();
 
@@ -76,7 +76,7 @@ struct TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return dir; } // no trailing "/"
+    const std::string& path() const { return dir; }  // no trailing "/"
     std::string file(const std::string& name) const; // path() + "/" + name
     void write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const; // "" when missing
@@ -94,13 +94,13 @@ std::string harness_make_temp_dir(const char* prefix);
 // tmux.cpp: a program in a detached tmux session on its own server socket, for
 // end-to-end tests. The server is killed when the Tmux goes away.
 struct TmuxOptions {
-    std::string term = "xterm-256color"; // TERM inside the pane
-    bool unset_term = false;             // start the program with TERM unset
+    std::string term = "xterm-256color";                  // TERM inside the pane
+    bool unset_term = false;                              // start the program with TERM unset
     std::vector<std::pair<std::string, std::string>> env; // more variables
-    std::string cwd;                     // working directory ("" = current)
+    std::string cwd;                                      // working directory ("" = current)
     int cols = 80;
     int rows = 25;
-    std::string stty;                    // stty arguments run first (e.g. "erase ^H")
+    std::string stty; // stty arguments run first (e.g. "erase ^H")
 };
 
 struct Tmux {
@@ -131,8 +131,8 @@ struct Tmux {
     // Runs `tmux -L <socket> <args>` and returns its standard output.
     std::string run(const std::string& args);
 
-    std::string socket;    // unique server socket name
-    std::string work;      // private directory (exit-code file, wrapper script)
+    std::string socket; // unique server socket name
+    std::string work;   // private directory (exit-code file, wrapper script)
     bool started = false;
 };
 

@@ -53,8 +53,8 @@ void forget_live_dir(const std::string& path) {
 
 std::string make_temp_dir(const char* prefix) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/" +
-                          prefix + "XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/" + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) std::abort(); // no test can run without one
@@ -63,7 +63,9 @@ std::string make_temp_dir(const char* prefix) {
 
 } // namespace
 
-TempDir::TempDir() : dir(make_temp_dir("kinfolio-test-")) { register_live_dir(dir); }
+TempDir::TempDir() : dir(make_temp_dir("kinfolio-test-")) {
+    register_live_dir(dir);
+}
 
 TempDir::~TempDir() {
     forget_live_dir(dir);
@@ -71,7 +73,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(dir, ignored);
 }
 
-std::string TempDir::file(const std::string& name) const { return dir + "/" + name; }
+std::string TempDir::file(const std::string& name) const {
+    return dir + "/" + name;
+}
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
@@ -95,4 +99,6 @@ void TempDir::mkdir(const std::string& name) const {
 }
 
 // Used by tmux.cpp for its private directory.
-std::string harness_make_temp_dir(const char* prefix) { return make_temp_dir(prefix); }
+std::string harness_make_temp_dir(const char* prefix) {
+    return make_temp_dir(prefix);
+}

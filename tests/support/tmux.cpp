@@ -25,7 +25,9 @@ constexpr int POLL_MS = 40;
 
 int next_socket_number = 0;
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void write_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -64,8 +66,8 @@ Tmux::~Tmux() {
 }
 
 std::string Tmux::run(const std::string& args) {
-    std::string command = "env -u TMUX LANG=C.UTF-8 tmux -u -f " + shell_quote(work + "/tmux.conf") +
-                          " -L " + shell_quote(socket) + " " + args + " 2>/dev/null";
+    std::string command = "env -u TMUX LANG=C.UTF-8 tmux -u -f " + shell_quote(work + "/tmux.conf") + " -L " +
+                          shell_quote(socket) + " " + args + " 2>/dev/null";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return output;
@@ -116,7 +118,9 @@ void Tmux::send_text(const std::string& text) {
     run(std::string("send-keys -t ") + SESSION + " -l -- " + shell_quote(text));
 }
 
-std::string Tmux::capture() { return run(std::string("capture-pane -p -t ") + SESSION); }
+std::string Tmux::capture() {
+    return run(std::string("capture-pane -p -t ") + SESSION);
+}
 
 bool Tmux::wait_for(const std::string& text, int timeout_ms) {
     for (int waited = 0;; waited += POLL_MS) {

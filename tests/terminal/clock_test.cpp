@@ -73,8 +73,8 @@ TEST_F(Clock, RealSecondsAndDateAreTheSystemsLocalTime) {
     for (time_t t : {before, after}) {
         tm local = {};
         localtime_r(&t, &local);
-        matched = matched || (year == local.tm_year + 1900 && month == local.tm_mon + 1 &&
-                              day == local.tm_mday);
+        matched =
+            matched || (year == local.tm_year + 1900 && month == local.tm_mon + 1 && day == local.tm_mday);
     }
     EXPECT_TRUE(matched) << year << "-" << month << "-" << day;
 }

@@ -8,12 +8,10 @@
 
 #include "platform/platform.h"
 
-static bool all_zero(const void* p, size_t n)
-{
+static bool all_zero(const void* p, size_t n) {
     const unsigned char* bytes = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; i++)
-        if (bytes[i] != 0)
-            return false;
+        if (bytes[i] != 0) return false;
     return true;
 }
 

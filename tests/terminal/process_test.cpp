@@ -9,8 +9,7 @@
 #include "platform/console_backend.h"
 
 static int hooked_code = -1;
-static void returning_hook(int code)
-{
+static void returning_hook(int code) {
     hooked_code = code;
 }
 
@@ -35,14 +34,12 @@ protected:
     static constexpr int SIGNALS[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
     struct sigaction saved[4];
     void SetUp() override {
-        for (int i = 0; i < 4; i++)
-            sigaction(SIGNALS[i], nullptr, &saved[i]);
+        for (int i = 0; i < 4; i++) sigaction(SIGNALS[i], nullptr, &saved[i]);
         platform_request_quit(false);
         process_install_signal_handlers();
     }
     void TearDown() override {
-        for (int i = 0; i < 4; i++)
-            sigaction(SIGNALS[i], &saved[i], nullptr);
+        for (int i = 0; i < 4; i++) sigaction(SIGNALS[i], &saved[i], nullptr);
         platform_request_quit(false);
     }
 };

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string keycodes() { return shell_quote(build_dir() + "/keycodes"); }
+std::string keycodes() {
+    return shell_quote(build_dir() + "/keycodes");
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,12 +74,11 @@ TEST_P(TerminalKeys, ArriveAsPcKeyCodes) {
     ASSERT_TRUE(s.start(GetParam()));
     ASSERT_TRUE(s.ready()) << s.tmux.capture();
     // In groups that fit the 23 log lines.
-    EXPECT_EQ(s.press({"F1", "F5", "F10", "Up", "Down", "Left", "Right", "PPage", "NPage", "IC",
-                       "DC", "BTab"}),
-              (std::vector<int>{315, 319, 324, 328, 336, 331, 333, 329, 337, 338, 339, 271}))
+    EXPECT_EQ(
+        s.press({"F1", "F5", "F10", "Up", "Down", "Left", "Right", "PPage", "NPage", "IC", "DC", "BTab"}),
+        (std::vector<int>{315, 319, 324, 328, 336, 331, 333, 329, 337, 338, 339, 271}))
         << s.tmux.capture();
-    EXPECT_EQ(s.press({"M-p", "M-m", "M-d", "M-P", "Enter", "C-j", "Tab", "C-c", "C-Left", "a",
-                       "Z"}),
+    EXPECT_EQ(s.press({"M-p", "M-m", "M-d", "M-P", "Enter", "C-j", "Tab", "C-c", "C-Left", "a", "Z"}),
               (std::vector<int>{281, 306, 288, 281, 13, 13, 9, 3, 371, 'a', 'Z'}))
         << s.tmux.capture();
     // Ctrl+C was a key: the program is still reading, and ends on 'q'.
@@ -106,8 +107,7 @@ TEST(TerminalKeys, HomeAndEndAsTheTerminalTypeNamesThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,
-                         ::testing::Values("xterm-256color", "tmux-256color"));
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys, ::testing::Values("xterm-256color", "tmux-256color"));
 
 TEST(TerminalEscape, AloneArrivesAtOnceAndStaysApartFromTheNextKey) {
     Session s;
@@ -166,11 +166,10 @@ TEST(TerminalRefusal, GivesAOneLineReasonAndLeavesTheTtyAsItWas) {
         TmuxOptions options;
         options.unset_term = c.unset_term;
         options.term = c.term;
-        std::string err = tmux.work + "/err", before = tmux.work + "/before",
-                    after = tmux.work + "/after";
-        std::string command = "( stty -g > " + shell_quote(before) + "; " + keycodes() + " " +
-                              c.redirect + " 2> " + shell_quote(err) + "; rc=$?; stty -g > " +
-                              shell_quote(after) + "; exit $rc )";
+        std::string err = tmux.work + "/err", before = tmux.work + "/before", after = tmux.work + "/after";
+        std::string command = "( stty -g > " + shell_quote(before) + "; " + keycodes() + " " + c.redirect +
+                              " 2> " + shell_quote(err) + "; rc=$?; stty -g > " + shell_quote(after) +
+                              "; exit $rc )";
         ASSERT_TRUE(tmux.start(command, options)) << c.name;
         EXPECT_EQ(tmux.exit_code(), 1) << c.name;
         std::string reason = read_file(err);
@@ -226,8 +225,7 @@ TEST(TerminalDrawing, ShowsColoursAndGlyphsForEachKindOfTerminal) {
             std::istringstream lines(s.tmux.run("capture-pane -e -p -t kf"));
             std::getline(lines, row);
             std::getline(lines, row);
-            if (row.find(c.expected) == std::string::npos)
-                usleep(50000);
+            if (row.find(c.expected) == std::string::npos) usleep(50000);
         }
         EXPECT_NE(row.find(c.expected), std::string::npos) << c.name << ": " << row;
     }
@@ -236,11 +234,10 @@ TEST(TerminalDrawing, ShowsColoursAndGlyphsForEachKindOfTerminal) {
 TEST(TerminalQuit, HangupAndTerminateEndTheProgramThroughItsExitPath) {
     for (const char* signal_name : {"TERM", "HUP"}) {
         Tmux tmux;
-        std::string pid = tmux.work + "/pid", before = tmux.work + "/before",
-                    after = tmux.work + "/after";
+        std::string pid = tmux.work + "/pid", before = tmux.work + "/before", after = tmux.work + "/after";
         std::string command = "( stty -g > " + shell_quote(before) + "; sh -c 'echo $$ > " +
-                              shell_quote(pid) + "; exec " + keycodes() +
-                              "'; rc=$?; stty -g > " + shell_quote(after) + "; exit $rc )";
+                              shell_quote(pid) + "; exec " + keycodes() + "'; rc=$?; stty -g > " +
+                              shell_quote(after) + "; exit $rc )";
         TmuxOptions options;
         options.env = {{"LANG", "C.UTF-8"}};
         ASSERT_TRUE(tmux.start(command, options));

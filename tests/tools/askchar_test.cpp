@@ -21,26 +21,44 @@ std::string askchar_line(const std::vector<std::string>& args) {
 struct AskCase {
     const char* name;
     std::vector<std::string> args;
-    std::string asking;             // row 0 while the question waits
-    int cursor_col;                 // where the cursor waits on row 0
+    std::string asking;               // row 0 while the question waits
+    int cursor_col;                   // where the cursor waits on row 0
     std::vector<std::string> refused; // tmux key names
     std::string answer;
     int exit_code;
-    std::string answered;           // row 0 afterwards
+    std::string answered; // row 0 afterwards
 };
 
 TEST(AskcharTest, TakesOnlyPermittedKeysAndEndsWithTheChoice) {
     const AskCase cases[] = {
-        {"yes or no with a prompt", {"y", "Continue?"}, "Continue? Y/N", 10, {"x", "Enter", "F2"}, "n", 0,
+        {"yes or no with a prompt",
+         {"y", "Continue?"},
+         "Continue? Y/N",
+         10,
+         {"x", "Enter", "F2"},
+         "n",
+         0,
          "Continue? No"},
         {"yes or no, upper case, no prompt", {"Y"}, " Y/N", 1, {"a", "1"}, "y", 1, " Yes"},
         {"digits up to 3", {"3"}, "(1 to 3):", 10, {"0", "4", "a", "Escape"}, "3", 3, "(1 to 3): 3"},
         {"digits up to 9", {"9", "Disk "}, "Disk (1 to 9):", 15, {"0", "-"}, "9", 9, "Disk (1 to 9): 9"},
-        {"letters up to c, either case", {"c", "Drive? "}, "Drive? (A to C):", 17, {"d", "1", "z", "D"}, "b",
-         2, "Drive? (A to C): B"},
+        {"letters up to c, either case",
+         {"c", "Drive? "},
+         "Drive? (A to C):",
+         17,
+         {"d", "1", "z", "D"},
+         "b",
+         2,
+         "Drive? (A to C): B"},
         {"letters up to C", {"C"}, "(A to C):", 10, {}, "c", 3, "(A to C): C"},
-        {"a prompt of more than one word", {"n", "Which one, A to N? "}, "Which one, A to N? (A to N):", 29,
-         {"o"}, "N", 14, "Which one, A to N? (A to N): N"},
+        {"a prompt of more than one word",
+         {"n", "Which one, A to N? "},
+         "Which one, A to N? (A to N):",
+         29,
+         {"o"},
+         "N",
+         14,
+         "Which one, A to N? (A to N): N"},
     };
     for (const AskCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +115,10 @@ TEST(AskcharTest, AnswersComeFromAPipeOrNotAtAll) {
         std::string answered; // row 0 afterwards
     };
     const Case cases[] = {
-        {"from a pipe, after a refused key", "printf xb | " + askchar_line({"c", "Pick "}), {}, 2,
+        {"from a pipe, after a refused key",
+         "printf xb | " + askchar_line({"c", "Pick "}),
+         {},
+         2,
          "Pick (A to C): B"},
         {"a pipe that ends first", "printf x | " + askchar_line({"y"}), {}, 255, " Y/N"},
         {"Ctrl+C on the terminal", askchar_line({"y", "Go?"}), {"C-c"}, 255, "Go? Y/N"},

@@ -68,15 +68,45 @@ struct AnswerCase {
 
 TEST(KinsetupTest, AnswersChooseColoursPrinterAndDrivesAndTheMainProgramReadsThem) {
     const AnswerCase cases[] = {
-        {"colour, IBM, hard disk", {"y", "y", "1", "y"}, false, 3, COLOUR_BYTES, "", "IBMCOMP",
+        {"colour, IBM, hard disk",
+         {"y", "y", "1", "y"},
+         false,
+         3,
+         COLOUR_BYTES,
+         "",
+         "IBMCOMP",
          {"Are you using a color monitor? Y/N COLOR", "Do you have a hard disk? Y/N HARD DISK"}},
-        {"upper case: mono, Okidata, two floppies", {"Y", "N", "2", "N", "Y"}, false, 2, MONO_BYTES,
-         "B:\\", "OKI192", {"color monitor? Y/N MONO", "more than one floppy drive? Y/N MORE THAN ONE"}},
-        {"mono, C. Itoh, one floppy", {"y", "n", "3", "n", "n"}, false, 1, MONO_BYTES, "", "ITOH8510",
+        {"upper case: mono, Okidata, two floppies",
+         {"Y", "N", "2", "N", "Y"},
+         false,
+         2,
+         MONO_BYTES,
+         "B:\\",
+         "OKI192",
+         {"color monitor? Y/N MONO", "more than one floppy drive? Y/N MORE THAN ONE"}},
+        {"mono, C. Itoh, one floppy",
+         {"y", "n", "3", "n", "n"},
+         false,
+         1,
+         MONO_BYTES,
+         "",
+         "ITOH8510",
          {"more than one floppy drive? Y/N ONE FLOPPY DRIVE"}},
-        {"other printer", {"y", "y", "4", "y"}, false, 3, COLOUR_BYTES, "", "",
+        {"other printer",
+         {"y", "y", "4", "y"},
+         false,
+         3,
+         COLOUR_BYTES,
+         "",
+         "",
          {"Use KINFOLIO UTILITIES menu to choose your printer"}},
-        {"answers from a pipe", {"x", "y", "n", "2", "n", "y"}, true, 2, MONO_BYTES, "B:\\", "OKI192",
+        {"answers from a pipe",
+         {"x", "y", "n", "2", "n", "y"},
+         true,
+         2,
+         MONO_BYTES,
+         "B:\\",
+         "OKI192",
          {" MONO", " MORE THAN ONE"}},
     };
     for (const AnswerCase& c : cases) {
@@ -86,8 +116,8 @@ TEST(KinsetupTest, AnswersChooseColoursPrinterAndDrivesAndTheMainProgramReadsThe
         if (c.piped) {
             std::string answers;
             for (const std::string& key : c.keys) answers += key;
-            ASSERT_TRUE(tool_start(tmux, dir, "printf %s " + shell_quote(answers) + " | " +
-                                                  tool_command("kinsetup")));
+            ASSERT_TRUE(tool_start(tmux, dir,
+                                   "printf %s " + shell_quote(answers) + " | " + tool_command("kinsetup")));
         } else {
             ASSERT_TRUE(start_kinsetup(tmux, dir));
             for (const std::string& key : c.keys) tmux.send_text(key);

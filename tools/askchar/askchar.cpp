@@ -35,9 +35,7 @@ bool askchar_parse(const char* kind, AskQuestion* question) {
     }
     if (first >= '1' && first <= '9') {
         // The count is the argument's numeric value; only one digit can be typed.
-        if (kind[1] >= '0' && kind[1] <= '9') {
-            return false;
-        }
+        if (kind[1] >= '0' && kind[1] <= '9') { return false; }
         question->kind = ASK_DIGIT;
         question->last = (char)first;
         return true;
@@ -57,27 +55,19 @@ bool askchar_parse(const char* kind, AskQuestion* question) {
 static int read_answer(const AskQuestion* question) {
     for (;;) {
         int key = tty_read_key();
-        if (key == TTY_NO_KEY) {
-            return TTY_NO_KEY;
-        }
+        if (key == TTY_NO_KEY) { return TTY_NO_KEY; }
         switch (question->kind) {
-        case ASK_YES_NO:
-            key = fold_upper(key);
-            if (key == 'Y' || key == 'N') {
-                return key;
-            }
-            break;
-        case ASK_DIGIT:
-            if (key > '0' && key <= question->last) {
-                return key;
-            }
-            break;
-        case ASK_LETTER:
-            key = fold_upper(key);
-            if (key >= 'A' && key <= question->last) {
-                return key;
-            }
-            break;
+            case ASK_YES_NO:
+                key = fold_upper(key);
+                if (key == 'Y' || key == 'N') { return key; }
+                break;
+            case ASK_DIGIT:
+                if (key > '0' && key <= question->last) { return key; }
+                break;
+            case ASK_LETTER:
+                key = fold_upper(key);
+                if (key >= 'A' && key <= question->last) { return key; }
+                break;
         }
         tty_bell();
     }
@@ -128,18 +118,14 @@ static void report_bad_kind(const char* kind) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return 0;
-    }
+    if (argc < 2) { return 0; }
     AskQuestion question;
     if (!askchar_parse(argv[1], &question)) {
         report_bad_kind(argv[1]);
         return ASKCHAR_NO_CHOICE;
     }
     tty_open();
-    if (argc >= 3) {
-        tty_write_outside(argv[2]);
-    }
+    if (argc >= 3) { tty_write_outside(argv[2]); }
     int code = askchar_ask(&question);
     tty_close();
     return code;

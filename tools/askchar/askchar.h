@@ -15,7 +15,7 @@ enum AskKind {
 
 struct AskQuestion {
     AskKind kind;
-    char last;   // the last key accepted: '1' .. '9' or 'A' .. 'Z' (upper case)
+    char last; // the last key accepted: '1' .. '9' or 'A' .. 'Z' (upper case)
 };
 
 // Exit code when no choice could be made: the first argument asks for no key

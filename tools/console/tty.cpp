@@ -14,8 +14,8 @@
 
 #include "platform/platform.h"
 
-constexpr uint8_t TTY_ATTR = 0x07;    // light grey on black, the console's own colours
-constexpr int TTY_TAB = 8;            // tab stops every 8 columns
+constexpr uint8_t TTY_ATTR = 0x07; // light grey on black, the console's own colours
+constexpr int TTY_TAB = 8;         // tab stops every 8 columns
 constexpr int TTY_BELL_HZ = 800;
 constexpr int TTY_BELL_MS = 100;
 constexpr int STDIN_HANDLE = 0;
@@ -89,29 +89,19 @@ static void put_cell(uint8_t ch) {
 // Writes one character on the terminal console, controls acting as on the PC.
 static void put_terminal(uint8_t ch) {
     switch (ch) {
-    case 7:
-        console_tone(TTY_BELL_HZ, TTY_BELL_MS);
-        break;
-    case 8:
-        if (col > 0) {
-            col--;
-        }
-        break;
-    case 9:
-        do {
-            put_cell(' ');
-        } while (col % TTY_TAB != 0);
-        break;
-    case 10: // a line end of the program's texts: a new line at column 0
-        col = 0;
-        line_feed();
-        break;
-    case 13:
-        col = 0;
-        break;
-    default:
-        put_cell(ch);
-        break;
+        case 7: console_tone(TTY_BELL_HZ, TTY_BELL_MS); break;
+        case 8:
+            if (col > 0) { col--; }
+            break;
+        case 9: do { put_cell(' ');
+            } while (col % TTY_TAB != 0);
+            break;
+        case 10: // a line end of the program's texts: a new line at column 0
+            col = 0;
+            line_feed();
+            break;
+        case 13: col = 0; break;
+        default: put_cell(ch); break;
     }
     console_set_cursor(row, col);
 }
@@ -139,21 +129,20 @@ void tty_put(uint8_t ch) {
 
 void tty_write(const char* text) {
     assert(text != nullptr);
-    for (const char* at = text; *at != '\0'; at++) {
-        tty_put((uint8_t)*at);
-    }
+    for (const char* at = text; *at != '\0'; at++) { tty_put((uint8_t)*at); }
 }
 
 // Decodes one UTF-8 character at `at`; *length is the bytes it takes (1 for a
 // byte that begins no valid sequence, which then decodes as -1).
 static long decode_utf8(const uint8_t* at, int* length) {
     uint8_t first = at[0];
-    int more = first < 0x80 ? 0 : (first & 0xE0) == 0xC0 ? 1 : (first & 0xF0) == 0xE0 ? 2
-             : (first & 0xF8) == 0xF0 ? 3 : -1;
+    int more = first < 0x80             ? 0
+               : (first & 0xE0) == 0xC0 ? 1
+               : (first & 0xF0) == 0xE0 ? 2
+               : (first & 0xF8) == 0xF0 ? 3
+                                        : -1;
     *length = 1;
-    if (more < 0) {
-        return -1;
-    }
+    if (more < 0) { return -1; }
     long wc = more == 0 ? first : first & (0x3F >> more);
     for (int i = 1; i <= more; i++) {
         if ((at[i] & 0xC0) != 0x80) { // also stops at the terminating zero
@@ -169,9 +158,7 @@ void tty_write_outside(const char* text) {
     assert(text != nullptr);
     if (mode != TTY_TERMINAL) {
         size_t n = 0;
-        while (text[n] != '\0') {
-            n++;
-        }
+        while (text[n] != '\0') { n++; }
         write_stdout(text, n);
         return;
     }
@@ -193,31 +180,21 @@ int tty_read_key() {
     assert(mode != TTY_CLOSED);
     if (mode == TTY_STREAMS) {
         uint8_t byte = 0;
-        if (fs_read(STDIN_HANDLE, &byte, 1) != 1 || byte == TTY_KEY_INTERRUPT) {
-            return TTY_NO_KEY;
-        }
+        if (fs_read(STDIN_HANDLE, &byte, 1) != 1 || byte == TTY_KEY_INTERRUPT) { return TTY_NO_KEY; }
         return byte;
     }
     for (;;) {
-        if (platform_quit_requested()) {
-            return TTY_NO_KEY;
-        }
+        if (platform_quit_requested()) { return TTY_NO_KEY; }
         int key = console_poll_key(); // shows what was written when no key waits
-        if (key == TTY_KEY_INTERRUPT) {
-            return TTY_NO_KEY;
-        }
-        if (key != 0) {
-            return key;
-        }
+        if (key == TTY_KEY_INTERRUPT) { return TTY_NO_KEY; }
+        if (key != 0) { return key; }
         console_wait_key();
     }
 }
 
 std::string tty_transcript() {
     std::string out;
-    if (mode != TTY_TERMINAL) {
-        return out;
-    }
+    if (mode != TTY_TERMINAL) { return out; }
     for (int r = 0; r <= row; r++) {
         std::string line;
         size_t kept = 0; // length of the line without its trailing blanks
@@ -225,9 +202,7 @@ std::string tty_transcript() {
             uint8_t ch = ' ', attr = 0;
             console_read_cell(r, c, &ch, &attr);
             cp437_append_utf8(ch == 0 ? (uint8_t)' ' : ch, &line);
-            if (ch != ' ' && ch != 0) {
-                kept = line.size();
-            }
+            if (ch != ' ' && ch != 0) { kept = line.size(); }
         }
         line.resize(kept);
         if (r < row || !line.empty()) {

@@ -67,15 +67,9 @@ constexpr uint8_t DOUBLE_LINE = 0xCD; // code page 437 double horizontal line
 static int ask_yes_no() {
     for (;;) {
         int key = tty_read_key();
-        if (key == TTY_NO_KEY) {
-            return TTY_NO_KEY;
-        }
-        if (key == 'y' || key == 'n') {
-            key = key - 'a' + 'A';
-        }
-        if (key == 'Y' || key == 'N') {
-            return key;
-        }
+        if (key == TTY_NO_KEY) { return TTY_NO_KEY; }
+        if (key == 'y' || key == 'n') { key = key - 'a' + 'A'; }
+        if (key == 'Y' || key == 'N') { return key; }
         tty_bell();
     }
 }
@@ -85,13 +79,9 @@ static int ask_yes_no() {
 static const PrinterChoice* ask_printer() {
     for (;;) {
         int key = tty_read_key();
-        if (key == TTY_NO_KEY) {
-            return nullptr;
-        }
+        if (key == TTY_NO_KEY) { return nullptr; }
         for (const PrinterChoice& choice : PRINTERS) {
-            if (key == choice.key) {
-                return &choice;
-            }
+            if (key == choice.key) { return &choice; }
         }
         tty_bell();
     }
@@ -99,9 +89,7 @@ static const PrinterChoice* ask_printer() {
 
 void kinsetup_write_config() {
     int handle = fs_create(CONFIG_FILE_NAME);
-    if (handle >= 0) {
-        fs_close(handle);
-    }
+    if (handle >= 0) { fs_close(handle); }
     handle = fs_open(CONFIG_FILE_NAME, FS_READ_WRITE);
     if (handle < 0) {
         tty_write("\nConfigure - Can't open FILE: ");
@@ -119,9 +107,7 @@ void kinsetup_write_config() {
         }
         at += width;
     }
-    if (fs_close(handle) != 0) {
-        complete = false;
-    }
+    if (fs_close(handle) != 0) { complete = false; }
     if (!complete) {
         // The short file is what the main program will find; it says so at
         // its next start, but the user should know now.
@@ -130,30 +116,20 @@ void kinsetup_write_config() {
 }
 
 int kinsetup_run() {
-    for (const char* line : INTRODUCTION) {
-        tty_write(line);
-    }
-    if (ask_yes_no() != 'Y') {
-        return KINSETUP_DECLINED;
-    }
+    for (const char* line : INTRODUCTION) { tty_write(line); }
+    if (ask_yes_no() != 'Y') { return KINSETUP_DECLINED; }
     config_set_defaults();
 
     tty_write("\n\t\tAre you using a color monitor? Y/N");
     int answer = ask_yes_no();
-    if (answer == TTY_NO_KEY) {
-        return KINSETUP_DECLINED;
-    }
+    if (answer == TTY_NO_KEY) { return KINSETUP_DECLINED; }
     tty_write(answer == 'Y' ? " COLOR" : " MONO");
     colours = answer == 'Y' ? COLOUR_SET : MONOCHROME_SET;
 
     tty_write("\n\t\tWhat type of printer do you use?\n");
-    for (const PrinterChoice& choice : PRINTERS) {
-        tty_write(choice.shown);
-    }
+    for (const PrinterChoice& choice : PRINTERS) { tty_write(choice.shown); }
     const PrinterChoice* printer = ask_printer();
-    if (printer == nullptr) {
-        return KINSETUP_DECLINED;
-    }
+    if (printer == nullptr) { return KINSETUP_DECLINED; }
     if (printer == &PRINTERS[PRINTER_COUNT - 1]) {
         tty_write("\n\t\tUse KINFOLIO UTILITIES menu to choose your printer");
     }
@@ -167,10 +143,8 @@ int kinsetup_run() {
         answer = ask_yes_no();
         code = answer == 'Y' ? KINSETUP_TWO_FLOPPIES : KINSETUP_ONE_FLOPPY;
     }
-    if (answer == TTY_NO_KEY) {
-        return KINSETUP_DECLINED;
-    }
-    tty_write(code == KINSETUP_HARD_DISK ? " HARD DISK"
+    if (answer == TTY_NO_KEY) { return KINSETUP_DECLINED; }
+    tty_write(code == KINSETUP_HARD_DISK      ? " HARD DISK"
               : code == KINSETUP_TWO_FLOPPIES ? " MORE THAN ONE"
                                               : " ONE FLOPPY DRIVE");
     if (code == KINSETUP_TWO_FLOPPIES) {
@@ -181,13 +155,9 @@ int kinsetup_run() {
     kinsetup_write_config();
 
     tty_write("\n\n\t");
-    for (int i = 0; i < 7; i++) {
-        tty_put(DOUBLE_LINE);
-    }
+    for (int i = 0; i < 7; i++) { tty_put(DOUBLE_LINE); }
     tty_write("  KINFOLIO is now ready to use  ");
-    for (int i = 0; i < 7; i++) {
-        tty_put(DOUBLE_LINE);
-    }
+    for (int i = 0; i < 7; i++) { tty_put(DOUBLE_LINE); }
     tty_write("\n");
     return code;
 }

@@ -10,7 +10,7 @@
 // kinsetup.cpp
 
 // Exit codes.
-constexpr int KINSETUP_DECLINED = 0;    // the user would not proceed; nothing written
+constexpr int KINSETUP_DECLINED = 0; // the user would not proceed; nothing written
 constexpr int KINSETUP_ONE_FLOPPY = 1;
 constexpr int KINSETUP_TWO_FLOPPIES = 2;
 constexpr int KINSETUP_HARD_DISK = 3;
