@@ -23,6 +23,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+using namespace kinfolio;
+
 namespace {
 
 constexpr int CARDS = 2040;

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
@@ -679,3 +681,5 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current);
 // name keys go back; the summary is cleared and the ending key returned. 0
 // when the desk is full or no new card can be had.
 int card_create(CardSummary* summary);
+
+} // namespace kinfolio

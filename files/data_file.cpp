@@ -24,6 +24,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 char card_file_path[128] = "";
 
 static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
@@ -231,3 +233,5 @@ void data_file_close() {
     card_file_handle = -1;
     card_file_path[0] = '\0';
 }
+
+} // namespace kinfolio

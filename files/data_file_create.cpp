@@ -16,6 +16,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // Writes n bytes at the handle's position; true when all were written.
 static bool write_all(int handle, const void* bytes, long n) {
     return guarded_write(handle, bytes, size_t(n)) == n;
@@ -93,3 +95,5 @@ int data_file_create(const char* name) {
     index_rebuild(1);
     return 1;
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // guarded_files.cpp: every file access of the program, with the disk check.
 //
@@ -284,3 +286,5 @@ extern long records_base;     // file offset of record 0 (count_offset + 2; 610 
 extern int highest_number;    // highest card number in use (records 1..highest_number exist)
 extern uint32_t update_stamp; // raised by one each time the pair is closed
 extern int card_file_handle;  // guarded handle of the card file; -1 = none
+
+} // namespace kinfolio

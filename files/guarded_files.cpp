@@ -22,6 +22,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 OpenFileEntry tracked_files[MAX_TRACKED_FILES];
 int tracked_count = 0;
 
@@ -339,3 +341,5 @@ void guarded_files_reset() {
     last_stream = nullptr;
     verify_deadline = 0;
 }
+
+} // namespace kinfolio

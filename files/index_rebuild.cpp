@@ -10,6 +10,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // Recreates the key file stamped `stamp` and indexes every card.
 void index_rebuild(uint32_t stamp) {
     if (db_initialize("x", stamp) != 0) {
@@ -45,3 +47,5 @@ void index_rebuild(uint32_t stamp) {
         message_box(" INDEX FULL");
     }
 }
+
+} // namespace kinfolio

@@ -16,6 +16,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 static const int NAMES_BLOCK_LIMIT = 255; // names_length is one byte
 static const int NAMES_ROOM = 68;         // names a card holds besides its primary name
 static const int NAME_TEXT_SIZE = FIELD_MAX_WIDTH + 1;
@@ -336,3 +338,5 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
         if (answer != 'Y') return key;
     }
 }
+
+} // namespace kinfolio

@@ -19,6 +19,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+using namespace kinfolio;
+
 namespace {
 
 constexpr int WALK_LIMIT = 4000; // more entries than a fuzzed file can hold

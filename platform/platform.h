@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // console.cpp: the video buffer of (character, attribute) cells, the cursor,
 // tones and the keyboard, over one of two backends.
@@ -291,3 +293,5 @@ int lpt_status(int port);
 int lpt_write(int port, uint8_t byte);
 // Closes every port the program opened.
 void lpt_close_all();
+
+} // namespace kinfolio

@@ -10,6 +10,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 static volatile sig_atomic_t quit_flag = 0;   // SIGHUP/SIGTERM arrived, or a test asked
 static void (*exit_hook)(int code) = nullptr; // a test's stand-in for the exit
 
@@ -60,3 +62,5 @@ void process_install_signal_handlers() {
     sigaction(SIGINT, &ignore_action, nullptr);
     sigaction(SIGQUIT, &ignore_action, nullptr);
 }
+
+} // namespace kinfolio

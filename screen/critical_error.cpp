@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace kinfolio {
+
 const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT] = {
     "write protected", "unknown unit", "drive not ready",    "unknown command",  "data error (crc)",
     "bad request",     "seek error",   "unknown media type", "sector not found", "printer out of paper",
@@ -98,3 +100,5 @@ int critical_error_handler(const CriticalErrorInfo* info) {
     save_cursor = kept_save;
     return result;
 }
+
+} // namespace kinfolio

@@ -19,6 +19,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 char help_file_name[65] = "";
 
 static constexpr ScreenRect HELP_WINDOW = {23, 3, 76, 22};
@@ -140,3 +142,5 @@ int show_help(const char* topic) {
     close_window();
     return 0;
 }
+
+} // namespace kinfolio

@@ -16,6 +16,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 int16_t current_year = 0;
 char today_text[22] = "";
 char data_file_name[44] = "";
@@ -160,3 +162,5 @@ void program_main(int argc, char** argv) {
     }
     program_start(argc, argv);
 }
+
+} // namespace kinfolio

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // program.cpp: start-up, the run-time globals and the exit path.
 
@@ -164,3 +166,5 @@ int utilities_menu();
 // search menu comes back with it preselected; leaving the search menu without
 // a card closes the window. current_card is the card being edited. Returns 0.
 int get_card_menu();
+
+} // namespace kinfolio

@@ -22,6 +22,8 @@
 #include "cards/cards.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 int16_t db_status = 0;
 bool db_errors_quiet = false;
 int db_mode = 0;
@@ -272,3 +274,5 @@ void db_close(uint32_t stamp) {
     }
     db_status = 0;
 }
+
+} // namespace kinfolio

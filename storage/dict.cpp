@@ -10,6 +10,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 int16_t dict_page_size = 0;
 int16_t dict_file_count = 0;
 int16_t dict_key_count = 0;
@@ -271,3 +273,5 @@ int dict_write(int handle) {
     if (guarded_write(handle, image, DICTIONARY_SIZE) != DICTIONARY_SIZE) return db_error(DB_NO_SPACE);
     return db_error(DB_OK);
 }
+
+} // namespace kinfolio

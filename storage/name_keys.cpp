@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // Key 1 of a name: the text after the first comma, one blank, then as much of
 // the surname as keeps the whole at most 29 characters. A name without a comma
 // (never stored so) is taken as it is, cut to 29.
@@ -78,3 +80,5 @@ void remove_card_name_keys(const CardRecord* card, int32_t number) {
         if (name != nullptr) remove_name_keys(name, number);
     }
 }
+
+} // namespace kinfolio

@@ -23,6 +23,8 @@
 #include "platform/platform.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 PageZero* page_zero = nullptr;
 PageSlot* page_slots = nullptr;
 int dirty_count = 0;
@@ -390,3 +392,5 @@ int page_free(int file, int32_t page) {
     z->modified = true;
     return page_put(page);
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // Engine constants.
 
@@ -374,3 +376,5 @@ void remove_name_keys(const char* name, int32_t card);
 struct CardRecord;
 void add_card_name_keys(const CardRecord* card, int32_t number);
 void remove_card_name_keys(const CardRecord* card, int32_t number);
+
+} // namespace kinfolio

@@ -10,6 +10,8 @@
 #include "shell/shell.h"
 #include "support/harness.h"
 
+using namespace kinfolio;
+
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {

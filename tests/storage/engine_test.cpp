@@ -3,6 +3,8 @@
 
 #include "storage_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class EngineTest : public StorageTest {};

@@ -4,6 +4,8 @@
 
 #include "cards/card_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 TEST(GivenFirst, PutsTheGivenNamesFirstWithinTwentyNineCharacters) {

@@ -13,6 +13,8 @@
 
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 // One entry as a walk returns it.
 struct Walked {
     std::string value;

@@ -13,6 +13,8 @@
 
 #include "platform/platform.h"
 
+using namespace kinfolio;
+
 namespace {
 
 // Thrown by the hooks to end a flow; never escapes run_flow.

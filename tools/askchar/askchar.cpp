@@ -18,6 +18,8 @@
 #include "platform/platform.h"
 #include "tools/console/tty.h"
 
+namespace kinfolio {
+
 constexpr int STDERR_HANDLE = 2;
 constexpr int SHOWN_ARGUMENT_CHARS = 20; // of a refused argument, in its message
 
@@ -116,6 +118,10 @@ static void report_bad_kind(const char* kind) {
                        "  kind a letter x: A to x (exit code 1 for A, 2 for B ...)\n";
     fs_write(STDERR_HANDLE, text.data(), text.size());
 }
+
+} // namespace kinfolio
+
+using namespace kinfolio;
 
 int main(int argc, char** argv) {
     if (argc < 2) { return 0; }

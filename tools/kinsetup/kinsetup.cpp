@@ -21,6 +21,8 @@
 #include "screen/screen.h"
 #include "tools/console/tty.h"
 
+namespace kinfolio {
+
 static const char* const INTRODUCTION[] = {
     "\n\t\tKINFOLIO Configuration Setup Utility\n",
     "\n\tYou will now answer three simple questions to get",
@@ -161,6 +163,10 @@ int kinsetup_run() {
     tty_write("\n");
     return code;
 }
+
+} // namespace kinfolio
+
+using namespace kinfolio;
 
 // Arguments are ignored.
 int main() {
