@@ -21,6 +21,8 @@
 
 namespace kinfolio {
 
+bool in_help = false;
+
 char help_file_name[65] = "";
 
 static constexpr ScreenRect HELP_WINDOW = {23, 3, 76, 22};
