@@ -62,8 +62,8 @@ int answer_command_line_option(const char* program, const char* arg, const char*
     std::string shown;
     for (const char* p = arg; *p != '\0' && shown.size() < 40; ++p)
         shown += (*p >= 0x20 && *p < 0x7F) ? *p : '?';
-    write_all(STDERR_HANDLE,
-              std::string(program) + ": unknown option \"" + shown + "\" (" + program + " --help shows the usage)\n");
+    write_all(STDERR_HANDLE, std::string(program) + ": unknown option \"" + shown + "\" (" + program +
+                                 " --help shows the usage)\n");
     return 2;
 }
 

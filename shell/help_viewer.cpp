@@ -143,7 +143,8 @@ int show_help(const char* topic) {
     clear_window();
 
     if (help_file_name[0] == '\0' && !find_on_path(HELP_FILE, help_file_name, sizeof help_file_name) &&
-        !kinfolio::find_help_beside_program(kinfolio::help_program_dir, help_file_name, sizeof help_file_name)) {
+        !kinfolio::find_help_beside_program(kinfolio::help_program_dir, help_file_name,
+                                            sizeof help_file_name)) {
         help_file_name[0] = '\0';
         show_not_available();
         close_window();

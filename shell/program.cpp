@@ -147,26 +147,25 @@ void program_start(int argc, char** argv) {
 
 namespace kinfolio {
 
-const char KINFOLIO_USAGE[] =
-    "usage: kinfolio [NAME]\n"
-    "       kinfolio --help | --version\n"
-    "\n"
-    "KINFOLIO keeps a card for each relative in the family file NAME.CRD and its\n"
-    "name index NAME.KEY, links the cards as spouses, parents and children, and\n"
-    "shows and prints ancestor and descendant charts, indexes and reports.\n"
-    "NAME is the file's stem, without directory or extension (at most 43\n"
-    "characters); without it the program asks for a family file when one is\n"
-    "first needed. It runs in a terminal of at least 80 x 25; F1 shows help on\n"
-    "every screen and ESC at the main menu saves the cards and leaves.\n"
-    "\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "kinfolio.cfg and kinfolio.hlp are looked for in the current directory and\n"
-    "along PATH; the help file also in the program's data folder\n"
-    "(PREFIX/share/kinfolio), which holds the sample family SAMPLE.CRD and\n"
-    "SAMPLE.KEY: copy both into a folder and start \"kinfolio SAMPLE\" there.\n"
-    "See kinfolio(1), kinsetup(1) and askchar(1).\n";
+const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
+                              "       kinfolio --help | --version\n"
+                              "\n"
+                              "KINFOLIO keeps a card for each relative in the family file NAME.CRD and its\n"
+                              "name index NAME.KEY, links the cards as spouses, parents and children, and\n"
+                              "shows and prints ancestor and descendant charts, indexes and reports.\n"
+                              "NAME is the file's stem, without directory or extension (at most 43\n"
+                              "characters); without it the program asks for a family file when one is\n"
+                              "first needed. It runs in a terminal of at least 80 x 25; F1 shows help on\n"
+                              "every screen and ESC at the main menu saves the cards and leaves.\n"
+                              "\n"
+                              "  -h, --help     show this text and exit\n"
+                              "  -V, --version  show the version and exit\n"
+                              "\n"
+                              "kinfolio.cfg and kinfolio.hlp are looked for in the current directory and\n"
+                              "along PATH; the help file also in the program's data folder\n"
+                              "(PREFIX/share/kinfolio), which holds the sample family SAMPLE.CRD and\n"
+                              "SAMPLE.KEY: copy both into a folder and start \"kinfolio SAMPLE\" there.\n"
+                              "See kinfolio(1), kinsetup(1) and askchar(1).\n";
 
 } // namespace kinfolio
 

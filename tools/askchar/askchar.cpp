@@ -120,23 +120,22 @@ static void report_bad_kind(const char* kind) {
 
 namespace kinfolio {
 
-const char ASKCHAR_USAGE[] =
-    "usage: askchar KIND [PROMPT]\n"
-    "       askchar --help | --version\n"
-    "\n"
-    "Shows PROMPT, waits for one permitted key and returns the choice as the exit\n"
-    "code, for shell scripts. The first character of KIND says which keys:\n"
-    "  Y            yes or no (exit code 1 for Y, 0 for N)\n"
-    "  a digit n    1 to n (exit code the digit)\n"
-    "  a letter x   A to x, either case (exit code 1 for A, 2 for B ...)\n"
-    "Without KIND the exit code is 0 at once; a KIND no key can answer is\n"
-    "refused with exit code 255. Keys come from the keyboard, or from standard\n"
-    "input when it is not a terminal.\n"
-    "\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "See askchar(1).\n";
+const char ASKCHAR_USAGE[] = "usage: askchar KIND [PROMPT]\n"
+                             "       askchar --help | --version\n"
+                             "\n"
+                             "Shows PROMPT, waits for one permitted key and returns the choice as the exit\n"
+                             "code, for shell scripts. The first character of KIND says which keys:\n"
+                             "  Y            yes or no (exit code 1 for Y, 0 for N)\n"
+                             "  a digit n    1 to n (exit code the digit)\n"
+                             "  a letter x   A to x, either case (exit code 1 for A, 2 for B ...)\n"
+                             "Without KIND the exit code is 0 at once; a KIND no key can answer is\n"
+                             "refused with exit code 255. Keys come from the keyboard, or from standard\n"
+                             "input when it is not a terminal.\n"
+                             "\n"
+                             "  -h, --help     show this text and exit\n"
+                             "  -V, --version  show the version and exit\n"
+                             "\n"
+                             "See askchar(1).\n";
 
 } // namespace kinfolio
 

@@ -36,13 +36,13 @@ namespace {
 // field ("14 Mar 1858", "Jun 1880", "1861"), optionally after "abt ", "bef " or
 // "aft " for the qualifier; "" is no date.
 struct SamplePerson {
-    const char* id;       // how the links below name the person
-    const char* names;    // primary name, then aka names, each «Surname,Given Middle», separated by "|"
-    char sex;             // 'M', 'F', 'U'
-    const char* born;     // birth date
-    const char* born_at;  // birth place
-    const char* died;     // death date
-    const char* died_at;  // death place
+    const char* id;      // how the links below name the person
+    const char* names;   // primary name, then aka names, each «Surname,Given Middle», separated by "|"
+    char sex;            // 'M', 'F', 'U'
+    const char* born;    // birth date
+    const char* born_at; // birth place
+    const char* died;    // death date
+    const char* died_at; // death place
     const char* occupation;
     const char* christened; // christening date and place ("date|place")
     const char* buried;     // burial date and place ("date|place")
@@ -100,6 +100,10 @@ const SamplePerson PEOPLE[] = {
     {"george", "Marwood,George Henry", 'M', "1 Jan 1889", "Eastwick", "1958", "", "Railway clerk", "", "", "",
      "", ""},
     {"robert_f", "Fenwick,Robert ", 'M', "abt 1880", "Cold Harbour", "", "", "Salesman", "", "", "", "", ""},
+    {"william", "Calloway,William Henry", 'M', "17 Mar 1878", "Greyford", "8 Oct 1949", "Greyford", "Farmer",
+     "", "3 Nov 1949|Greyford churchyard", "", "", "Farmed Calloway Hill until Arthur took it on."},
+    {"agnes", "Royce,Agnes |Calloway,Agnes ", 'F', "abt 1882", "Greyford", "1960", "Greyford", "", "", "", "",
+     "", ""},
     {"otto", "Kessler,Otto Friedrich", 'M', "20 Nov 1879", "Bremen", "14 Jan 1950", "Harlow Bay", "Baker", "",
      "", "Naturalisation record", "", ""},
     // Generation 3
@@ -109,10 +113,12 @@ const SamplePerson PEOPLE[] = {
      "11 Nov 2001", "Eastwick", "Teacher", "", "", "", "", ""},
     {"frances", "Hollenbeck,Frances ", 'F', "2 Feb 1914", "Millbrook", "", "", "Typist", "", "", "", "", ""},
     {"daniel", "Hollenbeck,Daniel |Ashby,Daniel ", 'M', "abt 1919", "Harlow Bay", "7 Jul 1999", "Millbrook",
-     "Mechanic", "", "", "Adoption order, 1921", "", "Born Daniel Ashby; adopted by Samuel and\nEliza in 1921."},
+     "Mechanic", "", "", "Adoption order, 1921", "",
+     "Born Daniel Ashby; adopted by Samuel and\nEliza in 1921."},
     {"ruth", "Calloway,Ruth Ellen|Hollenbeck,Ruth Ellen", 'F', "12 Dec 1909", "Greyford", "3 Apr 1995",
      "Millbrook", "", "", "", "", "", ""},
-    {"harold", "Fenwick,Harold ", 'M', "30 Mar 1905", "Harlow Bay", "1979", "", "Printer", "", "", "", "", ""},
+    {"harold", "Fenwick,Harold ", 'M', "30 Mar 1905", "Harlow Bay", "1979", "", "Printer", "", "", "", "",
+     ""},
     {"edwin", "Tennant,Edwin Lloyd", 'M', "5 Jan 1906", "Eastwick", "18 May 1980", "Eastwick", "Chemist", "",
      "", "", "", ""},
     // Generation 4
@@ -124,16 +130,22 @@ const SamplePerson PEOPLE[] = {
     {"tom", "Hollenbeck,Thomas Samuel", 'M', "3 Jun 1938", "Millbrook", "9 Sep 2010", "Greyford", "Surveyor",
      "", "", "", "", ""},
     {"alice", "Tennant,Alice May", 'F', "14 Jul 1934", "Eastwick", "", "", "Pharmacist", "", "", "", "", ""},
-    {"karin", "Lindqvist,Karin |Hollenbeck,Karin ", 'F', "2 Feb 1936", "Uppsala", "", "", "Translator", "", "",
-     "", "12 Orchard Road|Millbrook|MB|MB4 2TR|555-0142|Westmere", "Came to Millbrook in 1955 as an au pair."},
+    {"karin", "Lindqvist,Karin |Hollenbeck,Karin ", 'F', "2 Feb 1936", "Uppsala", "", "", "Translator", "",
+     "", "", "12 Orchard Road|Millbrook|MB|MB4 2TR|555-0142|Westmere",
+     "Came to Millbrook in 1955 as an au pair."},
+    {"nils", "Lindqvist,Nils Erik", 'M', "22 Jan 1904", "Uppsala", "1983", "Uppsala", "Printer", "", "",
+     "Letters from Uppsala", "", ""},
+    {"ingrid", "Berg,Ingrid |Lindqvist,Ingrid ", 'F', "5 Sep 1907", "Gavle", "", "", "Seamstress", "", "", "",
+     "", ""},
     {"peter", "Okafor,Peter Chidi", 'M', "19 Apr 1933", "Lagos", "1 Dec 2015", "Harlow Bay", "Physician", "",
      "", "", "", ""},
     // Generation 5
-    {"susan", "Hollenbeck,Susan Karin|Marsh,Susan Karin", 'F', "6 Aug 1960", "Millbrook", "", "",
-     "Architect", "", "", "Birth certificate", "", "Keeps the family papers."},
+    {"susan", "Hollenbeck,Susan Karin|Marsh,Susan Karin", 'F', "6 Aug 1960", "Millbrook", "", "", "Architect",
+     "", "", "Birth certificate", "", "Keeps the family papers."},
     {"mark", "Hollenbeck,Mark Robert", 'M', "21 Mar 1963", "Millbrook", "", "", "Teacher", "", "", "", "",
      ""},
-    {"grace", "Okafor,Grace Helen", 'F', "11 Nov 1958", "Harlow Bay", "", "", "Solicitor", "", "", "", "", ""},
+    {"grace", "Okafor,Grace Helen", 'F', "11 Nov 1958", "Harlow Bay", "", "", "Solicitor", "", "", "", "",
+     ""},
     {"david", "Okafor,David Peter", 'M', "abt 1961", "Harlow Bay", "", "", "", "", "", "", "", ""},
 };
 
@@ -144,23 +156,26 @@ const SampleMarriage MARRIAGES[] = {
     {"samuel", "eliza", "30 Sep 1905", "Eastwick", "", "", ""},
     {"robert_f", "ada", "1 May 1903", "Millbrook", "Divorce", "Aug 1912", ""},
     {"otto", "ada", "18 Feb 1915", "Harlow Bay", "", "", ""},
+    {"william", "agnes", "12 Apr 1905", "Greyford", "", "", ""},
     {"arthur", "ruth", "7 Jun 1930", "Greyford", "", "", ""},
+    {"nils", "ingrid", "abt 1930", "Uppsala", "", "", ""},
     {"edwin", "margaret", "23 Jul 1932", "Millbrook", "", "", ""},
     {"robert", "karin", "14 Jun 1958", "Millbrook", "", "", ""},
     {"peter", "helen", "2 Sep 1956", "Harlow Bay", "", "", ""},
 };
 
 const SampleParent PARENTS[] = {
-    {"josiah", "samuel", 0},  {"martha", "samuel", 0},  {"josiah", "ada", 0},       {"martha", "ada", 0},
-    {"josiah", "walter", 0},  {"martha", "walter", 0},  {"clara", "walter", 2},     {"josiah", "lillian", 0},
-    {"clara", "lillian", 0},  {"thomas", "eliza", 0},   {"hannah", "eliza", 0},     {"thomas", "george", 0},
-    {"hannah", "george", 0},  {"samuel", "arthur", 0},  {"eliza", "arthur", 0},     {"samuel", "margaret", 0},
-    {"eliza", "margaret", 0}, {"samuel", "frances", 0}, {"eliza", "frances", 0},    {"samuel", "daniel", 1},
-    {"eliza", "daniel", 1},   {"robert_f", "harold", 0}, {"ada", "harold", 0},      {"arthur", "robert", 0},
-    {"ruth", "robert", 0},    {"arthur", "helen", 0},   {"ruth", "helen", 0},       {"arthur", "tom", 0},
-    {"ruth", "tom", 0},       {"edwin", "alice", 0},    {"margaret", "alice", 0},   {"robert", "susan", 0},
-    {"karin", "susan", 0},    {"robert", "mark", 0},    {"karin", "mark", 0},       {"peter", "grace", 0},
-    {"helen", "grace", 0},    {"peter", "david", 0},    {"helen", "david", 0},
+    {"josiah", "samuel", 0},  {"martha", "samuel", 0},   {"josiah", "ada", 0},     {"martha", "ada", 0},
+    {"josiah", "walter", 0},  {"martha", "walter", 0},   {"clara", "walter", 2},   {"josiah", "lillian", 0},
+    {"clara", "lillian", 0},  {"thomas", "eliza", 0},    {"hannah", "eliza", 0},   {"thomas", "george", 0},
+    {"hannah", "george", 0},  {"samuel", "arthur", 0},   {"eliza", "arthur", 0},   {"samuel", "margaret", 0},
+    {"eliza", "margaret", 0}, {"samuel", "frances", 0},  {"eliza", "frances", 0},  {"samuel", "daniel", 1},
+    {"eliza", "daniel", 1},   {"robert_f", "harold", 0}, {"ada", "harold", 0},     {"arthur", "robert", 0},
+    {"ruth", "robert", 0},    {"arthur", "helen", 0},    {"ruth", "helen", 0},     {"arthur", "tom", 0},
+    {"ruth", "tom", 0},       {"edwin", "alice", 0},     {"margaret", "alice", 0}, {"robert", "susan", 0},
+    {"karin", "susan", 0},    {"robert", "mark", 0},     {"karin", "mark", 0},     {"peter", "grace", 0},
+    {"helen", "grace", 0},    {"peter", "david", 0},     {"helen", "david", 0},    {"william", "ruth", 0},
+    {"agnes", "ruth", 0},     {"nils", "karin", 0},      {"ingrid", "karin", 0},
 };
 
 constexpr int PEOPLE_COUNT = int(sizeof PEOPLE / sizeof PEOPLE[0]);
@@ -252,10 +267,11 @@ DeskEntry* make_card(const SamplePerson& person) {
     card_set_text(card, CARD_DEATH_PLACE, person.died_at);
     card_set_text(card, CARD_OCCUPATION, person.occupation);
     if (*person.address != '\0') {
-        static const CardText ADDRESS_FIELDS[] = {CARD_STREET, CARD_CITY, CARD_STATE,
+        static const CardText ADDRESS_FIELDS[] = {CARD_STREET, CARD_CITY,  CARD_STATE,
                                                   CARD_ZIP,    CARD_PHONE, CARD_COUNTY};
         std::vector<std::string> parts = split(person.address, '|');
-        for (size_t i = 0; i < parts.size() && i < 6; ++i) card_set_text(card, ADDRESS_FIELDS[i], parts[i].c_str());
+        for (size_t i = 0; i < parts.size() && i < 6; ++i)
+            card_set_text(card, ADDRESS_FIELDS[i], parts[i].c_str());
     }
     put_date_event(entry, event_named("Chrstn"), person.christened);
     put_date_event(entry, event_named("Burial"), person.buried);
@@ -402,10 +418,12 @@ int run(int argc, char** argv) {
 
     remove_pair(stem);
     for (const char* ext : {".CRD", ".KEY"})
-        if (fs_rename((work + ext).c_str(), (stem + ext).c_str()) != 0) fail("cannot rename to " + stem + ext);
+        if (fs_rename((work + ext).c_str(), (stem + ext).c_str()) != 0)
+            fail("cannot rename to " + stem + ext);
 
     char done[160];
-    int length = std::snprintf(done, sizeof done, "kinsample: %s.CRD and %s.KEY: %d cards, %d marriages, %d parent links\n",
+    int length = std::snprintf(done, sizeof done,
+                               "kinsample: %s.CRD and %s.KEY: %d cards, %d marriages, %d parent links\n",
                                stem.c_str(), stem.c_str(), PEOPLE_COUNT, marriages / 2, parent_links);
     fs_write(1, done, size_t(length));
     console_close();

@@ -165,20 +165,19 @@ int kinsetup_run() {
 
 namespace kinfolio {
 
-const char KINSETUP_USAGE[] =
-    "usage: kinsetup\n"
-    "       kinsetup --help | --version\n"
-    "\n"
-    "Asks three questions (colour monitor, printer, disk drives) and writes the\n"
-    "configuration file kinfolio.cfg in the current directory. Answers come from\n"
-    "the keyboard, or from standard input when it is not a terminal.\n"
-    "Exit code: 0 when you decline, else the disk drives: 1 one floppy drive,\n"
-    "2 two floppy drives, 3 hard disk.\n"
-    "\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "See kinsetup(1) and kinfolio(1).\n";
+const char KINSETUP_USAGE[] = "usage: kinsetup\n"
+                              "       kinsetup --help | --version\n"
+                              "\n"
+                              "Asks three questions (colour monitor, printer, disk drives) and writes the\n"
+                              "configuration file kinfolio.cfg in the current directory. Answers come from\n"
+                              "the keyboard, or from standard input when it is not a terminal.\n"
+                              "Exit code: 0 when you decline, else the disk drives: 1 one floppy drive,\n"
+                              "2 two floppy drives, 3 hard disk.\n"
+                              "\n"
+                              "  -h, --help     show this text and exit\n"
+                              "  -V, --version  show the version and exit\n"
+                              "\n"
+                              "See kinsetup(1) and kinfolio(1).\n";
 
 } // namespace kinfolio
 
