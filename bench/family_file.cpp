@@ -24,6 +24,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

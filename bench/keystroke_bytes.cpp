@@ -12,6 +12,8 @@
 
 #include "platform/platform.h"
 
+using namespace kinfolio;
+
 static std::atomic<bool> draining{true};
 
 static void drain(int master) {

@@ -10,6 +10,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 // Inserts or removes. One expansion is enough for a link (35 bytes at most), but
 // the comments written back by the text editor can grow by more than an
 // expansion's 498 bytes, so expansions are added until the insertion fits. When
@@ -43,3 +45,5 @@ int card_area_resize(DeskEntry* entry, int at, int delta) {
     if (new_end < card->capacity) memset(area + new_end, 0, size_t(card->capacity - new_end));
     return 1;
 }
+
+} // namespace kinfolio

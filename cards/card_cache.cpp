@@ -8,6 +8,8 @@
 #include "cards/cards.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 int cache_index_of(int number) {
     for (int i = 0; i < cache_count; i++)
         if (card_number(&cache[i]->card) == number) return i;
@@ -65,3 +67,5 @@ DeskEntry* card_lookup(int number) {
     if (!entry) message_box("No match found for card # %d", number);
     return entry;
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 // The lines of the dialogue in the current window.
 static const int CREATE_NAME_LINE = 0; // the title; the name form below it
 static const int CREATE_SEX_LINE = 4;
@@ -99,3 +101,5 @@ int card_create(CardSummary* summary) {
     memset(summary, 0, sizeof *summary);
     return key;
 }
+
+} // namespace kinfolio

@@ -15,6 +15,8 @@
 #include "cards/cards.h"
 #include "files/files.h"
 
+namespace kinfolio {
+
 void* card_block_alloc(const char* what, size_t size) {
     return card_memory_alloc(what, 1, size);
 }
@@ -166,3 +168,5 @@ int card_entry_record(const DeskEntry* entry, int k, uint8_t* record) {
            EXPANSION_AREA_SIZE);
     return 1;
 }
+
+} // namespace kinfolio

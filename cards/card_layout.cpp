@@ -20,6 +20,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 static uint8_t* area_of(const CardRecord* card) {
     return card->bytes + CARD_HEAD_SIZE;
 }
@@ -201,3 +203,5 @@ int card_area_used(const CardRecord* card) {
     if (!zero) return card->capacity;
     return int(static_cast<const uint8_t*>(zero) - area);
 }
+
+} // namespace kinfolio

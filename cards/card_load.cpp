@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 uint8_t card_record_buffer[CARD_RECORD_SIZE];
 
 // True when record `number` lies, whole or in part, beyond the end of the card
@@ -115,3 +117,5 @@ DeskEntry* card_load(int number) {
     }
     return entry;
 }
+
+} // namespace kinfolio

@@ -18,6 +18,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 // Set while the policy files changes: an allocation made by the filing itself
 // must not start filing again.
 static bool filing_for_memory = false;
@@ -98,3 +100,5 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
 void card_memory_free(void* block) {
     mem_free(block);
 }
+
+} // namespace kinfolio

@@ -37,6 +37,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 const char SEX_CHARS[5] = "_MFU";
 
 const char* const END_REASON_NAMES[END_REASON_COUNT] = {
@@ -330,3 +332,5 @@ void card_dump(const CardRecord* card, char* out, size_t n) {
              parent_link_offset(card, 0), card_child_count(card), child_link_offset(card, 0),
              comments_offset(card), card_area_used(card));
 }
+
+} // namespace kinfolio

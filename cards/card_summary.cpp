@@ -5,6 +5,8 @@
 #include "cards/cards.h"
 #include "files/files.h"
 
+namespace kinfolio {
+
 // True when the record was never written: a number handed out for a card that
 // was given up before it was filed.
 static bool never_written(const uint8_t* record) {
@@ -31,3 +33,5 @@ int card_summary(int number, CardSummary* summary) {
     card_summary_fill(&entry->card, entry->status, summary);
     return 1;
 }
+
+} // namespace kinfolio

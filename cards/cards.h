@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
@@ -503,6 +505,15 @@ void* card_memory_alloc(const char* what, size_t count, size_t size);
 void card_memory_free(void* block);
 
 // ---------------------------------------------------------------------------
+// card_name_keys.cpp: the index keys of every name of a card.
+
+// Inserts both name keys of every name in the card's names block, in order;
+// returns how many inserts failed (the caller shows " INDEX FULL" for each).
+int add_card_name_keys(const CardRecord* card, int32_t number);
+// Deletes both name keys of every name of the card.
+void remove_card_name_keys(const CardRecord* card, int32_t number);
+
+// ---------------------------------------------------------------------------
 // card_summary.cpp
 
 // Fills the summary of card `number` (number, first 30 characters of the
@@ -679,3 +690,5 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current);
 // name keys go back; the summary is cleared and the ending key returned. 0
 // when the desk is full or no new card can be had.
 int card_create(CardSummary* summary);
+
+} // namespace kinfolio

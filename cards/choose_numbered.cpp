@@ -6,6 +6,8 @@
 #include "cards/cards.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Draws item i on its line: the number in the normal attribute, the text in
 // `attr` at column 7.
 static void draw_item(int first_line, const char* const* items, int i, uint8_t attr) {
@@ -54,3 +56,5 @@ int choose_numbered(const char* const* items, int count, int* index) {
         }
     }
 }
+
+} // namespace kinfolio

@@ -30,6 +30,8 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT] = {
     "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File",
 };
@@ -232,3 +234,5 @@ int check_desk(char* why, size_t n) {
     }
     return 1;
 }
+
+} // namespace kinfolio

@@ -6,6 +6,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // True when a desk card holds changes the file lacks.
 bool desk_has_changes() {
     for (int i = 0; i < desk_count; i++)
@@ -34,3 +36,5 @@ bool file_is_empty_notice() {
     get_key();
     return true;
 }
+
+} // namespace kinfolio

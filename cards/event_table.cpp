@@ -26,6 +26,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 // The default table, as the program ships it.
 static const EventDef DEFAULT_DEFS[] = {
     {EVENT_DATE_DAY_FIRST, ROLE_MARRIAGE, "Married"},
@@ -211,3 +213,5 @@ int compute_event_layout() {
     }
     return sound;
 }
+
+} // namespace kinfolio

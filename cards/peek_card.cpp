@@ -7,6 +7,8 @@
 #include "form/form.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // The card image of current_card, from its first line, in the peek window
 // just opened (scrolled to the top).
 static void draw_peek_image() {
@@ -45,3 +47,5 @@ void peek_card(int number) {
     current_card = saved_card;
     card_unpin(entry);
 }
+
+} // namespace kinfolio

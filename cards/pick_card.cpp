@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 constexpr ScreenRect CHOOSE_WINDOW = {22, 9, 76, 22};
 constexpr ScreenRect REPORT_WINDOW = {18, 5, 76, 22};
 
@@ -30,3 +32,5 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current) {
     close_window();
     return chosen;
 }
+
+} // namespace kinfolio

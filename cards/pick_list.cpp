@@ -17,6 +17,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 int list_cursor;
 
 static const char BOTTOM_LINE_ONE[] = "\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection";
@@ -138,3 +140,5 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
         }
     }
 }
+
+} // namespace kinfolio

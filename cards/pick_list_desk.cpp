@@ -6,6 +6,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 // One step in `direction` (+1 next, -1 prev). A list with no main card at all
 // gives up after wrapping twice, with the summary zero.
 static int desk_step(CardSummary* summary, int* position, int direction) {
@@ -32,3 +34,5 @@ int pick_list_desk_next(int, CardSummary* summary, int* position) {
 int pick_list_desk_prev(int, CardSummary* summary, int* position) {
     return desk_step(summary, position, -1);
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include "cards/cards.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 static int name_step(int key, CardSummary* summary, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
@@ -32,3 +34,5 @@ int pick_list_names_next(int key, CardSummary* summary, int*) {
 int pick_list_names_prev(int key, CardSummary* summary, int*) {
     return name_step(key, summary, false);
 }
+
+} // namespace kinfolio

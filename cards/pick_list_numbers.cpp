@@ -6,6 +6,8 @@
 #include "cards/cards.h"
 #include "files/files.h"
 
+namespace kinfolio {
+
 // One step in `direction` (+1 next, -1 prev). A number the desk cannot fetch
 // ends the step with a positive result; a file without any main card gives up
 // after wrapping twice. Both leave the summary zero.
@@ -35,3 +37,5 @@ int pick_list_numbers_next(int, CardSummary* summary, int* position) {
 int pick_list_numbers_prev(int, CardSummary* summary, int* position) {
     return number_step(summary, position, -1);
 }
+
+} // namespace kinfolio

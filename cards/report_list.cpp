@@ -4,6 +4,8 @@
 #include "cards/cards.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 ReportList report_list;
 
 int report_list_find(int number) {
@@ -35,3 +37,5 @@ void report_list_clear() {
     for (int i = 0; i < report_list.count; i++) report_list.numbers[i] = 0;
     report_list.count = 0;
 }
+
+} // namespace kinfolio

@@ -8,6 +8,8 @@
 #include "screen/screen.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 void search_text_from(const char* typed, char* out) {
     int n = 0;
     const char* comma = strchr(typed, ',');
@@ -47,3 +49,5 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
                      summary, title);
 }
+
+} // namespace kinfolio

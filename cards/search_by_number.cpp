@@ -4,6 +4,8 @@
 #include "files/files.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 constexpr int NUMBER_FIELD_WIDTH = 6;
 
 // The typed text as a signed decimal number: leading blanks skipped, an
@@ -37,3 +39,5 @@ int search_by_number(int report_mode, CardSummary* summary) {
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
                      summary, "Cards by Number");
 }
+
+} // namespace kinfolio

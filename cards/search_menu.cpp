@@ -8,6 +8,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 static const char* const MENU_LINES[] = {
     "\nF4 - Search for card by number", "\nF5 - Search by full name",   "\nF6 - Search by first name",
     "\nF7 - Search by ancestors",       "\nF8 - Search by descendents",
@@ -87,3 +89,5 @@ int search_menu(int report_mode, CardSummary* summary) {
         if (result == KEY_ENTER) return KEY_ENTER;
     }
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include "charts/charts.h"
 #include "form/form.h"
 
+namespace kinfolio {
+
 constexpr int BOX_EVENT_CHARS = 26; // of an event line: label, date and qualifier
 constexpr int BOX_PLACE_AT = 32;    // where the place part of an event line begins
 constexpr int BOX_PLACE_CHARS = 27;
@@ -53,3 +55,5 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     card_unpin(entry);
     return line;
 }
+
+} // namespace kinfolio

@@ -3,6 +3,8 @@
 // person's own underline.
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 // Characters of the IBM PC line set.
 constexpr uint8_t LINE_HORIZONTAL = 196;  // ─
 constexpr uint8_t LINE_VERTICAL = 179;    // │
@@ -49,3 +51,5 @@ void draw_ancestor_tree(const ChartNode* root, ChartText* text, int offset, int 
     for (const ChartNode* p = root->first_linked; p; p = p->next_sibling)
         draw_ancestor_tree(p, text, offset, print);
 }
+
+} // namespace kinfolio

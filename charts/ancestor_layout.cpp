@@ -4,6 +4,8 @@
 // child's underline runs into its parents' vertical line.
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 GenerationColumn generation_columns[GENERATION_COLUMN_COUNT];
 
 static const int SCREEN_COLUMNS[GENERATION_COLUMN_COUNT] = {1, 26, 51, 76, 101, 126, 151, 176, 201};
@@ -105,3 +107,5 @@ void link_generation_columns(ChartNode* root) {
     link_into_column(root);
     if (root->first_linked) link_from(root->first_linked);
 }
+
+} // namespace kinfolio

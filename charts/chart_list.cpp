@@ -5,6 +5,8 @@
 
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 ChartList continuation_list = {nullptr, 0, 0};
 ChartList printed_list = {nullptr, 0, 0};
 char chart_label[16] = "CHART ";
@@ -48,3 +50,5 @@ void chart_list_free(ChartList* list) {
     list->count = 0;
     list->capacity = 0;
 }
+
+} // namespace kinfolio

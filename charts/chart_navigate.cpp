@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 struct ChartKindScreen {
     const char* bottom_line;
     const char* help_topic;
@@ -102,3 +104,5 @@ int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text,
         }
     }
 }
+
+} // namespace kinfolio

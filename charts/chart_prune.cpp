@@ -4,6 +4,8 @@
 // drawn twice and no walk follows a loop for ever.
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 // How many nodes on the allocation chain hold card `number`.
 static int occurrences(int number) {
     int count = 0;
@@ -49,3 +51,5 @@ static void prune_below(ChartNode* node) {
 void prune_repeated_people(ChartNode* root) {
     prune_below(root);
 }
+
+} // namespace kinfolio

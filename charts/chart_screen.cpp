@@ -8,6 +8,8 @@
 #include "files/files.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 constexpr int SCREEN_ANCESTOR_GENERATIONS = 3;
 constexpr int SCREEN_DESCENDANT_GENERATIONS = 4;
 constexpr const char* CHART_FAILED_TEXT = "\n\nCan not display this chart.";
@@ -140,3 +142,5 @@ int show_family_chart(CardSummary* subject, int key) {
     close_window();
     return key;
 }
+
+} // namespace kinfolio

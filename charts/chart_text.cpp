@@ -4,6 +4,8 @@
 
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 int alloc_chart_lines(int count, int width, ChartText* text) {
     text->lines = nullptr;
     text->count = 0;
@@ -44,3 +46,5 @@ void chart_text_put_char(ChartText* text, int line, int col, uint8_t ch) {
 void chart_text_put(ChartText* text, int line, int col, const char* s, int n) {
     for (int i = 0; i < n && s[i]; i++) chart_text_put_char(text, line, col + i, uint8_t(s[i]));
 }
+
+} // namespace kinfolio

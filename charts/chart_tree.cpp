@@ -12,6 +12,8 @@
 
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 int chart_generations = 3;
 int chart_name_width = 24;
 int box_height = 2;
@@ -192,3 +194,5 @@ int check_chart_tree(char* why, size_t n) {
     }
     return check_below(&chart_root, 0, why, n) ? 1 : 0;
 }
+
+} // namespace kinfolio

@@ -14,6 +14,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // chart_tree.cpp: the nodes, the tree parameters and building the tree.
 
@@ -258,3 +260,5 @@ void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int nu
 // Prints the descendant chart of the subject for chart_generations
 // generations, headed chart number `number`.
 void print_descendant_chart(const CardSummary* subject, PrintTarget target, int number);
+
+} // namespace kinfolio

@@ -6,6 +6,8 @@
 
 #include "charts/charts.h"
 
+namespace kinfolio {
+
 // The threading walk: the last line so far and the line count.
 struct ThreadState {
     ChartNode* last;
@@ -150,3 +152,5 @@ int build_descendant_lines(int print, int width, ChartText* text) {
     fill_descendant_lines(&chart_root, text, print);
     return count;
 }
+
+} // namespace kinfolio

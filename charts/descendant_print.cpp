@@ -5,6 +5,8 @@
 #include "reports/reports.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 constexpr int PRINT_NAME_WIDTH = 30;
 constexpr int DESCENDANT_LEVEL_LIMIT = 56; // generations a page can hold
 constexpr const char* DESCENDANT_FAILED_TEXT = "\nCan not print this chart.";
@@ -38,3 +40,5 @@ void print_descendant_chart(const CardSummary* subject, PrintTarget target, int 
     free_chart_tree();
     free_chart_lines(&text);
 }
+
+} // namespace kinfolio

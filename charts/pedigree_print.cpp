@@ -10,6 +10,8 @@
 #include "reports/reports.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 constexpr int PRINT_BOX_HEIGHT = 9;
 constexpr int PRINT_STUB_HEIGHT = 4;
 constexpr int PRINT_NAME_WIDTH = 30;
@@ -206,3 +208,5 @@ void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int nu
     free_chart_lines(&text);
     free_chart_tree();
 }
+
+} // namespace kinfolio

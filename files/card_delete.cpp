@@ -12,6 +12,8 @@
 #include "screen/screen.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // Asks before deleting; a card still linked to others is refused.
 int card_delete_confirm(DeskEntry* entry) {
     const char* name = card_name(&entry->card, 0);
@@ -76,3 +78,5 @@ int card_delete(DeskEntry* entry) {
     desk_release(entry);
     return 1;
 }
+
+} // namespace kinfolio

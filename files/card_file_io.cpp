@@ -8,6 +8,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 // Reads record `number` into buffer (505 bytes). A number outside the file's
 // range, a failed seek or a short read gives nullptr.
 uint8_t* card_record_read(int number, uint8_t* buffer) {
@@ -36,3 +38,5 @@ int card_file_write_word(long at, int value) {
     if (guarded_seek(card_file_handle, at, 0) != at) return 0;
     return guarded_write(card_file_handle, word, 2) == 2 ? 1 : 0;
 }
+
+} // namespace kinfolio

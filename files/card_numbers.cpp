@@ -20,6 +20,8 @@
 #include "cards/cards.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Walks the free chain and checks every number on it.
 int check_free_chain(char* why, size_t n, int* length) {
     if (why != nullptr && n > 0) why[0] = '\0';
@@ -100,3 +102,5 @@ int card_number_new() {
     message_box("FILE IS FULL");
     return 0;
 }
+
+} // namespace kinfolio

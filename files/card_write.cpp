@@ -9,6 +9,8 @@
 #include "cards/cards.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Writes one 505-byte record image at its place.
 static bool write_record(int number, const uint8_t* record) {
     long at = records_base + long(CARD_RECORD_SIZE) * number;
@@ -62,3 +64,5 @@ int card_write(DeskEntry* entry) {
     }
     return 1;
 }
+
+} // namespace kinfolio

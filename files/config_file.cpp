@@ -33,6 +33,8 @@
 
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 constexpr int COLOURS_SIZE = 6;
 constexpr int SETTINGS_SIZE = CONFIG_FILE_SIZE - COLOURS_SIZE; // 212
 constexpr int AT_DATA_DIRECTORY = 6;
@@ -185,3 +187,5 @@ void config_write() {
     guarded_close(handle);
     if (!complete) { message_box("Configure - Error writing file"); }
 }
+
+} // namespace kinfolio

@@ -9,6 +9,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 constexpr int NEW_NAME_WIDTH = 8; // characters of a data file's stem
 
 // Asks for the stem until it has no extension. Returns false when the entry
@@ -59,3 +61,5 @@ int create_file_dialog(char* name) {
     get_key();
     return 0;
 }
+
+} // namespace kinfolio

@@ -16,6 +16,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // Writes n bytes at the handle's position; true when all were written.
 static bool write_all(int handle, const void* bytes, long n) {
     return guarded_write(handle, bytes, size_t(n)) == n;
@@ -88,8 +90,11 @@ int data_file_create(const char* name) {
     snprintf(card_file_path, sizeof card_file_path, "%s", path);
     records_base = count_offset + 2;
 
-    if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE || dict_read(handle, false) != 0)
+    if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
+        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
         data_file_abort("Initializing Index File - Premature End of file");
     index_rebuild(1);
     return 1;
 }
+
+} // namespace kinfolio

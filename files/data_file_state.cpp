@@ -2,8 +2,12 @@
 // desk and the exit path.
 #include "files/files.h"
 
+namespace kinfolio {
+
 bool pair_is_open = false;
 long records_base = 0;
 int highest_number = 0;
 uint32_t update_stamp = 0;
 int card_file_handle = -1;
+
+} // namespace kinfolio

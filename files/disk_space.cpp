@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 
+namespace kinfolio {
+
 // The directory of the open card file, or "" (the current directory) when no
 // card file is open. The card file always lies in the data directory: opening
 // it elsewhere makes that directory the data directory.
@@ -23,3 +25,5 @@ int disk_free_space(long* free_bytes) {
     *free_bytes = free_now > (uint64_t)LONG_MAX ? LONG_MAX : (long)free_now;
     return 1;
 }
+
+} // namespace kinfolio

@@ -16,6 +16,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static constexpr ScreenRect FILING_WINDOW = {10, 6, 62, 16};
 
 // The name after the last directory separator or drive prefix.
@@ -172,3 +174,5 @@ int file_cards() {
     }
     return all_written ? 1 : 0;
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 // Tries directory entry [dir, dir + len) + name; true when that file exists.
 static bool try_entry(const char* dir, size_t len, const char* name, char* out, size_t n) {
     char last = dir[len - 1];
@@ -42,3 +44,5 @@ bool find_on_path(const char* name, char* out, size_t n) {
     out[0] = '\0';
     return false;
 }
+
+} // namespace kinfolio

@@ -5,9 +5,13 @@
 
 #include <climits>
 
+namespace kinfolio {
+
 // Bytes left in the budget, as the Alt+M hot key and the engine's pool sizing
 // want it.
 long free_memory() {
     size_t left = mem_available();
     return left > (size_t)LONG_MAX ? LONG_MAX : (long)left;
 }
+
+} // namespace kinfolio

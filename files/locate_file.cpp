@@ -10,6 +10,8 @@
 #include "screen/screen.h"
 #include "setup/setup.h"
 
+namespace kinfolio {
+
 constexpr int FULL_NAME_SIZE = 128; // a directory, a stem and an extension
 constexpr int PATH_FIELD_WIDTH = 34;
 
@@ -64,3 +66,5 @@ int locate_file(char* dir, const char* name, const char* ext) {
         if (handle >= 0) { return handle; }
     }
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 #include "setup/setup.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 constexpr int PATH_FIELD_WIDTH = 34;
 
 static const char CREATE_LINE[] =
@@ -131,3 +133,5 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
     show_bottom_line(previous_line, colours.bottom_line_attr);
     return key;
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 #include <cassert>
 #include <cstdio>
 
+namespace kinfolio {
+
 // Writes the text cell by cell: a full row goes on at the start of the next
 // one, and nothing is written past the window's last cell, so that drawing
 // the bottom row never scrolls the window under the form's line numbers.
@@ -77,3 +79,5 @@ void show_card_image() {
     clear_window();
     draw_card_image(0);
 }
+
+} // namespace kinfolio

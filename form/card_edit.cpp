@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstdio>
 
+namespace kinfolio {
+
 static const ScreenRect NAME_WINDOW = {24, 6, 76, 11}; // the primary name's form
 static const char EDIT_CARD_TOPIC[] = "edit card";
 static const char EDIT_CARD_BOTTOM_LINE[] = "RTN - Enter   \x19 - Next Line   \x18 - Prev Line";
@@ -110,3 +112,5 @@ int edit_card() {
         line = next;
     }
 }
+
+} // namespace kinfolio

@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 static const ScreenRect AKA_WINDOW = {20, 6, 72, 13}; // the additional names' form
 
 // One text field of a fixed line: the card's text, where it stands on the
@@ -131,3 +133,5 @@ int edit_card_line(int n) {
     no_text[0] = '\0';
     return edit_text(comments_line() + 1, 0, text != nullptr ? text : no_text, 0);
 }
+
+} // namespace kinfolio

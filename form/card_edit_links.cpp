@@ -10,6 +10,8 @@
 
 #include <cassert>
 
+namespace kinfolio {
+
 // Redraws the card from `line`, or from the window's first visible line when
 // that is later.
 static void redraw_from(int line) {
@@ -114,3 +116,5 @@ int offer_new_child() {
     if (key == KEY_UP || key == KEY_ESC) return key;
     return KEY_DOWN;
 }
+
+} // namespace kinfolio

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 // A text of the card's head, or the underscores that show where it goes.
 static const char* head_text(const CardRecord* card, CardText field, char* out, size_t n, const char* blank) {
     if (card_text(card, field, out, n) <= 0) return blank;
@@ -146,3 +148,5 @@ const char* card_image_line(char* buffer, int n) {
     const char* comments = card_comments(card);
     return comments ? comments : "";
 }
+
+} // namespace kinfolio

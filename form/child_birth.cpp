@@ -8,6 +8,8 @@
 
 #include <cassert>
 
+namespace kinfolio {
+
 // The birth line of a child pair shows four blanks before the event's line.
 static const int CHILD_EVENT_COLUMN = 4;
 
@@ -28,3 +30,5 @@ int edit_child_birth(const KinLink* link, int line) {
     card_unpin(child);
     return key;
 }
+
+} // namespace kinfolio

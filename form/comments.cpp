@@ -7,6 +7,8 @@
 
 #include <cassert>
 
+namespace kinfolio {
+
 static const unsigned char WRAPPED_LINE_END = 138;
 
 // True when ch ends a comment line.
@@ -33,3 +35,5 @@ void draw_comments(int start, const char* text) {
         line_start = end + 1;
     }
 }
+
+} // namespace kinfolio

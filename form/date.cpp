@@ -2,6 +2,8 @@
 // the bits it is not about, so the owner bits 0-6 survive all of them.
 #include "form/form.h"
 
+namespace kinfolio {
+
 // The year field (0 = no year).
 int date_year(PackedDate date) {
     return int((date & DATE_YEAR_MASK) >> DATE_YEAR_SHIFT);
@@ -66,3 +68,5 @@ PackedDate date_make(int year, int month, int day, int qualifier, bool julian) {
     date = date_with_qualifier(date, qualifier);
     return date_with_julian(date, julian);
 }
+
+} // namespace kinfolio

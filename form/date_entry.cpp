@@ -13,6 +13,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 // Values read from a run of digits stop growing here, so that a long run
 // cannot overflow; anything this large is refused by every part anyway.
 static const int TOKEN_VALUE_LIMIT = 99999;
@@ -240,3 +242,5 @@ int edit_date(int line, int col, PackedDate* date, int style) {
     if (*date != start) text_changed = true;
     return key;
 }
+
+} // namespace kinfolio

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+namespace kinfolio {
+
 const char* const MONTH_NAMES[13] = {"___", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -55,3 +57,5 @@ char* format_date(char* buffer, PackedDate date, int style) {
                  calendar);
     return buffer;
 }
+
+} // namespace kinfolio

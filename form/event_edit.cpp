@@ -14,6 +14,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 static const int LABEL_SHOWN = 7;                     // label characters on the line
 static const int PLACE_COLUMN = DATE_TEXT_LENGTH + 6; // after the date and "Place:"
 static const int PLACE_CHARS = DATE_EVENT_SIZE - 4 - 1;
@@ -100,3 +102,5 @@ int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, 
 int edit_event_line(int event, uint8_t* data, int line, int col) {
     return edit_card_event(current_card != nullptr ? &current_card->card : nullptr, event, data, line, col);
 }
+
+} // namespace kinfolio

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 static const int EVENT_LABEL_SHOWN = 7; // the label's characters on the line
 static const int PLACE_CHARS = DATE_EVENT_SIZE - 4 - 1;
 static const int TEXT_CHARS = TEXT_EVENT_SIZE - 1;
@@ -57,3 +59,5 @@ char* format_event_line(char* buffer, int event, const uint8_t* data) {
              format_date(date_text, date, type), place[0] ? place : "________________________");
     return buffer;
 }
+
+} // namespace kinfolio

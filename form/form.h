@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kinfolio {
+
 struct SpouseLink; // cards/cards.h
 struct KinLink;
 
@@ -327,3 +329,5 @@ int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, 
 // from window line `line`. 0 when the child's card cannot be had, else the key
 // that ended the last field.
 int edit_child_birth(const KinLink* link, int line);
+
+} // namespace kinfolio

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 static const char* const NO_NAME = "______________________________"; // 30 underscores
 static const int LINKED_NAME_SIZE = 256;                             // a names block holds 255 bytes at most
 // An event line is at most 7 + 26 + 6 + 24 characters; this bounds the copy.
@@ -123,3 +125,5 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
     snprintf(buffer, CARD_LINE_SIZE, "    %.*s", EVENT_LINE_MAX, event_text);
     return buffer;
 }
+
+} // namespace kinfolio

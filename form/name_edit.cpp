@@ -16,6 +16,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 static const int NAMES_BLOCK_LIMIT = 255; // names_length is one byte
 static const int NAMES_ROOM = 68;         // names a card holds besides its primary name
 static const int NAME_TEXT_SIZE = FIELD_MAX_WIDTH + 1;
@@ -317,7 +319,8 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
             char now[NAME_TEXT_SIZE];
             int length = name_at(card, at, now);
             if (length > 0) {
-                add_name_keys(now, number);
+                for (int failed = add_name_keys(now, number); failed > 0; failed--)
+                    message_box(" INDEX FULL");
                 at += length;
             }
         }
@@ -336,3 +339,5 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
         if (answer != 'Y') return key;
     }
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 // Shows the sex character of flags at (line, col) and leaves the cursor on it.
 static void show_sex(int line, int col, uint8_t flags, uint8_t attr) {
     move_to(line, col);
@@ -37,3 +39,5 @@ int edit_sex(int line, int col, uint8_t* flags, uint8_t attr) {
     set_cursor_shape(CURSOR_HIDDEN);
     return result;
 }
+
+} // namespace kinfolio

@@ -23,6 +23,8 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+using namespace kinfolio;
+
 // A message box that waits after the keys ran out would end the run.
 static void keys_ran_out() {
     __builtin_trap();

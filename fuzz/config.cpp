@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
+using namespace kinfolio;
+
 // A message box that waits after the keys ran out would end the run.
 static void keys_ran_out() {
     __builtin_trap();

@@ -13,6 +13,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const char* const TOPICS[] = {"main", "reports", "", "select desc"};

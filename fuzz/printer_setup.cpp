@@ -15,6 +15,8 @@
 #include "reports/reports.h"
 #include "screen/screen.h"
 
+using namespace kinfolio;
+
 namespace {
 
 [[noreturn]] void keys_ran_out() {

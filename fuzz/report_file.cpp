@@ -17,6 +17,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+using namespace kinfolio;
+
 namespace {
 
 [[noreturn]] void keys_ran_out() {

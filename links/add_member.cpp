@@ -8,6 +8,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 const char* const MEMBER_WORDS[3] = {"spouse", "parent", "child"};
 
 int card_birth_year(const CardRecord* card) {
@@ -152,3 +154,5 @@ DeskEntry* add_member(bool additional, int kind, int* result) {
     card_unpin(current);
     return member;
 }
+
+} // namespace kinfolio

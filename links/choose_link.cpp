@@ -7,6 +7,8 @@
 #include "links/links.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 int choose_name(const char* label, const DeskEntry* entry, int index) {
     assert(label && entry);
     // Copies, so that the choice never depends on the card's bytes staying put.
@@ -37,3 +39,5 @@ int choose_relation(KinLink* link_a, KinLink* link_b) {
     kin_set_relation(link_b, index);
     return key;
 }
+
+} // namespace kinfolio

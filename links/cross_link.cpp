@@ -6,6 +6,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 // True when the card lists child_number among its children.
 static bool lists_child(const CardRecord* card, int child_number) {
     KinLink link;
@@ -60,3 +62,5 @@ void cross_link(int child_number, DeskEntry* parent) {
     card_unpin(child);
     card_unpin(parent);
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 // behind (10 days in 1582, 11 from 1700, 13 from 1900), so those days are added.
 #include "links/links.h"
 
+namespace kinfolio {
+
 static const int MONTH_LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 static bool gregorian_leap(int year) {
@@ -35,3 +37,5 @@ int32_t date_sort_key(PackedDate date) {
     }
     return int32_t(year) * 65536 + d * 16 + order;
 }
+
+} // namespace kinfolio

@@ -18,6 +18,8 @@
 #include "links/links.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 constexpr int END_REASON_DEATH = 2;
 constexpr PackedDate NAME_CHOICE_BITS = 0x78; // bits 3-6 of a link's end
 
@@ -164,3 +166,5 @@ void edit_marriage(int at, DeskEntry* entry) {
     card_unpin(spouse);
     card_unpin(entry);
 }
+
+} // namespace kinfolio

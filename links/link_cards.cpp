@@ -13,6 +13,8 @@
 #include "links/links.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Makes `size` bytes of room at first_at in `first`, then at second_at in
 // `second`; 1, or 0 with neither card holding new bytes. *grew tells whether
 // the first card gained an expansion record all the same.
@@ -104,3 +106,5 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     card_unpin(child);
     return 1;
 }
+
+} // namespace kinfolio

@@ -6,6 +6,8 @@
 
 #include "links/links.h"
 
+namespace kinfolio {
+
 static int fault(char* why, size_t n, const char* format, ...) KF_PRINTF(3, 4);
 static int fault(char* why, size_t n, const char* format, ...) {
     if (why && n > 0) {
@@ -104,3 +106,5 @@ int check_link_halves(int number, char* why, size_t n) {
     card_unpin(entry);
     return sound;
 }
+
+} // namespace kinfolio

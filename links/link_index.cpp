@@ -2,6 +2,8 @@
 // public operations name links by offset, the card readers by index.
 #include "links/links.h"
 
+namespace kinfolio {
+
 // The index of the link of `size` bytes at `at` in a list of `count` links
 // starting at `first`, or -1.
 static int index_in_list(int at, int first, int count, int size) {
@@ -22,3 +24,5 @@ int link_parent_index(const CardRecord* card, int at) {
 int link_child_index(const CardRecord* card, int at) {
     return index_in_list(at, child_link_offset(card, 0), card_child_count(card), KIN_LINK_SIZE);
 }
+
+} // namespace kinfolio

@@ -6,6 +6,8 @@
 
 #include "links/links.h"
 
+namespace kinfolio {
+
 // The numbers of a card's children or spouses, taken before any link is
 // offered: every link made moves the card's bytes and may sort its lists.
 struct LinkedCards {
@@ -105,3 +107,5 @@ int link_new_member(int kind, DeskEntry* member) {
     card_unpin(current);
     return linked;
 }
+
+} // namespace kinfolio

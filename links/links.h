@@ -18,6 +18,8 @@
 #include "form/form.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // add_member.cpp: choosing or creating the card of a new family member.
 
@@ -189,3 +191,5 @@ int check_link_halves(int number, char* why, size_t n);
 int link_spouse_index(const CardRecord* card, int at);
 int link_parent_index(const CardRecord* card, int at);
 int link_child_index(const CardRecord* card, int at);
+
+} // namespace kinfolio

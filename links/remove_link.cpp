@@ -12,6 +12,8 @@
 #include "links/links.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 int confirm_delete_link() {
     open_window(CONFIRM_WINDOW);
     put_text("\nChanges will affect both cards", colours.text_attr);
@@ -201,3 +203,5 @@ int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* pa
     card_unpin(child);
     return result;
 }
+
+} // namespace kinfolio

@@ -14,6 +14,8 @@
 #include "links/links.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Which list of a card a sort works on.
 enum LinkList { LIST_SPOUSES, LIST_PARENTS, LIST_CHILDREN };
 
@@ -116,3 +118,5 @@ void sort_parents_of_children(DeskEntry* entry) {
 void sort_spouses_of_spouses(DeskEntry* entry) {
     sort_linked(entry, LIST_SPOUSES, LIST_SPOUSES);
 }
+
+} // namespace kinfolio

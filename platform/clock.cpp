@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 // Invariants:
 //  1. start_ns() is the monotonic time the program started, read once.
 //  2. While ticks_fixed, clock_ticks returns fixed_ticks and only
@@ -95,3 +97,5 @@ void clock_set_date(int year, int month, int day) {
 void clock_use_real() {
     clock_state = ClockState{};
 }
+
+} // namespace kinfolio

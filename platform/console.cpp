@@ -5,6 +5,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 ConsoleState console_state = {};
 
 // Fills one row span with blanks in attr.
@@ -188,3 +190,5 @@ uint64_t console_bytes_sent() {
     if (console_state.open && console_state.backend == CONSOLE_TERMINAL) return terminal_console_bytes_sent();
     return 0;
 }
+
+} // namespace kinfolio

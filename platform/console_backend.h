@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // console.cpp: the state of the one console.
 //
@@ -126,3 +128,5 @@ char cp437_fallback(uint8_t ch, bool* line_drawing);
 
 // Ignores SIGINT and SIGQUIT, and makes SIGHUP and SIGTERM raise the quit flag.
 void process_install_signal_handlers();
+
+} // namespace kinfolio

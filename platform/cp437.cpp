@@ -2,6 +2,8 @@
 // line-drawing stand-in for terminals that cannot show Unicode.
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 // Byte -> Unicode. 0x00 and 0xFF (the no-break space) show as blanks.
 static const uint16_t CP437_UNICODE[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, // 00
@@ -107,3 +109,5 @@ void cp437_append_utf8(uint8_t ch, std::string* out) {
         out->push_back(static_cast<char>(0x80 | (wc & 0x3F)));
     }
 }
+
+} // namespace kinfolio

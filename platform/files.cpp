@@ -20,6 +20,8 @@
 
 #include "platform/files_internal.h"
 
+namespace kinfolio {
+
 static int last_error = 0;
 static int (*critical_handler)(const CriticalErrorInfo* info) = nullptr;
 
@@ -318,3 +320,5 @@ int fs_close(int handle) {
         return -1;
     }
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 // A path without a drive prefix is on drive C.
 constexpr int DEFAULT_DRIVE = 2;
 
@@ -51,3 +53,5 @@ int fs_open_native(const char* path, int flags, FsOp op);
 // before any byte moved. No fault is counted here.
 long fs_transfer_read(int fd, void* buffer, size_t n);
 long fs_transfer_write(int fd, const void* buffer, size_t n);
+
+} // namespace kinfolio

@@ -12,6 +12,8 @@
 
 #include "platform/files_internal.h"
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // Paths.
 
@@ -157,3 +159,5 @@ int fs_rename(const char* from, const char* to) {
     }
     return 0;
 }
+
+} // namespace kinfolio

@@ -17,6 +17,8 @@
 
 #include "platform/files_internal.h"
 
+namespace kinfolio {
+
 static std::vector<std::string> search_names; // the names found, in name order
 static size_t search_next = 0;                // the next one to hand out
 static int64_t free_space_override = -1;      // tests: the free space reported
@@ -122,3 +124,5 @@ bool fs_change_dir(const char* path) {
     }
     return true;
 }
+
+} // namespace kinfolio

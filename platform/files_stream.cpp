@@ -22,6 +22,8 @@
 
 #include "platform/files_internal.h"
 
+namespace kinfolio {
+
 constexpr size_t STREAM_BUFFER_SIZE = 4096;
 
 struct FsStream {
@@ -321,3 +323,5 @@ int fs_stream_flush(FsStream* stream) {
     if (!stream->holds_writes) return stream->write_failed ? -1 : 0;
     return flush_writes(stream) ? 0 : -1;
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 // Large enough that a full family file never meets memory pressure.
 constexpr size_t MEM_DEFAULT_BUDGET = 64u * 1024u * 1024u;
 
@@ -86,3 +88,5 @@ void mem_set_budget(size_t bytes) {
     mem_state.used = 0;
     mem_state.generation++;
 }
+
+} // namespace kinfolio

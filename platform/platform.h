@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // console.cpp: the video buffer of (character, attribute) cells, the cursor,
 // tones and the keyboard, over one of two backends.
@@ -144,12 +146,10 @@ void platform_request_quit(bool on);
 // The environment variable's value, or nullptr.
 const char* platform_getenv(const char* name);
 
-namespace kinfolio {
 // The directory that holds the running program's executable, without a
 // trailing "/"; "" when the system cannot say. Files installed with the
 // program (the help file, the sample family) are found from it.
 std::string platform_program_dir();
-} // namespace kinfolio
 
 // ---------------------------------------------------------------------------
 // clock.cpp: PC timer ticks, time stamps and the date. Tests may set all three.
@@ -298,3 +298,5 @@ int lpt_status(int port);
 int lpt_write(int port, uint8_t byte);
 // Closes every port the program opened.
 void lpt_close_all();
+
+} // namespace kinfolio

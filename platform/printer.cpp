@@ -19,6 +19,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 constexpr int LPT_PORTS = 3;
 constexpr int LPT_TIME_OUT = 0x01;
 constexpr int LPT_IO_ERROR = 0x08;
@@ -111,3 +113,5 @@ int lpt_write(int port, uint8_t byte) {
 void lpt_close_all() {
     for (int port = 0; port < LPT_PORTS; port++) close_port(port);
 }
+
+} // namespace kinfolio

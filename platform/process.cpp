@@ -13,6 +13,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 static volatile sig_atomic_t quit_flag = 0;   // SIGHUP/SIGTERM arrived, or a test asked
 static void (*exit_hook)(int code) = nullptr; // a test's stand-in for the exit
 
@@ -63,8 +65,6 @@ void process_install_signal_handlers() {
     sigaction(SIGINT, &ignore_action, nullptr);
     sigaction(SIGQUIT, &ignore_action, nullptr);
 }
-
-namespace kinfolio {
 
 std::string platform_program_dir() {
     char path[PATH_MAX];

@@ -29,6 +29,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 TerminalState terminal_state = {};
 
 static SCREEN* screen = nullptr; // the library's screen
@@ -310,3 +312,5 @@ void terminal_console_bell() {
 uint64_t terminal_console_bytes_sent() {
     return terminal_state.bytes_sent;
 }
+
+} // namespace kinfolio

@@ -24,6 +24,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 constexpr int KEY_CODE_BACKSPACE = 8;
 constexpr int KEY_CODE_ENTER = 13;
 constexpr int KEY_CODE_ESC = 27;
@@ -283,3 +285,5 @@ void terminal_console_wait_key() {
     if ((input_fd.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0)
         platform_request_quit(true); // end of input: nothing can ever arrive
 }
+
+} // namespace kinfolio

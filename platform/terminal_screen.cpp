@@ -25,6 +25,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 static uint8_t shown_cells[SCREEN_ROWS][SCREEN_COLS];
 static uint8_t shown_attrs[SCREEN_ROWS][SCREEN_COLS];
 static bool shown_valid = false;
@@ -199,3 +201,5 @@ void terminal_screen_finish() {
     if (se != nullptr && se != reinterpret_cast<char*>(-1)) terminal_send(se, strlen(se));
     shape_sent = false;
 }
+
+} // namespace kinfolio

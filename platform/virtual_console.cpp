@@ -9,6 +9,8 @@
 
 #include "platform/console_backend.h"
 
+namespace kinfolio {
+
 static std::deque<int> script;             // keys still to come
 static std::vector<int> tones;             // frequencies sounded
 static void (*exhausted_hook)() = nullptr; // where a starved program ends
@@ -106,3 +108,5 @@ void vconsole_request_print() {
 void vconsole_set_exhausted_hook(void (*hook)()) {
     exhausted_hook = hook;
 }
+
+} // namespace kinfolio

@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 uint8_t cards_per_page = 1;
 bool add_worksheet_entries = false;
 
@@ -136,3 +138,5 @@ bool print_card_image(PrintTarget target) {
     card_unpin(card);
     return print_channel.output_active;
 }
+
+} // namespace kinfolio

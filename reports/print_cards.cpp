@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 static const char* const CARDS_DESCRIPTION[] = {
     "   Cards are printed as they appear on the screen,",
     "   one to four to a page, on the printer or into",
@@ -217,3 +219,5 @@ void print_cards() {
         }
     }
 }
+
+} // namespace kinfolio

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 PrintChannel print_channel = {
     false, 0, 0, FIRST_SLOT_LINES, 0, false, nullptr, nullptr, FIRST_PAGE_NUMBER_COLUMN, 0, 0,
 };
@@ -425,3 +427,5 @@ bool print_rule_line(PrintTarget target) {
     }
     return print_newline(target);
 }
+
+} // namespace kinfolio

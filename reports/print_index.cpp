@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 static const char* const INDEX_DESCRIPTION[] = {
     "   An index is simply an ordered list of the cards",
     "   contained, in the file.  Selections include:",
@@ -130,3 +132,5 @@ void print_index() {
             print_index_job(chosen);
     }
 }
+
+} // namespace kinfolio

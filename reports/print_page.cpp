@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 // Sends a control string, or, when the printer has none for a setting other
 // than its normal one, asks whether to print anyhow. False when the user says
 // no or the output stopped.
@@ -138,3 +140,5 @@ bool chart_fits_paper(int cpi) {
     wait_box(0);
     return answer == 'Y';
 }
+
+} // namespace kinfolio

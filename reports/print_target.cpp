@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace kinfolio {
+
 // Writes a question on a new line of the current window and runs a numbered
 // choice over the texts starting on `initial`. The highlighted entry is taken
 // whatever key ends the choice.
@@ -148,3 +150,5 @@ void finish_print_job(PrintTarget target) {
     end_print_page(target);
     close_print_target(target);
 }
+
+} // namespace kinfolio

@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+namespace kinfolio {
+
 ControlString printer_controls[CONTROL_STRING_COUNT] = {};
 uint8_t printer_table[TRANSLATION_SIZE] = {};
 
@@ -131,3 +133,5 @@ void load_printer_setup(const char* name) {
     printer_init(printer_settings.port);
     print_channel.translation = printer_table;
 }
+
+} // namespace kinfolio

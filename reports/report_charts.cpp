@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT] = {
     {10, "max 2 Gen/pg,10 ch/in,8.5 in wide", 2, "max  7 Gen/pg,10 ch/in,8.5in wide", 7,
      "10 char/in,8.5 in paper"},
@@ -107,3 +109,5 @@ bool chart_set_header(ChartSetup* chart, const char* text) {
     chart->header = copy;
     return true;
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 enum ComposeChoice {
     EXAMINE_CHART,
     ADD_CHART,
@@ -132,3 +134,5 @@ void compose_report() {
     if (report_chart_count == 0) report_free();
     close_window();
 }
+
+} // namespace kinfolio

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 char report_directory[DIRECTORY_SIZE] = "";
 
 enum ReportKeyword {
@@ -195,3 +197,5 @@ void load_report_file() {
     get_key();
     close_window();
 }
+
+} // namespace kinfolio

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 // The label lines of the form, lines 0..4 of the compose window.
 static const char* const FORM_LABELS[] = {
     " ",
@@ -269,3 +271,5 @@ int edit_chart_field(ChartSetup* chart, int field, int line, int column) {
         default: return edit_header(chart, line, column);
     }
 }
+
+} // namespace kinfolio

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 constexpr int PEDIGREE_PRINT_MAX = 8;    // generations a printed pedigree page holds at most
 constexpr int DESCENDANT_PRINT_MAX = 56; // ... a printed descendant page
 
@@ -239,3 +241,5 @@ void print_full_report() {
     print_channel.page_header = nullptr;
     report_list_clear();
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 bool report_date_confirmed = false;
 
 enum HeaderMarker { MARKER_DATE, MARKER_FILE, MARKER_NAME, MARKER_PAGE, MARKER_NONE };
@@ -93,3 +95,5 @@ void substitute_header_markers(ChartSetup* chart, char* text) {
     text[REPORT_HEADER_MAX] = '\0';
     chart_set_header(chart, text);
 }
+
+} // namespace kinfolio

@@ -2,6 +2,8 @@
 #include "reports/reports.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char* const FULL_REPORTS_DESCRIPTION[] = {
     "   Reports are composed of the following components:",
     " ",
@@ -35,3 +37,5 @@ void full_reports_menu() {
             beep(ATTENTION_TONE);
     }
 }
+
+} // namespace kinfolio

@@ -9,6 +9,9 @@
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "cards/cards.h" // CardSummary, for the charts of a report
+
+namespace kinfolio {
 
 // ---------------------------------------------------------------------------
 // print_channel.cpp: the one print channel of the run and its byte, character
@@ -231,8 +234,6 @@ bool ask_card_page_layout();
 // prints a blank worksheet; ESC or "Done" goes back.
 void worksheet_menu();
 
-#include "cards/cards.h" // CardSummary, for the charts of a report
-
 // ---------------------------------------------------------------------------
 // report_charts.cpp: the composed report in memory and the page formats.
 //
@@ -409,3 +410,5 @@ void full_reports_menu();
 // prints every chart with its continuation charts and, as reference data, the
 // card images the charts asked for. One print job.
 void print_full_report();
+
+} // namespace kinfolio

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 static const char* const WORKSHEET_DESCRIPTION[] = {
     "   A worksheet is a blank card, printed for filling",
     "   in by hand.  It carries blank entries for the",
@@ -115,3 +117,5 @@ void worksheet_menu() {
         }
     }
 }
+
+} // namespace kinfolio

@@ -1,8 +1,12 @@
 // Tones: the attention and refusal sounds.
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Sounds a tone of `frequency` Hz for about three clock ticks. The machine
 // plays it without holding the program up.
 void beep(int frequency) {
     console_tone(frequency, TONE_MS);
 }
+
+} // namespace kinfolio

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace kinfolio {
+
 // left, top, right, bottom edges; the four corners; right tee, left tee.
 const BoxChars DOUBLE_BOX = {0xBA, 0xCD, 0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xB9, 0xCC};
 const BoxChars SINGLE_BOX = {0xB3, 0xC4, 0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB4, 0xC3};
@@ -80,3 +82,5 @@ void set_window_title(const char* title, uint8_t attr) {
     if (end_row != row) return; // the title ran past the end of the row
     for (int col = end_col; col <= in.right; col++) write_cell(border_ch, border_attr);
 }
+
+} // namespace kinfolio

@@ -8,6 +8,8 @@
 
 #include <cassert>
 
+namespace kinfolio {
+
 uint16_t cell_pos = 0;
 uint8_t* save_cursor = nullptr;
 
@@ -117,3 +119,5 @@ void save_and_box_rect(int left, int top, int width, int height, uint8_t* buffer
     if (message_box_level == 0) save_rect(left, top, width, height, buffer);
     draw_message_frame(left, top, width, height);
 }
+
+} // namespace kinfolio

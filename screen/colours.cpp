@@ -1,6 +1,8 @@
 // The attribute bytes every screen operation draws with.
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Built-in values; the configuration file replaces them at start-up.
 ColourSet colours = {
     0x70, // border_attr
@@ -10,3 +12,5 @@ ColourSet colours = {
     0x70, // top_line_attr
     0x0F, // bottom_line_attr
 };
+
+} // namespace kinfolio

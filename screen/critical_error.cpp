@@ -7,9 +7,12 @@
 // keys without the hot keys, and leaves cell_pos and the window stack as it
 // found them.
 #include "screen/screen.h"
+#include "guarded/guarded.h"
 #include "shell/shell.h"
 
 #include <cstring>
+
+namespace kinfolio {
 
 const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT] = {
     "write protected", "unknown unit", "drive not ready",    "unknown command",  "data error (crc)",
@@ -98,3 +101,5 @@ int critical_error_handler(const CriticalErrorInfo* info) {
     save_cursor = kept_save;
     return result;
 }
+
+} // namespace kinfolio

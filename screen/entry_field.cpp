@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 bool insert_mode = false;
 bool text_changed = false;
 bool file_name_chars = false;
@@ -142,3 +144,5 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr) {
     }
     return result;
 }
+
+} // namespace kinfolio

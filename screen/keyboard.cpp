@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace kinfolio {
+
 bool print_screen_requested = false;
 bool in_printer_setup = false;
 bool in_help = false;
@@ -177,3 +179,5 @@ bool char_allowed(int key) {
 int to_upper(int ch) {
     return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
 }
+
+} // namespace kinfolio

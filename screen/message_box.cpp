@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 int message_box_level = 0;
 
 static uint8_t box_buffer[SCREEN_COLS * MESSAGE_BOX_HEIGHT * 2];
@@ -152,3 +154,5 @@ void show_info_window(const char* title, const char* format, ...) {
     clear_window();
     put_text(text, colours.text_attr);
 }
+
+} // namespace kinfolio

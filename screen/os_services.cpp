@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kinfolio {
+
 // Ctrl+C and Ctrl+Break are ignored by the machine layer already; what is
 // left to install is the handler asked when a file call fails.
 void install_break_handlers() {
@@ -137,3 +139,5 @@ int printer_write(int byte, int port) {
 void sound_bell() {
     console_tone(BELL_TONE, BELL_MS);
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace kinfolio {
+
 char top_line_text[81] = "";
 char bottom_line_text[81] = "";
 
@@ -59,3 +61,5 @@ void show_bottom_line(const char* text, uint8_t attr) {
     write_in(bottom_line_text, attr);
     repeat_in(e - e / 2, DOUBLE_BOX.bottom_edge, colours.border_attr);
 }
+
+} // namespace kinfolio

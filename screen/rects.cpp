@@ -1,6 +1,8 @@
 // Rectangle arithmetic: margins taken off or added to a rectangle.
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Moves each side of rect inwards by the matching margin.
 void shrink_rect(ScreenRect* rect, ScreenRect margins) {
     rect->left = static_cast<uint8_t>(rect->left + margins.left);
@@ -16,3 +18,5 @@ void grow_rect(ScreenRect* rect, ScreenRect margins) {
     rect->right = static_cast<uint8_t>(rect->right + margins.right);
     rect->bottom = static_cast<uint8_t>(rect->bottom + margins.bottom);
 }
+
+} // namespace kinfolio

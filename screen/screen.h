@@ -11,6 +11,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 #if defined(__GNUC__)
 #define KF_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #else
@@ -506,3 +508,5 @@ void editor_write_buffer(char* buf, int max_length);
 // Replaces the current card's comments with the text, resizing the comment
 // area. Releases the lines.
 void editor_write_comments();
+
+} // namespace kinfolio

@@ -18,6 +18,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 bool editor_insert = false;
 TextEditor text_editor;
 
@@ -169,3 +171,5 @@ int edit_text(int line, int col, char* text, int max_length) {
     set_cursor_shape(CURSOR_HIDDEN);
     return ed.exit_key;
 }
+
+} // namespace kinfolio

@@ -3,6 +3,8 @@
 // screen it touched to be redrawn.
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Ctrl+Backspace arrives as this character: it deletes the whole line.
 static const int KEY_DELETE_LINE = 127;
 
@@ -243,3 +245,5 @@ void editor_command(int key) {
         }
     }
 }
+
+} // namespace kinfolio

@@ -9,6 +9,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 // What the desk's memory function names when it cannot give a line.
 static const char EDIT_MEMORY_WHAT[] = "Building Edit Image";
 
@@ -180,3 +182,5 @@ void editor_release() {
     ed.current = nullptr;
     ed.reflow_line = nullptr;
 }
+
+} // namespace kinfolio

@@ -9,6 +9,8 @@
 // same line at the next refresh.
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Copies n cells of `from` starting at index a onto `to` starting at index b
 // (both lines already hold the cells written).
 static void copy_cells(const EditLine* from, int a, EditLine* to, int b, int n) {
@@ -200,3 +202,5 @@ void editor_word_wrap() {
     ed.cursor_moved = true;
     ed.full_redraw = true;
 }
+
+} // namespace kinfolio

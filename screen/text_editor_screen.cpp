@@ -7,6 +7,8 @@
 // window's inner area or below last_row are not drawn.
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 // Cells of the text area on one row: the inner width from the text's column.
 static int area_width() {
     int width = current_window->inner.right - text_editor.text_col + 1;
@@ -88,3 +90,5 @@ bool editor_refresh() {
 void editor_show_all() {
     redraw_all(false);
 }
+
+} // namespace kinfolio

@@ -9,6 +9,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 size_t editor_text_length() {
     size_t at = 0;
     size_t end = 0; // one past the last non-blank character so far
@@ -82,3 +84,5 @@ void editor_write_comments() {
     if (cut) message_box("Text too long for buffer (%d characters)", length);
     emit_text(reinterpret_cast<char*>(card->bytes + CARD_HEAD_SIZE + at), static_cast<size_t>(length));
 }
+
+} // namespace kinfolio

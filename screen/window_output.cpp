@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace kinfolio {
+
 // Blanks rect in text_attr and puts the cursor on its top-left cell.
 void clear_rect(ScreenRect rect) {
     console_scroll_up(rect.left, rect.top, rect.right, rect.bottom, 0, colours.text_attr);
@@ -162,3 +164,5 @@ void put_lines(const char* const* list) {
         put_text(*list, colours.text_attr);
     }
 }
+
+} // namespace kinfolio

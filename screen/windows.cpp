@@ -14,6 +14,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 Window window_stack[WINDOW_STACK_SIZE];
 uint8_t window_top = 0;
 Window* current_window = &window_stack[0];
@@ -110,3 +112,5 @@ void open_tab_window(const char* title) {
     draw_tab_title(current_window->inner, &SINGLE_BOX, title, colours.text_attr);
     clear_window();
 }
+
+} // namespace kinfolio

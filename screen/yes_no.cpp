@@ -4,6 +4,8 @@
 
 #include <cassert>
 
+namespace kinfolio {
+
 // Writes "Yes" or "No " at (col, row) in attr.
 static void write_answer(int col, int row, int answer, uint8_t attr) {
     set_cell_pos(col, row);
@@ -70,3 +72,5 @@ int next_field_index(int key, int index) {
         default: return 0;
     }
 }
+
+} // namespace kinfolio

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace kinfolio {
+
 // Appends "/" unless the text is blank or ends in a separator or drive colon.
 bool normalize_directory(char* text, int size) {
     assert(text != nullptr && size > 0);
@@ -20,3 +22,5 @@ bool normalize_directory(char* text, int size) {
     text[len + 1] = '\0';
     return true;
 }
+
+} // namespace kinfolio

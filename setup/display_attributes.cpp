@@ -14,6 +14,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT] = {
     "Change Borders",           "Change Folder Outline",  "Change Text Colors",
     "Change Edit field colors", "Change top line prompt", "Change bottom line prompt",
@@ -152,3 +154,5 @@ void display_attributes_screen() {
     if (key != KEY_ESC) run_choices(&saved, key);
     close_window();
 }
+
+} // namespace kinfolio

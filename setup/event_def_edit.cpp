@@ -11,6 +11,8 @@
 #include "cards/cards.h"
 #include "screen/screen.h"
 
+namespace kinfolio {
+
 static constexpr ScreenRect EVENT_EDIT_WINDOW = {24, 1, 78, 6};
 static constexpr int LABEL_WIDTH = EVENT_LABEL_SIZE - 1; // 7 characters, blank-padded
 
@@ -80,3 +82,5 @@ void edit_event_def(int i) {
     def.type = uint8_t(type);
     close_window();
 }
+
+} // namespace kinfolio

@@ -18,6 +18,8 @@
 
 #include "cards/cards.h"
 
+namespace kinfolio {
+
 const char* const EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT] = {
     "Date: 31 Jan 1987  Place:__________________",
     "Date: Jan 31 1987  Place:__________________",
@@ -76,3 +78,5 @@ void event_def_text(int i, char* out, size_t n) {
     const char* type = def.type < EVENT_TYPE_COUNT ? EVENT_TYPE_TEXTS[def.type] : "";
     snprintf(out, n, "%.*s %s", EVENT_LABEL_SIZE - 1, def.label, type);
 }
+
+} // namespace kinfolio

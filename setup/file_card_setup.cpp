@@ -16,6 +16,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char* const FIRST_SCREEN[] = {
     "\n A file configuration may only be set up for a NEW",
     "\n file.  The choices now are:",
@@ -192,3 +194,5 @@ int file_card_setup() {
         }
     }
 }
+
+} // namespace kinfolio

@@ -25,6 +25,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static constexpr ScreenRect SETUP_WINDOW = {27, 7, 67, 21};
 static constexpr ScreenRect SETUP_AREA = {28, 8, 66, 20};
 static constexpr ScreenRect PANEL_BOX = {28, 8, 66, 15};
@@ -317,3 +319,5 @@ void printer_setup(int mode) {
     }
     in_printer_setup = kept_in_setup;
 }
+
+} // namespace kinfolio

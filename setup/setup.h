@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // directory_names.cpp
 
@@ -123,3 +125,5 @@ void edit_event_def(int i);
 // file. 1 when the setup ran to its end, 0 when left at the first screen (or
 // when the open pair could not be closed).
 int file_card_setup();
+
+} // namespace kinfolio

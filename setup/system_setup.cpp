@@ -15,6 +15,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char MENU_LINE[] = "F2 - Colors   F3 - Printer   F4 - Where are Files   F5 - Save System Setup";
 static constexpr int DIRECTORY_FIELD_WIDTH = 38;
 
@@ -115,3 +117,5 @@ void system_setup_menu() {
     close_window();
     in_printer_setup = kept_in_setup;
 }
+
+} // namespace kinfolio

@@ -6,6 +6,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char* const FILES_DESCRIPTION[] = {
     "   New cards or cards containing changes are",
     "   saved under \"Save Changes\".",
@@ -130,3 +132,5 @@ static const MenuFrame FILES_MENU = {
 int files_menu() {
     return run_menu_frame(&FILES_MENU);
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char CARD_TAB_TITLE[] = "CARD";
 
 int get_card_menu() {
@@ -31,3 +33,5 @@ int get_card_menu() {
     close_window();
     return 0;
 }
+
+} // namespace kinfolio

@@ -20,9 +20,9 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
-char help_file_name[65] = "";
-
 namespace kinfolio {
+
+char help_file_name[65] = "";
 
 std::string help_program_dir;
 
@@ -44,8 +44,6 @@ bool find_help_beside_program(const std::string& dir, char* out, size_t n) {
     }
     return false;
 }
-
-} // namespace kinfolio
 
 static constexpr ScreenRect HELP_WINDOW = {23, 3, 76, 22};
 static const char HELP_FILE[] = "kinfolio.hlp";
@@ -143,8 +141,7 @@ int show_help(const char* topic) {
     clear_window();
 
     if (help_file_name[0] == '\0' && !find_on_path(HELP_FILE, help_file_name, sizeof help_file_name) &&
-        !kinfolio::find_help_beside_program(kinfolio::help_program_dir, help_file_name,
-                                            sizeof help_file_name)) {
+        !find_help_beside_program(help_program_dir, help_file_name, sizeof help_file_name)) {
         help_file_name[0] = '\0';
         show_not_available();
         close_window();
@@ -168,3 +165,5 @@ int show_help(const char* topic) {
     close_window();
     return 0;
 }
+
+} // namespace kinfolio

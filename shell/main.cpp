@@ -2,6 +2,8 @@
 
 #include "shell/shell.h"
 
+using namespace kinfolio;
+
 int main(int argc, char** argv) {
     program_main(argc, argv);
 }

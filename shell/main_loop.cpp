@@ -6,6 +6,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 const char MAIN_MENU_LINE[] = "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities";
 const char MAIN_TOP_LINE[] = " ESC - Exit Program ";
 
@@ -62,3 +64,5 @@ void main_loop() {
     }
     abort_program(nullptr);
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 
 #include <cassert>
 
+namespace kinfolio {
+
 const char MENU_TOP_LINE[] = "ESC - Main Menu";
 
 static constexpr ScreenRect MENU_WINDOW = {MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT,
@@ -39,3 +41,5 @@ int run_menu_frame(const MenuFrame* menu) {
     close_window();
     return 0;
 }
+
+} // namespace kinfolio

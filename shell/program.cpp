@@ -16,10 +16,11 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 int16_t current_year = 0;
 char today_text[22] = "";
 char data_file_name[44] = "";
-bool disk_failed = false;
 bool quiet_filing = false;
 const char* help_topic = "main";
 
@@ -124,6 +125,7 @@ void abort_program(const char* message) {
 }
 
 void program_start(int argc, char** argv) {
+    install_program_hooks();
     install_break_handlers();
     disk_failed = false;
     quiet_filing = false;
@@ -145,8 +147,7 @@ void program_start(int argc, char** argv) {
     main_loop();
 }
 
-namespace kinfolio {
-
+// The usage --help shows.
 const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "       kinfolio --help | --version\n"
                               "\n"
@@ -167,11 +168,9 @@ const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "SAMPLE.KEY: copy both into a folder and start \"kinfolio SAMPLE\" there.\n"
                               "See kinfolio(1), kinsetup(1) and askchar(1).\n";
 
-} // namespace kinfolio
-
 void program_main(int argc, char** argv) {
     if (argc > 1) {
-        int code = kinfolio::answer_command_line_option("kinfolio", argv[1], kinfolio::KINFOLIO_USAGE);
+        int code = answer_command_line_option("kinfolio", argv[1], KINFOLIO_USAGE);
         if (code >= 0) platform_exit(code);
     }
     // A data file name that does not fit in data_file_name is refused before
@@ -181,7 +180,7 @@ void program_main(int argc, char** argv) {
                              " characters");
         platform_exit(1);
     }
-    kinfolio::help_program_dir = kinfolio::platform_program_dir();
+    help_program_dir = platform_program_dir();
     std::string why;
     if (!console_open(CONSOLE_TERMINAL, &why)) {
         report_start_failure(why.empty() ? std::string("cannot open the terminal") : why);
@@ -189,3 +188,5 @@ void program_main(int argc, char** argv) {
     }
     program_start(argc, argv);
 }
+
+} // namespace kinfolio

@@ -4,6 +4,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char* const REPORTS_DESCRIPTION[] = {
     "   Reports include several categories ranging from",
     "   printing out hard copies of the cards as they",
@@ -28,3 +30,5 @@ static const MenuFrame REPORTS_MENU = {
 int reports_menu() {
     return run_menu_frame(&REPORTS_MENU);
 }
+
+} // namespace kinfolio

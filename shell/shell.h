@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // program.cpp: start-up, the run-time globals and the exit path.
 
@@ -20,7 +22,6 @@ constexpr int DATA_FILE_NAME_MAX = 43;
 extern int16_t current_year;    // year from the clock at start-up (4 digits)
 extern char today_text[22];     // "%d %s %d": day, "Jan".."Dec", year
 extern char data_file_name[44]; // stem of the data file; "" = none chosen
-extern bool disk_failed;        // a disk call failed for good: write nothing more
 extern bool quiet_filing;       // file cards without window (set by an abort with message)
 extern const char* help_topic;  // topic F1 shows
 
@@ -33,7 +34,7 @@ extern const char* help_topic;  // topic F1 shows
 // exit code 1, the terminal untouched. Never returns.
 [[noreturn]] void program_main(int argc, char** argv);
 
-// Start-up on an open console, in the order the program needs: break and
+// Start-up on an open console, in the order the program needs: the hooks, break and
 // critical-error handlers, disk_failed cleared, screen_init, init_run_state,
 // config_read, the title screen, the command-line data file name, cursor
 // hidden, then the main loop. Never returns (the loop ends through
@@ -63,7 +64,6 @@ bool program_exiting();
 // ---------------------------------------------------------------------------
 // command_line.cpp: --help, --version and unknown options, for every program.
 
-namespace kinfolio {
 enum CommandLineOption {
     OPTION_NONE,    // no option: an ordinary argument, or none at all
     OPTION_HELP,    // --help, -h
@@ -81,7 +81,15 @@ std::string version_line(const char* program);
 // output (result 0), or for an unknown option one line on standard error
 // (result 2, the exit code for a usage error). -1 when arg is no option.
 int answer_command_line_option(const char* program, const char* arg, const char* usage);
-} // namespace kinfolio
+
+// ---------------------------------------------------------------------------
+// program_hooks.cpp
+
+// Installs what the lower layers hand up to the program: abort_program as the
+// fatal-error hook, the message box as the notice hook, the disk question of the
+// guarded file calls, and the card memory as the engine's allocator. The first
+// step of program_start; tests call it when they reset the machine.
+void install_program_hooks();
 
 // ---------------------------------------------------------------------------
 // title_screen.cpp
@@ -128,7 +136,6 @@ bool help_header_matches(const char* header_text, const char* topic);
 // Shows the help text of `topic` page by page in the help window. Returns 0.
 int show_help(const char* topic);
 
-namespace kinfolio {
 // The directory of the running executable, set by program_main at start-up.
 // While it is "" (as in the tests) the help file is looked for only in the
 // current directory and along the PATH.
@@ -139,7 +146,6 @@ extern std::string help_program_dir;
 // folder a build tree keeps beside the program it built (<dir>/doc/). True
 // with the name in out (n bytes); a name that does not fit is not tried.
 bool find_help_beside_program(const std::string& dir, char* out, size_t n);
-} // namespace kinfolio
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the Reports, Files and Utilities menus.
@@ -203,3 +209,5 @@ int utilities_menu();
 // search menu comes back with it preselected; leaving the search menu without
 // a card closes the window. current_card is the card being edited. Returns 0.
 int get_card_menu();
+
+} // namespace kinfolio

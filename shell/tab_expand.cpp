@@ -4,6 +4,8 @@
 
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 size_t tab_expand(char* dst, size_t n, const char* src) {
     assert(dst != nullptr && n > 0 && src != nullptr);
     size_t out = 0;
@@ -17,3 +19,5 @@ size_t tab_expand(char* dst, size_t n, const char* src) {
     dst[out] = '\0';
     return out;
 }
+
+} // namespace kinfolio

@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 // The version of the data file layout shown beside the program's version.
 static constexpr int TITLE_FILE_VERSION_MAJOR = 1;
 static constexpr int TITLE_FILE_VERSION_MINOR = 1;
@@ -82,3 +84,5 @@ void show_title_screen() {
     put_text("\n\n", attr);
     put_text((" " + std::string(76, '-')).c_str(), attr);
 }
+
+} // namespace kinfolio

@@ -4,6 +4,8 @@
 #include "setup/setup.h"
 #include "shell/shell.h"
 
+namespace kinfolio {
+
 static const char* const UTILITIES_DESCRIPTION[] = {
     "   This is where KINFOLIO is set up to work the",
     "   way you want it to.",
@@ -35,3 +37,5 @@ static const MenuFrame UTILITIES_MENU = {
 int utilities_menu() {
     return run_menu_frame(&UTILITIES_MENU);
 }
+
+} // namespace kinfolio

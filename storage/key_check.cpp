@@ -8,6 +8,8 @@
 
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 namespace {
 
 struct PageBuf {
@@ -203,3 +205,5 @@ void dump_key_tree(int file, std::string* out) {
     *out += "\n";
     page_select_file(saved_file);
 }
+
+} // namespace kinfolio

@@ -24,6 +24,8 @@
 
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 KeyCursor* key_cursors = nullptr;
 
 namespace {
@@ -704,3 +706,5 @@ int key_delete(int key, const char* value, int32_t card) {
     key_cursors_reset(kc.tree.file);
     return db_error(status);
 }
+
+} // namespace kinfolio

@@ -20,6 +20,8 @@
 
 #include "storage/storage.h"
 
+namespace kinfolio {
+
 // The geometry of the key file that holds `key`.
 void node_tree_of_key(int key, KeyTree* tree) {
     assert(key >= 0 && key < dict_key_count);
@@ -162,3 +164,5 @@ int node_compare(const KeyTree* tree, const KeySought* sought, const uint8_t* no
     if (c != 0 || !sought->with_card) return c;
     return node_compare_addresses(sought->card, node_address(tree, node, i));
 }
+
+} // namespace kinfolio

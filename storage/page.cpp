@@ -19,9 +19,11 @@
 #include <cassert>
 #include <cstring>
 
-#include "files/files.h"
+#include "guarded/guarded.h"
 #include "platform/platform.h"
 #include "storage/storage.h"
+
+namespace kinfolio {
 
 PageZero* page_zero = nullptr;
 PageSlot* page_slots = nullptr;
@@ -390,3 +392,5 @@ int page_free(int file, int32_t page) {
     z->modified = true;
     return page_put(page);
 }
+
+} // namespace kinfolio

@@ -3,6 +3,8 @@
 // back.
 #include "cardform_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const ScreenRect CREATE_WINDOW = {20, 6, 72, 15};

@@ -3,6 +3,8 @@
 // questions, the add rows, and the index after the names were edited.
 #include "cardform_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using CardEdit = CardFormTest;

@@ -12,6 +12,8 @@
 #include "links/links.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class CardFormTest : public FamilyFileTest {
 protected:
     CardFormTest() { ground = quiet_pair_ground(FAMILY_IN_DATA_DIR); }

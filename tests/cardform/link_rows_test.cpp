@@ -3,6 +3,8 @@
 // the window scrolling over a card longer than it.
 #include "cardform_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class LinkRows : public CardFormTest {

@@ -3,6 +3,8 @@
 // that follow every name, and names too long for their fields.
 #include "cardform_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const ScreenRect FORM_WINDOW = {20, 6, 72, 13}; // the additional names' window

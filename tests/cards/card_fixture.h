@@ -9,6 +9,8 @@
 
 #include "cards/cards.h"
 
+using namespace kinfolio;
+
 // A card over a buffer of exactly 185 + capacity bytes, so that the address
 // sanitizer catches any access past it.
 struct HandCard {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace kinfolio;
+
 // The whole buffer of a card, for comparing.
 static std::vector<uint8_t> bytes_of(const DeskEntry* entry) {
     return std::vector<uint8_t>(entry->card.bytes, entry->card.bytes + CARD_HEAD_SIZE + entry->card.capacity);

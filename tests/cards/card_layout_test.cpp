@@ -6,6 +6,8 @@
 #include "cards/cards.h"
 #include "cards/card_fixture.h"
 
+using namespace kinfolio;
+
 class CardLayout : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -7,6 +7,8 @@
 #include "cards/cards.h"
 #include "cards/card_fixture.h"
 
+using namespace kinfolio;
+
 TEST(CardRecord, RelationWordsFollowTheOtherCardsSex) {
     const char* expected[3][4] = {
         {"Spouse ", "Husband", "Wife   ", "Spouse "},

@@ -11,6 +11,8 @@
 
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class DeskTest : public FamilyFileTest {
 protected:
     DeskTest() { ground = quiet_pair_ground(FAMILY_IN_WORKING_DIR); }

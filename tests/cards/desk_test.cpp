@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace kinfolio;
+
 TEST_F(DeskTest, LookingCachesAndChangingMovesToTheDesk) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy"});
     DeskEntry* two = card_get(2);

@@ -7,6 +7,8 @@
 
 #include "cards/cards.h"
 
+using namespace kinfolio;
+
 class EventLayout : public ::testing::Test {
 protected:
     void TearDown() override {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace kinfolio;
+
 namespace {
 
 class ChartPrint : public ChartsTest {

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace kinfolio;
+
 // The terminal and the program it runs are found along the PATH the test
 // started with.
 class ChartE2eTest : public ChartsTest {

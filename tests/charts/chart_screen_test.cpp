@@ -5,6 +5,8 @@
 
 #include <utility>
 
+using namespace kinfolio;
+
 // A chart line from pieces placed at their columns (blanks between).
 static std::string line_of(const std::vector<std::pair<int, std::string>>& pieces) {
     std::string line;

@@ -2,6 +2,8 @@
 // text, on real family files.
 #include "charts_fixture.h"
 
+using namespace kinfolio;
+
 using TreeTest = ChartsTest;
 
 static std::string n(int number) {

@@ -14,6 +14,8 @@
 #include "form/form.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class ChartsTest : public FamilyFileTest {
 public:
     ChartsTest() {

@@ -13,6 +13,8 @@
 #include "reports/reports.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class ComposeTest : public FamilyFileTest {
 protected:
     ComposeTest() { ground = quiet_pair_ground(FAMILY_IN_WORKING_DIR); }

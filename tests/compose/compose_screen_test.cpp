@@ -2,6 +2,8 @@
 // that add, change and delete charts.
 #include "compose_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 // The keys that type a text into a field.

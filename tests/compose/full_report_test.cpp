@@ -2,6 +2,8 @@
 // their continuation passes, and the reference data.
 #include "compose_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const int ENTER = KEY_ENTER;

@@ -1,6 +1,8 @@
 // The markers of a page header, replaced in place.
 #include "compose_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace) {

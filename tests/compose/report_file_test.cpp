@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+using namespace kinfolio;
+
 namespace {
 
 const char EXAMPLE[] = ".PEDIGREE 12\n"

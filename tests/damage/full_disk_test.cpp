@@ -7,6 +7,8 @@
 
 #include "pair/pair_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class FullDisk : public PairTest {

@@ -6,6 +6,8 @@
 
 #include "pair/pair_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class OpenAbort : public PairTest {

@@ -7,6 +7,8 @@
 
 #include "files_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using ConfigFile = FilesTest;

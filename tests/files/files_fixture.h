@@ -11,6 +11,8 @@
 
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,6 +6,8 @@
 #include "files_fixture.h"
 #include "setup/setup.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using FindOnPath = FilesTest;

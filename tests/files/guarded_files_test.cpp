@@ -11,6 +11,8 @@
 
 #include "files_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using GuardedFiles = FilesTest;

@@ -4,6 +4,8 @@
 
 #include "shell/shell.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class CardDrawing : public ImageTest {

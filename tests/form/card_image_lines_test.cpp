@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace kinfolio;
+
 namespace {
 
 const std::string EMPTY_DATE = " Date:  __ ___ ____       ";

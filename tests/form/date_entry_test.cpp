@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace kinfolio;
+
 namespace {
 
 const int LINE = 5; // the date text starts on row 5, column 4 of the base window

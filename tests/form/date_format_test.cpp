@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+using namespace kinfolio;
+
 namespace {
 
 std::string text_of(PackedDate date, int style) {

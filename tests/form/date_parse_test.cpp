@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+using namespace kinfolio;
+
 namespace {
 
 class DateParse : public ::testing::Test {

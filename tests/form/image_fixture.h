@@ -11,6 +11,8 @@
 #include "form/form.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 // n underscores, the blank of an empty field.
 inline std::string blanks(int n) {
     return std::string(size_t(n), '_');

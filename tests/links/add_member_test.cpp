@@ -2,6 +2,8 @@
 // with their thresholds and texts, and what each answer does.
 #include "links/links_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class AddMember : public LinksTest {

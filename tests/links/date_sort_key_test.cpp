@@ -5,6 +5,8 @@
 #include "form/form.h"
 #include "links/links.h"
 
+using namespace kinfolio;
+
 namespace {
 
 PackedDate gregorian(int year, int month, int day, int qualifier = DATE_EXACT) {

@@ -2,6 +2,8 @@
 // and altering links on both, and repairing links whose other half is missing.
 #include "links/links_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class LinkMaintenance : public LinksTest {

@@ -3,6 +3,8 @@
 // everything the same after the file is closed and opened again.
 #include "links/links_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class LinkMembers : public LinksTest {};

@@ -6,6 +6,8 @@
 
 #include "links/links_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class LinkRandom : public LinksTest {

@@ -13,6 +13,8 @@
 #include "links/links.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 // One card of a fixture family.
 struct Person {
     std::vector<std::string> names; // primary first, stored form "Smith,John "

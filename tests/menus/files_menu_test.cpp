@@ -6,6 +6,8 @@
 
 #include "menus_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class FilesMenuTest : public MenusTest {

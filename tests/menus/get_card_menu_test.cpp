@@ -7,6 +7,8 @@
 #include "form/form.h"
 #include "menus_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class GetCardMenuTest : public MenusTest {};

@@ -4,6 +4,8 @@
 
 #include "menus_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using MainMenuExit = MenusTest;

@@ -7,6 +7,8 @@
 
 #include "menus_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 struct FramedMenu {

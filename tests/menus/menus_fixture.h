@@ -9,6 +9,8 @@
 
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class MenusTest : public FamilyFileTest {
 public:
     MenusTest() { ground.place = FAMILY_IN_DATA_DIR; }

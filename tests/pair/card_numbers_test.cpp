@@ -2,6 +2,8 @@
 
 #include "pair/pair_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using CardNumbers = PairTest;

@@ -5,6 +5,8 @@
 // rebuilt from it at the next opening.
 #include "pair/pair_fixture.h"
 
+using namespace kinfolio;
+
 class ExitPath : public PairTest {};
 
 TEST_F(ExitPath, EveryWayOutFilesTheDesk) {

@@ -3,6 +3,8 @@
 
 #include "pair/pair_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using FileCards = PairTest;

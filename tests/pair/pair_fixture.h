@@ -10,6 +10,8 @@
 
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class PairTest : public FamilyFileTest {
 public:
     // Runs fn until it waits for a key (a message box, a question), gives the

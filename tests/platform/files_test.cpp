@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "scratch_dir.h"
 
+using namespace kinfolio;
+
 namespace {
 
 // The critical-error handler of these tests: records what it was told and

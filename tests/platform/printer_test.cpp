@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "scratch_dir.h"
 
+using namespace kinfolio;
+
 namespace {
 
 constexpr int READY = 0x90;        // selected, not busy

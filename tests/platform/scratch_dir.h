@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+using namespace kinfolio;
+
 struct ScratchDir {
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kfpfsXXXXXX").string();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace kinfolio;
+
 namespace {
 
 using CardsTest = PrintJobTest;

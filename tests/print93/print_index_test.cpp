@@ -3,6 +3,8 @@
 // in the name orders), the page filled to its length, and ESC stopping it.
 #include "print_jobs_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using IndexTest = PrintJobTest;

@@ -18,6 +18,8 @@
 #include "reports/reports.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class PrintJobTest : public FamilyFileTest {
 protected:
     PrintJobTest() { ground = quiet_pair_ground(FAMILY_IN_WORKING_DIR); }

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+using namespace kinfolio;
+
 static void put_text(int row, const std::string& text) {
     for (int col = 0; col < SCREEN_COLS; col++) {
         uint8_t ch = col < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[col]) : ' ';

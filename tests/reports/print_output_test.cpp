@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+using namespace kinfolio;
+
 namespace {
 
 class PrintOutput : public ReportsTest {};

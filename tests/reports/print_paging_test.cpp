@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace kinfolio;
+
 namespace {
 
 class PrintPaging : public ReportsTest {};

@@ -2,6 +2,8 @@
 // through the printer setup, byte for byte in the spool file.
 #include "reports_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class PrintScreen : public ReportsTest {

@@ -4,6 +4,8 @@
 // written.
 #include "reports_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class PrintTargetDialogue : public ReportsTest {

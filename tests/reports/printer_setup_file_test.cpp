@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace kinfolio;
+
 namespace {
 
 class PrinterSetupFile : public ReportsTest {

@@ -11,6 +11,8 @@
 #include "reports/reports.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class ReportsTest : public FamilyFileTest {
 protected:
     void SetUp() override {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace kinfolio;
+
 namespace {
 
 using EntryFieldTest = ScreenTest;

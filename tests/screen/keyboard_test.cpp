@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace kinfolio;
+
 namespace {
 
 using KeyboardTest = ScreenTest;

@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include "guarded/guarded.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "support/harness.h"
+
+using namespace kinfolio;
 
 class ScreenTest : public ::testing::Test {
 protected:

@@ -10,6 +10,8 @@
 
 #include "cards/desk_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using TextEditorTest = ScreenTest;

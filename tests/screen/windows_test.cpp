@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace kinfolio;
+
 namespace {
 
 // Every cell of the screen, characters and attributes.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace kinfolio;
+
 namespace {
 
 using YesNoTest = ScreenTest;

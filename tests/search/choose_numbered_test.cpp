@@ -8,6 +8,8 @@
 #include "screen/screen.h"
 #include "support/harness.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const char* const ITEMS[] = {"Biological", "Adopted", "Step"};

@@ -2,6 +2,8 @@
 // ten lines.
 #include "search/search_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class PickListTest : public SearchTest {

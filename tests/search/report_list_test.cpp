@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "support/harness.h"
 
+using namespace kinfolio;
+
 class ReportListTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,6 +11,8 @@
 
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 // A window of ten lines: rows 6..15, text from column 11.
 constexpr ScreenRect TEN_LINE_WINDOW = {10, 5, 70, 16};
 constexpr int TEN_TOP_ROW = 6;

@@ -2,6 +2,8 @@
 // name and from the desk, in choosing mode and in report mode.
 #include "search/search_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 // The window of the search menu in choosing mode: rows 10..21, from column 23.

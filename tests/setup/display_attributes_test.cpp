@@ -4,6 +4,8 @@
 
 #include "setup_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 using DisplayAttributesTest = SetupTest;

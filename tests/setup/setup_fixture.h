@@ -12,6 +12,8 @@
 #include "setup/setup.h"
 #include "support/family_file.h"
 
+using namespace kinfolio;
+
 class SetupTest : public FamilyFileTest {
 public:
     SetupTest() { ground.place = FAMILY_IN_DATA_DIR; }

@@ -5,6 +5,8 @@
 
 #include "setup_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 class SystemSetupTest : public SetupTest {

@@ -8,6 +8,8 @@
 #include "shell/shell.h"
 #include "shell_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const std::string MORE = "\xCD\xCD\xCD ... More - PRESS ANY KEY \xCD\xCD\xCD";

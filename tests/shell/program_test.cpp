@@ -10,6 +10,8 @@
 #include "shell/shell.h"
 #include "shell_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 // Runs the program's start-up with a command line and a key script.

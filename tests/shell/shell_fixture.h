@@ -16,6 +16,8 @@
 #include "shell/shell.h"
 #include "support/harness.h"
 
+using namespace kinfolio;
+
 class ShellMachine : public ::testing::Test {
 protected:
     void SetUp() override {

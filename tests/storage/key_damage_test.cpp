@@ -4,6 +4,8 @@
 
 #include "storage_fixture.h"
 
+using namespace kinfolio;
+
 namespace {
 
 constexpr int ROOT = 1024; // file offset of the root page

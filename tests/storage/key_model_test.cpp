@@ -10,6 +10,8 @@
 #include <random>
 #include <set>
 
+using namespace kinfolio;
+
 namespace {
 
 // The order of the key file: key number, value with A-Z as a-z, card.

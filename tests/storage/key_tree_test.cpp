@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace kinfolio;
+
 namespace {
 
 std::vector<std::string> values_of(const std::vector<Walked>& walked) {

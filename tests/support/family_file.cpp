@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace kinfolio;
+
 namespace {
 
 // Keys enough for whatever closing a pair at the end of a test may ask.

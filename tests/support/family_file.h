@@ -31,6 +31,8 @@
 #include "storage/storage.h"
 #include "support/harness.h"
 
+using namespace kinfolio;
+
 // A clean virtual machine with the screen up, no tracked files, the built-in
 // configuration (no data or index directory) and no disk failure: where the
 // tests of files and of the family file start.

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+using namespace kinfolio;
+
 class Clock : public ::testing::Test {
 protected:
     void TearDown() override { clock_use_real(); }

@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+using namespace kinfolio;
+
 static bool all_zero(const void* p, size_t n) {
     const unsigned char* bytes = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; i++)

@@ -8,6 +8,8 @@
 
 #include "platform/console_backend.h"
 
+using namespace kinfolio;
+
 static int hooked_code = -1;
 static void returning_hook(int code) {
     hooked_code = code;

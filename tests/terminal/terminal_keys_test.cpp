@@ -5,6 +5,8 @@
 
 #include "platform/console_backend.h"
 
+using namespace kinfolio;
+
 struct CharCase {
     uint32_t value; // what the terminal library read
     int erase_char; // the tty's erase character

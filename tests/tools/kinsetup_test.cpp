@@ -15,6 +15,8 @@
 #include "support/harness.h"
 #include "tools/tool_run.h"
 
+using namespace kinfolio;
+
 namespace {
 
 const std::string COLOUR_BYTES = "\x4F\x1F\x1F\x74\x0E\x0E";

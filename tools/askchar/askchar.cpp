@@ -19,6 +19,8 @@
 #include "shell/shell.h"
 #include "tools/console/tty.h"
 
+namespace kinfolio {
+
 constexpr int STDERR_HANDLE = 2;
 constexpr int SHOWN_ARGUMENT_CHARS = 20; // of a refused argument, in its message
 
@@ -118,8 +120,7 @@ static void report_bad_kind(const char* kind) {
     fs_write(STDERR_HANDLE, text.data(), text.size());
 }
 
-namespace kinfolio {
-
+// The usage --help shows.
 const char ASKCHAR_USAGE[] = "usage: askchar KIND [PROMPT]\n"
                              "       askchar --help | --version\n"
                              "\n"
@@ -139,9 +140,11 @@ const char ASKCHAR_USAGE[] = "usage: askchar KIND [PROMPT]\n"
 
 } // namespace kinfolio
 
+using namespace kinfolio;
+
 int main(int argc, char** argv) {
     if (argc < 2) { return 0; }
-    int answered = kinfolio::answer_command_line_option("askchar", argv[1], kinfolio::ASKCHAR_USAGE);
+    int answered = answer_command_line_option("askchar", argv[1], ASKCHAR_USAGE);
     if (answered >= 0) { return answered; }
     AskQuestion question;
     if (!askchar_parse(argv[1], &question)) {

@@ -3,6 +3,8 @@
 // exit code that encodes the choice.
 #pragma once
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // askchar.cpp
 
@@ -31,3 +33,5 @@ bool askchar_parse(const char* kind, AskQuestion* question);
 // Asks the question on the open console (the hint, the keys, the echo and the
 // line end) and returns the exit code of the choice.
 int askchar_ask(const AskQuestion* question);
+
+} // namespace kinfolio

@@ -14,6 +14,8 @@
 
 #include "platform/platform.h"
 
+namespace kinfolio {
+
 constexpr uint8_t TTY_ATTR = 0x07; // light grey on black, the console's own colours
 constexpr int TTY_TAB = 8;         // tab stops every 8 columns
 constexpr int TTY_BELL_HZ = 800;
@@ -212,3 +214,5 @@ std::string tty_transcript() {
     }
     return out;
 }
+
+} // namespace kinfolio

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // tty.cpp
 
@@ -63,3 +65,5 @@ int tty_read_key();
 // trailing blanks removed, each ended by "\n" (the cursor's row only when it
 // holds text). Empty on the plain streams.
 std::string tty_transcript();
+
+} // namespace kinfolio

@@ -284,7 +284,7 @@ DeskEntry* make_card(const SamplePerson& person) {
 
     char why[200];
     if (check_card_layout(card, why, sizeof why) != 1) fail(std::string("card layout: ") + why);
-    for (const std::string& name : names) add_name_keys(name.c_str(), card_number(card));
+    if (add_card_name_keys(card, card_number(card)) != 0) fail("the index is full");
     desk[desk_count++] = entry;
     return entry;
 }
@@ -379,6 +379,7 @@ int run(int argc, char** argv) {
 
     std::string why;
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no console: " + why);
+    install_program_hooks(); // the fatal-error and notice hooks, as the program installs them
     screen_init();
     init_run_state();
     config_set_defaults(); // the pair goes into FOLDER whatever a kinfolio.cfg says

@@ -22,6 +22,8 @@
 #include "shell/shell.h"
 #include "tools/console/tty.h"
 
+namespace kinfolio {
+
 static const char* const INTRODUCTION[] = {
     "\n\t\tKINFOLIO Configuration Setup Utility\n",
     "\n\tYou will now answer three simple questions to get",
@@ -163,8 +165,7 @@ int kinsetup_run() {
     return code;
 }
 
-namespace kinfolio {
-
+// The usage --help shows.
 const char KINSETUP_USAGE[] = "usage: kinsetup\n"
                               "       kinsetup --help | --version\n"
                               "\n"
@@ -181,10 +182,12 @@ const char KINSETUP_USAGE[] = "usage: kinsetup\n"
 
 } // namespace kinfolio
 
+using namespace kinfolio;
+
 // Arguments other than the options are ignored.
 int main(int argc, char** argv) {
     if (argc > 1) {
-        int answered = kinfolio::answer_command_line_option("kinsetup", argv[1], kinfolio::KINSETUP_USAGE);
+        int answered = answer_command_line_option("kinsetup", argv[1], KINSETUP_USAGE);
         if (answered >= 0) return answered;
     }
     tty_open();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace kinfolio {
+
 // ---------------------------------------------------------------------------
 // kinsetup.cpp
 
@@ -22,3 +24,5 @@ int kinsetup_run();
 // field by field in file order, stopping at the first short write. Failures are
 // told on the console; there is no retry.
 void kinsetup_write_config();
+
+} // namespace kinfolio
