@@ -11,22 +11,13 @@
 
 #include "cards/cards.h"
 #include "files/files.h"
+#include "form/form.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
-
-int16_t current_year = 0;
-char today_text[22] = "";
-char data_file_name[44] = "";
-bool quiet_filing = false;
-const char* help_topic = "main";
-
-static const char* const MONTH_ABBREVIATIONS[12] = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
-};
 
 // Set while the exit path closes the data file pair: a fatal error met while
 // it files the cards must not start filing them again (it would never end).
@@ -49,11 +40,7 @@ static bool reset_card_state_for_start() {
 }
 
 void init_run_state() {
-    int year = 0, month = 0, day = 0;
-    clock_local_date(&year, &month, &day);
-    current_year = static_cast<int16_t>(year);
-    const char* month_text = (month >= 1 && month <= 12) ? MONTH_ABBREVIATIONS[month - 1] : "???";
-    std::snprintf(today_text, sizeof today_text, "%d %s %d", day, month_text, year);
+    set_today_from_clock();
 
     if (!reset_card_state_for_start()) abort_program("insufficient memory for program");
 }

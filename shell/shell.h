@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace kinfolio {
 
 // ---------------------------------------------------------------------------
@@ -14,16 +16,6 @@ namespace kinfolio {
 constexpr int VERSION_MAJOR = 1;
 constexpr int VERSION_MINOR = 7;
 constexpr int DESK_TABLE_SIZE = 100;
-
-// The longest data file stem the command line may give (data_file_name holds
-// one more byte for the terminating zero).
-constexpr int DATA_FILE_NAME_MAX = 43;
-
-extern int16_t current_year;    // year from the clock at start-up (4 digits)
-extern char today_text[22];     // "%d %s %d": day, "Jan".."Dec", year
-extern char data_file_name[44]; // stem of the data file; "" = none chosen
-extern bool quiet_filing;       // file cards without window (set by an abort with message)
-extern const char* help_topic;  // topic F1 shows
 
 // The program as build/kinfolio runs it: answers --help and --version (exit
 // code 0) and refuses an unknown option (exit code 2) without touching the
@@ -91,6 +83,20 @@ int answer_command_line_option(const char* program, const char* arg, const char*
 // step of program_start; tests call it when they reset the machine.
 void install_program_hooks();
 
+// The critical-error handler the program installs: the question of the screen
+// (ask_critical_error); giving the disk up sets disk_failed and fails the call.
+int critical_error_handler(const CriticalErrorInfo* info);
+// At start-up: the critical-error handler (Ctrl+C and Ctrl+Break are already
+// ignored by the platform).
+void install_break_handlers();
+
+// ---------------------------------------------------------------------------
+// hot_keys.cpp
+
+// Registers the hot keys (Alt+P, Alt+M, Alt+D, F1) with the key reader and the
+// screen print as its print-screen handler (install_program_hooks does).
+void install_hot_keys();
+
 // ---------------------------------------------------------------------------
 // title_screen.cpp
 
@@ -114,20 +120,13 @@ extern const char MAIN_TOP_LINE[];  // " ESC - Exit Program "
 int main_menu_dispatch(int key);
 
 // ---------------------------------------------------------------------------
-// tab_expand.cpp
-
-// Copies src into dst of n bytes (at most n - 1 characters and the zero),
-// replacing each tab by blanks up to the next column that is a multiple of 8.
-// Returns the length written.
-size_t tab_expand(char* dst, size_t n, const char* src);
-
-// ---------------------------------------------------------------------------
 // help_viewer.cpp
 
 constexpr int HELP_PAGE_LINES = 16; // text rows after the first of a page
 constexpr int HELP_LINE_MAX = 79;   // longest piece of a help file line read at once
 
 extern char help_file_name[65]; // the help file found along the PATH; "" = not yet found
+extern bool in_help;            // the help viewer runs: F1 is an ordinary key meanwhile
 
 // True when a header's text (what follows the ".") begins with topic, letters
 // compared without regard to case.
