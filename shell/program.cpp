@@ -134,7 +134,32 @@ void program_start(int argc, char** argv) {
     main_loop();
 }
 
+// The usage --help shows.
+const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
+                              "       kinfolio --help | --version\n"
+                              "\n"
+                              "KINFOLIO keeps a card for each relative in the family file NAME.CRD and its\n"
+                              "name index NAME.KEY, links the cards as spouses, parents and children, and\n"
+                              "shows and prints ancestor and descendant charts, indexes and reports.\n"
+                              "NAME is the file's stem, without directory or extension (at most 43\n"
+                              "characters); without it the program asks for a family file when one is\n"
+                              "first needed. It runs in a terminal of at least 80 x 25; F1 shows help on\n"
+                              "every screen and ESC at the main menu saves the cards and leaves.\n"
+                              "\n"
+                              "  -h, --help     show this text and exit\n"
+                              "  -V, --version  show the version and exit\n"
+                              "\n"
+                              "kinfolio.cfg and kinfolio.hlp are looked for in the current directory and\n"
+                              "along PATH; the help file also in the program's data folder\n"
+                              "(PREFIX/share/kinfolio), which holds the sample family SAMPLE.CRD and\n"
+                              "SAMPLE.KEY: copy both into a folder and start \"kinfolio SAMPLE\" there.\n"
+                              "See kinfolio(1), kinsetup(1) and askchar(1).\n";
+
 void program_main(int argc, char** argv) {
+    if (argc > 1) {
+        int code = answer_command_line_option("kinfolio", argv[1], KINFOLIO_USAGE);
+        if (code >= 0) platform_exit(code);
+    }
     // A data file name that does not fit in data_file_name is refused before
     // the screen opens: cutting it would silently open or create another file.
     if (argc > 1 && argv[1] != nullptr && std::strlen(argv[1]) > DATA_FILE_NAME_MAX) {
@@ -142,6 +167,7 @@ void program_main(int argc, char** argv) {
                              " characters");
         platform_exit(1);
     }
+    help_program_dir = platform_program_dir();
     std::string why;
     if (!console_open(CONSOLE_TERMINAL, &why)) {
         report_start_failure(why.empty() ? std::string("cannot open the terminal") : why);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -16,8 +17,10 @@ constexpr int VERSION_MAJOR = 1;
 constexpr int VERSION_MINOR = 7;
 constexpr int DESK_TABLE_SIZE = 100;
 
-// The program as build/kinfolio runs it: checks the command line, opens the
-// terminal console and runs program_start. A console that cannot be opened (no
+// The program as build/kinfolio runs it: answers --help and --version (exit
+// code 0) and refuses an unknown option (exit code 2) without touching the
+// terminal, checks the data file name, notes the program's directory for the
+// help file, opens the terminal console and runs program_start. A console that cannot be opened (no
 // terminal on standard input, TERM unset or unknown) or a data file name longer
 // than DATA_FILE_NAME_MAX is reported on standard error and ends the process with
 // exit code 1, the terminal untouched. Never returns.
@@ -49,6 +52,27 @@ void close_open_pair_for_exit();
 // then (the terminal closed at the filing window) must let that close finish
 // rather than start the exit again.
 bool program_exiting();
+
+// ---------------------------------------------------------------------------
+// command_line.cpp: --help, --version and unknown options, for every program.
+
+enum CommandLineOption {
+    OPTION_NONE,    // no option: an ordinary argument, or none at all
+    OPTION_HELP,    // --help, -h
+    OPTION_VERSION, // --version, -V
+    OPTION_UNKNOWN  // any other argument that begins with "-" (a lone "-" is none)
+};
+
+// What the argument (nullptr = none) asks for.
+CommandLineOption command_line_option(const char* arg);
+
+// "<program> 1.07 (family file version 1.1)" and a line end.
+std::string version_line(const char* program);
+
+// Answers the option in arg: the usage text or the version line on standard
+// output (result 0), or for an unknown option one line on standard error
+// (result 2, the exit code for a usage error). -1 when arg is no option.
+int answer_command_line_option(const char* program, const char* arg, const char* usage);
 
 // ---------------------------------------------------------------------------
 // program_hooks.cpp
@@ -110,6 +134,17 @@ bool help_header_matches(const char* header_text, const char* topic);
 
 // Shows the help text of `topic` page by page in the help window. Returns 0.
 int show_help(const char* topic);
+
+// The directory of the running executable, set by program_main at start-up.
+// While it is "" (as in the tests) the help file is looked for only in the
+// current directory and along the PATH.
+extern std::string help_program_dir;
+
+// Looks for the help file that was installed with the program in `dir`: first
+// in the data folder beside it (<dir>/../share/kinfolio/), then in the doc/
+// folder a build tree keeps beside the program it built (<dir>/doc/). True
+// with the name in out (n bytes); a name that does not fit is not tried.
+bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the Reports, Files and Utilities menus.
