@@ -99,9 +99,9 @@ void release_engine() {
 
 // Creates engine file `file` empty: page zero and, for a key file, an empty root.
 // A key file is born with a stamp that disagrees with `stamp` (0, as every
-// version writes it, or its complement when `stamp` is 0), so that until it is
-// filled and closed or checkpointed a crash leaves it disagreeing with its card
-// file: it counts as marked "being changed" from the start.
+// version writes it, or its complement when `stamp` is 0), so that a crash
+// before it is filled and closed or checkpointed leaves it disagreeing with a
+// card file stamped `stamp`.
 // Ends the program when the file cannot be created.
 int create_engine_file(int file, uint32_t stamp) {
     FileDef* f = &dict_files[file];
@@ -259,7 +259,9 @@ int db_initialize(const char* mode, uint32_t stamp) {
     for (int i = 0; i < dict_file_count; i++) {
         page_zero[i].update_stamp = stamp;
         page_zero[i].modified = true;
-        page_zero[i].marked = dict_files[i].type == 'k';
+        // The stamp on disk disagrees with `stamp` but may agree with the card
+        // file (a new pair): the first change writes the mark all the same.
+        page_zero[i].marked = false;
     }
     return db_error(DB_OK);
 }
