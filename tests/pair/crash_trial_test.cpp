@@ -248,7 +248,8 @@ TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
     // Kill points spread evenly, and the first calls after each save (where a
     // stale index used to be trusted).
     std::set<long> points;
-    for (int i = 1; i <= KILL_POINTS; i++) points.insert(std::max(1L, whole.total_writes * i / (KILL_POINTS + 1)));
+    for (int i = 1; i <= KILL_POINTS; i++)
+        points.insert(std::max(1L, whole.total_writes * i / (KILL_POINTS + 1)));
     for (long at : whole.saves_at) {
         points.insert(at + 1);
         points.insert(at + 2);
