@@ -1,28 +1,40 @@
-// Memory for cards and working tables, with the release policy that makes room
-// when the budget runs short.
+// The desk's memory function: every allocation of cards and working tables, and
+// (installed as the program's memory function) every window, editor line and
+// index page of the layers below, with the release policy that makes room when
+// the budget runs short.
 //
 // What is given up, in this order, trying again after each release:
 //   1. the cache, from its last slot (a pinned last card changes places with the
 //      first unpinned card from the front first; all pinned: next step);
 //   2. unpinned Unchanged and Saved desk cards, from the last slot down to slot 1
 //      (slot 0 stays), the last desk entry moving into each freed slot;
-//   3. once: every change filed quietly, then step 2 again (the filed cards are
-//      Saved now).
+//   3. once: every change filed quietly (the filing function the application
+//      installs), then step 2 again (the filed cards are Saved now).
 // New and Changed cards are never released before they are filed.
+//
+// An allocation made while the filing runs (the filing walks the desk) gives up
+// cache cards only: releasing a desk card would move the desk under it.
 #include <cassert>
 #include <cstdint>
 
 #include "cards/cards.h"
-#include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 
+// Files every change quietly; nullptr until the application installs it.
+static CardFilingFunction filing_function = nullptr;
+
 // Set while the policy files changes: an allocation made by the filing itself
-// must not start filing again.
+// must not file again, nor release desk cards.
 static bool filing_for_memory = false;
+
+CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes) {
+    CardFilingFunction previous = filing_function;
+    filing_function = file_changes;
+    return previous;
+}
 
 // Step 1: releases one cache card. False when none can go.
 static bool release_cache_card() {
@@ -55,6 +67,14 @@ static bool release_desk_card(int* slot) {
     return false;
 }
 
+// Step 3: files every change through the installed filing function.
+static void file_changes_for_memory() {
+    message_box("Saving changed cards, Removing some from desk");
+    filing_for_memory = true;
+    filing_function();
+    filing_for_memory = false;
+}
+
 void* card_memory_alloc(const char* what, size_t count, size_t size) {
     assert(what);
     if (size != 0 && count > SIZE_MAX / size) {
@@ -70,9 +90,9 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
         if (block) return block;
     }
 
-    if (desk_count > 0) {
+    if (desk_count > 0 && !filing_for_memory) {
         message_box("Need more memory, Removing unchanged cards from desk");
-        bool filed = filing_for_memory;
+        bool filed = filing_function == nullptr;
         int slot = desk_count - 1;
         for (;;) {
             while (release_desk_card(&slot)) {
@@ -81,13 +101,7 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
             }
             if (filed) break;
             filed = true;
-            message_box("Saving changed cards, Removing some from desk");
-            bool was_quiet = quiet_filing;
-            quiet_filing = true;
-            filing_for_memory = true;
-            file_cards();
-            filing_for_memory = false;
-            quiet_filing = was_quiet;
+            file_changes_for_memory();
             block = mem_alloc(n); // filing may have given memory back
             if (block) return block;
             slot = desk_count - 1;

@@ -175,4 +175,12 @@ int file_cards() {
     return all_written ? 1 : 0;
 }
 
+int file_cards_quietly() {
+    bool was_quiet = quiet_filing;
+    quiet_filing = true;
+    int result = file_cards();
+    quiet_filing = was_quiet;
+    return result;
+}
+
 } // namespace kinfolio

@@ -249,6 +249,9 @@ constexpr int CARD_WARNING = 2000;
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
 // the user gave up for lack of space, a damaged card was held back).
 int file_cards();
+// file_cards with quiet_filing set for its time: the filing the desk's memory
+// policy falls back on when memory runs short.
+int file_cards_quietly();
 // Writes the main record and every expansion record of one card: 1 / 0. A card
 // that is not deleted must pass check_card_layout, or nothing is written.
 int card_write(DeskEntry* entry);

@@ -126,6 +126,7 @@ void abort_program(const char* message) {
 }
 
 void program_start(int argc, char** argv) {
+    install_memory_policy();
     install_break_handlers();
     disk_failed = false;
     quiet_filing = false;

@@ -60,6 +60,13 @@ void close_open_pair_for_exit();
 bool program_exiting();
 
 // ---------------------------------------------------------------------------
+// memory_policy.cpp
+
+// Installs the desk's memory function as the program's memory function, and the
+// quiet filing of changed cards as what it falls back on. Start-up runs it first.
+void install_memory_policy();
+
+// ---------------------------------------------------------------------------
 // title_screen.cpp
 
 // Draws the screen frame and the title in the base window; the frame stays

@@ -19,7 +19,6 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
-#include "cards/cards.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -187,11 +186,11 @@ void* db_alloc(size_t bytes) {
     // short budget releases unchanged cards (or files changed ones) to make
     // room. That filing writes only the card file: it never comes back into
     // the engine.
-    return card_memory_alloc("Index", 1, bytes);
+    return mem_request("Index", 1, bytes);
 }
 
 void db_free(void* block) {
-    card_memory_free(block);
+    mem_free(block);
 }
 
 const char* db_error_text(int code) {

@@ -52,6 +52,7 @@ void harness_reset() {
     clock_set_seconds(HARNESS_SECONDS);
     clock_set_date(HARNESS_YEAR, HARNESS_MONTH, HARNESS_DAY);
     mem_set_budget(HARNESS_MEMORY_BUDGET);
+    mem_set_function(nullptr);
 }
 
 FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& keys) {
