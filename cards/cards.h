@@ -515,6 +515,15 @@ using CardFilingFunction = int (*)();
 CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes);
 
 // ---------------------------------------------------------------------------
+// card_name_keys.cpp: the index keys of every name of a card.
+
+// Inserts both name keys of every name in the card's names block, in order;
+// returns how many inserts failed (the caller shows " INDEX FULL" for each).
+int add_card_name_keys(const CardRecord* card, int32_t number);
+// Deletes both name keys of every name of the card.
+void remove_card_name_keys(const CardRecord* card, int32_t number);
+
+// ---------------------------------------------------------------------------
 // card_summary.cpp
 
 // Fills the summary of card `number` (number, first 30 characters of the

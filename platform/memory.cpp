@@ -6,7 +6,6 @@
 //   offset 0, size_t: the bytes asked for (what the block takes from the budget)
 //   offset 8, uint64_t: the budget generation the block was drawn from
 // The header is a multiple of the largest alignment so that the block keeps it.
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,21 +80,6 @@ void mem_free(void* p) {
 size_t mem_available() {
     mem_ready();
     return mem_state.budget - mem_state.used;
-}
-
-// The application's memory function; nullptr until it installs one.
-static MemoryFunction memory_function = nullptr;
-
-MemoryFunction mem_set_function(MemoryFunction function) {
-    MemoryFunction previous = memory_function;
-    memory_function = function;
-    return previous;
-}
-
-void* mem_request(const char* what, size_t count, size_t size) {
-    if (memory_function != nullptr) return memory_function(what, count, size);
-    if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    return mem_alloc(count * size);
 }
 
 void mem_set_budget(size_t bytes) {

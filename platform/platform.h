@@ -181,19 +181,6 @@ size_t mem_available();
 // budget large enough that a full file never meets memory pressure.
 void mem_set_budget(size_t bytes);
 
-// The memory function: what every layer asks for cards, tables, window storage,
-// editor lines and index pages. The application installs one at start-up that
-// makes room when the budget is spent (it gives up cached and unchanged cards,
-// files changed ones) and tells the user when none can be had, naming the
-// request by `what`. It returns count x size zero-filled bytes or nullptr.
-using MemoryFunction = void* (*)(const char* what, size_t count, size_t size);
-// Installs the memory function; nullptr leaves the budget alone to answer
-// (nullptr when it is spent, no message). Returns the one it replaces.
-MemoryFunction mem_set_function(MemoryFunction function);
-// count x size zero-filled bytes through the memory function, or nullptr; the
-// block goes back with mem_free.
-void* mem_request(const char* what, size_t count, size_t size);
-
 // ---------------------------------------------------------------------------
 // files.cpp: file handles, streams, directories and disk space.
 //

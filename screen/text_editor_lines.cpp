@@ -1,15 +1,18 @@
-// The lines of the text editor: a doubly linked list of cell arrays drawn from
-// the program's memory function. A line holds capacity + 2 cells; its text ends at its last
-// non-blank cell and every cell after that is the blank cell. Reads beyond the
-// cells see blanks, and every write first makes its index a cell of the line.
+// The lines of the text editor: a doubly linked list of cell arrays drawn
+// through the memory hook (the desk's memory, which may release cards). A line
+// holds capacity + 2 cells; its text ends at its last non-blank cell and every
+// cell after that is the blank cell. Reads beyond the cells see blanks, and
+// every write first makes its index a cell of the line.
 #include "screen/screen.h"
 
 #include <cassert>
 #include <cstring>
 
+#include "platform/hooks.h"
+
 namespace kinfolio {
 
-// What the memory function names when it cannot give a line.
+// What the memory hook names when it cannot give a line.
 static const char EDIT_MEMORY_WHAT[] = "Building Edit Image";
 
 // A line's cells are counted in 16 bits (capacity + 2 at most 65537).
@@ -30,10 +33,10 @@ static int cell_count(const EditLine* line) {
     return line->capacity + 2;
 }
 
-// count cells from the memory function, all blank; nullptr on memory trouble.
+// count cells from the memory hook, all blank; nullptr on memory trouble.
 static uint16_t* cells_new(int count) {
-    auto* cells =
-        static_cast<uint16_t*>(mem_request(EDIT_MEMORY_WHAT, static_cast<size_t>(count), sizeof(uint16_t)));
+    auto* cells = static_cast<uint16_t*>(
+        memory_request(EDIT_MEMORY_WHAT, static_cast<size_t>(count), sizeof(uint16_t)));
     if (!cells) return nullptr;
     uint16_t blank = editor_blank_cell();
     for (int i = 0; i < count; i++) cells[i] = blank;
@@ -44,7 +47,7 @@ static uint16_t* cells_new(int count) {
 EditLine* editor_line_new(int n) {
     int count = (n > text_editor.width ? n : text_editor.width) + EDIT_LINE_SLACK;
     if (count > LINE_CELL_LIMIT) return nullptr;
-    auto* line = static_cast<EditLine*>(mem_request(EDIT_MEMORY_WHAT, 1, sizeof(EditLine)));
+    auto* line = static_cast<EditLine*>(memory_request(EDIT_MEMORY_WHAT, 1, sizeof(EditLine)));
     if (!line) return nullptr;
     line->cells = cells_new(count);
     if (!line->cells) {

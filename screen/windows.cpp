@@ -9,7 +9,7 @@
 //      under its `outer` rectangle as they were when it opened.
 //   4. Windows are strictly nested: only the top window is ever closed.
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 
 #include <cassert>
 #include <cstring>
@@ -46,12 +46,12 @@ void screen_init() {
     clear_window();
 }
 
-// Storage for a window's saved cells, through the program's memory function,
-// which gives up cards to make room and says so when it cannot. When none can
-// be had even so, the program cannot go on.
+// Storage for a window's saved cells, through the memory hook, which gives up
+// cards to make room and says so when it cannot. When none can be had even so,
+// the program cannot go on.
 uint8_t* window_memory_alloc(size_t n) {
-    void* p = mem_request(WINDOW_MEMORY_WHAT, n, 1);
-    if (p == nullptr) abort_program(WINDOW_MEMORY_WHAT);
+    void* p = memory_request(WINDOW_MEMORY_WHAT, n, 1);
+    if (p == nullptr) fatal_error(WINDOW_MEMORY_WHAT);
     return static_cast<uint8_t*>(p);
 }
 
@@ -64,7 +64,7 @@ void push_window(ScreenRect rect) {
     assert(rect.left <= rect.right && rect.right < SCREEN_COLS);
     assert(rect.top <= rect.bottom && rect.bottom < SCREEN_ROWS);
     // The stack is full: opening would overwrite whatever lies past it.
-    if (window_top + 1 >= WINDOW_STACK_SIZE) abort_program("Too many windows open");
+    if (window_top + 1 >= WINDOW_STACK_SIZE) fatal_error("Too many windows open");
 
     int width = rect_width(rect);
     int height = rect_height(rect);

@@ -417,15 +417,13 @@ TEST_F(TextEditorTest, TypingIntoAFullBufferCutsTheTextAndSaysSo) {
 
 TEST_F(TextEditorTest, MemoryTroubleLeavesTheTextAsItWas) {
     open_editor_window();
-    // Room for exactly one line: loading works, a second line cannot be had,
-    // and the Return that needed it does nothing more. (Without the program's
-    // memory policy the budget answers alone, with no message box.)
+    // Room for exactly one line: loading works, a second line cannot be had.
     mem_set_budget(sizeof(EditLine) + (70 + EDIT_LINE_SLACK) * sizeof(uint16_t));
-    Edited e = edit("abc", {KEY_ENTER, 'X', KEY_ESC}, true);
+    Edited e = edit("abc", {KEY_ENTER, KEY_ENTER, 'X', KEY_ESC}, true);
     EXPECT_EQ(e.text, "Xabc");
     // Not even one line: the text is left alone and editing ends at once.
     mem_set_budget(16);
-    Edited none = edit("abc\ndef", {}, true);
+    Edited none = edit("abc\ndef", {KEY_ENTER}, true);
     EXPECT_EQ(none.text, "abc\ndef");
     EXPECT_EQ(none.key, KEY_ESC);
     EXPECT_FALSE(text_changed);

@@ -16,7 +16,6 @@ constexpr int CLOSING_ANSWERS = 20;
 
 void family_machine_reset() {
     harness_reset();
-    install_memory_policy();
     screen_init();
     guarded_files_reset();
     config_set_defaults(); // clears the data and index directories too

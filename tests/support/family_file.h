@@ -33,9 +33,9 @@
 
 using namespace kinfolio;
 
-// A clean virtual machine with the screen up, the program's memory policy, no
-// tracked files, the built-in configuration (no data or index directory) and no
-// disk failure: where the tests of files and of the family file start.
+// A clean virtual machine with the screen up, no tracked files, the built-in
+// configuration (no data or index directory) and no disk failure: where the
+// tests of files and of the family file start.
 void family_machine_reset();
 
 // The working directory and PATH a test found, for leave_test_dir.
