@@ -555,17 +555,6 @@ bool file_is_empty_notice();
 void peek_card(int number);
 
 // ---------------------------------------------------------------------------
-// choose_numbered.cpp: the numbered choice among a few texts, in place.
-
-// Lists the items below the cursor's line as "  1 - text" and lets the user pick
-// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
-// *index (in and out) is the chosen item, 0-based; an index outside the items
-// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
-// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
-// (Shift+Tab).
-int choose_numbered(const char* const* items, int count, int* index);
-
-// ---------------------------------------------------------------------------
 // report_list.cpp: the cards chosen for a report, in the order they were added.
 // It lives for the whole run; reports read it, "Erase List" empties it, and a
 // caller that needs it for another choice saves a copy and puts it back.

@@ -344,6 +344,17 @@ int confirm_entry(int line);
 int next_field_index(int key, int index);
 
 // ---------------------------------------------------------------------------
+// choose_numbered.cpp: the numbered choice among a few texts, in place.
+
+// Lists the items below the cursor's line as "  1 - text" and lets the user pick
+// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
+// *index (in and out) is the chosen item, 0-based; an index outside the items
+// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
+// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
+// (Shift+Tab).
+int choose_numbered(const char* const* items, int count, int* index);
+
+// ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
 
 constexpr int RETRY = CRITICAL_RETRY; // try the operation again
