@@ -133,7 +133,8 @@ extern Window* current_window; // &window_stack[window_top]
 // Once at start-up: hides the cursor, makes the base window full-screen and
 // clears it.
 void screen_init();
-// Storage for a window's saved cells; ends the program when none can be had.
+// Storage for a window's saved cells through the program's memory function
+// (which may release cards to make room); ends the program when none can be had.
 uint8_t* window_memory_alloc(size_t n);
 void window_memory_free(uint8_t* p);
 // Opens a bare window over rect, saving what lies under it. An eleventh
@@ -341,6 +342,17 @@ int ask_yes_no(int default_answer, int* answer);
 int confirm_entry(int line);
 // The next field of a form: Enter index + 1, Up index - 1, Down -1, else 0.
 int next_field_index(int key, int index);
+
+// ---------------------------------------------------------------------------
+// choose_numbered.cpp: the numbered choice among a few texts, in place.
+
+// Lists the items below the cursor's line as "  1 - text" and lets the user pick
+// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
+// *index (in and out) is the chosen item, 0-based; an index outside the items
+// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
+// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
+// (Shift+Tab).
+int choose_numbered(const char* const* items, int count, int* index);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
