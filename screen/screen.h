@@ -512,9 +512,11 @@ int editor_word_start(const EditLine* line, int column);
 // ---------------------------------------------------------------------------
 // text_editor_keys.cpp: typing and the command keys.
 
-// Types ch (32..126) at the cursor in the current mode.
+// Types ch (32..126, or a code page byte 128..254) at the cursor in the current mode.
 void editor_type(int ch);
-// Runs the command of a key; unknown keys do nothing.
+// Runs the command of a key; types a code page byte 128..254 other than 138 (a
+// stored text's line end), refuses 138 and a character the code page lacks with
+// the refusal tone; other keys do nothing.
 void editor_command(int key);
 // Deletes the character at the cursor, joining the next line when the cursor
 // stood beyond the line's text (or on its only character in column 0).
