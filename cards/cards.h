@@ -545,6 +545,10 @@ void peek_card(int number);
 // replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
 // (Shift+Tab).
 int choose_numbered(const char* const* items, int count, int* index);
+// choose_numbered that also ends on the keys of `extra_keys` (a list ended by
+// 0): such a key leaves the list on screen as it stands and is returned as it
+// is, with *index the item highlighted.
+int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
 
 // ---------------------------------------------------------------------------
 // report_list.cpp: the cards chosen for a report, in the order they were added.

@@ -12,6 +12,10 @@ namespace kinfolio {
 char top_line_text[81] = "";
 char bottom_line_text[81] = "";
 
+const char CHOICE_KEYS_LINE[] = "\x19 - Down   \x18 - Up   RTN - Selection";
+const char YES_NO_KEYS_LINE[] = "Y - Yes   N - No   RTN - Accept";
+const char FIELD_KEYS_LINE[] = "RTN - Accept";
+
 // Keeps a copy of text in a prompt-line buffer (text may be that buffer).
 static void remember(char* kept, const char* text) {
     if (kept == text) return;

@@ -202,6 +202,11 @@ extern char bottom_line_text[81]; // the text last given to show_bottom_line
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
 
+// The bottom lines of the common questions, for the dialogues that ask them.
+extern const char CHOICE_KEYS_LINE[]; // a numbered choice
+extern const char YES_NO_KEYS_LINE[]; // a yes/no answer
+extern const char FIELD_KEYS_LINE[];  // an entry field
+
 // ---------------------------------------------------------------------------
 // message_box.cpp: the centred boxes on rows 10..13 and the info window.
 
@@ -298,6 +303,9 @@ extern bool file_name_chars; // fields accept only file-name characters meanwhil
 // width characters at logical (line, col) of the current window. Returns
 // KEY_ENTER, KEY_ESC, KEY_UP or KEY_DOWN (Tab as Enter, Shift+Tab as Up).
 int edit_field(int line, int col, char* text, int width, uint8_t attr);
+// edit_field for a field of the card image: when the field is left empty it is
+// drawn as the image draws an empty field (width underscores in text_attr).
+int edit_form_field(int line, int col, char* text, int width, uint8_t attr);
 // The key a field ends with when `key` is pressed in it: KEY_ENTER, KEY_ESC,
 // KEY_UP or KEY_DOWN (Tab counts as Enter, Shift+Tab as Up); 0 for a key that
 // does not end a field.
