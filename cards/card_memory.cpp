@@ -16,7 +16,6 @@
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

@@ -5,67 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "guarded/guarded.h"
 #include "platform/platform.h"
 
 namespace kinfolio {
-
-// ---------------------------------------------------------------------------
-// guarded_files.cpp: every file access of the program, with the disk check.
-//
-// Each call tests disk_failed before and after the machine's call; when it is
-// set the program ends through abort_program with the system's text for the
-// last error. Handles are -1 on failure.
-//
-// A file opened through these calls is tracked: an empty marker file is made
-// beside it ("%08d.tmp" from a counter that only grows) and its time stamp kept.
-// Before each access the marker must still be there with the same time stamp;
-// otherwise the user is asked for the right disk until it is. Closing deletes
-// the marker. At most MAX_TRACKED_FILES are tracked; more files work untracked.
-
-constexpr int MAX_TRACKED_FILES = 6;
-constexpr uint32_t VERIFY_TICKS = 54; // about three seconds of PC timer ticks
-constexpr int TRACKED_PATH_SIZE = 65; // a tracked path holds at most 64 characters
-constexpr int MARKER_NAME_SIZE = 80;  // directory of the file + "%08d.tmp"
-
-struct OpenFileEntry {
-    char path[TRACKED_PATH_SIZE];  // the file's name as opened (directory included)
-    int handle;                    // the handle, or -1 for a stream
-    FsStream* stream;              // the stream, or nullptr for a handle
-    int64_t marker_time;           // marker's time stamp when made: seconds since 1970
-    int64_t marker_time_ns;        // ... and nanoseconds within that second
-    char marker[MARKER_NAME_SIZE]; // the marker file's name, in the file's directory
-    int16_t drive;                 // drive letter of the file ('A' + drive number)
-    uint64_t file_device;          // the file itself when it was opened: file system ...
-    uint64_t file_inode;           // ... and file number, to tell a lost marker from a swapped disk
-};
-
-// The tracked files, in no particular order (entries 0 .. tracked_count - 1).
-extern OpenFileEntry tracked_files[MAX_TRACKED_FILES];
-extern int tracked_count;
-
-int guarded_open(const char* path);           // existing file, read/write, binary
-int guarded_open_read_only(const char* path); // existing file, reading only
-// The permission of guarded_create: an ordinary file the user may read and write.
-constexpr int FILE_READ_WRITE = 0x0180;
-int guarded_create(const char* path, int permission); // create or truncate; registered
-FsStream* guarded_stream_open(const char* path, const char* mode);
-FsStream* guarded_stream_open_binary(const char* path, const char* mode); // mode + "b"
-long guarded_read(int handle, void* buffer, size_t n);
-long guarded_write(int handle, const void* buffer, size_t n);
-long guarded_seek(int handle, long position, int whence);
-size_t guarded_stream_write(const void* buffer, size_t size, size_t count, FsStream* stream);
-long guarded_fill(FsStream* stream, int byte, long count);
-int guarded_close(int handle);              // 0 or -1; the marker goes in any case
-int guarded_stream_close(FsStream* stream); // 0 or -1; the marker goes in any case
-
-// True when `name` is the marker of a file open now (letter case ignored). Only
-// the name after the last directory separator is compared: marker names are
-// unique for the whole run, whatever directory they are in.
-bool is_marker_file(const char* name);
-
-// Forgets every tracked file and the last verification, deleting their markers
-// (tests, between cases; the files themselves are not closed).
-void guarded_files_reset();
 
 // ---------------------------------------------------------------------------
 // free_memory.cpp
@@ -101,6 +44,24 @@ constexpr int DIRECTORY_SIZE = 65; // the directory buffers edited here and in t
 // path or another disk. `dir` (DIRECTORY_SIZE bytes) becomes the directory where
 // the file was found. Returns the handle, or -1 when the user gives up.
 int locate_file(char* dir, const char* name, const char* ext);
+
+// ---------------------------------------------------------------------------
+// directory_names.cpp
+
+// Ends a directory typed by the user with a separator: appends "/" unless the
+// text is empty (after leading blanks) or already ends in "/", "\" or ":".
+// `text` must have room for one more character (a DIRECTORY_SIZE buffer holding
+// at most 63 characters, or any buffer with a byte to spare); when it has none
+// the text is left as it is and false is returned.
+bool normalize_directory(char* text, int size);
+
+// ---------------------------------------------------------------------------
+// tab_expand.cpp
+
+// Copies src into dst of n bytes (at most n - 1 characters and the zero),
+// replacing each tab by blanks up to the next column that is a multiple of 8.
+// Returns the length written.
+size_t tab_expand(char* dst, size_t n, const char* src);
 
 // ---------------------------------------------------------------------------
 // pick_file.cpp
@@ -244,6 +205,10 @@ int card_file_write_word(long at, int value);
 
 constexpr int CARD_WARNING = 2000;
 
+// File cards without the filing window (set by the exit path after a fatal
+// error, by a quit request and by filing under memory pressure).
+extern bool quiet_filing;
+
 // Writes every New or Changed desk card (desk order) and marks it Saved. Checks
 // first that the disk has room for the file's growth, offering to delete files.
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
@@ -286,5 +251,9 @@ extern long records_base;     // file offset of record 0 (count_offset + 2; 610 
 extern int highest_number;    // highest card number in use (records 1..highest_number exist)
 extern uint32_t update_stamp; // raised by one each time the pair is closed
 extern int card_file_handle;  // guarded handle of the card file; -1 = none
+
+// The longest data file stem (data_file_name holds one more byte for the zero).
+constexpr int DATA_FILE_NAME_MAX = 43;
+extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
 
 } // namespace kinfolio

@@ -20,7 +20,6 @@
 // them, so a saved file still loads there, without the 14 in paper and the
 // subjects.
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 #include <cassert>
 #include <cstdio>

@@ -184,6 +184,13 @@ bool apply_printer_setup_line(const char* line, int* values_stored);
 void load_printer_setup(const char* name);
 
 // ---------------------------------------------------------------------------
+// print_screen.cpp
+
+// Prints the 25 screen rows through the print channel on the printer; the key
+// reader calls it once for each print-screen request (F12 on a terminal).
+void print_screen();
+
+// ---------------------------------------------------------------------------
 // print_card_image.cpp: a card image on paper, in its slot of the page, with
 // the blank worksheet entries when they are asked for.
 

@@ -9,7 +9,7 @@
 //      under its `outer` rectangle as they were when it opened.
 //   4. Windows are strictly nested: only the top window is ever closed.
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 
 #include <cassert>
 #include <cstring>
@@ -47,7 +47,7 @@ void screen_init() {
 // from; when none is left the program cannot go on.
 uint8_t* window_memory_alloc(size_t n) {
     void* p = mem_alloc(n);
-    if (p == nullptr) abort_program("Can't create new window");
+    if (p == nullptr) fatal_error("Can't create new window");
     return static_cast<uint8_t*>(p);
 }
 
@@ -60,7 +60,7 @@ void push_window(ScreenRect rect) {
     assert(rect.left <= rect.right && rect.right < SCREEN_COLS);
     assert(rect.top <= rect.bottom && rect.bottom < SCREEN_ROWS);
     // The stack is full: opening would overwrite whatever lies past it.
-    if (window_top + 1 >= WINDOW_STACK_SIZE) abort_program("Too many windows open");
+    if (window_top + 1 >= WINDOW_STACK_SIZE) fatal_error("Too many windows open");
 
     int width = rect_width(rect);
     int height = rect_height(rect);

@@ -23,9 +23,10 @@
 #include "files/files.h"
 #include "reports/reports.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
+
+bool in_printer_setup = false;
 
 static constexpr ScreenRect SETUP_WINDOW = {27, 7, 67, 21};
 static constexpr ScreenRect SETUP_AREA = {28, 8, 66, 20};

@@ -8,16 +8,6 @@
 namespace kinfolio {
 
 // ---------------------------------------------------------------------------
-// directory_names.cpp
-
-// Ends a directory typed by the user with a separator: appends "/" unless the
-// text is empty (after leading blanks) or already ends in "/", "\" or ":".
-// `text` must have room for one more character (a DIRECTORY_SIZE buffer holding
-// at most 63 characters, or any buffer with a byte to spare); when it has none
-// the text is left as it is and false is returned.
-bool normalize_directory(char* text, int size);
-
-// ---------------------------------------------------------------------------
 // display_attributes.cpp: the screen that changes the six screen attributes
 // against a chart of every attribute value and a live sample.
 
@@ -65,6 +55,7 @@ constexpr int PAPER_LENGTH_MAX = 21;
 // for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
 // before printing). Alt+P is an ordinary key while the dialogue runs.
 void printer_setup(int mode);
+extern bool in_printer_setup; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
 // Edits printer field `field` (0..7) shown at (line, column) of the drawing
 // area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
 // Only the typed fields and the numbered choices set text_changed, and only

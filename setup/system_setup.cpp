@@ -13,7 +13,6 @@
 
 #include "files/files.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "files/files.h"
+#include "guarded/guarded.h"
 #include "screen/screen.h"
+#include "setup/setup.h"
 #include "shell/shell.h"
 #include "support/harness.h"
 
