@@ -167,6 +167,11 @@ int file_cards() {
             return 0;
         }
     }
+    // Only a save that reached the disk, with the index agreeing, is reported.
+    if (!data_file_sync()) {
+        if (windowed) close_window();
+        return 0;
+    }
 
     if (windowed) {
         if (written == 0) put_text("\nNo Changes to save", colours.text_attr);
@@ -175,6 +180,14 @@ int file_cards() {
         close_window();
     }
     return all_written ? 1 : 0;
+}
+
+int file_cards_quietly() {
+    bool was_quiet = quiet_filing;
+    quiet_filing = true;
+    int result = file_cards();
+    quiet_filing = was_quiet;
+    return result;
 }
 
 } // namespace kinfolio

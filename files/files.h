@@ -179,6 +179,18 @@ int create_file_dialog(char* name);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
 void index_rebuild(uint32_t stamp);
+// Marks live[n] (CARD_LIMIT + 1 bytes) for every live main card n of the open
+// card file: written, neither deleted nor an expansion record. 1, or 0 when the
+// records could not be read.
+int index_live_cards(uint8_t* live);
+// Tells whether the open index names only live main cards of the open card
+// file (its tree checked on the way): DB_OK; DB_KEY_FILE with the first lying
+// entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
+// DB_NO_SPACE when the card records could not be read. Changes nothing.
+int index_check_entries(char* why, size_t n);
+// Makes the last filing durable: syncs the card file, then writes, syncs and
+// stamps the key file to agree with it. 1, or 0 after telling the user.
+int data_file_sync();
 // Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
 // read fails or comes back short.
 uint8_t* card_record_read(int number, uint8_t* buffer);
@@ -214,6 +226,9 @@ extern bool quiet_filing;
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
 // the user gave up for lack of space, a damaged card was held back).
 int file_cards();
+// file_cards with quiet_filing set for its time: the filing the desk's memory
+// policy falls back on when memory runs short.
+int file_cards_quietly();
 // Writes the main record and every expansion record of one card: 1 / 0. A card
 // that is not deleted must pass check_card_layout, or nothing is written.
 int card_write(DeskEntry* entry);

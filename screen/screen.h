@@ -133,7 +133,8 @@ extern Window* current_window; // &window_stack[window_top]
 // Once at start-up: hides the cursor, makes the base window full-screen and
 // clears it.
 void screen_init();
-// Storage for a window's saved cells; ends the program when none can be had.
+// Storage for a window's saved cells through the program's memory function
+// (which may release cards to make room); ends the program when none can be had.
 uint8_t* window_memory_alloc(size_t n);
 void window_memory_free(uint8_t* p);
 // Opens a bare window over rect, saving what lies under it. An eleventh
@@ -351,6 +352,21 @@ int confirm_entry(int line);
 int next_field_index(int key, int index);
 
 // ---------------------------------------------------------------------------
+// choose_numbered.cpp: the numbered choice among a few texts, in place.
+
+// Lists the items below the cursor's line as "  1 - text" and lets the user pick
+// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
+// *index (in and out) is the chosen item, 0-based; an index outside the items
+// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
+// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
+// (Shift+Tab).
+int choose_numbered(const char* const* items, int count, int* index);
+// choose_numbered that also ends on the keys of `extra_keys` (a list ended by
+// 0): such a key leaves the list on screen as it stands and is returned as it
+// is, with *index the item highlighted.
+int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
+
+// ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
 
 constexpr int RETRY = CRITICAL_RETRY; // try the operation again
@@ -505,9 +521,11 @@ int editor_word_start(const EditLine* line, int column);
 // ---------------------------------------------------------------------------
 // text_editor_keys.cpp: typing and the command keys.
 
-// Types ch (32..126) at the cursor in the current mode.
+// Types ch (32..126, or a code page byte 128..254) at the cursor in the current mode.
 void editor_type(int ch);
-// Runs the command of a key; unknown keys do nothing.
+// Runs the command of a key; types a code page byte 128..254 other than 138 (a
+// stored text's line end), refuses 138 and a character the code page lacks with
+// the refusal tone; other keys do nothing.
 void editor_command(int key);
 // Deletes the character at the cursor, joining the next line when the cursor
 // stood beyond the line's text (or on its only character in column 0).

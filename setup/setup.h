@@ -35,38 +35,6 @@ void display_attributes_screen();
 int choose_attribute(const ColourSet* saved, uint8_t* attribute);
 
 // ---------------------------------------------------------------------------
-// printer_setup.cpp: the printer panel of the system setup window.
-//
-// The system setup window covers columns 27-67, rows 7-21. Its drawing area
-// is the printer panel with the menu area below it (lines 0-12 of the area,
-// rows 8-20) while the printer fields are drawn and edited, and the menu area
-// alone (rows 16-20) at every other time.
-
-constexpr int PRINTER_FIELD_COUNT = 8;
-constexpr int PAPER_WIDTH_MIN = 4; // inches, the paper width as typed
-constexpr int PAPER_WIDTH_MAX = 14;
-constexpr int PAPER_LENGTH_MIN = 5; // inches
-constexpr int PAPER_LENGTH_MAX = 21;
-
-// Mode -1 opens the system setup window and draws the panel with all eight
-// fields. Mode >= 0 runs the printer dialogue ("Do you wish to change
-// anything? ", then the fields in turn until ESC); mode 2 runs it in the
-// window the menu opened and leaves it open, modes 0 and 1 open the window
-// for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
-// before printing). Alt+P is an ordinary key while the dialogue runs.
-void printer_setup(int mode);
-extern bool in_printer_setup; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
-// Edits printer field `field` (0..7) shown at (line, column) of the drawing
-// area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
-// Only the typed fields and the numbered choices set text_changed, and only
-// when they change the value.
-int edit_printer_field(int field, int line, int column);
-// Reads a paper size typed as "integer[.digit]" (leading blanks allowed, what
-// follows ignored): true with *tenths = integer x 10 + digit when the integer
-// lies in min..max.
-bool parse_paper_size(const char* text, int min, int max, int* tenths);
-
-// ---------------------------------------------------------------------------
 // system_setup.cpp
 
 // The system setup screen: F2 colours, F3 printer, F4 the data and index

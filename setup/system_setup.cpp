@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "print/print.h"
 #include "screen/screen.h"
 
 namespace kinfolio {

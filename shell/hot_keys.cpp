@@ -5,7 +5,7 @@
 #include "files/files.h"
 #include "reports/reports.h"
 #include "screen/screen.h"
-#include "setup/setup.h"
+#include "print/print.h"
 #include "shell/shell.h"
 
 namespace kinfolio {

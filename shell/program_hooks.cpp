@@ -64,6 +64,8 @@ void install_program_hooks() {
     set_notice_hook(show_notice);
     set_disk_question_hook(ask_for_disk);
     db_set_allocator(index_memory_alloc, card_memory_free);
+    set_memory_hook(card_memory_alloc);
+    card_memory_set_filing(file_cards_quietly);
     set_top_line_file_name(open_pair_name);
     set_quit_handler(quit_program);
     install_hot_keys();

@@ -79,8 +79,10 @@ int answer_command_line_option(const char* program, const char* arg, const char*
 
 // Installs what the lower layers hand up to the program: abort_program as the
 // fatal-error hook, the message box as the notice hook, the disk question of the
-// guarded file calls, and the card memory as the engine's allocator. The first
-// step of program_start; tests call it when they reset the machine.
+// guarded file calls, the card memory as the engine's allocator and as the
+// memory hook of the screen (window storage, editor lines), and the quiet filing
+// of the card file as what the card memory falls back on. The first step of
+// program_start; tests call it when they reset the machine.
 void install_program_hooks();
 
 // The critical-error handler the program installs: the question of the screen

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "print/print.h"
 #include "files/files.h"
 #include "guarded/guarded.h"
 #include "screen/screen.h"

@@ -12,16 +12,14 @@
 // At every other time the window's drawing area is the menu area alone, so
 // that the system setup menu can clear and write it as a window of its own.
 
-#include "setup/setup.h"
+#include "print/print.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cards/cards.h"
 #include "files/files.h"
-#include "reports/reports.h"
 #include "screen/screen.h"
 
 namespace kinfolio {

@@ -1,9 +1,9 @@
 // The screen print: the 25 rows of the screen on the printer, served when the
 // key reader meets a print-screen request.
 
-#include "reports/reports.h"
+#include "print/print.h"
 
-#include "setup/setup.h"
+#include "print/print.h"
 
 namespace kinfolio {
 
