@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "cards/cards.h"
+
 namespace kinfolio {
 
 struct SpouseLink; // cards/cards.h
@@ -228,6 +230,14 @@ void show_card_image();
 // like put_text, but never scrolling: what would fall below the window's last
 // row is not written. At most `length` characters (-1: up to the zero).
 void put_image_text(const char* text, int length);
+
+// ---------------------------------------------------------------------------
+// peek_card.cpp
+
+// Shows card `number` in a window over the whole screen, titled "PEEK at Card: "
+// and the primary name, until a key is pressed; current_card is the peeked card
+// meanwhile and is put back afterwards.
+void peek_card(int number);
 
 // ---------------------------------------------------------------------------
 // comments.cpp
