@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cards/cards.h"
+#include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -148,6 +149,9 @@ void program_start(int argc, char** argv) {
 }
 
 void program_main(int argc, char** argv) {
+    // The check of a family file runs without the screen, before anything else.
+    if (argc > 1 && argv[1] != nullptr && std::strcmp(argv[1], "--check") == 0)
+        platform_exit(check_command(argc - 1, argv + 1));
     // A data file name that does not fit in data_file_name is refused before
     // the screen opens: cutting it would silently open or create another file.
     if (argc > 1 && argv[1] != nullptr && std::strlen(argv[1]) > DATA_FILE_NAME_MAX) {
