@@ -5,7 +5,7 @@
 
 #include "charts/charts.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "form/form.h"
 
 namespace kinfolio {
 

@@ -53,7 +53,8 @@ struct PairPaths {
 bool check_pair_paths(const char* name, PairPaths* paths, std::string* why);
 
 struct PairCheck;
-// Runs every check of the pair (check->paths set): the card file is left closed.
+// Runs every check of the pair (check->paths set). The card file is left
+// closed, or with check->writing open and locked for check_repair.
 void check_pair(PairCheck* check);
 // Prints the problems and the summary line; the exit code they call for.
 int check_print(const PairCheck* check);
@@ -100,7 +101,8 @@ struct CheckedCard {
 struct PairCheck {
     PairPaths paths;
     CheckReport report;
-    int handle = -1;           // the card file (read only, or read-write while repairing)
+    bool writing = false;      // for a repair: opened read-write and locked, and kept open after the check
+    int handle = -1;           // the card file (read only, or read-write for a repair)
     uint32_t count_offset = 0; // from the header
     uint32_t dictionary_offset = 0;
     int stored_count = 0;           // highest_number as the header holds it
@@ -131,6 +133,9 @@ struct PairCheck {
 // records_base, highest_number, update_stamp, the event table, the dictionary)
 // is set from it. False when the pair cannot be read at all (report.stopped).
 bool check_open_card_file(PairCheck* check, bool writing);
+// Reads the engine dictionary of the open card file, naming its key file in
+// key_dir ("" or ending in "/"). False when it cannot be read.
+bool check_read_dictionary(PairCheck* check, const std::string& key_dir);
 // Closes the card file and forgets it.
 void check_close_card_file(PairCheck* check);
 
@@ -152,7 +157,8 @@ void check_index(PairCheck* check);
 // ---------------------------------------------------------------------------
 // check_repair.cpp: backups, then the fixes.
 
-// Keeps NAME.CR~ and NAME.KE~ and applies the fixes the check found. False with
+// Keeps NAME.CR~ and NAME.KE~ and applies the fixes the check found, on the
+// card file check_pair left open (check->writing); closes it. False with
 // report.stopped when the backup could not be made (nothing changed then).
 bool check_repair(PairCheck* check);
 // Copies file `from` to `to` (created or truncated); false when either cannot

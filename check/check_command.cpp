@@ -97,12 +97,12 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
 
 void check_pair(PairCheck* check) {
     snprintf(data_file_name, sizeof data_file_name, "%s", check->paths.stem.c_str());
-    if (check_open_card_file(check, false)) {
+    if (check_open_card_file(check, check->writing)) {
         check_records(check);
         check_links(check);
         check_index(check);
     }
-    check_close_card_file(check);
+    if (!check->writing || !check->report.stopped.empty()) check_close_card_file(check);
 }
 
 // The main cards that load.
@@ -161,11 +161,13 @@ int check_command(int count, char** args) {
         check_print_line("kinfolio: " + why);
         return CHECK_UNREADABLE;
     }
+    check.writing = repair;
     check_pair(&check);
     int code = check_print(&check);
-    if (!repair || code != CHECK_PROBLEMS) return code;
-    if (!repair_has_work(&check)) {
-        check_print_line("nothing to repair without a person's judgement");
+    if (!repair || code != CHECK_PROBLEMS || !repair_has_work(&check)) {
+        check_close_card_file(&check);
+        if (code == CHECK_PROBLEMS && repair)
+            check_print_line("nothing to repair without a person's judgement");
         return code;
     }
     bool repaired = check_repair(&check);

@@ -6,6 +6,7 @@
 // What the program would repair by itself when it opens the pair (a card count
 // that does not fit the file) is still a problem here: the user should know the
 // file is damaged even though the program copes with it.
+#include <cstdio>
 #include <cstring>
 
 #include "check/check.h"
@@ -52,11 +53,18 @@ static void check_card_count(PairCheck* check, long file_size) {
     check->count_damaged = check->count != stored;
 }
 
+bool check_read_dictionary(PairCheck* check, const std::string& key_dir) {
+    char dir[ENGINE_DIRECTORY_SIZE];
+    if (key_dir.size() >= sizeof dir) return false;
+    snprintf(dir, sizeof dir, "%s", key_dir.c_str());
+    long at = long(check->dictionary_offset);
+    return fs_seek(check->handle, at, 0) == at &&
+           dict_read(check->handle, check->paths.stem.c_str(), dir, nullptr) == DB_OK;
+}
+
 // Reads the dictionary at its offset and checks that it ends before the count.
 static void check_dictionary(PairCheck* check) {
-    snprintf(index_directory, sizeof index_directory, "%s", check->paths.index_dir.c_str());
-    long at = long(check->dictionary_offset);
-    if (fs_seek(check->handle, at, 0) != at || dict_read(check->handle, false) != DB_OK) {
+    if (!check_read_dictionary(check, check->paths.index_dir)) {
         check_problem(&check->report, "header: the index dictionary cannot be read (%s)",
                       db_error_text(db_status));
         return;
@@ -81,6 +89,15 @@ bool check_open_card_file(PairCheck* check, bool writing) {
     if (check->handle < 0) {
         report->stopped = "the card file " + check->paths.card_path + " cannot be opened (" +
                           fs_error_text(fs_last_error()) + ")";
+        return false;
+    }
+    // A program that has the pair open may be writing it: the check would
+    // read a pair in the middle of a change, and a repair would overwrite it.
+    if ((writing ? fs_lock_exclusive(check->handle) : fs_lock_shared(check->handle)) != 0) {
+        report->stopped =
+            fs_lock_conflict(fs_last_error())
+                ? check->paths.stem + " is in use by another program: check it when it is closed"
+                : "the card file cannot be locked (" + std::string(fs_error_text(fs_last_error())) + ")";
         return false;
     }
     FsStat st;
@@ -128,7 +145,10 @@ bool check_open_card_file(PairCheck* check, bool writing) {
 }
 
 void check_close_card_file(PairCheck* check) {
-    if (check->handle >= 0) fs_close(check->handle);
+    if (check->handle >= 0) {
+        if (check->writing) fs_sync(check->handle);
+        fs_close(check->handle);
+    }
     check->handle = -1;
     card_file_handle = -1;
     highest_number = 0;

@@ -170,9 +170,7 @@ void check_index(PairCheck* check) {
         remove_scratch(dir);
         return;
     }
-    snprintf(index_directory, sizeof index_directory, "%s/", dir.c_str());
-    long at = long(check->dictionary_offset);
-    if (fs_seek(check->handle, at, 0) != at || dict_read(check->handle, false) != DB_OK) {
+    if (!check_read_dictionary(check, dir + "/")) {
         check_problem(&check->report, "index: not checked: the temporary copy cannot be named");
         remove_scratch(dir);
         return;
@@ -200,11 +198,18 @@ void check_index(PairCheck* check) {
             check->index_damaged = true;
             trees_sound = false;
         }
-        if (trees_sound) compare_entries(check);
+        if (trees_sound) {
+            compare_entries(check);
+            // The opening's own test of the entries must agree: a pair this
+            // check calls sound is never rebuilt when it is opened.
+            if (!check->index_damaged && index_check_entries(why, sizeof why) != DB_OK) {
+                check_problem(&check->report, "index: %s", why);
+                check->index_damaged = true;
+            }
+        }
         db_close(stamp);
     }
     dict_release();
-    snprintf(index_directory, sizeof index_directory, "%s", check->paths.index_dir.c_str());
     remove_scratch(dir);
 }
 

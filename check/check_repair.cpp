@@ -11,6 +11,7 @@
 // Damaged cards and halves that disagree are left for a person: any change to
 // them would be a guess.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "check/check.h"
@@ -130,9 +131,7 @@ void remove_links(PairCheck* check) {
 // Builds the key file again from every main card that loads, stamped as the
 // card file is.
 void rebuild_index(PairCheck* check) {
-    snprintf(index_directory, sizeof index_directory, "%s", check->paths.index_dir.c_str());
-    long at = long(check->dictionary_offset);
-    if (fs_seek(check->handle, at, 0) != at || dict_read(check->handle, false) != DB_OK) {
+    if (!check_read_dictionary(check, check->paths.index_dir)) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt: the dictionary cannot be read");
         return;
     }
@@ -165,12 +164,9 @@ void rebuild_index(PairCheck* check) {
 } // namespace
 
 bool check_repair(PairCheck* check) {
-    check_close_card_file(check);
-    if (!make_backups(check)) return false;
-    check->handle = fs_open(check->paths.card_path.c_str(), FS_READ_WRITE);
-    if (check->handle < 0) {
-        check->report.stopped = "the card file cannot be opened for writing (" +
-                                std::string(fs_error_text(fs_last_error())) + ")";
+    assert(check->writing && check->handle >= 0);
+    if (!make_backups(check)) {
+        check_close_card_file(check);
         return false;
     }
     card_file_handle = check->handle;

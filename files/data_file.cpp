@@ -21,10 +21,12 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
+
+static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
 
 char card_file_path[128] = "";
 
@@ -97,6 +99,16 @@ int data_file_open(const char* name) {
     if (handle < 0) return open_failed(&kept_table, "File Error Initializing");
     card_file_handle = handle;
     snprintf(card_file_path, sizeof card_file_path, "%s%s.CRD", data_directory, data_file_name);
+    // One program writes a family file at a time: the lock goes with the card
+    // file handle, and with the program however it ends.
+    if (fs_lock_exclusive(handle) != 0) {
+        char text[96];
+        if (fs_lock_conflict(fs_last_error()))
+            snprintf(text, sizeof text, "%s is in use by another program - not opened", data_file_name);
+        else
+            snprintf(text, sizeof text, "%s cannot be locked - not opened", data_file_name);
+        return open_failed(&kept_table, text);
+    }
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -131,7 +143,7 @@ int data_file_open(const char* name) {
     bool must_rebuild = clamp_highest_number(handle);
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(handle, true) != 0)
+        dict_read(handle, data_file_name, index_directory, locate_file) != 0)
         data_file_abort("Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
@@ -141,7 +153,15 @@ int data_file_open(const char* name) {
 
     uint32_t stamp = 0;
     int status = db_open("x", &stamp);
-    if (status == 0 && stamp == update_stamp && !must_rebuild) return 1;
+    if (status == 0 && stamp == update_stamp && !must_rebuild) {
+        // Stamps that agree and a sound tree can still name cards that are
+        // not there: such an index is rebuilt, and the user told.
+        if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return 1;
+        db_close(stamp);
+        index_rebuild(update_stamp);
+        message_box("Index of %s named cards not in the file - rebuilt", data_file_name);
+        return 1;
+    }
     if (status == 0) db_close(stamp);
     index_rebuild(update_stamp);
     return 1;
@@ -204,7 +224,7 @@ void data_file_abort(const char* message) {
         card_file_handle = -1;
         card_file_path[0] = '\0';
     }
-    abort_program(message);
+    fatal_error(message);
 }
 
 // Files the changed cards, writes the card count and the stamp into the header
@@ -228,6 +248,7 @@ void data_file_close() {
         card_put_le32(stamp, update_stamp);
         if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
             guarded_write(card_file_handle, stamp, 4);
+        guarded_sync(card_file_handle);
     }
     guarded_close(card_file_handle);
     card_file_handle = -1;

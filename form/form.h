@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "cards/cards.h"
+
 namespace kinfolio {
 
 struct SpouseLink; // cards/cards.h
@@ -67,6 +69,15 @@ PackedDate date_with_month(PackedDate date, int month);
 PackedDate date_with_day(PackedDate date, int day);
 PackedDate date_with_qualifier(PackedDate date, int qualifier);
 PackedDate date_with_julian(PackedDate date, bool julian);
+
+// ---------------------------------------------------------------------------
+// today.cpp: today's date, from the clock at start-up.
+
+extern int16_t current_year; // the year (4 digits)
+extern char today_text[22];  // "%d %s %d": day, "Jan".."Dec", year; a report header may change it
+
+// Sets current_year and today_text from the clock's local date.
+void set_today_from_clock();
 
 // ---------------------------------------------------------------------------
 // date_format.cpp: the texts of dates.
@@ -219,6 +230,14 @@ void show_card_image();
 // like put_text, but never scrolling: what would fall below the window's last
 // row is not written. At most `length` characters (-1: up to the zero).
 void put_image_text(const char* text, int length);
+
+// ---------------------------------------------------------------------------
+// peek_card.cpp
+
+// Shows card `number` in a window over the whole screen, titled "PEEK at Card: "
+// and the primary name, until a key is pressed; current_card is the peeked card
+// meanwhile and is put back afterwards.
+void peek_card(int number);
 
 // ---------------------------------------------------------------------------
 // comments.cpp

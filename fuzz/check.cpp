@@ -60,8 +60,9 @@ std::vector<uint8_t> read_file(const char* name) {
     return bytes;
 }
 
-PairCheck run_check() {
+PairCheck run_check(bool for_repair) {
     PairCheck check;
+    check.writing = for_repair;
     std::string why;
     if (!check_pair_paths("FUZZ", &check.paths, &why)) abort();
     check_pair(&check);
@@ -127,13 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     event_table_default(&event_table);
     compute_event_layout();
-    PairCheck check = run_check();
     // The repair writes many files: it runs for the inputs that ask for it.
-    if (!(data[4] & 4) || !check.report.stopped.empty() || check.report.problems.empty()) return 0;
+    PairCheck check = run_check((data[4] & 4) != 0);
+    if (!check.writing || !check.report.stopped.empty() || check.report.problems.empty()) {
+        check_close_card_file(&check);
+        return 0;
+    }
     if (!check_repair(&check)) return 0;
     bool rebuilt = false;
     for (const std::string& line : check.report.changes) rebuilt |= line.rfind("index: rebuilt from", 0) == 0;
-    PairCheck again = run_check();
+    PairCheck again = run_check(false);
     if (again.report.stopped.empty() && rebuilt) {
         for (const std::string& line : again.report.problems)
             if (line.rfind("index:", 0) == 0) __builtin_trap(); // a rebuilt index checks sound

@@ -6,7 +6,7 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "search/search.h"
 
 namespace kinfolio {
 

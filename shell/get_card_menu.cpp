@@ -6,6 +6,7 @@
 #include "form/form.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "search/search.h"
 
 namespace kinfolio {
 

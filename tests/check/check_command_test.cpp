@@ -105,6 +105,22 @@ TEST_F(CheckTest, AFileThatCannotBeReadEndsWithCodeTwo) {
     }
 }
 
+TEST_F(CheckTest, APairOpenInAnotherProgramIsNotCheckedNorRepaired) {
+    build_family();
+    int opened = 0;
+    FlowResult r = open_pair("FAM", {}, &opened);
+    ASSERT_EQ(opened, 1) << r.screen;
+    for (const char* args : {"--check FAM", "--check --repair FAM"}) {
+        ProgramRun run = run_program(args);
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_EQ(run.out,
+                  "FAM: cannot be checked: FAM is in use by another program: check it when it is closed\n");
+    }
+    EXPECT_FALSE(tmp.exists("FAM.CR~"));
+    close_pair();
+    EXPECT_EQ(run_program("--check FAM").code, 0);
+}
+
 TEST_F(CheckTest, TheNameIsAStemInTheConfiguredDirectoriesOrAPath) {
     build_family();
     TempDir elsewhere;

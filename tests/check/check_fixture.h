@@ -42,8 +42,8 @@ protected:
     Family build_family(const std::function<void(Family&)>& extra = nullptr);
 
     // Checks the pair `name` in this process; a message box on the way fails
-    // the test.
-    PairCheck check_in_process(const std::string& name = "FAM");
+    // the test. for_repair leaves the card file open and locked for the repair.
+    PairCheck check_in_process(const std::string& name = "FAM", bool for_repair = false);
     // Checks, repairs and checks again in this process: the second check.
     PairCheck repair_in_process(const std::string& name = "FAM");
 

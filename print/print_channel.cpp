@@ -1,0 +1,431 @@
+// The print channel: one record for the whole run through which every printed
+// byte goes, to the printer byte by byte or into a text file.
+//
+// Invariants:
+//   1. output_active is false from the moment ESC is pressed, a write fails or
+//      the user gives up on the printer, until the next set_print_spacing:
+//      nothing more is sent meanwhile, and every output operation returns false.
+//   2. translation is nullptr, ASCII_ONLY_TABLE or printer_table.
+//   3. current_line counts the lines of the page now printing on the target in
+//      use; the printer's count is parked in saved_printer_line while a text
+//      file is written (print_target.cpp).
+//   4. While page_filling is set (a page being started or filled to its end)
+//      a line end never starts another page.
+#include "print/print.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace kinfolio {
+
+PrintChannel print_channel = {
+    false, 0, 0, FIRST_SLOT_LINES, 0, false, nullptr, nullptr, FIRST_PAGE_NUMBER_COLUMN, 0, 0,
+};
+
+bool page_filling = false;
+
+// Code page 437 as plain ASCII, by character code.
+static constexpr uint8_t B = ' ';
+const uint8_t ASCII_ONLY_TABLE[TRANSLATION_SIZE] = {
+    // 0..31: control codes and symbols; 23..25 arrows up and down, 26 and 27
+    // arrows right and left, 28 the right angle.
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    '|',
+    '|',
+    '|',
+    '>',
+    '<',
+    '-',
+    B,
+    B,
+    B,
+    // 32..126 unchanged.
+    ' ',
+    '!',
+    '"',
+    '#',
+    '$',
+    '%',
+    '&',
+    '\'',
+    '(',
+    ')',
+    '*',
+    '+',
+    ',',
+    '-',
+    '.',
+    '/',
+    '0',
+    '1',
+    '2',
+    '3',
+    '4',
+    '5',
+    '6',
+    '7',
+    '8',
+    '9',
+    ':',
+    ';',
+    '<',
+    '=',
+    '>',
+    '?',
+    '@',
+    'A',
+    'B',
+    'C',
+    'D',
+    'E',
+    'F',
+    'G',
+    'H',
+    'I',
+    'J',
+    'K',
+    'L',
+    'M',
+    'N',
+    'O',
+    'P',
+    'Q',
+    'R',
+    'S',
+    'T',
+    'U',
+    'V',
+    'W',
+    'X',
+    'Y',
+    'Z',
+    '[',
+    '\\',
+    ']',
+    '^',
+    '_',
+    '`',
+    'a',
+    'b',
+    'c',
+    'd',
+    'e',
+    'f',
+    'g',
+    'h',
+    'i',
+    'j',
+    'k',
+    'l',
+    'm',
+    'n',
+    'o',
+    'p',
+    'q',
+    'r',
+    's',
+    't',
+    'u',
+    'v',
+    'w',
+    'x',
+    'y',
+    'z',
+    '{',
+    '|',
+    '}',
+    '~',
+    // 127..168: accented letters and currency signs.
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    // 169..175: the two corner signs, fractions, the guillemets.
+    '-',
+    '-',
+    B,
+    B,
+    B,
+    '<',
+    '>',
+    // 176..178 shades, 179 the single vertical line, 180..185 tees.
+    '#',
+    '#',
+    '#',
+    '|',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    // 186 the double vertical line, 187..195 corners and tees.
+    '|',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    // 196 single horizontal, 197..202 crossings and tees, 203 (kept blank),
+    // 204 a tee, 205 double horizontal, 206..218 crossings, tees and corners.
+    '-',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    B,
+    '+',
+    '=',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    // 219..223 blocks.
+    '#',
+    '#',
+    '#',
+    '#',
+    '#',
+    // 224..245 Greek letters and mathematical signs, 246 division, 247..255.
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    '/',
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+    B,
+};
+static_assert(sizeof ASCII_ONLY_TABLE == TRANSLATION_SIZE, "one entry per character code");
+
+void print_channel_reset() {
+    print_channel = PrintChannel{
+        false, 0, 0, FIRST_SLOT_LINES, 0, false, nullptr, nullptr, FIRST_PAGE_NUMBER_COLUMN, 0, 0,
+    };
+    page_filling = false;
+    for (ControlString& control : printer_controls) control = ControlString{};
+    std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
+}
+
+const char* printer_port_name(int port) {
+    static const char* const NAMES[] = {"lpt1:", "lpt2:", "lpt3:"};
+    return port >= 1 && port <= 2 ? NAMES[port] : NAMES[0];
+}
+
+// Bits of the printer status byte.
+constexpr int STATUS_TIME_OUT = 0x01;
+constexpr int STATUS_IO_ERROR = 0x08;
+constexpr int STATUS_SELECTED = 0x10;
+constexpr int STATUS_NO_PAPER = 0x20;
+constexpr int STATUS_NOT_BUSY = 0x80;
+
+// Ready: no time-out, I/O error or paper out, and selected or not busy.
+static bool printer_ready(int status) {
+    if ((status & (STATUS_TIME_OUT | STATUS_IO_ERROR | STATUS_NO_PAPER)) != 0) return false;
+    return (status & (STATUS_SELECTED | STATUS_NOT_BUSY)) != 0;
+}
+
+// The pieces of the printer error question, in the order they are joined.
+struct StatusPiece {
+    int bit;
+    bool when_set; // shown when the bit is set (else when it is clear)
+    const char* text;
+};
+static const StatusPiece STATUS_PIECES[] = {
+    {STATUS_TIME_OUT, true, "-Time out"},      {STATUS_IO_ERROR, true, "-I/O Error"},
+    {STATUS_SELECTED, false, "-Not Selected"}, {STATUS_NO_PAPER, true, "-No Paper"},
+    {STATUS_NOT_BUSY, false, "-Busy"},
+};
+
+// Asks whether to try the printer again after `status`; true for yes.
+static bool ask_printer_retry(int status) {
+    char message[120];
+    std::snprintf(message, sizeof message, "Printer error(%s)", printer_port_name(printer_settings.port));
+    for (const StatusPiece& piece : STATUS_PIECES) {
+        if (((status & piece.bit) != 0) == piece.when_set)
+            std::strncat(message, piece.text, sizeof message - std::strlen(message) - 1);
+    }
+    std::strncat(message, "-Try again? ", sizeof message - std::strlen(message) - 1);
+    wait_box(7, "%s", message);
+    int answer = 'Y';
+    ask_yes_no('Y', &answer);
+    wait_box(0);
+    return answer == 'Y';
+}
+
+bool put_print_byte(uint8_t byte, PrintTarget target) {
+    for (;;) {
+        if (poll_key() == KEY_ESC) print_channel.output_active = false;
+        if (!print_channel.output_active) return false;
+
+        if (!is_printer(target)) {
+            if (target.stream == nullptr || guarded_stream_write(&byte, 1, 1, target.stream) != 1) {
+                message_box("Error writing file to disk - aborting print");
+                print_channel.output_active = false;
+            }
+            return print_channel.output_active;
+        }
+
+        int port = printer_settings.port;
+        int status = printer_status(port);
+        if (printer_ready(status)) {
+            status = printer_write(byte, port);
+            if (printer_ready(status)) return true;
+        }
+        if (!ask_printer_retry(status)) {
+            print_channel.output_active = false;
+            return false;
+        }
+    }
+}
+
+bool print_char(uint8_t byte, PrintTarget target) {
+    if (print_channel.translation != nullptr) byte = print_channel.translation[byte];
+    return put_print_byte(byte, target);
+}
+
+bool print_text(const char* text, PrintTarget target) {
+    for (const char* p = text; *p != '\0'; p++) {
+        if (!print_char(static_cast<uint8_t>(*p), target)) return false;
+    }
+    return print_channel.output_active;
+}
+
+bool print_newline(PrintTarget target) {
+    if (is_printer(target) && printer_settings.cr_with_lf != 0) put_print_byte('\r', target);
+    put_print_byte('\n', target);
+    if (print_channel.output_active) {
+        print_channel.current_line++;
+        if (!page_filling && print_channel.lines_per_page > 0 &&
+            print_channel.current_line >= print_channel.lines_per_page - 3)
+            start_print_page(target);
+    }
+    return print_channel.output_active;
+}
+
+bool print_line(const char* text, PrintTarget target) {
+    size_t length = std::strlen(text);
+    while (length > 1 && text[length - 1] == ' ') length--;
+    for (size_t i = 0; i < length; i++) {
+        if (!print_char(static_cast<uint8_t>(text[i]), target)) return false;
+    }
+    return print_newline(target);
+}
+
+bool print_line_formatted(PrintTarget target, const char* format, ...) {
+    char line[PRINT_FORMAT_BUFFER];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return print_line(line, target);
+}
+
+bool print_rule_line(PrintTarget target) {
+    for (int i = 1; i < print_channel.print_width; i++) {
+        if (!print_char(196, target)) return false;
+    }
+    return print_newline(target);
+}
+
+} // namespace kinfolio

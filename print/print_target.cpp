@@ -1,0 +1,153 @@
+// Where a print job goes: the destination dialogue in the current window, and
+// closing the text file at the end of the job.
+//
+// States of the printer's line count:
+//   printer job        current_line counts the printer's page
+//   text-file job      the printer's count waits in saved_printer_line
+//                      (open_print_target parks it; the next open_print_target
+//                      brings it back), current_line counts the file's page
+#include "print/print.h"
+#include "print/print.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kinfolio {
+
+// Writes a question on a new line of the current window and runs a numbered
+// choice over the texts starting on `initial`. The highlighted entry is taken
+// whatever key ends the choice.
+static int choose(const char* question, const char* const* items, int count, int initial) {
+    put_text(question, colours.text_attr);
+    int index = initial;
+    choose_numbered(items, count, &index);
+    return index;
+}
+
+// A yes/no question at the cursor; true for yes.
+static bool ask(const char* question, int default_answer) {
+    put_text(question, colours.text_attr);
+    int answer = default_answer;
+    ask_yes_no(default_answer, &answer);
+    return answer == 'Y';
+}
+
+// Offers the next page number in a 4-character field; the leading digits typed
+// become the number (none gives 0).
+static void ask_page_number() {
+    put_text("\n Starting page number:", colours.text_attr);
+    if (print_channel.next_page_number == 0) print_channel.next_page_number = 1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d ", print_channel.next_page_number);
+    int line, col;
+    get_position(&line, &col);
+    edit_field(line, col, text, 4, colours.entry_attr);
+    int number = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9'; p++) number = number * 10 + (*p - '0');
+    print_channel.next_page_number = static_cast<int16_t>(number);
+}
+
+enum ExistingChoice { TRY_OTHER_NAME, DESTROY_OLD, APPEND_TO_OLD, CANCEL_EXISTING };
+enum TranslationChoice { NO_TRANSLATION, ASCII_ONLY, SYSTEM_PRINTER, CANCEL_TRANSLATION };
+
+// Asks for the text file, what to do when it exists and the translation, and
+// opens it. nullptr when the user cancelled (ESC in the name field too). A
+// name typed is offered again when the user tries another one.
+static FsStream* open_text_file() {
+    char print_file_name[PRINT_FILE_NAME_WIDTH + 1] = "";
+    static const char* const EXISTING[] = {"Try different name", "Destroy old file", "Append to old file",
+                                           "Cancel"};
+    static const char* const TRANSLATIONS[] = {"None, IBM PC Graphic Characters",
+                                               "Only ASCII Standard Characters",
+                                               "Translate for System Printer", "Cancel"};
+    for (;;) {
+        clear_window();
+        put_text("\n Enter desired file name:\n", colours.text_attr);
+        int line, col;
+        get_position(&line, &col);
+        if (edit_field(line, col, print_file_name, PRINT_FILE_NAME_WIDTH, colours.entry_attr) == KEY_ESC)
+            return nullptr;
+
+        const char* mode = "w";
+        FsStream* existing = guarded_stream_open(print_file_name, "r");
+        if (existing != nullptr) {
+            guarded_stream_close(existing);
+            put_formatted(colours.text_attr, "\n File (%s) already exists,", print_file_name);
+            int choice = choose("", EXISTING, 4, CANCEL_EXISTING);
+            if (choice == TRY_OTHER_NAME) {
+                print_channel.current_line = 0;
+                continue;
+            }
+            if (choice == CANCEL_EXISTING) return nullptr;
+            if (choice == APPEND_TO_OLD) mode = "a";
+        } else {
+            print_channel.current_line = 0;
+        }
+
+        int translation = choose("\n Character Translation:", TRANSLATIONS, 4, CANCEL_TRANSLATION);
+        if (translation == CANCEL_TRANSLATION) return nullptr;
+        print_channel.translation = translation == NO_TRANSLATION ? nullptr
+                                    : translation == ASCII_ONLY   ? ASCII_ONLY_TABLE
+                                                                  : printer_table;
+
+        FsStream* stream = guarded_stream_open(print_file_name, mode);
+        if (stream != nullptr) return stream;
+        put_formatted(colours.text_attr, "\n\n Can't Open file (%s), Try again? ", print_file_name);
+        int answer = 'N';
+        ask_yes_no('N', &answer);
+        if (answer != 'Y') return nullptr;
+    }
+}
+
+PrintTarget open_print_target() {
+    static const char* const DESTINATIONS[] = {"Printer", "Text File", "Cancel"};
+    enum { TO_PRINTER, TO_TEXT_FILE, TO_NOWHERE };
+
+    clear_window();
+    int destination = choose("\n Where should file be printed?", DESTINATIONS, 3, TO_NOWHERE);
+    if (destination == TO_NOWHERE) return NO_PRINT_TARGET;
+    if (destination == TO_PRINTER && ask("\n Check printer setup? ", 'N'))
+        printer_setup(0); // the printer dialogue in a window of its own
+
+    if (!print_channel.setup_loaded) {
+        load_printer_setup(printer_settings.setup_name);
+        print_channel.setup_loaded = true;
+    }
+    if (print_channel.page_number_column != 0) ask_page_number();
+    if (print_channel.saved_printer_line != 0) {
+        print_channel.current_line = print_channel.saved_printer_line;
+        print_channel.saved_printer_line = 0;
+    }
+    if (destination == TO_PRINTER) return PRINTER_TARGET;
+
+    print_channel.saved_printer_line = print_channel.current_line;
+    print_channel.current_line = 0;
+    FsStream* stream = open_text_file();
+    if (stream == nullptr) {
+        // No file after all: the printer's page count comes back at once.
+        print_channel.current_line = print_channel.saved_printer_line;
+        print_channel.saved_printer_line = 0;
+        print_channel.translation = printer_table;
+        return NO_PRINT_TARGET;
+    }
+    return PrintTarget{false, stream};
+}
+
+void close_print_target(PrintTarget target) {
+    if (!is_printer(target) && target.stream != nullptr) {
+        // The stream keeps bytes back; a close that cannot write them out has
+        // cut the file short, which the user must hear about.
+        if (guarded_stream_close(target.stream) != 0 && print_channel.output_active) {
+            message_box("Error writing file to disk - aborting print");
+            print_channel.output_active = false;
+        }
+    }
+    print_channel.translation = printer_table;
+}
+
+void finish_print_job(PrintTarget target) {
+    end_print_page(target);
+    close_print_target(target);
+}
+
+} // namespace kinfolio
