@@ -68,7 +68,8 @@ constexpr ScreenRect INFO_WINDOW_RECT = {37, 3, 76, 9};
 constexpr int WINDOW_STACK_SIZE = 10; // the base window and nine above it
 constexpr int MESSAGE_BOX_TOP = 10;   // message and wait boxes cover rows 10..13
 constexpr int MESSAGE_BOX_HEIGHT = 4;
-constexpr int MESSAGE_BOX_MAX_TEXT = 76;
+constexpr int MESSAGE_BOX_MAX_TEXT = 76; // characters on one row of a box
+constexpr int MESSAGE_BOX_MAX_LINES = 6; // text rows of a box whose text is longer (rows 10..18)
 // Bytes a message box buffer needs: four rows of the widest box, 2 bytes a cell.
 constexpr int MESSAGE_BOX_BUFFER = 78 * MESSAGE_BOX_HEIGHT * 2;
 
@@ -209,17 +210,24 @@ void set_top_line_file_name(TopLineFileName source);
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
 
+// The bottom lines of the common questions, for the dialogues that ask them.
+extern const char CHOICE_KEYS_LINE[]; // a numbered choice
+extern const char YES_NO_KEYS_LINE[]; // a yes/no answer
+extern const char FIELD_KEYS_LINE[];  // an entry field
+
 // ---------------------------------------------------------------------------
-// message_box.cpp: the centred boxes on rows 10..13 and the info window.
+// message_box.cpp: the centred boxes from row 10 and the info window.
 
 extern int message_box_level; // 0 = no box up, else the mode of the box on screen
 
 // Shows the text with "--Press any key to continue--", sounds the attention
 // tone, waits for one key (no hot keys) and removes the box. Returns the key.
+// A text longer than one row of the box wraps onto more rows (the box grows
+// downwards); what still does not fit ends in "...".
 int message_box(const char* format, ...) KF_PRINTF(1, 2);
 // Modes 1..7 show a box and return at once (1-3 add "--Please Wait--", odd
 // modes sound the attention tone, 6 and 7 leave cell_pos after the text for a
-// yes/no answer); mode 0 removes the box.
+// yes/no answer); mode 0 removes the box. A long text wraps as in message_box.
 void wait_box(int mode, const char* format = nullptr, ...) KF_PRINTF(2, 3);
 // Opens a window over INFO_WINDOW_RECT with a title and the formatted text.
 // The caller closes it.
@@ -326,6 +334,9 @@ extern bool file_name_chars; // fields accept only file-name characters meanwhil
 // width characters at logical (line, col) of the current window. Returns
 // KEY_ENTER, KEY_ESC, KEY_UP or KEY_DOWN (Tab as Enter, Shift+Tab as Up).
 int edit_field(int line, int col, char* text, int width, uint8_t attr);
+// edit_field for a field of the card image: when the field is left empty it is
+// drawn as the image draws an empty field (width underscores in text_attr).
+int edit_form_field(int line, int col, char* text, int width, uint8_t attr);
 // The key a field ends with when `key` is pressed in it: KEY_ENTER, KEY_ESC,
 // KEY_UP or KEY_DOWN (Tab counts as Enter, Shift+Tab as Up); 0 for a key that
 // does not end a field.
@@ -353,6 +364,10 @@ int next_field_index(int key, int index);
 // replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
 // (Shift+Tab).
 int choose_numbered(const char* const* items, int count, int* index);
+// choose_numbered that also ends on the keys of `extra_keys` (a list ended by
+// 0): such a key leaves the list on screen as it stands and is returned as it
+// is, with *index the item highlighted.
+int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.

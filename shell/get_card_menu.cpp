@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "search/search.h"
+#include "cardform/cardform.h"
 
 namespace kinfolio {
 

@@ -1,7 +1,7 @@
 // Editing one line of the card image: the aka line, the three lines of the
 // card's own fields, the event lines, and the hand-over to the relationship
 // rows and the comments.
-#include "form/form.h"
+#include "cardform/cardform.h"
 
 #include "cards/cards.h"
 #include "links/links.h"
@@ -35,7 +35,7 @@ static int edit_head_text(int line, const LineField* field) {
     card_text(card, field->text, text, sizeof text);
     text[field->width] = '\0';
     strcpy(before, text);
-    int key = edit_field(line, field->col, text, field->width, colours.entry_attr);
+    int key = edit_form_field(line, field->col, text, field->width, colours.entry_attr);
     if (strcmp(before, text) != 0) card_set_text(card, field->text, text);
     return key;
 }
