@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(handle, false) != 0)
+        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
         return 1;
     guarded_close(handle);
     make_entries();

@@ -505,6 +505,15 @@ void* card_memory_alloc(const char* what, size_t count, size_t size);
 void card_memory_free(void* block);
 
 // ---------------------------------------------------------------------------
+// card_name_keys.cpp: the index keys of every name of a card.
+
+// Inserts both name keys of every name in the card's names block, in order;
+// returns how many inserts failed (the caller shows " INDEX FULL" for each).
+int add_card_name_keys(const CardRecord* card, int32_t number);
+// Deletes both name keys of every name of the card.
+void remove_card_name_keys(const CardRecord* card, int32_t number);
+
+// ---------------------------------------------------------------------------
 // card_summary.cpp
 
 // Fills the summary of card `number` (number, first 30 characters of the

@@ -26,6 +26,8 @@
 
 namespace kinfolio {
 
+static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
+
 char card_file_path[128] = "";
 
 static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
@@ -131,7 +133,7 @@ int data_file_open(const char* name) {
     bool must_rebuild = clamp_highest_number(handle);
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(handle, true) != 0)
+        dict_read(handle, data_file_name, index_directory, locate_file) != 0)
         data_file_abort("Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.

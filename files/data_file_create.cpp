@@ -90,7 +90,8 @@ int data_file_create(const char* name) {
     snprintf(card_file_path, sizeof card_file_path, "%s", path);
     records_base = count_offset + 2;
 
-    if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE || dict_read(handle, false) != 0)
+    if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
+        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
         data_file_abort("Initializing Index File - Premature End of file");
     index_rebuild(1);
     return 1;

@@ -14,7 +14,10 @@ namespace kinfolio {
 
 // Recreates the key file stamped `stamp` and indexes every card.
 void index_rebuild(uint32_t stamp) {
-    if (db_initialize("x", stamp) != 0) {
+    int status = db_initialize("x", stamp);
+    // A key file that cannot be created ends the program, the card file closed.
+    if (status == DB_CANNOT_CREATE) data_file_abort("");
+    if (status != 0) {
         char text[48];
         snprintf(text, sizeof text, "Can,t create new file (err=%d)", db_status);
         data_file_abort(text);

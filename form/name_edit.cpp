@@ -319,7 +319,8 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
             char now[NAME_TEXT_SIZE];
             int length = name_at(card, at, now);
             if (length > 0) {
-                add_name_keys(now, number);
+                for (int failed = add_name_keys(now, number); failed > 0; failed--)
+                    message_box(" INDEX FULL");
                 at += length;
             }
         }

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(handle, false) != 0)
+        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
         abort();
     guarded_close(handle);
     return 0;

@@ -7,6 +7,7 @@
 // keys without the hot keys, and leaves cell_pos and the window stack as it
 // found them.
 #include "screen/screen.h"
+#include "guarded/guarded.h"
 #include "shell/shell.h"
 
 #include <cstring>

@@ -21,7 +21,6 @@ namespace kinfolio {
 int16_t current_year = 0;
 char today_text[22] = "";
 char data_file_name[44] = "";
-bool disk_failed = false;
 bool quiet_filing = false;
 const char* help_topic = "main";
 
@@ -126,6 +125,7 @@ void abort_program(const char* message) {
 }
 
 void program_start(int argc, char** argv) {
+    install_program_hooks();
     install_break_handlers();
     disk_failed = false;
     quiet_filing = false;

@@ -21,7 +21,6 @@ constexpr int DATA_FILE_NAME_MAX = 43;
 extern int16_t current_year;    // year from the clock at start-up (4 digits)
 extern char today_text[22];     // "%d %s %d": day, "Jan".."Dec", year
 extern char data_file_name[44]; // stem of the data file; "" = none chosen
-extern bool disk_failed;        // a disk call failed for good: write nothing more
 extern bool quiet_filing;       // file cards without window (set by an abort with message)
 extern const char* help_topic;  // topic F1 shows
 
@@ -32,7 +31,7 @@ extern const char* help_topic;  // topic F1 shows
 // exit code 1, the terminal untouched. Never returns.
 [[noreturn]] void program_main(int argc, char** argv);
 
-// Start-up on an open console, in the order the program needs: break and
+// Start-up on an open console, in the order the program needs: the hooks, break and
 // critical-error handlers, disk_failed cleared, screen_init, init_run_state,
 // config_read, the title screen, the command-line data file name, cursor
 // hidden, then the main loop. Never returns (the loop ends through
@@ -58,6 +57,15 @@ void close_open_pair_for_exit();
 // then (the terminal closed at the filing window) must let that close finish
 // rather than start the exit again.
 bool program_exiting();
+
+// ---------------------------------------------------------------------------
+// program_hooks.cpp
+
+// Installs what the lower layers hand up to the program: abort_program as the
+// fatal-error hook, the message box as the notice hook, the disk question of the
+// guarded file calls, and the card memory as the engine's allocator. The first
+// step of program_start; tests call it when they reset the machine.
+void install_program_hooks();
 
 // ---------------------------------------------------------------------------
 // title_screen.cpp

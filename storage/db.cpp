@@ -15,11 +15,9 @@
 #include <cassert>
 #include <cstring>
 
-#include "files/files.h"
+#include "guarded/guarded.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
-#include "cards/cards.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -31,6 +29,9 @@ int page_count = MIN_PAGES;
 bool db_check_trees = true;
 
 namespace {
+
+EngineAllocator engine_alloc = nullptr; // nullptr: the memory budget itself
+EngineRelease engine_release = nullptr;
 
 // Texts of codes -1 .. -32, indexed by -code - 1.
 const char* const LOW_ERROR_TEXTS[] = {
@@ -95,15 +96,11 @@ void release_engine() {
 }
 
 // Creates engine file `file` empty: page zero and, for a key file, an empty root.
-// Ends the program when the file cannot be created.
+// DB_CANNOT_CREATE when the file cannot be created.
 int create_engine_file(int file) {
     FileDef* f = &dict_files[file];
     int handle = guarded_create(f->name, FILE_READ_WRITE);
-    if (handle < 0) {
-        // The engine has no pool yet: the exit path must find it closed.
-        db_mode = 0;
-        data_file_abort("");
-    }
+    if (handle < 0) return DB_CANNOT_CREATE;
     const int size = dict_page_size;
     uint8_t* page = static_cast<uint8_t*>(db_alloc(size));
     if (page == nullptr) {
@@ -182,16 +179,21 @@ bool mode_refused(const char* mode) {
 
 } // namespace
 
+void db_set_allocator(EngineAllocator alloc, EngineRelease release) {
+    engine_alloc = alloc;
+    engine_release = release;
+}
+
 void* db_alloc(size_t bytes) {
-    // The engine's pool and tables draw on the same memory as the cards, so a
-    // short budget releases unchanged cards (or files changed ones) to make
-    // room. That filing writes only the card file: it never comes back into
-    // the engine.
-    return card_memory_alloc("Index", 1, bytes);
+    return engine_alloc != nullptr ? engine_alloc(bytes) : mem_alloc(bytes);
 }
 
 void db_free(void* block) {
-    card_memory_free(block);
+    if (engine_release != nullptr) {
+        engine_release(block);
+    } else {
+        mem_free(block);
+    }
 }
 
 const char* db_error_text(int code) {
@@ -200,10 +202,10 @@ const char* db_error_text(int code) {
     return "";
 }
 
-// Stores the code; a negative one is shown as "Data base error - %s".
+// Stores the code; a negative one goes out as the notice "Data base error - %s".
 int db_error(int code) {
     db_status = static_cast<int16_t>(code);
-    if (code < 0 && !db_errors_quiet) message_box("Data base error - %s", db_error_text(code));
+    if (code < 0 && !db_errors_quiet) notice("Data base error - %s", db_error_text(code));
     return code;
 }
 
@@ -238,6 +240,13 @@ int db_initialize(const char* mode, uint32_t stamp) {
     db_mode = 2;
     for (int i = 0; i < dict_file_count; i++) {
         int status = create_engine_file(i);
+        if (status == DB_CANNOT_CREATE) {
+            // The caller ends the program on this one, with the engine closed:
+            // no notice first.
+            db_mode = 0;
+            db_status = static_cast<int16_t>(status);
+            return status;
+        }
         if (status != DB_OK) {
             db_mode = 0;
             return db_error(status);

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/files.h"
-#include "shell/shell.h"
+#include "guarded/guarded.h"
+#include "platform/hooks.h"
+#include "platform/platform.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -117,33 +118,34 @@ bool read_exact(int handle, void* buffer, size_t n) {
 
 // Sizes the pool from free memory: a third of it in pages, 5 to 30.
 void size_pool() {
-    long pages = free_memory() / dict_page_size / 3;
+    size_t left = mem_available();
+    long pages = static_cast<long>(left / static_cast<size_t>(dict_page_size) / 3);
     if (pages > MAX_PAGES_AUTO) pages = MAX_PAGES_AUTO;
     if (pages < 6) pages = MIN_PAGES;
     d_setpages(static_cast<int>(pages));
 }
 
-// Gives the key file its full name: data_file_name + ".KEY" when the stored name
-// is empty, searched for with locate_file when asked, the index directory first.
+// Gives the key file its full name: key_stem + ".KEY" when the stored name is
+// empty, looked for with the locator when there is one, key_directory first.
 // The full name may be longer than the 47 characters of the stored field: it is
 // only ever kept in memory. False when it does not fit even there.
-bool name_engine_file(FileDef* f, bool locate_key_file) {
+bool name_engine_file(FileDef* f, const char* key_stem, char* key_directory, KeyFileLocator locate) {
     char stem[ENGINE_PATH_SIZE];
     const char* ext = "";
     if (f->name[0] == '\0') {
-        if (strlen(data_file_name) >= sizeof stem) return false;
-        strcpy(stem, data_file_name);
+        if (strlen(key_stem) >= sizeof stem) return false;
+        strcpy(stem, key_stem);
         ext = ".KEY";
     } else {
         strcpy(stem, f->name); // at most 47 characters
     }
-    if (locate_key_file && f->type == 'k') {
-        int handle = locate_file(index_directory, stem, ext);
+    if (locate != nullptr && f->type == 'k') {
+        int handle = locate(key_directory, stem, ext);
         if (handle >= 0) guarded_close(handle);
     }
-    size_t dir_length = strnlen(index_directory, sizeof index_directory);
+    size_t dir_length = strnlen(key_directory, ENGINE_DIRECTORY_SIZE);
     if (dir_length + strlen(stem) + strlen(ext) >= sizeof f->name) return false;
-    memcpy(f->name, index_directory, dir_length);
+    memcpy(f->name, key_directory, dir_length);
     strcpy(f->name + dir_length, stem);
     strcat(f->name, ext);
     return true;
@@ -164,7 +166,8 @@ void dict_release() {
 }
 
 // Reads and checks the dictionary, sizes the pool and names the key file.
-int dict_read(int handle, bool locate_key_file) {
+int dict_read(int handle, const char* key_stem, char* key_directory, KeyFileLocator locate) {
+    assert(key_stem != nullptr && key_directory != nullptr);
     if (db_mode != 0) return db_error(DB_EXCLUSIVE);
     dict_release();
     uint8_t word[2];
@@ -218,7 +221,7 @@ int dict_read(int handle, bool locate_key_file) {
         }
     }
     for (int i = 0; i < file_count; i++) {
-        if (!name_engine_file(&dict_files[i], locate_key_file)) {
+        if (!name_engine_file(&dict_files[i], key_stem, key_directory, locate)) {
             dict_release();
             return db_error(DB_INVALID_DATABASE);
         }
@@ -247,14 +250,14 @@ int dict_write(int handle) {
     // encoded; the engine's own dictionary is left alone.
     const int file_count = 1;
     const int key_count = 2;
-    if (file_count == 0) abort_program("no file defined");
-    if (key_count == 0) abort_program("no database keys defined");
+    if (file_count == 0) fatal_error("no file defined");
+    if (key_count == 0) fatal_error("no database keys defined");
     FileDef* files = static_cast<FileDef*>(db_alloc(sizeof(FileDef) * file_count));
-    if (files == nullptr) abort_program("not enough memory");
+    if (files == nullptr) fatal_error("not enough memory");
     KeyDef* keys = static_cast<KeyDef*>(db_alloc(sizeof(KeyDef) * key_count));
     if (keys == nullptr) {
         db_free(files);
-        abort_program("Not Enough Memory");
+        fatal_error("Not Enough Memory");
     }
     uint8_t image[DICTIONARY_SIZE];
     put_int16(image, PAGE_SIZE);

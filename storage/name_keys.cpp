@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "cards/cards.h"
-#include "screen/screen.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -35,12 +33,14 @@ void given_first(const char* name, char* buffer) {
     buffer[at] = '\0';
 }
 
-// Inserts key 0 and key 1 of the name; each insert that fails is reported.
-void add_name_keys(const char* name, int32_t card) {
+// Inserts key 0 and key 1 of the name; counts the inserts that fail.
+int add_name_keys(const char* name, int32_t card) {
     char first[GIVEN_FIRST_MAX + 1];
     given_first(name, first);
-    if (key_insert(NAME_KEY, name, card) != DB_OK) message_box(" INDEX FULL");
-    if (key_insert(FIRST_NAME_KEY, first, card) != DB_OK) message_box(" INDEX FULL");
+    int failed = 0;
+    if (key_insert(NAME_KEY, name, card) != DB_OK) failed++;
+    if (key_insert(FIRST_NAME_KEY, first, card) != DB_OK) failed++;
+    return failed;
 }
 
 int insert_name_keys(const char* name, int32_t card, int* first_error) {
@@ -64,21 +64,6 @@ void remove_name_keys(const char* name, int32_t card) {
     given_first(name, first);
     key_delete(NAME_KEY, name, card);
     key_delete(FIRST_NAME_KEY, first, card);
-}
-
-// Both keys of every name of a card.
-void add_card_name_keys(const CardRecord* card, int32_t number) {
-    for (int i = 0; i < card_name_count(card); i++) {
-        const char* name = card_name(card, i);
-        if (name != nullptr) add_name_keys(name, number);
-    }
-}
-
-void remove_card_name_keys(const CardRecord* card, int32_t number) {
-    for (int i = 0; i < card_name_count(card); i++) {
-        const char* name = card_name(card, i);
-        if (name != nullptr) remove_name_keys(name, number);
-    }
 }
 
 } // namespace kinfolio

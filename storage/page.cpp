@@ -19,7 +19,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "files/files.h"
+#include "guarded/guarded.h"
 #include "platform/platform.h"
 #include "storage/storage.h"
 

@@ -1,6 +1,9 @@
 // The storage engine: the dictionary kept in the card file header, the paged file
 // layer with its pool of page buffers and page zero, the engine's status codes and
-// their messages, and the B-tree key file that indexes every name twice.
+// their messages, and the B-tree key file that indexes every name twice. Above
+// platform/ and the guarded file calls (guarded/), and nothing else: it never
+// talks to the user and never ends the program. Its errors go out through its
+// status and the notice hook (platform/hooks.h); the caller decides the rest.
 //
 // Status integers: 0 ok, 2 not found or end of keys, 3 duplicate, 4 no current
 // key; negative values are errors (see db_error). Every public call leaves its
@@ -54,6 +57,11 @@ constexpr int DB_NO_MEMORY = -904;      // "unable to allocate sufficient memory
 constexpr int DB_OPEN_ERROR = -905;     // "error opening file"
 constexpr int DB_KEY_FILE = -909;       // "key file inconsistency"
 constexpr int DB_NODE_FULL = -910;      // node full on insert; update stamps disagree
+constexpr int DB_CANNOT_CREATE = -1000; // db_initialize could not create a file (no text, no notice)
+
+// The directory buffer of the key files that dict_read names (the size of the
+// configuration's directory fields).
+constexpr int ENGINE_DIRECTORY_SIZE = 65;
 
 // ---------------------------------------------------------------------------
 // dict.cpp: the dictionary (schema) of the engine's files and keys.
@@ -98,16 +106,21 @@ extern int16_t dict_key_count;
 extern FileDef* dict_files; // dict_file_count entries, or nullptr
 extern KeyDef* dict_keys;   // dict_key_count entries, or nullptr
 
+// Looks for a key file dir + name + ext and leaves in `dir` (ENGINE_DIRECTORY_SIZE
+// bytes) the directory where it is; returns an open guarded handle or -1.
+using KeyFileLocator = int (*)(char* dir, const char* name, const char* ext);
+
 // Reads the dictionary at the handle's current position, checks it, sizes the
-// pool from free memory and names the key file (data_file_name + ".KEY" in the
-// index directory). With locate_key_file the key file is first searched with
-// locate_file, whose directory then replaces index_directory. Returns 0, -4 for
-// a short read or a dictionary this engine cannot use, -904 without memory.
-int dict_read(int handle, bool locate_key_file);
+// pool from free memory and names the key file: key_stem + ".KEY" (the data
+// file's stem) in key_directory (ENGINE_DIRECTORY_SIZE bytes). With a locator
+// the key file is first looked for with it, which may change key_directory.
+// Returns 0, -4 for a short read or a dictionary this engine cannot use, -904
+// without memory.
+int dict_read(int handle, const char* key_stem, char* key_directory, KeyFileLocator locate);
 
 // Writes the dictionary of a new pair (DICTIONARY_SIZE bytes) at the handle's
 // current position. Returns 0, or -900 when the write came back short. Ends the
-// program when its tables cannot be had.
+// program through the fatal-error hook when its tables cannot be had.
 int dict_write(int handle);
 
 // Gives back the tables of the dictionary in memory (the engine must be closed).
@@ -140,8 +153,9 @@ int d_setpages(int n);
 int db_open(const char* mode, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
-// zero and an empty root). A file that cannot be created ends the program. An
-// engine still open is closed first without writing anything.
+// zero and an empty root). A file that cannot be created gives DB_CANNOT_CREATE
+// without a notice, the engine closed. An engine still open is closed first
+// without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
 int db_initialize(const char* mode, uint32_t stamp);
 
@@ -152,8 +166,8 @@ int db_initialize(const char* mode, uint32_t stamp);
 // db_status 0.
 void db_close(uint32_t stamp);
 
-// Stores the code in db_status; a negative code shows "Data base error - %s"
-// unless db_errors_quiet is set. Returns the code.
+// Stores the code in db_status; a negative code goes out as the notice "Data
+// base error - %s" unless db_errors_quiet is set. Returns the code.
 int db_error(int code);
 
 // While set, db_error stores errors without a message: a caller that makes many
@@ -163,7 +177,12 @@ extern bool db_errors_quiet;
 // The text of an engine error code ("" for codes without one).
 const char* db_error_text(int code);
 
-// Every allocation of the engine (dictionary tables, pool, cursors) passes here.
+// Every allocation of the engine (dictionary tables, pool, cursors) passes here:
+// through the allocator the application installs (so that the engine draws on
+// the same memory as the cards), or straight from the memory budget.
+using EngineAllocator = void* (*)(size_t bytes);
+using EngineRelease = void (*)(void* block);
+void db_set_allocator(EngineAllocator alloc, EngineRelease release);
 void* db_alloc(size_t bytes);
 void db_free(void* block);
 
@@ -363,18 +382,13 @@ constexpr int GIVEN_FIRST_MAX = 29;
 // the surname as keeps the whole at most 29 characters. buffer: 30 bytes.
 void given_first(const char* name, char* buffer);
 
-// Inserts both keys of the name for the card; each failed insert shows
-// " INDEX FULL".
-void add_name_keys(const char* name, int32_t card);
+// Inserts both keys of the name for the card. Returns how many inserts failed
+// (0 to 2); the caller shows " INDEX FULL" for each.
+int add_name_keys(const char* name, int32_t card);
 // Inserts both keys of the name without a word; returns how many failed and
 // keeps the first failure's status in *first_error (when it is still 0).
 int insert_name_keys(const char* name, int32_t card, int* first_error);
 // Deletes both keys of the name for the card.
 void remove_name_keys(const char* name, int32_t card);
-
-// The same for every name in a card's names block, in order.
-struct CardRecord;
-void add_card_name_keys(const CardRecord* card, int32_t number);
-void remove_card_name_keys(const CardRecord* card, int32_t number);
 
 } // namespace kinfolio

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "guarded/guarded.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "support/harness.h"

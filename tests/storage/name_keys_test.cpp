@@ -66,18 +66,19 @@ TEST_F(NameKeysTest, EveryNameOfACardGetsItsKeys) {
     EXPECT_TRUE(tree_sound());
 }
 
-TEST_F(NameKeysTest, EachFailedInsertShowsIndexFull) {
+TEST_F(NameKeysTest, EachFailedInsertIsCountedAndTheEngineSaysWhy) {
     db_close(1);
-    // The engine's own message, then " INDEX FULL", for each of the two keys.
-    FlowResult r = run_flow([] { add_name_keys("Smith,John ", 3); }, {KEY_ESC});
-    EXPECT_TRUE(r.keys_ran_out);
-    EXPECT_NE(r.screen.find(" INDEX FULL"), std::string::npos) << r.screen;
-    r = run_flow([] { add_name_keys("Smith,John ", 3); }, {KEY_ESC, KEY_ESC, KEY_ESC});
-    EXPECT_TRUE(r.keys_ran_out);
-    EXPECT_NE(r.screen.find(" INDEX FULL"), std::string::npos) << r.screen;
-    r = run_flow([] { add_name_keys("Smith,John ", 3); }, {KEY_ESC, KEY_ESC, KEY_ESC, KEY_ESC});
+    // The engine's notice for each of the two keys; " INDEX FULL" is the
+    // caller's to show, once for each failure counted.
+    int failed = -1;
+    std::vector<std::string> screens;
+    FlowResult r =
+        run_flow_watching([&] { failed = add_name_keys("Smith,John ", 3); }, {KEY_ESC, KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
+    EXPECT_EQ(failed, 2);
+    EXPECT_TRUE(any_screen_shows(screens, "Data base error - ")) << r.screen;
+    EXPECT_FALSE(any_screen_shows(screens, "INDEX FULL")) << r.screen;
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
         int status = dict_write(handle);
         if (status == 0) {
             guarded_seek(handle, 0, 0);
-            status = dict_read(handle, false);
+            status = dict_read(handle, data_file_name, index_directory, nullptr);
         }
         guarded_close(handle);
         return status;

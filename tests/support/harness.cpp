@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "shell/shell.h"
 
 using namespace kinfolio;
 
@@ -52,6 +53,7 @@ void harness_reset() {
     clock_set_seconds(HARNESS_SECONDS);
     clock_set_date(HARNESS_YEAR, HARNESS_MONTH, HARNESS_DAY);
     mem_set_budget(HARNESS_MEMORY_BUDGET);
+    install_program_hooks();
 }
 
 FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& keys) {

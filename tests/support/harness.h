@@ -22,8 +22,9 @@
 // underline shape), clears the key script, tones, the print-screen request, file
 // faults, the free-space override and the quit flag; sets the clock to fixed
 // values (ticks 0, seconds HARNESS_SECONDS, date HARNESS_YEAR-MONTH-DAY) and
-// resets the memory budget to the default. Leaves the critical-error handler as
-// it is (the program installs its own).
+// resets the memory budget to the default; installs the program's hooks
+// (install_program_hooks). Leaves the critical-error handler as it is (the
+// program installs its own).
 void harness_reset();
 
 constexpr int64_t HARNESS_SECONDS = 1700000000; // 14 Nov 2023 22:13:20 UTC

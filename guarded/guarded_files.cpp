@@ -13,35 +13,51 @@
 //   4. marker_counter only grows: a marker name is never handed out twice in a
 //      run, whatever directory it is in.
 
-#include "files/files.h"
+#include "guarded/guarded.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 
 namespace kinfolio {
 
 OpenFileEntry tracked_files[MAX_TRACKED_FILES];
 int tracked_count = 0;
+bool disk_failed = false;
 
 static int marker_counter = 0;          // next number tried for a marker name
 static int last_handle = -1;            // the entry verified last: its handle ...
 static FsStream* last_stream = nullptr; // ... or its stream
 static uint32_t verify_deadline = 0;    // ticks until which it is not verified again
+static DiskQuestionHook disk_question_hook = nullptr;
+
+void set_disk_question_hook(DiskQuestionHook hook) {
+    disk_question_hook = hook;
+}
+
+// Asks for the disk of a tracked file, through the hook or as a notice.
+static void ask_for_disk(const char* path, char drive, bool missing) {
+    if (disk_question_hook != nullptr) {
+        disk_question_hook(path, drive, missing);
+    } else if (missing) {
+        notice("Put a disk containing %s in Drive %c:", path, drive);
+    } else {
+        notice("Put the SAME DISK as before with %s in Drive %c:", path, drive);
+    }
+}
 
 // Ends the program when a disk has failed for good.
 static void check_disk_failed() {
-    if (disk_failed) { abort_program(fs_error_text(fs_last_error())); }
+    if (disk_failed) { fatal_error(fs_error_text(fs_last_error())); }
 }
 
 // True when the path fits an OpenFileEntry; otherwise tells the user and the
 // file is not opened at all (a cut path would name another file).
 static bool path_fits(const char* path) {
     if (strlen(path) < sizeof(tracked_files[0].path)) { return true; }
-    message_box("File name too long (over %d characters)", TRACKED_PATH_SIZE - 1);
+    notice("File name too long (over %d characters)", TRACKED_PATH_SIZE - 1);
     return false;
 }
 
@@ -92,7 +108,7 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     } while (fs_exists(marker));
 
     if (tracked_count >= MAX_TRACKED_FILES) {
-        message_box("Internal Error - too many files open");
+        notice("Internal Error - too many files open");
         return;
     }
 
@@ -173,13 +189,9 @@ static void verify_disk(int handle, FsStream* stream) {
         // disk that cannot be verified; the program ends.
         if (platform_quit_requested()) {
             disk_failed = true;
-            abort_program("Disk changed - changes not saved");
+            fatal_error("Disk changed - changes not saved");
         }
-        if (!fs_exists(e->path)) {
-            message_box("Put a disk containing %s in Drive %c:", e->path, e->drive);
-        } else {
-            message_box("Put the SAME DISK as before with %s in Drive %c:", e->path, e->drive);
-        }
+        ask_for_disk(e->path, static_cast<char>(e->drive), !fs_exists(e->path));
     }
     verify_deadline = clock_ticks() + VERIFY_TICKS;
     last_handle = e->handle;

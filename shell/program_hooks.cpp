@@ -1,0 +1,43 @@
+// The hooks the program installs at start-up: what the lower layers (the guarded
+// file calls, the storage engine) hand up to the application instead of talking
+// to the user or ending the program themselves.
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/hooks.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+// A notice of a lower layer is the ordinary message box.
+static void show_notice(const char* text) {
+    message_box("%s", text);
+}
+
+// The disk question of the guarded file calls: a message box, after which the
+// call looks for the disk again.
+static void ask_for_disk(const char* path, char drive, bool missing) {
+    if (missing) {
+        message_box("Put a disk containing %s in Drive %c:", path, drive);
+    } else {
+        message_box("Put the SAME DISK as before with %s in Drive %c:", path, drive);
+    }
+}
+
+// The engine's pool and tables draw on the same memory as the cards, so a short
+// budget releases unchanged cards (or files changed ones) to make room. That
+// filing writes only the card file: it never comes back into the engine.
+static void* index_memory_alloc(size_t bytes) {
+    return card_memory_alloc("Index", 1, bytes);
+}
+
+void install_program_hooks() {
+    set_fatal_error_hook(abort_program);
+    set_notice_hook(show_notice);
+    set_disk_question_hook(ask_for_disk);
+    db_set_allocator(index_memory_alloc, card_memory_free);
+}
+
+} // namespace kinfolio
