@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/cards.h"
 #include "form/form.h"
 
 namespace kinfolio {

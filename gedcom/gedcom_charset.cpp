@@ -465,8 +465,13 @@ std::string gedcom_decode(const std::string& bytes, GedcomCharset* charset, Gedc
         if (b >= 0x80) {
             switch (*charset) {
                 case CHARSET_WINDOWS1252: cp = b < 0xA0 ? WINDOWS_1252[b - 0x80] : b; break;
-                case CHARSET_CP437: cp = value == "IBM850" || value == "CP850" ? CP850[b - 0x80]
-                                                                                 : cp437_to_unicode(b);
+                case CHARSET_CP437:
+                    if (value == "IBM850" || value == "CP850") {
+                        cp = CP850[b - 0x80];
+                    } else {
+                        cp437_append_utf8(b, &out); // the program's own code page
+                        continue;
+                    }
                     break;
                 case CHARSET_ANSEL:
                     if (b >= 0xA1 && b <= 0xC8 && ANSEL_SPACING[b - 0xA1] != 0) {

@@ -195,26 +195,40 @@ static std::vector<Family> families_of(std::vector<ExportCard>& cards, const std
             const SpouseLink* theirs = nullptr;
             for (const SpouseLink& l : cards[size_t(b)].spouses)
                 if (l.spouse == cards[a].number) theirs = &l;
-            // The husband's place by sex; a partner of sex not given or U takes the free one.
-            int sex_a = cards[a].sex, sex_b = cards[size_t(b)].sex;
-            bool a_first = sex_a == SEX_MALE || sex_b == SEX_FEMALE || !(sex_a == SEX_FEMALE || sex_b == SEX_MALE);
+            // The children both have, with the same relation, in a's order.
+            for (const KinLink& child : cards[a].children) {
+                int c = index(child.number);
+                if (c < 0 || covered.count({int(a), c}) || covered.count({b, c})) continue;
+                for (const KinLink& other : cards[size_t(b)].children) {
+                    if (other.number != child.number || kin_relation(&other) != kin_relation(&child)) continue;
+                    f.children.push_back({c, kin_relation(&child)});
+                    covered[{int(a), c}] = true;
+                    covered[{b, c}] = true;
+                    break;
+                }
+            }
+            // The husband's place by sex; a partner of sex not given or U takes
+            // the free one. Partners the sexes do not tell apart keep the order
+            // their children list them in, which an import gives back.
+            auto role = [](int sex) { return sex == SEX_MALE ? 0 : sex == SEX_FEMALE ? 1 : -1; };
+            int role_a = role(cards[a].sex), role_b = role(cards[size_t(b)].sex);
+            bool a_first = role_a == 0 || role_b == 1;
+            if (role_a == role_b) {
+                a_first = true;
+                if (!f.children.empty()) {
+                    for (const KinLink& parent : cards[size_t(f.children[0].first)].parents) {
+                        if (parent.number == cards[a].number) break;
+                        if (parent.number == cards[size_t(b)].number) {
+                            a_first = false;
+                            break;
+                        }
+                    }
+                }
+            }
             f.partners[0] = a_first ? int(a) : b;
             f.partners[1] = a_first ? b : int(a);
             f.link[0] = a_first ? &link : theirs;
             f.link[1] = a_first ? theirs : &link;
-            const ExportCard& first = cards[size_t(f.partners[0])];
-            const ExportCard& second = cards[size_t(f.partners[1])];
-            for (const KinLink& child : first.children) {
-                int c = index(child.number);
-                if (c < 0) continue;
-                for (const KinLink& other : second.children) {
-                    if (other.number != child.number || kin_relation(&other) != kin_relation(&child)) continue;
-                    if (covered.count({f.partners[0], c}) || covered.count({f.partners[1], c})) continue;
-                    f.children.push_back({c, kin_relation(&child)});
-                    covered[{f.partners[0], c}] = true;
-                    covered[{f.partners[1], c}] = true;
-                }
-            }
             families.push_back(f);
         }
     }

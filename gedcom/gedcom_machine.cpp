@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "shell/shell.h"
 
 namespace kinfolio {
 
@@ -27,6 +28,7 @@ int gedcom_machine_open(std::string* message) {
         return 0;
     }
     vconsole_set_exhausted_hook(question_asked);
+    install_program_hooks(); // the lower layers' notices and fatal errors go where the program sends them
     screen_init();
     config_set_defaults(); // the current folder for the card and key files
     if (!desk_tables_alloc()) {

@@ -437,7 +437,6 @@ static PackedDate plan_date(const CardPlan* plan, int event) {
 static void build_family(Builder* b, const GedcomNode* fam) {
     std::vector<CardPlan>& cards = b->plan->cards;
     int partners[2] = {-1, -1};
-    const char* const ROLES[2] = {"HUSB", "WIFE"};
     const GedcomNode *marr = nullptr, *end = nullptr;
     int end_reason = 0;
     std::vector<const GedcomNode*> children;
