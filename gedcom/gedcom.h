@@ -151,10 +151,10 @@ struct PlanEvent {
 };
 
 struct PlanSpouse {
-    int other;              // plan index of the spouse
-    PackedDate married;     // marriage date
-    std::string place;      // marriage place
-    PackedDate end;         // end date, bits 0-2 the end reason
+    int other;          // plan index of the spouse
+    PackedDate married; // marriage date
+    std::string place;  // marriage place
+    PackedDate end;     // end date, bits 0-2 the end reason
 };
 
 struct PlanKin {
@@ -172,9 +172,9 @@ struct CardPlan {
     std::vector<PlanSpouse> spouses;
     std::vector<PlanKin> parents;
     std::vector<PlanKin> children;
-    std::string comments;           // code page 437, lines ending in "\n" between them
-    int number;                     // the card number once counted, 0 before
-    int records;                    // records the card takes (1 + expansions)
+    std::string comments; // code page 437, lines ending in "\n" between them
+    int number;           // the card number once counted, 0 before
+    int records;          // records the card takes (1 + expansions)
 };
 
 struct ImportPlan {
@@ -265,8 +265,8 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message);
 // Writes the pair `name` as GEDCOM (version 5 = 5.5.1, 7 = 7.0) into `path`
 // ("-" = standard output, given as *text instead when text is not nullptr).
 // Warnings on what GEDCOM cannot say go into *warnings.
-int gedcom_export(const char* name, const char* path, int version, std::string* text,
-                  std::string* warnings, std::string* message);
+int gedcom_export(const char* name, const char* path, int version, std::string* text, std::string* warnings,
+                  std::string* message);
 
 // The GEDCOM text of cards read from the open pair (the heart of the export,
 // for tests): every main card and its links.

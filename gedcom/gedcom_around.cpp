@@ -62,7 +62,7 @@ AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone,
             const CardPlan* card = &everyone->cards[size_t(p)];
             steps_of(card, &steps, &sizes);
             int links = SPOUSE_LINK_SIZE * int(card->spouses.size()) +
-                    KIN_LINK_SIZE * int(card->parents.size() + card->children.size());
+                        KIN_LINK_SIZE * int(card->parents.size() + card->children.size());
             int own = plan_area_bytes(card) - links;
             int added = 0;
             int own_now = own;

@@ -30,7 +30,7 @@ struct CalendarWord {
     int calendar; // 0 Gregorian, 1 Julian, 2 one a card does not hold
 };
 static const CalendarWord CALENDAR_WORDS[] = {
-    {"@#DGREGORIAN@", 0}, {"GREGORIAN", 0}, {"@#DJULIAN@", 1}, {"JULIAN", 1}, {"@#DHEBREW@", 2},
+    {"@#DGREGORIAN@", 0}, {"GREGORIAN", 0}, {"@#DJULIAN@", 1}, {"JULIAN", 1},    {"@#DHEBREW@", 2},
     {"HEBREW", 2},        {"@#DFRENCH", 2}, {"FRENCH_R", 2},   {"@#DROMAN@", 2}, {"@#DUNKNOWN@", 2},
 };
 
@@ -67,8 +67,8 @@ static int month_of(const std::string& word) {
     if (word.size() < 3) return 0;
     for (char c : word)
         if (c < 'A' || c > 'Z') return 0;
-    static const char* const FULL[13] = {"",       "JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                         "MAY",    "JUNE",    "JULY",     "AUGUST",    "SEPTEMBER",
+    static const char* const FULL[13] = {"",        "JANUARY",  "FEBRUARY", "MARCH",  "APRIL",
+                                         "MAY",     "JUNE",     "JULY",     "AUGUST", "SEPTEMBER",
                                          "OCTOBER", "NOVEMBER", "DECEMBER"};
     for (int m = 1; m <= 12; m++)
         if (word.compare(0, 3, GEDCOM_MONTHS[m]) == 0 && strncmp(FULL[m], word.c_str(), word.size()) == 0)

@@ -27,9 +27,10 @@ struct LabelTag {
     const char* tag;
 };
 static const LabelTag LABEL_TAGS[] = {
-    {"CHR", "CHR"},   {"BAPT", "BAPM"}, {"BUR", "BURI"},  {"CREM", "CREM"}, {"EMIG", "EMIG"}, {"IMMI", "IMMI"},
-    {"NATU", "NATU"}, {"CONF", "CONF"}, {"GRAD", "GRAD"}, {"RETI", "RETI"}, {"PROB", "PROB"}, {"WILL", "WILL"},
-    {"CENS", "CENS"}, {"ADOP", "ADOP"}, {"RELI", "RELI"}, {"EDUC", "EDUC"}, {"TITL", "TITL"}, {"NATI", "NATI"},
+    {"CHR", "CHR"},   {"BAPT", "BAPM"}, {"BUR", "BURI"},  {"CREM", "CREM"}, {"EMIG", "EMIG"},
+    {"IMMI", "IMMI"}, {"NATU", "NATU"}, {"CONF", "CONF"}, {"GRAD", "GRAD"}, {"RETI", "RETI"},
+    {"PROB", "PROB"}, {"WILL", "WILL"}, {"CENS", "CENS"}, {"ADOP", "ADOP"}, {"RELI", "RELI"},
+    {"EDUC", "EDUC"}, {"TITL", "TITL"}, {"NATI", "NATI"},
 };
 static const char* const HEAD_TEXT_TAGS[] = {"RELI", "EDUC", "TITL", "NATI"}; // text events with a tag
 
@@ -45,13 +46,13 @@ struct ExportCard {
     std::vector<SpouseLink> spouses;
     std::vector<KinLink> parents, children;
     std::string comments;
-    std::vector<int> fams;                          // families as a partner
-    std::vector<std::pair<int, int>> famc;          // families as a child, relation
+    std::vector<int> fams;                 // families as a partner
+    std::vector<std::pair<int, int>> famc; // families as a child, relation
 };
 
 struct Family {
-    int partners[2]; // card indexes, -1 = none (HUSB first)
-    const SpouseLink* link[2]; // the marriage on each partner's card (nullptr without one)
+    int partners[2];                           // card indexes, -1 = none (HUSB first)
+    const SpouseLink* link[2];                 // the marriage on each partner's card (nullptr without one)
     std::vector<std::pair<int, int>> children; // card index, relation
 };
 
@@ -105,7 +106,8 @@ static void put_line(Writer* w, int level, const char* tag, const std::string& v
 static void put_date(Writer* w, int level, PackedDate date, const std::string& whose) {
     std::string unsaid;
     std::string text = gedcom_date_write(date, w->version, &unsaid);
-    if (!unsaid.empty()) *w->warnings += whose + ": the date \"" + unsaid + "\" cannot be said in GEDCOM in full\n";
+    if (!unsaid.empty())
+        *w->warnings += whose + ": the date \"" + unsaid + "\" cannot be said in GEDCOM in full\n";
     if (!text.empty()) put_line(w, level, "DATE", text, false);
 }
 
@@ -200,7 +202,8 @@ static std::vector<Family> families_of(std::vector<ExportCard>& cards, const std
                 int c = index(child.number);
                 if (c < 0 || covered.count({int(a), c}) || covered.count({b, c})) continue;
                 for (const KinLink& other : cards[size_t(b)].children) {
-                    if (other.number != child.number || kin_relation(&other) != kin_relation(&child)) continue;
+                    if (other.number != child.number || kin_relation(&other) != kin_relation(&child))
+                        continue;
                     f.children.push_back({c, kin_relation(&child)});
                     covered[{int(a), c}] = true;
                     covered[{b, c}] = true;
@@ -253,7 +256,8 @@ static std::vector<Family> families_of(std::vector<ExportCard>& cards, const std
     for (size_t i = 0; i < families.size(); i++) {
         for (int p : families[i].partners)
             if (p >= 0) cards[size_t(p)].fams.push_back(int(i));
-        for (const auto& child : families[i].children) cards[size_t(child.first)].famc.push_back({int(i), child.second});
+        for (const auto& child : families[i].children)
+            cards[size_t(child.first)].famc.push_back({int(i), child.second});
     }
     return families;
 }
@@ -277,7 +281,8 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
         const uint8_t* data = event.second.data();
         std::string tag = event_tag(i);
         if (event_table.defs[i].type == EVENT_TEXT) {
-            std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), 25));
+            std::string text(reinterpret_cast<const char*>(data),
+                             strnlen(reinterpret_cast<const char*>(data), 25));
             if (text.empty()) continue;
             bool known = false;
             for (const char* t : HEAD_TEXT_TAGS) known = known || tag == t;
@@ -290,7 +295,8 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
             continue;
         }
         PackedDate date = card_le32(data);
-        std::string place(reinterpret_cast<const char*>(data + 4), strnlen(reinterpret_cast<const char*>(data + 4), 24));
+        std::string place(reinterpret_cast<const char*>(data + 4),
+                          strnlen(reinterpret_cast<const char*>(data + 4), 24));
         if ((date & DATE_PART_MASK) == 0 && place.empty()) continue;
         if (tag.empty() || tag == "RELI" || tag == "EDUC" || tag == "TITL" || tag == "NATI") {
             put_line(w, 1, "EVEN", "", false);
@@ -301,7 +307,8 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
         put_date(w, 2, date, whose);
         if (!place.empty()) put_line(w, 2, "PLAC", cp437_to_utf8(place));
     }
-    if (!card.texts[CARD_OCCUPATION].empty()) put_line(w, 1, "OCCU", cp437_to_utf8(card.texts[CARD_OCCUPATION]));
+    if (!card.texts[CARD_OCCUPATION].empty())
+        put_line(w, 1, "OCCU", cp437_to_utf8(card.texts[CARD_OCCUPATION]));
     bool address = false;
     for (CardText f : {CARD_STREET, CARD_CITY, CARD_STATE, CARD_ZIP, CARD_COUNTY})
         address = address || !card.texts[f].empty();
@@ -312,7 +319,8 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
             static const std::pair<CardText, const char*> PARTS[] = {
                 {CARD_CITY, "CITY"}, {CARD_STATE, "STAE"}, {CARD_ZIP, "POST"}, {CARD_COUNTY, "_CNTY"}};
             for (const auto& part : PARTS)
-                if (!card.texts[part.first].empty()) put_line(w, 3, part.second, cp437_to_utf8(card.texts[part.first]));
+                if (!card.texts[part.first].empty())
+                    put_line(w, 3, part.second, cp437_to_utf8(card.texts[part.first]));
         }
         if (!card.texts[CARD_PHONE].empty()) put_line(w, 2, "PHON", cp437_to_utf8(card.texts[CARD_PHONE]));
     }
@@ -328,7 +336,8 @@ static void put_family(Writer* w, const Family& f, int id, const std::vector<Exp
     w->out += "0 @F" + std::to_string(id) + "@ FAM\n";
     if (f.partners[0] >= 0) put_line(w, 1, "HUSB", "@I" + std::to_string(f.partners[0] + 1) + "@", false);
     if (f.partners[1] >= 0) put_line(w, 1, "WIFE", "@I" + std::to_string(f.partners[1] + 1) + "@", false);
-    for (const auto& child : f.children) put_line(w, 1, "CHIL", "@I" + std::to_string(child.first + 1) + "@", false);
+    for (const auto& child : f.children)
+        put_line(w, 1, "CHIL", "@I" + std::to_string(child.first + 1) + "@", false);
     const SpouseLink* link = f.link[0] != nullptr ? f.link[0] : f.link[1];
     if (link == nullptr) return;
     std::string whose = "card " + std::to_string(cards[size_t(f.partners[0])].number);
@@ -351,7 +360,8 @@ static void put_family(Writer* w, const Family& f, int id, const std::vector<Exp
             for (const auto& e : other.events)
                 if (e.first == death_event) died = card_le32(e.second.data()) & DATE_PART_MASK;
             if (end != died)
-                *w->warnings += whose + ": a marriage ended by death on another date than the death (not said)\n";
+                *w->warnings +=
+                    whose + ": a marriage ended by death on another date than the death (not said)\n";
             continue;
         }
         if (reason != 1 && reason != 3 && reason != 4) continue;

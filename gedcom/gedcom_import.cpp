@@ -78,8 +78,8 @@ static void remove_pair(const std::string& stem) {
 int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     if (!plain_stem(name)) {
-        *message = "\"" + name + "\" is not a family file name (a name of at most " + std::to_string(STEM_LIMIT) +
-                   " characters, without folder or extension)";
+        *message = "\"" + name + "\" is not a family file name (a name of at most " +
+                   std::to_string(STEM_LIMIT) + " characters, without folder or extension)";
         return GEDCOM_ERROR;
     }
     for (const char* ext : {".CRD", ".KEY"}) {
@@ -112,13 +112,15 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
         GedcomReport scratch;
         ImportPlan everyone;
         gedcom_plan_build(&file, &index, {}, &everyone, &scratch);
-        AroundResult around = gedcom_around(&index, &everyone, options->around, options->max_persons, CARD_LIMIT);
+        AroundResult around =
+            gedcom_around(&index, &everyone, options->around, options->max_persons, CARD_LIMIT);
         if (!around.found) {
             *message = "the file has no person " + options->around + " (kinged --list shows them)";
             return GEDCOM_ERROR;
         }
         chosen = around.chosen;
-        report->notes.push_back(std::to_string(around.left_out) + " persons left out; the import stopped at distance " +
+        report->notes.push_back(std::to_string(around.left_out) +
+                                " persons left out; the import stopped at distance " +
                                 std::to_string(around.distance) + " from " + options->around);
     } else if (options->max_persons > 0 && options->max_persons < int(index.persons.size())) {
         for (int i = 0; i < options->max_persons; i++) chosen.push_back(i);
@@ -130,8 +132,10 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     plan_number_cards(&plan);
     if (plan.records > CARD_LIMIT) {
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
-                          std::to_string(plan.records) + " card records (with the expansion records of long cards)"
-                          ", and a card file holds " + std::to_string(CARD_LIMIT) +
+                          std::to_string(plan.records) +
+                          " card records (with the expansion records of long cards)"
+                          ", and a card file holds " +
+                          std::to_string(CARD_LIMIT) +
                           "; import the persons around one with --around XREF (and --max N)";
         return GEDCOM_REFUSED;
     }

@@ -123,7 +123,8 @@ void gedcom_parse(const std::string& text, GedcomFile* file, GedcomReport* repor
         }
         if (parts.tag == "CONC" || parts.tag == "CONT") {
             if (open.empty() || parts.level == 0) {
-                report_item(report, "a " + parts.tag + " line with nothing to continue (skipped)", line, true);
+                report_item(report, "a " + parts.tag + " line with nothing to continue (skipped)", line,
+                            true);
                 continue;
             }
             int owner = parts.level - 1;

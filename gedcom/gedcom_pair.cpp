@@ -187,7 +187,8 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, std::string* message) 
         return 0;
     }
     if (records != plan->records) {
-        *message = "the cards took " + std::to_string(records) + " records, not " + std::to_string(plan->records);
+        *message =
+            "the cards took " + std::to_string(records) + " records, not " + std::to_string(plan->records);
         return 0;
     }
     if (vconsole_keys_left() != 0) {

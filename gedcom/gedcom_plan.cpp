@@ -14,9 +14,9 @@
 
 namespace kinfolio {
 
-constexpr int NAMES_BLOCK_LIMIT = 255; // names_length is one byte
-constexpr int AKA_ROOM = 68;           // bytes the card form leaves for the other names
-constexpr int COMMENT_WIDTH = 75;      // the text editor's line on the card form
+constexpr int NAMES_BLOCK_LIMIT = 255;    // names_length is one byte
+constexpr int AKA_ROOM = 68;              // bytes the card form leaves for the other names
+constexpr int COMMENT_WIDTH = 75;         // the text editor's line on the card form
 constexpr uint8_t WRAPPED_LINE_END = 138; // ends a comment line; no letter may take its byte
 constexpr int CARD_TEXT_WIDTH[CARD_TEXT_COUNT] = {26, 25, 3, 12, 16, 12, 21, 25, 25};
 constexpr int PLACE_WIDTH = 25;
@@ -28,7 +28,7 @@ struct EventTag {
     const char* labels[2]; // label prefixes, letter case ignored
 };
 static const EventTag EVENT_TAGS[] = {
-    {"CHR", {"CHR", "BAPT"}},  {"BAPM", {"BAPT", "CHR"}}, {"BURI", {"BUR", nullptr}},
+    {"CHR", {"CHR", "BAPT"}},    {"BAPM", {"BAPT", "CHR"}},   {"BURI", {"BUR", nullptr}},
     {"CREM", {"CREM", nullptr}}, {"EMIG", {"EMIG", nullptr}}, {"IMMI", {"IMMI", nullptr}},
     {"NATU", {"NATU", nullptr}}, {"CONF", {"CONF", nullptr}}, {"GRAD", {"GRAD", nullptr}},
     {"RETI", {"RETI", nullptr}}, {"PROB", {"PROB", nullptr}}, {"WILL", {"WILL", nullptr}},
@@ -37,8 +37,8 @@ static const EventTag EVENT_TAGS[] = {
 };
 
 // Tags of an INDI that are read elsewhere or are the file's own structure.
-static const char* const INDI_STRUCTURE[] = {"NAME", "SEX", "BIRT", "DEAT", "OCCU", "RESI", "ADDR",
-                                             "PHON", "NOTE", "SNOTE", "FAMC", "FAMS"};
+static const char* const INDI_STRUCTURE[] = {"NAME", "SEX",  "BIRT", "DEAT",  "OCCU", "RESI",
+                                             "ADDR", "PHON", "NOTE", "SNOTE", "FAMC", "FAMS"};
 
 static bool label_matches(const char* label, const char* prefix) {
     size_t n = strlen(prefix);
@@ -124,10 +124,10 @@ struct Builder {
     const PersonIndex* index;
     ImportPlan* plan;
     GedcomReport* report;
-    std::unordered_map<std::string, int> person_of;   // INDI xref -> plan index
-    std::unordered_map<std::string, int> in_file;     // INDI xref -> person index
+    std::unordered_map<std::string, int> person_of;           // INDI xref -> plan index
+    std::unordered_map<std::string, int> in_file;             // INDI xref -> person index
     std::unordered_map<std::string, const GedcomNode*> notes; // NOTE xref -> record
-    std::vector<std::vector<std::string>> paragraphs;  // comments of each plan
+    std::vector<std::vector<std::string>> paragraphs;         // comments of each plan
 };
 
 } // namespace
@@ -136,7 +136,8 @@ struct Builder {
 static std::string card_text_of(Builder* b, const std::string& text, int line) {
     int replaced = 0;
     std::string out = utf8_to_cp437(text, &replaced);
-    if (replaced > 0) report_item(b->report, "letters code page 437 lacks (written as their base letter)", line, false);
+    if (replaced > 0)
+        report_item(b->report, "letters code page 437 lacks (written as their base letter)", line, false);
     return out;
 }
 
@@ -182,7 +183,8 @@ static std::string stored_name(Builder* b, const GedcomNode* name) {
         given = text.substr(0, slashes[0]);
         surname = text.substr(slashes[0] + 1);
     } else {
-        if (slashes.size() > 2) report_item(b->report, "a NAME with more than two slashes", name->line, false);
+        if (slashes.size() > 2)
+            report_item(b->report, "a NAME with more than two slashes", name->line, false);
         size_t open = slashes[slashes.size() - 2];
         size_t close = slashes.back();
         surname = text.substr(open + 1, close - open - 1);
@@ -216,9 +218,12 @@ static std::string stored_name(Builder* b, const GedcomNode* name) {
 // Notes the text of a date that the card holds only in part, for the comments.
 static void keep_date_text(Builder* b, int card, const std::string& what, const GedcomNode* date,
                            const GedcomDate& read) {
-    if (!read.why.empty())
-        report_item(b->report, read.why + (read.exact ? "" : " (text kept in the comments)"), date->line,
-                    !read.exact && read.date == 0);
+    if (!read.why.empty()) {
+        const char* how = read.exact       ? " (kept as written)"
+                          : read.date != 0 ? " (the nearest date kept, the text in the comments)"
+                                           : " (no date kept, the text in the comments)";
+        report_item(b->report, read.why + how, date->line, !read.exact && read.date == 0);
+    }
     if (!read.exact) b->paragraphs[size_t(card)].push_back(what + " date as given: " + date->value);
 }
 
@@ -235,7 +240,8 @@ static void take_event(Builder* b, int card, int event, const GedcomNode* node, 
     if (event_table.defs[event].type == EVENT_TEXT) {
         std::string text = node->value;
         if (text == "Y") text.clear();
-        e.place = fit(b, card_text_of(b, collapse_blanks(text), node->line), TEXT_EVENT_WIDTH, "a text", node->line);
+        e.place = fit(b, card_text_of(b, collapse_blanks(text), node->line), TEXT_EVENT_WIDTH, "a text",
+                      node->line);
     }
     for (const GedcomNode& child : node->children) {
         if (child.tag == "DATE" && event_table.defs[event].type != EVENT_TEXT) {
@@ -243,8 +249,8 @@ static void take_event(Builder* b, int card, int event, const GedcomNode* node, 
             e.date = read.date;
             keep_date_text(b, card, label, &child, read);
         } else if (child.tag == "PLAC" && event_table.defs[event].type != EVENT_TEXT) {
-            e.place = fit(b, card_text_of(b, collapse_blanks(child.value), child.line), PLACE_WIDTH, "a place",
-                          child.line);
+            e.place = fit(b, card_text_of(b, collapse_blanks(child.value), child.line), PLACE_WIDTH,
+                          "a place", child.line);
         } else if (child.tag != "TYPE") {
             report_item(b->report, path + "." + child.tag, child.line, true);
         }
@@ -272,14 +278,20 @@ static void take_address(Builder* b, CardPlan* plan, const GedcomNode* addr, con
     std::string street = first_line;
     for (const GedcomNode& part : addr->children) {
         CardText field = CARD_TEXT_COUNT;
-        if (part.tag == "ADR1" && street.empty()) street = part.value;
+        if (part.tag == "ADR1" && street.empty())
+            street = part.value;
         else if (part.tag == "ADR1" || part.tag == "ADR2" || part.tag == "ADR3")
             report_item(b->report, path + ".ADDR." + part.tag, part.line, true);
-        else if (part.tag == "CITY") field = CARD_CITY;
-        else if (part.tag == "STAE") field = CARD_STATE;
-        else if (part.tag == "POST") field = CARD_ZIP;
-        else if (part.tag == "_CNTY") field = CARD_COUNTY;
-        else report_item(b->report, path + ".ADDR." + part.tag, part.line, true);
+        else if (part.tag == "CITY")
+            field = CARD_CITY;
+        else if (part.tag == "STAE")
+            field = CARD_STATE;
+        else if (part.tag == "POST")
+            field = CARD_ZIP;
+        else if (part.tag == "_CNTY")
+            field = CARD_COUNTY;
+        else
+            report_item(b->report, path + ".ADDR." + part.tag, part.line, true);
         if (field == CARD_TEXT_COUNT) continue;
         std::string text = card_text_of(b, collapse_blanks(part.value), part.line);
         plan->texts[field] = fit(b, text, CARD_TEXT_WIDTH[field], "an address part", part.line);
@@ -287,9 +299,8 @@ static void take_address(Builder* b, CardPlan* plan, const GedcomNode* addr, con
     if (addr->value.find('\n') != std::string::npos && addr->children.empty())
         report_item(b->report, "address lines after the first", addr->line, true);
     if (!street.empty())
-        plan->texts[CARD_STREET] =
-            fit(b, card_text_of(b, collapse_blanks(street), addr->line), CARD_TEXT_WIDTH[CARD_STREET],
-                "an address part", addr->line);
+        plan->texts[CARD_STREET] = fit(b, card_text_of(b, collapse_blanks(street), addr->line),
+                                       CARD_TEXT_WIDTH[CARD_STREET], "an address part", addr->line);
 }
 
 static void take_phone(Builder* b, CardPlan* plan, const GedcomNode* phon) {
@@ -329,9 +340,12 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
             have_sex = true;
             std::string v = collapse_blanks(child.value);
             for (char& c : v) c = char(toupper(uint8_t(c)));
-            if (v == "M") plan->sex = SEX_MALE;
-            else if (v == "F") plan->sex = SEX_FEMALE;
-            else if (v == "U") plan->sex = SEX_UNKNOWN;
+            if (v == "M")
+                plan->sex = SEX_MALE;
+            else if (v == "F")
+                plan->sex = SEX_FEMALE;
+            else if (v == "U")
+                plan->sex = SEX_UNKNOWN;
             else {
                 plan->sex = SEX_UNKNOWN;
                 report_item(b->report, "a SEX other than M, F or U (kept as U)", child.line, false);
@@ -356,9 +370,12 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
             if (tag != "RESI") continue;
             have_residence = true;
             for (const GedcomNode& part : child.children) {
-                if (part.tag == "ADDR") take_address(b, plan, &part, "INDI.RESI");
-                else if (part.tag == "PHON") take_phone(b, plan, &part);
-                else report_item(b->report, "INDI.RESI." + part.tag, part.line, true);
+                if (part.tag == "ADDR")
+                    take_address(b, plan, &part, "INDI.RESI");
+                else if (part.tag == "PHON")
+                    take_phone(b, plan, &part);
+                else
+                    report_item(b->report, "INDI.RESI." + part.tag, part.line, true);
             }
         } else if (tag == "NOTE" || tag == "SNOTE") {
             std::string text = note_text(b, &child);
@@ -454,8 +471,9 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             if (who < 0) continue;
             int sex = cards[size_t(who)].sex;
             if ((role == 0 && sex == SEX_FEMALE) || (role == 1 && sex == SEX_MALE))
-                report_item(b->report, std::string("a ") + (role == 0 ? "husband whose SEX is F"
-                                                                       : "wife whose SEX is M"),
+                report_item(b->report,
+                            std::string("a ") +
+                                (role == 0 ? "husband whose SEX is F" : "wife whose SEX is M"),
                             child.line, false);
         } else if (tag == "CHIL") {
             children.push_back(&child);
@@ -481,7 +499,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
     }
     if (h >= 0 && w >= 0) {
         if (has_spouse(&cards[size_t(h)], w)) {
-            report_item(b->report, "a second family of the same partners (one marriage kept)", fam->line, true);
+            report_item(b->report, "a second family of the same partners (one marriage kept)", fam->line,
+                        true);
         } else if (int(cards[size_t(h)].spouses.size()) >= LINK_COUNT_LIMIT ||
                    int(cards[size_t(w)].spouses.size()) >= LINK_COUNT_LIMIT) {
             report_item(b->report, "a marriage beyond 255 on one card (not linked)", fam->line, true);
@@ -489,17 +508,22 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             PlanSpouse link = {w, 0, "", 0};
             for (const GedcomNode* event : {marr, end}) {
                 if (event == nullptr) continue;
-                const std::string what = event == marr ? "Marriage" : event->tag == "DIV" ? "Divorce" : "Annulment";
+                const std::string what = event == marr         ? "Marriage"
+                                         : event->tag == "DIV" ? "Divorce"
+                                                               : "Annulment";
                 for (const GedcomNode& part : event->children) {
                     if (part.tag == "DATE") {
                         GedcomDate read = gedcom_date_read(part.value);
-                        if (event == marr) link.married = read.date;
-                        else link.end = (read.date & DATE_PART_MASK) | PackedDate(end_reason);
+                        if (event == marr)
+                            link.married = read.date;
+                        else
+                            link.end = (read.date & DATE_PART_MASK) | PackedDate(end_reason);
                         keep_date_text(b, h, what, &part, read);
-                        if (!read.exact) b->paragraphs[size_t(w)].push_back(what + " date as given: " + part.value);
+                        if (!read.exact)
+                            b->paragraphs[size_t(w)].push_back(what + " date as given: " + part.value);
                     } else if (part.tag == "PLAC" && event == marr) {
-                        link.place = fit(b, card_text_of(b, collapse_blanks(part.value), part.line), PLACE_WIDTH,
-                                         "a place", part.line);
+                        link.place = fit(b, card_text_of(b, collapse_blanks(part.value), part.line),
+                                         PLACE_WIDTH, "a place", part.line);
                     } else if (part.tag != "TYPE") {
                         report_item(b->report, "FAM." + event->tag + "." + part.tag, part.line, true);
                     }
@@ -513,7 +537,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
         }
     } else {
         if (marr != nullptr) report_item(b->report, "a MARR of a family with one partner", marr->line, true);
-        if (end != nullptr) report_item(b->report, "a " + end->tag + " of a family with one partner", end->line, true);
+        if (end != nullptr)
+            report_item(b->report, "a " + end->tag + " of a family with one partner", end->line, true);
     }
     for (const GedcomNode* chil : children) {
         int c = person_at(b, chil);
@@ -528,7 +553,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             CardPlan* p = &cards[size_t(parent)];
             CardPlan* k = &cards[size_t(c)];
             if (has_kin(p->children, c)) {
-                report_item(b->report, "a child listed twice with one parent (linked once)", chil->line, true);
+                report_item(b->report, "a child listed twice with one parent (linked once)", chil->line,
+                            true);
                 continue;
             }
             if (int(p->children.size()) >= LINK_COUNT_LIMIT || int(k->parents.size()) >= LINK_COUNT_LIMIT) {
@@ -584,7 +610,8 @@ static void sort_lists(std::vector<CardPlan>& cards) {
         for (const PlanSpouse& s : card.spouses) keys.push_back(date_sort_key(s.married));
         selection_sort(card.spouses, keys);
         keys.clear();
-        for (const PlanKin& k : card.parents) keys.push_back(int32_t(k.relation) * 4 + cards[size_t(k.other)].sex);
+        for (const PlanKin& k : card.parents)
+            keys.push_back(int32_t(k.relation) * 4 + cards[size_t(k.other)].sex);
         selection_sort(card.parents, keys);
         keys.clear();
         for (const PlanKin& k : card.children)
@@ -642,7 +669,8 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
     plan->records = 0;
     plan->persons_in_file = int(index->persons.size());
     for (const GedcomNode& record : file->records)
-        if ((record.tag == "NOTE" || record.tag == "SNOTE") && !record.xref.empty()) b.notes[record.xref] = &record;
+        if ((record.tag == "NOTE" || record.tag == "SNOTE") && !record.xref.empty())
+            b.notes[record.xref] = &record;
     std::vector<int> order = chosen;
     if (order.empty())
         for (size_t i = 0; i < index->persons.size(); i++) order.push_back(int(i));

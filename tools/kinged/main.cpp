@@ -96,14 +96,21 @@ int run_import(int argc, char** argv) {
     for (int i = 2; i < argc; i++) {
         std::string arg = argv[i];
         bool has_value = i + 1 < argc;
-        if (arg == "--list") list = true;
-        else if (arg == "--like" && has_value) options.like = argv[++i];
-        else if (arg == "--report" && has_value) report_path = argv[++i];
-        else if (arg == "--around" && has_value) options.around = argv[++i];
+        if (arg == "--list")
+            list = true;
+        else if (arg == "--like" && has_value)
+            options.like = argv[++i];
+        else if (arg == "--report" && has_value)
+            report_path = argv[++i];
+        else if (arg == "--around" && has_value)
+            options.around = argv[++i];
         else if (arg == "--max" && has_value) {
-            if (!take_number(argv[++i], &options.max_persons)) return usage("--max wants a number of persons");
-        } else if (arg.size() > 1 && arg[0] == '-') return usage("unknown option " + arg);
-        else plain.push_back(arg);
+            if (!take_number(argv[++i], &options.max_persons))
+                return usage("--max wants a number of persons");
+        } else if (arg.size() > 1 && arg[0] == '-')
+            return usage("unknown option " + arg);
+        else
+            plain.push_back(arg);
     }
     if (!options.around.empty() && options.around.front() != '@') options.around = "@" + options.around + "@";
     std::string message;
@@ -155,9 +162,12 @@ int run_export(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--gedcom" && i + 1 < argc) {
             std::string v = argv[++i];
-            if (v == "7" || v == "7.0") version = 7;
-            else if (v == "5" || v == "5.5.1") version = 5;
-            else return usage("--gedcom wants 5.5.1 or 7");
+            if (v == "7" || v == "7.0")
+                version = 7;
+            else if (v == "5" || v == "5.5.1")
+                version = 5;
+            else
+                return usage("--gedcom wants 5.5.1 or 7");
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else {
