@@ -36,10 +36,6 @@ static const EventTag EVENT_TAGS[] = {
     {"EDUC", {"EDUC", nullptr}}, {"TITL", {"TITL", nullptr}}, {"NATI", {"NATI", nullptr}},
 };
 
-// Tags of an INDI that are read elsewhere or are the file's own structure.
-static const char* const INDI_STRUCTURE[] = {"NAME", "SEX",  "BIRT", "DEAT",  "OCCU", "RESI",
-                                             "ADDR", "PHON", "NOTE", "SNOTE", "FAMC", "FAMS"};
-
 static bool label_matches(const char* label, const char* prefix) {
     size_t n = strlen(prefix);
     if (strlen(label) < n) return false;
@@ -456,6 +452,7 @@ static void build_family(Builder* b, const GedcomNode* fam) {
     int partners[2] = {-1, -1};
     const GedcomNode *marr = nullptr, *end = nullptr;
     int end_reason = 0;
+    bool partner_left_out = false;
     std::vector<const GedcomNode*> children;
     for (const GedcomNode& child : fam->children) {
         const std::string& tag = child.tag;
@@ -468,7 +465,10 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                 continue;
             }
             partners[role] = who;
-            if (who < 0) continue;
+            if (who < 0) {
+                partner_left_out = true; // in the file, not chosen: its marriage goes with it
+                continue;
+            }
             int sex = cards[size_t(who)].sex;
             if ((role == 0 && sex == SEX_FEMALE) || (role == 1 && sex == SEX_MALE))
                 report_item(b->report,
@@ -535,7 +535,7 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             cards[size_t(w)].spouses.push_back(link);
             linked = true;
         }
-    } else {
+    } else if (!partner_left_out) {
         if (marr != nullptr) report_item(b->report, "a MARR of a family with one partner", marr->line, true);
         if (end != nullptr)
             report_item(b->report, "a " + end->tag + " of a family with one partner", end->line, true);
