@@ -1,28 +1,48 @@
-// Memory for cards and working tables, with the release policy that makes room
-// when the budget runs short.
+// The desk's memory function: every allocation of cards and working tables, and
+// (installed as the program's memory function) every window, editor line and
+// index page of the layers below, with the release policy that makes room when
+// the budget runs short.
 //
-// What is given up, in this order, trying again after each release:
-//   1. the cache, from its last slot (a pinned last card changes places with the
-//      first unpinned card from the front first; all pinned: next step);
-//   2. unpinned Unchanged and Saved desk cards, from the last slot down to slot 1
-//      (slot 0 stays), the last desk entry moving into each freed slot;
-//   3. once: every change filed quietly, then step 2 again (the filed cards are
-//      Saved now).
+// What is given up, in this order, trying again after each step:
+//   1. the cache, one card at a time from its last slot (a pinned last card
+//      changes places with the first unpinned card from the front first; all
+//      pinned: next step), without a word;
+//   2. "Need more memory, Removing unchanged cards from desk", and every
+//      unpinned Unchanged and Saved desk card, from the last slot down to
+//      slot 1 (slot 0 stays), the last desk entry moving into each freed slot;
+//   3. "Saving changed cards, Removing some from desk": every change filed
+//      quietly (the filing function the application installs), then step 2's
+//      release again (the filed cards are Saved now).
 // New and Changed cards are never released before they are filed.
+//
+// Step 2 gives up all the unchanged cards at once rather than one per try:
+// the allocations that meet a shortage come in runs (a chart's nodes, a
+// window after a list), and the user should see the message once for the
+// run, not once for each card.
+//
+// An allocation made while the filing runs (the filing walks the desk) gives up
+// cache cards only: releasing a desk card would move the desk under it.
 #include <cassert>
 #include <cstdint>
 
 #include "cards/cards.h"
-#include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 
+// Files every change quietly; nullptr until the application installs it.
+static CardFilingFunction filing_function = nullptr;
+
 // Set while the policy files changes: an allocation made by the filing itself
-// must not start filing again.
+// must not file again, nor release desk cards.
 static bool filing_for_memory = false;
+
+CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes) {
+    CardFilingFunction previous = filing_function;
+    filing_function = file_changes;
+    return previous;
+}
 
 // Step 1: releases one cache card. False when none can go.
 static bool release_cache_card() {
@@ -40,19 +60,27 @@ static bool release_cache_card() {
     return true;
 }
 
-// Step 2 from desk slot *slot down to 1: releases the first unpinned Unchanged
-// or Saved card and leaves *slot on the freed slot (the scan goes on there).
-// False when the scan reached slot 1 without finding one.
-static bool release_desk_card(int* slot) {
-    if (*slot >= desk_count) *slot = desk_count - 1;
-    for (; *slot >= 1; (*slot)--) {
-        DeskEntry* entry = desk[*slot];
+// Step 2: releases every unpinned Unchanged or Saved card from the last desk
+// slot down to slot 1. False when none could go.
+static bool release_unchanged_desk_cards() {
+    bool released = false;
+    for (int slot = desk_count - 1; slot >= 1; slot--) {
+        DeskEntry* entry = desk[slot];
         if (entry->pin_count == 0 && (entry->status == CARD_UNCHANGED || entry->status == CARD_SAVED)) {
+            // The last entry, already passed over, moves into this slot.
             desk_release(entry);
-            return true;
+            released = true;
         }
     }
-    return false;
+    return released;
+}
+
+// Step 3: files every change through the installed filing function.
+static void file_changes_for_memory() {
+    message_box("Saving changed cards, Removing some from desk");
+    filing_for_memory = true;
+    filing_function();
+    filing_for_memory = false;
 }
 
 void* card_memory_alloc(const char* what, size_t count, size_t size) {
@@ -70,27 +98,20 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
         if (block) return block;
     }
 
-    if (desk_count > 0) {
+    if (desk_count > 0 && !filing_for_memory) {
         message_box("Need more memory, Removing unchanged cards from desk");
-        bool filed = filing_for_memory;
-        int slot = desk_count - 1;
-        for (;;) {
-            while (release_desk_card(&slot)) {
+        if (release_unchanged_desk_cards()) {
+            block = mem_alloc(n);
+            if (block) return block;
+        }
+        if (filing_function != nullptr) {
+            file_changes_for_memory();
+            block = mem_alloc(n); // filing may have given memory back
+            if (block) return block;
+            if (release_unchanged_desk_cards()) {
                 block = mem_alloc(n);
                 if (block) return block;
             }
-            if (filed) break;
-            filed = true;
-            message_box("Saving changed cards, Removing some from desk");
-            bool was_quiet = quiet_filing;
-            quiet_filing = true;
-            filing_for_memory = true;
-            file_cards();
-            filing_for_memory = false;
-            quiet_filing = was_quiet;
-            block = mem_alloc(n); // filing may have given memory back
-            if (block) return block;
-            slot = desk_count - 1;
         }
     }
     message_box("%s Out of Memory ", what);

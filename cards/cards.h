@@ -500,9 +500,19 @@ int card_read(int number, DeskEntry* entry, bool main_expected);
 // unpinned cache cards are released, then unpinned Unchanged and Saved desk
 // cards from the last slot down to slot 1, then (once) every change is filed
 // quietly and the desk scanned again. Still short: "%s Out of Memory " with
-// `what`, and nullptr.
+// `what`, and nullptr. The application installs it as the memory function of
+// the layers below (mem_set_function), so that windows, editor lines and index
+// pages make room the same way.
 void* card_memory_alloc(const char* what, size_t count, size_t size);
 void card_memory_free(void* block);
+
+// Files every New and Changed desk card quietly (no window, no listing, no key
+// wait); the result of the filing.
+using CardFilingFunction = int (*)();
+// Installs the filing that step 3 runs (the application installs the card
+// file's quiet filing at start-up); with none, step 3 is left out. Returns the
+// one it replaces.
+CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes);
 
 // ---------------------------------------------------------------------------
 // card_name_keys.cpp: the index keys of every name of a card.
@@ -543,17 +553,6 @@ bool file_is_empty_notice();
 // and the primary name, until a key is pressed; current_card is the peeked card
 // meanwhile and is put back afterwards.
 void peek_card(int number);
-
-// ---------------------------------------------------------------------------
-// choose_numbered.cpp: the numbered choice among a few texts, in place.
-
-// Lists the items below the cursor's line as "  1 - text" and lets the user pick
-// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
-// *index (in and out) is the chosen item, 0-based; an index outside the items
-// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
-// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
-// (Shift+Tab).
-int choose_numbered(const char* const* items, int count, int* index);
 
 // ---------------------------------------------------------------------------
 // report_list.cpp: the cards chosen for a report, in the order they were added.

@@ -3,7 +3,6 @@
 #include "cards/cards.h"
 #include "files/files.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

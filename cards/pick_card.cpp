@@ -5,7 +5,6 @@
 #include "cards/cards.h"
 #include "files/files.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 
@@ -13,11 +12,14 @@ constexpr ScreenRect CHOOSE_WINDOW = {22, 9, 76, 22};
 constexpr ScreenRect REPORT_WINDOW = {18, 5, 76, 22};
 
 DeskEntry* pick_card(int report_mode, DeskEntry* current) {
+    // Only the number is kept: opening the pair and the window may give the
+    // card up to make room, and it is read again for the menu.
+    int current_number = current ? card_number(&current->card) : 0;
     if (!data_file_ensure_open(data_file_name)) return nullptr;
     open_window(report_mode ? REPORT_WINDOW : CHOOSE_WINDOW);
     CardSummary summary;
     memset(&summary, 0, sizeof summary);
-    if (current) card_summary(card_number(&current->card), &summary);
+    if (current_number != 0) card_summary(current_number, &summary);
 
     int key;
     do {

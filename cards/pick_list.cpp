@@ -15,7 +15,6 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

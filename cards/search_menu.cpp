@@ -5,7 +5,6 @@
 #include "cards/cards.h"
 #include "charts/charts.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

@@ -5,7 +5,6 @@
 
 #include "charts/charts.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

@@ -2,7 +2,7 @@
 // person's card number, and for a person whose children are not shown where
 // they are to be found.
 #include "charts/charts.h"
-#include "reports/reports.h"
+#include "print/print.h"
 #include "screen/screen.h"
 
 namespace kinfolio {

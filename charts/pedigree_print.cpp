@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
-#include "reports/reports.h"
+#include "print/print.h"
 #include "screen/screen.h"
 
 namespace kinfolio {

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

@@ -21,7 +21,7 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -206,7 +206,7 @@ void data_file_abort(const char* message) {
         card_file_handle = -1;
         card_file_path[0] = '\0';
     }
-    abort_program(message);
+    fatal_error(message);
 }
 
 // Files the changed cards, writes the card count and the stamp into the header

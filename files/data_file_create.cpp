@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

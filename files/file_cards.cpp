@@ -14,9 +14,11 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 
 namespace kinfolio {
+
+bool quiet_filing = false;
 
 static constexpr ScreenRect FILING_WINDOW = {10, 6, 62, 16};
 
@@ -116,7 +118,7 @@ int file_cards() {
             int key = ask_yes_no('N', &answer);
             if (key != KEY_ESC && answer == 'Y') {
                 disk_failed = true;
-                abort_program("Out of disk space");
+                fatal_error("Out of disk space");
             }
             if (windowed) close_window();
             return 0;
@@ -173,6 +175,14 @@ int file_cards() {
         close_window();
     }
     return all_written ? 1 : 0;
+}
+
+int file_cards_quietly() {
+    bool was_quiet = quiet_filing;
+    quiet_filing = true;
+    int result = file_cards();
+    quiet_filing = was_quiet;
+    return result;
 }
 
 } // namespace kinfolio

@@ -46,6 +46,24 @@ constexpr int DIRECTORY_SIZE = 65; // the directory buffers edited here and in t
 int locate_file(char* dir, const char* name, const char* ext);
 
 // ---------------------------------------------------------------------------
+// directory_names.cpp
+
+// Ends a directory typed by the user with a separator: appends "/" unless the
+// text is empty (after leading blanks) or already ends in "/", "\" or ":".
+// `text` must have room for one more character (a DIRECTORY_SIZE buffer holding
+// at most 63 characters, or any buffer with a byte to spare); when it has none
+// the text is left as it is and false is returned.
+bool normalize_directory(char* text, int size);
+
+// ---------------------------------------------------------------------------
+// tab_expand.cpp
+
+// Copies src into dst of n bytes (at most n - 1 characters and the zero),
+// replacing each tab by blanks up to the next column that is a multiple of 8.
+// Returns the length written.
+size_t tab_expand(char* dst, size_t n, const char* src);
+
+// ---------------------------------------------------------------------------
 // pick_file.cpp
 
 constexpr int PICK_LIMIT = 40;      // names listed at most
@@ -187,11 +205,18 @@ int card_file_write_word(long at, int value);
 
 constexpr int CARD_WARNING = 2000;
 
+// File cards without the filing window (set by the exit path after a fatal
+// error, by a quit request and by filing under memory pressure).
+extern bool quiet_filing;
+
 // Writes every New or Changed desk card (desk order) and marks it Saved. Checks
 // first that the disk has room for the file's growth, offering to delete files.
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
 // the user gave up for lack of space, a damaged card was held back).
 int file_cards();
+// file_cards with quiet_filing set for its time: the filing the desk's memory
+// policy falls back on when memory runs short.
+int file_cards_quietly();
 // Writes the main record and every expansion record of one card: 1 / 0. A card
 // that is not deleted must pass check_card_layout, or nothing is written.
 int card_write(DeskEntry* entry);
@@ -229,5 +254,9 @@ extern long records_base;     // file offset of record 0 (count_offset + 2; 610 
 extern int highest_number;    // highest card number in use (records 1..highest_number exist)
 extern uint32_t update_stamp; // raised by one each time the pair is closed
 extern int card_file_handle;  // guarded handle of the card file; -1 = none
+
+// The longest data file stem (data_file_name holds one more byte for the zero).
+constexpr int DATA_FILE_NAME_MAX = 43;
+extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
 
 } // namespace kinfolio

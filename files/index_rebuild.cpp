@@ -7,7 +7,6 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "screen/screen.h"
-#include "setup/setup.h"
 
 namespace kinfolio {
 

@@ -8,8 +8,6 @@
 #include <cstring>
 
 #include "screen/screen.h"
-#include "setup/setup.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

@@ -5,7 +5,6 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 #include <cassert>
 #include <cstdio>

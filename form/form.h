@@ -69,6 +69,15 @@ PackedDate date_with_qualifier(PackedDate date, int qualifier);
 PackedDate date_with_julian(PackedDate date, bool julian);
 
 // ---------------------------------------------------------------------------
+// today.cpp: today's date, from the clock at start-up.
+
+extern int16_t current_year; // the year (4 digits)
+extern char today_text[22];  // "%d %s %d": day, "Jan".."Dec", year; a report header may change it
+
+// Sets current_year and today_text from the clock's local date.
+void set_today_from_clock();
+
+// ---------------------------------------------------------------------------
 // date_format.cpp: the texts of dates.
 
 // Date styles: the type byte of an event's definition in the file's event table.

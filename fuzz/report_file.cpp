@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "form/form.h"
 #include "platform/platform.h"
 #include "reports/reports.h"
 #include "screen/screen.h"

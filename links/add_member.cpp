@@ -6,7 +6,6 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

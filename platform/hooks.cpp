@@ -1,8 +1,9 @@
-// The fatal-error hook and the notice hook, with their defaults.
+// The fatal-error hook, the notice hook and the memory hook, with their defaults.
 
 #include "platform/hooks.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@ namespace kinfolio {
 
 static FatalErrorHook fatal_error_hook = nullptr;
 static NoticeHook notice_hook = nullptr;
+static MemoryHook memory_hook = nullptr;
 
 void set_fatal_error_hook(FatalErrorHook hook) {
     fatal_error_hook = hook;
@@ -39,6 +41,16 @@ void notice(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     notice_hook(text);
+}
+
+void set_memory_hook(MemoryHook hook) {
+    memory_hook = hook;
+}
+
+void* memory_request(const char* what, size_t count, size_t size) {
+    if (memory_hook != nullptr) return memory_hook(what, count, size);
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    return mem_alloc(count * size);
 }
 
 } // namespace kinfolio

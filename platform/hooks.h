@@ -5,6 +5,8 @@
 // target): it is stated with the hook.
 #pragma once
 
+#include <cstddef>
+
 namespace kinfolio {
 
 // ---------------------------------------------------------------------------
@@ -27,5 +29,22 @@ void set_notice_hook(NoticeHook hook);
 // Formats the notice (at most 249 bytes) and shows it through the notice hook.
 // Without one the notice is dropped: nobody is there to read it.
 void notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------
+// hooks.cpp: the memory hook.
+
+// The memory function the layers below the desk allocate through (window
+// storage, the text editor's lines): it may make room by releasing cards and
+// tells the user when none can be had, naming the request by `what`. It returns
+// count x size zero-filled bytes of the memory budget, or nullptr.
+using MemoryHook = void* (*)(const char* what, size_t count, size_t size);
+
+// Installs the memory hook; nullptr puts the default back.
+void set_memory_hook(MemoryHook hook);
+
+// count x size zero-filled bytes through the memory hook, or nullptr; the block
+// goes back with mem_free. Without a hook the budget alone answers, without a
+// message and without releasing anything.
+void* memory_request(const char* what, size_t count, size_t size);
 
 } // namespace kinfolio

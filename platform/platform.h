@@ -146,6 +146,11 @@ void platform_request_quit(bool on);
 // The environment variable's value, or nullptr.
 const char* platform_getenv(const char* name);
 
+// The directory that holds the running program's executable, without a
+// trailing "/"; "" when the system cannot say. Files installed with the
+// program (the help file, the sample family) are found from it.
+std::string platform_program_dir();
+
 // ---------------------------------------------------------------------------
 // clock.cpp: PC timer ticks, time stamps and the date. Tests may set all three.
 

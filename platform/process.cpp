@@ -5,8 +5,11 @@
 // terminal window or a shutdown raises the quit flag, and the keyboard layer then
 // leaves through the orderly exit path so that changed cards are filed. Ctrl+Z
 // keeps its default (the shell's job control).
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "platform/console_backend.h"
 
@@ -61,6 +64,16 @@ void process_install_signal_handlers() {
     sigemptyset(&ignore_action.sa_mask);
     sigaction(SIGINT, &ignore_action, nullptr);
     sigaction(SIGQUIT, &ignore_action, nullptr);
+}
+
+std::string platform_program_dir() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    std::string exe(path, size_t(length));
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return "";
+    return exe.substr(0, slash);
 }
 
 } // namespace kinfolio

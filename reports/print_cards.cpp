@@ -4,7 +4,6 @@
 // card number order.
 #include "reports/reports.h"
 #include "cards/cards.h"
-#include "shell/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,6 @@
 #include "reports/reports.h"
 #include "cards/cards.h"
 #include "charts/charts.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 #include <cstdio>

@@ -2,7 +2,6 @@
 // and, below it, the choices that examine, add, change and delete the charts
 // of the report.
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 #include <cstdio>
 #include <cstring>

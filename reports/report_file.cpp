@@ -4,7 +4,6 @@
 // comment lines are skipped, over-long lines are cut, and nothing in a file
 // can reach past the report's 20 charts or a header's 164 characters.
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 #include <cassert>
 #include <cstdio>

@@ -2,7 +2,6 @@
 // report, drawn on the first lines of the compose window, and the editing of
 // each field, in place or through a question below the form.
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 #include <cassert>
 #include <cstdio>

@@ -3,7 +3,6 @@
 // of the people of the charts that asked for them, as one print job.
 #include "charts/charts.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,8 @@
 // place by the report date, the data file name and the chart's subject; @p@
 // stays and marks where the print channel writes each page's number.
 #include "reports/reports.h"
-#include "shell/shell.h"
+
+#include "form/form.h"
 
 #include <cassert>
 #include <cstring>

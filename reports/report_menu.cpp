@@ -1,6 +1,5 @@
 // The Print Full Reports screen of the Reports menu.
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

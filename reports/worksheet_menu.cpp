@@ -4,7 +4,6 @@
 // no data for a relative to fill in by hand.
 #include "reports/reports.h"
 #include "cards/cards.h"
-#include "shell/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,14 +1,12 @@
 // The critical-error questions: when a disk or device call fails, ask whether
-// to retry, and let the call fail only after a second confirmation, which
-// also stops all further file writing (disk_failed).
+// to retry, and let the call fail only after a second confirmation, after which
+// the program writes nothing more (the program's handler sets disk_failed).
 //
 // The handler runs in the middle of a file call, so it draws straight into
 // the cells with its own save buffers (also while a message box is up), reads
 // keys without the hot keys, and leaves cell_pos and the window stack as it
 // found them.
 #include "screen/screen.h"
-#include "guarded/guarded.h"
-#include "shell/shell.h"
 
 #include <cstring>
 
@@ -54,9 +52,8 @@ static void build_message(const CriticalErrorInfo* info, char* out, size_t n) {
 }
 
 // Asks the user about a failed disk or device call. Y retries; N asks again
-// whether all unsaved changes may be lost: Y there sets disk_failed and lets
-// the call fail, N retries.
-int critical_error_handler(const CriticalErrorInfo* info) {
+// whether all unsaved changes may be lost: Y there gives the disk up, N retries.
+int ask_critical_error(const CriticalErrorInfo* info) {
     uint16_t kept_pos = cell_pos;
     uint8_t* kept_save = save_cursor;
     static uint8_t under[78 * MESSAGE_BOX_HEIGHT * 2];
@@ -81,8 +78,8 @@ int critical_error_handler(const CriticalErrorInfo* info) {
     restore_rect(left, MESSAGE_BOX_TOP, width, MESSAGE_BOX_HEIGHT, under);
 
     // With nobody to answer (the program was asked to end meanwhile) the call
-    // fails, so that the program can go on to its orderly exit; disk_failed
-    // stays as it is, as only the user gives the disk up.
+    // fails, so that the program can go on to its orderly exit; the disk is
+    // not given up, as only the user gives it up.
     int result = answer == 0 ? FAIL : RETRY;
     if (answer == 'N') {
         save_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
@@ -93,8 +90,7 @@ int critical_error_handler(const CriticalErrorInfo* info) {
         write_text_at(" Is this what you really want? Y/N");
         int sure = read_yes_no();
         restore_rect(CONFIRM_LEFT, MESSAGE_BOX_TOP, CONFIRM_WIDTH, MESSAGE_BOX_HEIGHT, under);
-        if (sure == 'Y') disk_failed = true;
-        result = sure == 'N' ? RETRY : FAIL;
+        result = sure == 'N' ? RETRY : sure == 'Y' ? GIVE_UP : FAIL;
     }
 
     cell_pos = kept_pos;

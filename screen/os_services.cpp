@@ -1,19 +1,13 @@
 // The operating-system services the rest of the program asks for by name:
-// installing the critical-error handler, free disk space, the directory
+// free disk space, the directory
 // search of the file picker, the printer ports and the bell.
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace kinfolio {
-
-// Ctrl+C and Ctrl+Break are ignored by the machine layer already; what is
-// left to install is the handler asked when a file call fails.
-void install_break_handlers() {
-    fs_set_critical_handler(critical_error_handler);
-}
 
 static uint32_t clamp_32(uint64_t n) {
     return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
@@ -24,18 +18,18 @@ static uint32_t clamp_32(uint64_t n) {
 // directory when that is not set. A drive that names nothing, or whose file
 // system cannot be asked, ends the program as an invalid drive does.
 void disk_space(int drive, DiskSpace* space) {
-    if (drive < 0 || drive >= 26) abort_program("dos error on get free space");
+    if (drive < 0 || drive >= 26) fatal_error("dos error on get free space");
     char name[] = "KINFOLIO_DRIVE_X";
     name[sizeof name - 2] = static_cast<char>('A' + drive);
     const char* directory = platform_getenv(name);
     if (directory == nullptr || directory[0] == '\0') {
-        if (drive != 2) abort_program("dos error on get free space");
+        if (drive != 2) fatal_error("dos error on get free space");
         directory = "";
     }
     uint64_t free_bytes = 0, total_bytes = 0;
     uint32_t cluster_bytes = 0;
     if (!fs_disk_space(directory, &free_bytes, &total_bytes, &cluster_bytes))
-        abort_program("dos error on get free space");
+        fatal_error("dos error on get free space");
     if (free_bytes > total_bytes) total_bytes = free_bytes;
     // Held to 32 bits first, so that used + free = total still holds.
     space->free_bytes = clamp_32(free_bytes);

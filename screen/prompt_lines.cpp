@@ -2,8 +2,6 @@
 // row 24 (the function keys of the current menu), written straight into the
 // top and bottom edges of the screen frame.
 #include "screen/screen.h"
-#include "files/files.h"
-#include "shell/shell.h"
 
 #include <cstring>
 
@@ -11,6 +9,13 @@ namespace kinfolio {
 
 char top_line_text[81] = "";
 char bottom_line_text[81] = "";
+const char* help_topic = "main";
+
+static TopLineFileName top_line_file_name = nullptr;
+
+void set_top_line_file_name(TopLineFileName source) {
+    top_line_file_name = source;
+}
 
 // Keeps a copy of text in a prompt-line buffer (text may be that buffer).
 static void remember(char* kept, const char* text) {
@@ -29,8 +34,8 @@ static void repeat_in(int n, uint8_t ch, uint8_t attr) {
     for (int i = 0; i < n; i++) write_cell(ch, attr);
 }
 
-// Row 0: "F1 - HELP" at column 2, frame line from column 11, the open data
-// file's name centred on it, and text ending at column 77.
+// Row 0: "F1 - HELP" at column 2, frame line from column 11, the file name the
+// program gives centred on it, and text ending at column 77.
 void show_top_line(const char* text, uint8_t attr) {
     remember(top_line_text, text);
     int length = static_cast<int>(std::strlen(top_line_text));
@@ -40,11 +45,12 @@ void show_top_line(const char* text, uint8_t attr) {
     if (g < 0) g = 0;
     set_cell_pos(11, 0);
     repeat_in(g, DOUBLE_BOX.top_edge, colours.border_attr);
-    if (pair_is_open) {
-        int col = (g - static_cast<int>(std::strlen(data_file_name))) / 2 + 6;
+    const char* file_name = top_line_file_name != nullptr ? top_line_file_name() : nullptr;
+    if (file_name != nullptr) {
+        int col = (g - static_cast<int>(std::strlen(file_name))) / 2 + 6;
         set_cell_pos(col < 0 ? 0 : col, 0);
         write_in("File:", attr);
-        write_in(data_file_name, attr);
+        write_in(file_name, attr);
     }
     set_cell_pos(g + 11, 0);
     write_in(top_line_text, attr);

@@ -133,7 +133,8 @@ extern Window* current_window; // &window_stack[window_top]
 // Once at start-up: hides the cursor, makes the base window full-screen and
 // clears it.
 void screen_init();
-// Storage for a window's saved cells; ends the program when none can be had.
+// Storage for a window's saved cells through the program's memory function
+// (which may release cards to make room); ends the program when none can be had.
 uint8_t* window_memory_alloc(size_t n);
 void window_memory_free(uint8_t* p);
 // Opens a bare window over rect, saving what lies under it. An eleventh
@@ -198,6 +199,12 @@ void put_lines(const char* const* list);
 
 extern char top_line_text[81];    // the text last given to show_top_line
 extern char bottom_line_text[81]; // the text last given to show_bottom_line
+extern const char* help_topic;    // the help topic of the screen now shown (what F1 shows)
+
+// The name row 0 shows as "File:" and the name, or nullptr for none: the
+// program installs it (the open data file pair's name). Without one, none.
+using TopLineFileName = const char* (*)();
+void set_top_line_file_name(TopLineFileName source);
 
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
@@ -268,17 +275,38 @@ constexpr int CURSOR_BLOCK = 1;     // insert mode in a field
 constexpr int CURSOR_HIDDEN = 2;    // outside fields
 
 extern bool print_screen_requested; // a screen print is waiting to be served
-extern bool in_printer_setup;       // Alt+P is an ordinary key meanwhile
-extern bool in_help;                // F1 is an ordinary key meanwhile
+
+// A hot key: served by the key reader itself in every dialogue. When `active`
+// says so, `run` handles the key and it reads as no key; otherwise it is an
+// ordinary key.
+struct HotKey {
+    int key;
+    bool (*active)();
+    void (*run)();
+};
+constexpr int MAX_HOT_KEYS = 8;
+
+// Registers a hot key (the application does, at start-up), replacing one of the
+// same key. False when MAX_HOT_KEYS are registered already.
+bool register_hot_key(int key, bool (*active)(), void (*run)());
+// Forgets every hot key.
+void clear_hot_keys();
+// What serves a screen-print request (F12 on a terminal); without one the
+// request is dropped.
+void set_print_screen_handler(void (*handler)());
+
+// What the key reader does once the machine has asked the program to end (the
+// terminal closed, a shutdown): the handler leaves through the program's
+// orderly exit and does not return, or returns true when that exit is under way
+// already, and the key then reads as ESC. Without a handler the process ends.
+using QuitHandler = bool (*)();
+void set_quit_handler(QuitHandler handler);
 
 // The next key code, or 0 when none waits; serves the hot keys (they read as 0)
 // and a pending screen print. Never waits.
 int poll_key();
 // Waits for a key (through poll_key).
 int get_key();
-// Prints the 25 screen rows through the print channel on the printer; poll_key
-// calls it once for each print-screen request (F12 on a terminal).
-void print_screen();
 void set_cursor_shape(int shape);
 // True when an entry field may store the key as a character.
 bool char_allowed(int key);
@@ -316,18 +344,31 @@ int confirm_entry(int line);
 int next_field_index(int key, int index);
 
 // ---------------------------------------------------------------------------
+// choose_numbered.cpp: the numbered choice among a few texts, in place.
+
+// Lists the items below the cursor's line as "  1 - text" and lets the user pick
+// one with Up, Down or its number key ("1" first; ":", ";" ... after "9").
+// *index (in and out) is the chosen item, 0-based; an index outside the items
+// starts on the first. Ends on Return, Tab, ESC or Shift+Tab with the list
+// replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
+// (Shift+Tab).
+int choose_numbered(const char* const* items, int count, int* index);
+
+// ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
 
 constexpr int RETRY = CRITICAL_RETRY; // try the operation again
 constexpr int FAIL = CRITICAL_FAIL;   // let it fail and report an error
+constexpr int GIVE_UP = 4;            // let it fail: the user gave the disk up for good
 constexpr int DEVICE_ERROR_COUNT = 13;
 extern const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT];
 
-// Asks whether to retry; a "no" confirmed once more sets disk_failed and
-// answers FAIL, everything else answers RETRY. When the program is asked to
-// end while a question is up, the call fails (FAIL) and disk_failed is left
-// as it is, so that the orderly exit still files the cards.
-int critical_error_handler(const CriticalErrorInfo* info);
+// Asks whether to retry; a "no" confirmed once more answers GIVE_UP (the
+// caller lets the call fail and writes nothing more), everything else answers
+// RETRY. When the program is asked to end while a question is up, the answer is
+// FAIL without giving the disk up, so that the orderly exit still files the
+// cards.
+int ask_critical_error(const CriticalErrorInfo* info);
 
 // ---------------------------------------------------------------------------
 // os_services.cpp
@@ -344,9 +385,6 @@ struct DiskSpace {
 constexpr int BELL_TONE = 896;
 constexpr int BELL_MS = 120;
 
-// At start-up: the critical-error handler (Ctrl+C and Ctrl+Break are already
-// ignored by the platform).
-void install_break_handlers();
 // Free space of drive (0 = A ...). A drive that cannot be asked ends the
 // program with "dos error on get free space".
 void disk_space(int drive, DiskSpace* space);

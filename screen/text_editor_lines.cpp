@@ -1,17 +1,18 @@
-// The lines of the text editor: a doubly linked list of cell arrays drawn from
-// the desk's memory. A line holds capacity + 2 cells; its text ends at its last
-// non-blank cell and every cell after that is the blank cell. Reads beyond the
-// cells see blanks, and every write first makes its index a cell of the line.
+// The lines of the text editor: a doubly linked list of cell arrays drawn
+// through the memory hook (the desk's memory, which may release cards). A line
+// holds capacity + 2 cells; its text ends at its last non-blank cell and every
+// cell after that is the blank cell. Reads beyond the cells see blanks, and
+// every write first makes its index a cell of the line.
 #include "screen/screen.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "cards/cards.h"
+#include "platform/hooks.h"
 
 namespace kinfolio {
 
-// What the desk's memory function names when it cannot give a line.
+// What the memory hook names when it cannot give a line.
 static const char EDIT_MEMORY_WHAT[] = "Building Edit Image";
 
 // A line's cells are counted in 16 bits (capacity + 2 at most 65537).
@@ -32,10 +33,10 @@ static int cell_count(const EditLine* line) {
     return line->capacity + 2;
 }
 
-// count cells from the desk's memory, all blank; nullptr on memory trouble.
+// count cells from the memory hook, all blank; nullptr on memory trouble.
 static uint16_t* cells_new(int count) {
     auto* cells = static_cast<uint16_t*>(
-        card_memory_alloc(EDIT_MEMORY_WHAT, static_cast<size_t>(count), sizeof(uint16_t)));
+        memory_request(EDIT_MEMORY_WHAT, static_cast<size_t>(count), sizeof(uint16_t)));
     if (!cells) return nullptr;
     uint16_t blank = editor_blank_cell();
     for (int i = 0; i < count; i++) cells[i] = blank;
@@ -46,11 +47,11 @@ static uint16_t* cells_new(int count) {
 EditLine* editor_line_new(int n) {
     int count = (n > text_editor.width ? n : text_editor.width) + EDIT_LINE_SLACK;
     if (count > LINE_CELL_LIMIT) return nullptr;
-    auto* line = static_cast<EditLine*>(card_memory_alloc(EDIT_MEMORY_WHAT, 1, sizeof(EditLine)));
+    auto* line = static_cast<EditLine*>(memory_request(EDIT_MEMORY_WHAT, 1, sizeof(EditLine)));
     if (!line) return nullptr;
     line->cells = cells_new(count);
     if (!line->cells) {
-        card_memory_free(line);
+        mem_free(line);
         return nullptr;
     }
     line->next = nullptr;
@@ -62,8 +63,8 @@ EditLine* editor_line_new(int n) {
 
 void editor_line_free(EditLine* line) {
     if (!line) return;
-    card_memory_free(line->cells);
-    card_memory_free(line);
+    mem_free(line->cells);
+    mem_free(line);
 }
 
 // Grows the line so that index `at` is one of its cells: to at + 1 + 16 cells.
@@ -75,7 +76,7 @@ bool editor_line_reserve(EditLine* line, int at) {
     uint16_t* cells = cells_new(count);
     if (!cells) return false;
     std::memcpy(cells, line->cells, static_cast<size_t>(cell_count(line)) * sizeof(uint16_t));
-    card_memory_free(line->cells);
+    mem_free(line->cells);
     line->cells = cells;
     line->capacity = static_cast<uint16_t>(count - 2);
     return true;

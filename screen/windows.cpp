@@ -9,7 +9,7 @@
 //      under its `outer` rectangle as they were when it opened.
 //   4. Windows are strictly nested: only the top window is ever closed.
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "platform/hooks.h"
 
 #include <cassert>
 #include <cstring>
@@ -19,6 +19,9 @@ namespace kinfolio {
 Window window_stack[WINDOW_STACK_SIZE];
 uint8_t window_top = 0;
 Window* current_window = &window_stack[0];
+
+// What a window's storage is called when it cannot be had.
+static const char WINDOW_MEMORY_WHAT[] = "Can't create new window";
 
 // Width and height of a rectangle (0 for a reversed one).
 static int rect_width(ScreenRect r) {
@@ -43,11 +46,12 @@ void screen_init() {
     clear_window();
 }
 
-// Storage for a window's saved cells. The one place window memory is drawn
-// from; when none is left the program cannot go on.
+// Storage for a window's saved cells, through the memory hook, which gives up
+// cards to make room and says so when it cannot. When none can be had even so,
+// the program cannot go on.
 uint8_t* window_memory_alloc(size_t n) {
-    void* p = mem_alloc(n);
-    if (p == nullptr) abort_program("Can't create new window");
+    void* p = memory_request(WINDOW_MEMORY_WHAT, n, 1);
+    if (p == nullptr) fatal_error(WINDOW_MEMORY_WHAT);
     return static_cast<uint8_t*>(p);
 }
 
@@ -60,7 +64,7 @@ void push_window(ScreenRect rect) {
     assert(rect.left <= rect.right && rect.right < SCREEN_COLS);
     assert(rect.top <= rect.bottom && rect.bottom < SCREEN_ROWS);
     // The stack is full: opening would overwrite whatever lies past it.
-    if (window_top + 1 >= WINDOW_STACK_SIZE) abort_program("Too many windows open");
+    if (window_top + 1 >= WINDOW_STACK_SIZE) fatal_error("Too many windows open");
 
     int width = rect_width(rect);
     int height = rect_height(rect);

@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

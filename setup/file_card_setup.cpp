@@ -14,7 +14,6 @@
 #include "cards/cards.h"
 #include "files/files.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

@@ -8,16 +8,6 @@
 namespace kinfolio {
 
 // ---------------------------------------------------------------------------
-// directory_names.cpp
-
-// Ends a directory typed by the user with a separator: appends "/" unless the
-// text is empty (after leading blanks) or already ends in "/", "\" or ":".
-// `text` must have room for one more character (a DIRECTORY_SIZE buffer holding
-// at most 63 characters, or any buffer with a byte to spare); when it has none
-// the text is left as it is and false is returned.
-bool normalize_directory(char* text, int size);
-
-// ---------------------------------------------------------------------------
 // display_attributes.cpp: the screen that changes the six screen attributes
 // against a chart of every attribute value and a live sample.
 
@@ -43,37 +33,6 @@ void display_attributes_screen();
 // Returns the key that ended the choice: ESC, Return or F2..F8. The blink bit
 // is never set.
 int choose_attribute(const ColourSet* saved, uint8_t* attribute);
-
-// ---------------------------------------------------------------------------
-// printer_setup.cpp: the printer panel of the system setup window.
-//
-// The system setup window covers columns 27-67, rows 7-21. Its drawing area
-// is the printer panel with the menu area below it (lines 0-12 of the area,
-// rows 8-20) while the printer fields are drawn and edited, and the menu area
-// alone (rows 16-20) at every other time.
-
-constexpr int PRINTER_FIELD_COUNT = 8;
-constexpr int PAPER_WIDTH_MIN = 4; // inches, the paper width as typed
-constexpr int PAPER_WIDTH_MAX = 14;
-constexpr int PAPER_LENGTH_MIN = 5; // inches
-constexpr int PAPER_LENGTH_MAX = 21;
-
-// Mode -1 opens the system setup window and draws the panel with all eight
-// fields. Mode >= 0 runs the printer dialogue ("Do you wish to change
-// anything? ", then the fields in turn until ESC); mode 2 runs it in the
-// window the menu opened and leaves it open, modes 0 and 1 open the window
-// for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
-// before printing). Alt+P is an ordinary key while the dialogue runs.
-void printer_setup(int mode);
-// Edits printer field `field` (0..7) shown at (line, column) of the drawing
-// area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
-// Only the typed fields and the numbered choices set text_changed, and only
-// when they change the value.
-int edit_printer_field(int field, int line, int column);
-// Reads a paper size typed as "integer[.digit]" (leading blanks allowed, what
-// follows ignored): true with *tenths = integer x 10 + digit when the integer
-// lies in min..max.
-bool parse_paper_size(const char* text, int min, int max, int* tenths);
 
 // ---------------------------------------------------------------------------
 // system_setup.cpp

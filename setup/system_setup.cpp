@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "print/print.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

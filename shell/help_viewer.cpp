@@ -11,7 +11,8 @@
 // Lines are read HELP_LINE_MAX characters at a time; the rest of a longer line
 // comes as a further piece, shown on a row of its own. Only a piece that starts
 // a line can be a header. The file is opened and closed on every call; only its
-// name is remembered, once it has been found along the PATH.
+// name is remembered, once it has been found: in the current directory, along
+// the PATH, or else where it was installed with the program.
 
 #include <cstring>
 
@@ -21,7 +22,30 @@
 
 namespace kinfolio {
 
+bool in_help = false;
+
 char help_file_name[65] = "";
+
+std::string help_program_dir;
+
+// Where the help file lies relative to the program's directory: the installed
+// data folder (<prefix>/bin/kinfolio finds <prefix>/share/kinfolio/), then the
+// copy a build tree keeps in its doc/ folder.
+bool find_help_beside_program(const std::string& dir, char* out, size_t n) {
+    if (dir.empty()) return false;
+    size_t slash = dir.rfind('/');
+    std::string prefix = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+    const std::string candidates[] = {
+        prefix + "/share/kinfolio/kinfolio.hlp",
+        dir + "/doc/kinfolio.hlp",
+    };
+    for (const std::string& name : candidates) {
+        if (name.size() >= n || !fs_exists(name.c_str())) continue;
+        std::memcpy(out, name.c_str(), name.size() + 1);
+        return true;
+    }
+    return false;
+}
 
 static constexpr ScreenRect HELP_WINDOW = {23, 3, 76, 22};
 static const char HELP_FILE[] = "kinfolio.hlp";
@@ -118,7 +142,8 @@ int show_help(const char* topic) {
     set_window_title("HELP", colours.top_line_attr);
     clear_window();
 
-    if (help_file_name[0] == '\0' && !find_on_path(HELP_FILE, help_file_name, sizeof help_file_name)) {
+    if (help_file_name[0] == '\0' && !find_on_path(HELP_FILE, help_file_name, sizeof help_file_name) &&
+        !find_help_beside_program(help_program_dir, help_file_name, sizeof help_file_name)) {
         help_file_name[0] = '\0';
         show_not_available();
         close_window();

@@ -11,22 +11,13 @@
 
 #include "cards/cards.h"
 #include "files/files.h"
+#include "form/form.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
-
-int16_t current_year = 0;
-char today_text[22] = "";
-char data_file_name[44] = "";
-bool quiet_filing = false;
-const char* help_topic = "main";
-
-static const char* const MONTH_ABBREVIATIONS[12] = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
-};
 
 // Set while the exit path closes the data file pair: a fatal error met while
 // it files the cards must not start filing them again (it would never end).
@@ -49,11 +40,7 @@ static bool reset_card_state_for_start() {
 }
 
 void init_run_state() {
-    int year = 0, month = 0, day = 0;
-    clock_local_date(&year, &month, &day);
-    current_year = static_cast<int16_t>(year);
-    const char* month_text = (month >= 1 && month <= 12) ? MONTH_ABBREVIATIONS[month - 1] : "???";
-    std::snprintf(today_text, sizeof today_text, "%d %s %d", day, month_text, year);
+    set_today_from_clock();
 
     if (!reset_card_state_for_start()) abort_program("insufficient memory for program");
 }
@@ -147,7 +134,32 @@ void program_start(int argc, char** argv) {
     main_loop();
 }
 
+// The usage --help shows.
+const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
+                              "       kinfolio --help | --version\n"
+                              "\n"
+                              "KINFOLIO keeps a card for each relative in the family file NAME.CRD and its\n"
+                              "name index NAME.KEY, links the cards as spouses, parents and children, and\n"
+                              "shows and prints ancestor and descendant charts, indexes and reports.\n"
+                              "NAME is the file's stem, without directory or extension (at most 43\n"
+                              "characters); without it the program asks for a family file when one is\n"
+                              "first needed. It runs in a terminal of at least 80 x 25; F1 shows help on\n"
+                              "every screen and ESC at the main menu saves the cards and leaves.\n"
+                              "\n"
+                              "  -h, --help     show this text and exit\n"
+                              "  -V, --version  show the version and exit\n"
+                              "\n"
+                              "kinfolio.cfg and kinfolio.hlp are looked for in the current directory and\n"
+                              "along PATH; the help file also in the program's data folder\n"
+                              "(PREFIX/share/kinfolio), which holds the sample family SAMPLE.CRD and\n"
+                              "SAMPLE.KEY: copy both into a folder and start \"kinfolio SAMPLE\" there.\n"
+                              "See kinfolio(1), kinsetup(1) and askchar(1).\n";
+
 void program_main(int argc, char** argv) {
+    if (argc > 1) {
+        int code = answer_command_line_option("kinfolio", argv[1], KINFOLIO_USAGE);
+        if (code >= 0) platform_exit(code);
+    }
     // A data file name that does not fit in data_file_name is refused before
     // the screen opens: cutting it would silently open or create another file.
     if (argc > 1 && argv[1] != nullptr && std::strlen(argv[1]) > DATA_FILE_NAME_MAX) {
@@ -155,6 +167,7 @@ void program_main(int argc, char** argv) {
                              " characters");
         platform_exit(1);
     }
+    help_program_dir = platform_program_dir();
     std::string why;
     if (!console_open(CONSOLE_TERMINAL, &why)) {
         report_start_failure(why.empty() ? std::string("cannot open the terminal") : why);

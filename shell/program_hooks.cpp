@@ -33,11 +33,42 @@ static void* index_memory_alloc(size_t bytes) {
     return card_memory_alloc("Index", 1, bytes);
 }
 
+int critical_error_handler(const CriticalErrorInfo* info) {
+    int answer = ask_critical_error(info);
+    if (answer != GIVE_UP) return answer;
+    disk_failed = true;
+    return FAIL;
+}
+
+// Ctrl+C and Ctrl+Break are ignored by the machine layer already; what is left
+// to install is the handler asked when a file call fails.
+void install_break_handlers() {
+    fs_set_critical_handler(critical_error_handler);
+}
+
+// The file name on row 0: the open data file pair's.
+static const char* open_pair_name() {
+    return pair_is_open ? data_file_name : nullptr;
+}
+
+// A quit request from the machine: the orderly exit, cards filed quietly; true
+// when that exit is under way already.
+static bool quit_program() {
+    if (program_exiting()) return true;
+    quiet_filing = true;
+    abort_program(nullptr);
+}
+
 void install_program_hooks() {
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
     set_disk_question_hook(ask_for_disk);
     db_set_allocator(index_memory_alloc, card_memory_free);
+    set_memory_hook(card_memory_alloc);
+    card_memory_set_filing(file_cards_quietly);
+    set_top_line_file_name(open_pair_name);
+    set_quit_handler(quit_program);
+    install_hot_keys();
 }
 
 } // namespace kinfolio

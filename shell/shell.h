@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
 
 namespace kinfolio {
 
@@ -14,18 +17,10 @@ constexpr int VERSION_MAJOR = 1;
 constexpr int VERSION_MINOR = 7;
 constexpr int DESK_TABLE_SIZE = 100;
 
-// The longest data file stem the command line may give (data_file_name holds
-// one more byte for the terminating zero).
-constexpr int DATA_FILE_NAME_MAX = 43;
-
-extern int16_t current_year;    // year from the clock at start-up (4 digits)
-extern char today_text[22];     // "%d %s %d": day, "Jan".."Dec", year
-extern char data_file_name[44]; // stem of the data file; "" = none chosen
-extern bool quiet_filing;       // file cards without window (set by an abort with message)
-extern const char* help_topic;  // topic F1 shows
-
-// The program as build/kinfolio runs it: checks the command line, opens the
-// terminal console and runs program_start. A console that cannot be opened (no
+// The program as build/kinfolio runs it: answers --help and --version (exit
+// code 0) and refuses an unknown option (exit code 2) without touching the
+// terminal, checks the data file name, notes the program's directory for the
+// help file, opens the terminal console and runs program_start. A console that cannot be opened (no
 // terminal on standard input, TERM unset or unknown) or a data file name longer
 // than DATA_FILE_NAME_MAX is reported on standard error and ends the process with
 // exit code 1, the terminal untouched. Never returns.
@@ -59,13 +54,50 @@ void close_open_pair_for_exit();
 bool program_exiting();
 
 // ---------------------------------------------------------------------------
+// command_line.cpp: --help, --version and unknown options, for every program.
+
+enum CommandLineOption {
+    OPTION_NONE,    // no option: an ordinary argument, or none at all
+    OPTION_HELP,    // --help, -h
+    OPTION_VERSION, // --version, -V
+    OPTION_UNKNOWN  // any other argument that begins with "-" (a lone "-" is none)
+};
+
+// What the argument (nullptr = none) asks for.
+CommandLineOption command_line_option(const char* arg);
+
+// "<program> 1.07 (family file version 1.1)" and a line end.
+std::string version_line(const char* program);
+
+// Answers the option in arg: the usage text or the version line on standard
+// output (result 0), or for an unknown option one line on standard error
+// (result 2, the exit code for a usage error). -1 when arg is no option.
+int answer_command_line_option(const char* program, const char* arg, const char* usage);
+
+// ---------------------------------------------------------------------------
 // program_hooks.cpp
 
 // Installs what the lower layers hand up to the program: abort_program as the
 // fatal-error hook, the message box as the notice hook, the disk question of the
-// guarded file calls, and the card memory as the engine's allocator. The first
-// step of program_start; tests call it when they reset the machine.
+// guarded file calls, the card memory as the engine's allocator and as the
+// memory hook of the screen (window storage, editor lines), and the quiet filing
+// of the card file as what the card memory falls back on. The first step of
+// program_start; tests call it when they reset the machine.
 void install_program_hooks();
+
+// The critical-error handler the program installs: the question of the screen
+// (ask_critical_error); giving the disk up sets disk_failed and fails the call.
+int critical_error_handler(const CriticalErrorInfo* info);
+// At start-up: the critical-error handler (Ctrl+C and Ctrl+Break are already
+// ignored by the platform).
+void install_break_handlers();
+
+// ---------------------------------------------------------------------------
+// hot_keys.cpp
+
+// Registers the hot keys (Alt+P, Alt+M, Alt+D, F1) with the key reader and the
+// screen print as its print-screen handler (install_program_hooks does).
+void install_hot_keys();
 
 // ---------------------------------------------------------------------------
 // title_screen.cpp
@@ -90,20 +122,13 @@ extern const char MAIN_TOP_LINE[];  // " ESC - Exit Program "
 int main_menu_dispatch(int key);
 
 // ---------------------------------------------------------------------------
-// tab_expand.cpp
-
-// Copies src into dst of n bytes (at most n - 1 characters and the zero),
-// replacing each tab by blanks up to the next column that is a multiple of 8.
-// Returns the length written.
-size_t tab_expand(char* dst, size_t n, const char* src);
-
-// ---------------------------------------------------------------------------
 // help_viewer.cpp
 
 constexpr int HELP_PAGE_LINES = 16; // text rows after the first of a page
 constexpr int HELP_LINE_MAX = 79;   // longest piece of a help file line read at once
 
 extern char help_file_name[65]; // the help file found along the PATH; "" = not yet found
+extern bool in_help;            // the help viewer runs: F1 is an ordinary key meanwhile
 
 // True when a header's text (what follows the ".") begins with topic, letters
 // compared without regard to case.
@@ -111,6 +136,17 @@ bool help_header_matches(const char* header_text, const char* topic);
 
 // Shows the help text of `topic` page by page in the help window. Returns 0.
 int show_help(const char* topic);
+
+// The directory of the running executable, set by program_main at start-up.
+// While it is "" (as in the tests) the help file is looked for only in the
+// current directory and along the PATH.
+extern std::string help_program_dir;
+
+// Looks for the help file that was installed with the program in `dir`: first
+// in the data folder beside it (<dir>/../share/kinfolio/), then in the doc/
+// folder a build tree keeps beside the program it built (<dir>/doc/). True
+// with the name in out (n bytes); a name that does not fit is not tried.
+bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the Reports, Files and Utilities menus.

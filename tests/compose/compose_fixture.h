@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charts/charts.h"
+#include "form/form.h"
 #include "reports/reports.h"
 #include "support/family_file.h"
 

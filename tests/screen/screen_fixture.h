@@ -6,8 +6,11 @@
 
 #include <string>
 
+#include "print/print.h"
+#include "files/files.h"
 #include "guarded/guarded.h"
 #include "screen/screen.h"
+#include "setup/setup.h"
 #include "shell/shell.h"
 #include "support/harness.h"
 

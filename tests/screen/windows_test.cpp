@@ -380,9 +380,13 @@ TEST_F(WindowTest, AnEleventhWindowEndsTheProgramWithAMessage) {
 }
 
 TEST_F(WindowTest, NoMemoryForAWindowEndsTheProgram) {
+    // No card to give up: the memory hook says so, and the program ends.
     mem_set_budget(10);
-    FlowResult r = run_flow([] { open_window(ScreenRect{10, 5, 50, 15}); }, {});
+    std::vector<std::string> screens;
+    FlowResult r = run_flow_watching([] { open_window(ScreenRect{10, 5, 50, 15}); }, {KEY_ENTER}, &screens);
     EXPECT_TRUE(r.keys_ran_out);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_NE(screens[0].find("Can't create new window Out of Memory "), std::string::npos) << screens[0];
     EXPECT_NE(r.screen.find("Program aborted   Can't create new window"), std::string::npos) << r.screen;
 }
 

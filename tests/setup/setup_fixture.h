@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "print/print.h"
 #include "reports/reports.h"
 #include "setup/setup.h"
 #include "support/family_file.h"

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "print/print.h"
 #include "setup_fixture.h"
 
 using namespace kinfolio;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "form/form.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "form/form.h"
+
 using namespace kinfolio;
 
 namespace {

@@ -93,7 +93,7 @@ TEST(AskcharTest, WithoutArgumentsEndsAtOnceWithZero) {
 }
 
 TEST(AskcharTest, KindNoKeyCanAnswerIsRefusedWithAMessage) {
-    for (const char* kind : {"0", "12", "#", "", "\xC3\xA9", "-y"}) {
+    for (const char* kind : {"0", "12", "#", "", "\xC3\xA9"}) {
         SCOPED_TRACE(kind);
         TempDir dir;
         Tmux tmux;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/shell.h"
 #include "tools/console/tty.h"
 
 namespace kinfolio {
@@ -119,12 +120,32 @@ static void report_bad_kind(const char* kind) {
     fs_write(STDERR_HANDLE, text.data(), text.size());
 }
 
+// The usage --help shows.
+const char ASKCHAR_USAGE[] = "usage: askchar KIND [PROMPT]\n"
+                             "       askchar --help | --version\n"
+                             "\n"
+                             "Shows PROMPT, waits for one permitted key and returns the choice as the exit\n"
+                             "code, for shell scripts. The first character of KIND says which keys:\n"
+                             "  Y            yes or no (exit code 1 for Y, 0 for N)\n"
+                             "  a digit n    1 to n (exit code the digit)\n"
+                             "  a letter x   A to x, either case (exit code 1 for A, 2 for B ...)\n"
+                             "Without KIND the exit code is 0 at once; a KIND no key can answer is\n"
+                             "refused with exit code 255. Keys come from the keyboard, or from standard\n"
+                             "input when it is not a terminal.\n"
+                             "\n"
+                             "  -h, --help     show this text and exit\n"
+                             "  -V, --version  show the version and exit\n"
+                             "\n"
+                             "See askchar(1).\n";
+
 } // namespace kinfolio
 
 using namespace kinfolio;
 
 int main(int argc, char** argv) {
     if (argc < 2) { return 0; }
+    int answered = answer_command_line_option("askchar", argv[1], ASKCHAR_USAGE);
+    if (answered >= 0) { return answered; }
     AskQuestion question;
     if (!askchar_parse(argv[1], &question)) {
         report_bad_kind(argv[1]);

@@ -19,6 +19,7 @@
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "shell/shell.h"
 #include "tools/console/tty.h"
 
 namespace kinfolio {
@@ -164,12 +165,31 @@ int kinsetup_run() {
     return code;
 }
 
+// The usage --help shows.
+const char KINSETUP_USAGE[] = "usage: kinsetup\n"
+                              "       kinsetup --help | --version\n"
+                              "\n"
+                              "Asks three questions (colour monitor, printer, disk drives) and writes the\n"
+                              "configuration file kinfolio.cfg in the current directory. Answers come from\n"
+                              "the keyboard, or from standard input when it is not a terminal.\n"
+                              "Exit code: 0 when you decline, else the disk drives: 1 one floppy drive,\n"
+                              "2 two floppy drives, 3 hard disk.\n"
+                              "\n"
+                              "  -h, --help     show this text and exit\n"
+                              "  -V, --version  show the version and exit\n"
+                              "\n"
+                              "See kinsetup(1) and kinfolio(1).\n";
+
 } // namespace kinfolio
 
 using namespace kinfolio;
 
-// Arguments are ignored.
-int main() {
+// Arguments other than the options are ignored.
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        int answered = answer_command_line_option("kinsetup", argv[1], KINSETUP_USAGE);
+        if (answered >= 0) return answered;
+    }
     tty_open();
     int code = kinsetup_run();
     tty_close();

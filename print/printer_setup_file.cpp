@@ -16,7 +16,7 @@
 // file does not define keep what they held.
 //
 // Everything here comes from a file: lengths are checked, never assumed.
-#include "reports/reports.h"
+#include "print/print.h"
 
 #include <cstring>
 

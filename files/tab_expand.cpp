@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "shell/shell.h"
+#include "files/files.h"
 
 namespace kinfolio {
 

@@ -1,7 +1,7 @@
 // Directory names as the user types them: every stored directory ends in a
 // separator (or a drive prefix), so that a file name can follow it directly.
 
-#include "setup/setup.h"
+#include "files/files.h"
 
 #include <cassert>
 #include <cstring>

@@ -6,9 +6,8 @@
 //   text-file job      the printer's count waits in saved_printer_line
 //                      (open_print_target parks it; the next open_print_target
 //                      brings it back), current_line counts the file's page
-#include "reports/reports.h"
-#include "cards/cards.h"
-#include "setup/setup.h"
+#include "print/print.h"
+#include "print/print.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // A page with a header begins with three lines (header, rule, empty line) and
 // a page is full three lines before its length; end_print_page fills it to
 // exactly its length, so the next page begins where the paper's does.
-#include "reports/reports.h"
+#include "print/print.h"
 
 #include <cassert>
 #include <cstdio>

@@ -12,20 +12,19 @@
 // At every other time the window's drawing area is the menu area alone, so
 // that the system setup menu can clear and write it as a window of its own.
 
-#include "setup/setup.h"
+#include "print/print.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cards/cards.h"
 #include "files/files.h"
-#include "reports/reports.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
+
+bool in_printer_setup = false;
 
 static constexpr ScreenRect SETUP_WINDOW = {27, 7, 67, 21};
 static constexpr ScreenRect SETUP_AREA = {28, 8, 66, 20};

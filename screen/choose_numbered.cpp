@@ -3,7 +3,6 @@
 // chosen text when the choice ends.
 #include <cassert>
 
-#include "cards/cards.h"
 #include "screen/screen.h"
 
 namespace kinfolio {

@@ -11,7 +11,7 @@
 //      file is written (print_target.cpp).
 //   4. While page_filling is set (a page being started or filled to its end)
 //      a line end never starts another page.
-#include "reports/reports.h"
+#include "print/print.h"
 
 #include <cstdarg>
 #include <cstdio>

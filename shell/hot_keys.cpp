@@ -1,0 +1,70 @@
+// The program's hot keys: Alt+P printer setup, Alt+M memory available, Alt+D
+// disk space, F1 help. The key reader serves them in every dialogue; they are
+// named here, above everything they run.
+
+#include "files/files.h"
+#include "reports/reports.h"
+#include "screen/screen.h"
+#include "print/print.h"
+#include "shell/shell.h"
+
+namespace kinfolio {
+
+// Alt+M: the memory the program can still have.
+static bool memory_key_active() {
+    return message_box_level == 0;
+}
+
+static void show_memory() {
+    message_box("Memory Available %ld", free_memory());
+}
+
+// Alt+D: the free space of the data file's drive; nothing when it cannot be
+// found out.
+static bool disk_key_active() {
+    return message_box_level == 0;
+}
+
+static void show_disk_space() {
+    long free_bytes = 0;
+    if (disk_free_space(&free_bytes)) message_box("Space left on disk: %ld", free_bytes);
+}
+
+// F1: the help viewer on the topic of the screen now shown; inside the viewer
+// F1 is an ordinary key.
+static bool help_key_active() {
+    return !in_help;
+}
+
+static void run_help() {
+    in_help = true;
+    show_help(help_topic);
+    in_help = false;
+}
+
+// Alt+P: the printer setup screen; inside it Alt+P is an ordinary key.
+static bool printer_key_active() {
+    return !in_printer_setup;
+}
+
+static void run_printer_setup() {
+    in_printer_setup = true;
+    printer_setup(0);
+    in_printer_setup = false;
+}
+
+// The hot keys, in the order the key reader tries them.
+static const HotKey PROGRAM_HOT_KEYS[] = {
+    {KEY_ALT_P, printer_key_active, run_printer_setup},
+    {KEY_ALT_M, memory_key_active, show_memory},
+    {KEY_ALT_D, disk_key_active, show_disk_space},
+    {KEY_F1, help_key_active, run_help},
+};
+
+void install_hot_keys() {
+    clear_hot_keys();
+    for (const HotKey& hot : PROGRAM_HOT_KEYS) register_hot_key(hot.key, hot.active, hot.run);
+    set_print_screen_handler(print_screen);
+}
+
+} // namespace kinfolio
