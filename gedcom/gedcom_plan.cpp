@@ -14,7 +14,6 @@
 
 namespace kinfolio {
 
-constexpr int NAMES_BLOCK_LIMIT = 255;    // names_length is one byte
 constexpr int AKA_ROOM = 68;              // bytes the card form leaves for the other names
 constexpr int COMMENT_WIDTH = 75;         // the text editor's line on the card form
 constexpr uint8_t WRAPPED_LINE_END = 138; // ends a comment line; no letter may take its byte

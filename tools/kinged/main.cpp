@@ -13,6 +13,7 @@
 
 #include "gedcom/gedcom.h"
 #include "platform/platform.h"
+#include "shell/shell.h"
 
 using namespace kinfolio;
 
@@ -24,7 +25,8 @@ constexpr int STDERR_HANDLE = 2;
 const char USAGE[] =
     "usage: kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]\n"
     "       kinged import FILE.ged --list\n"
-    "       kinged export NAME FILE.ged [--gedcom 7]      (FILE.ged \"-\" = standard output)\n";
+    "       kinged export NAME FILE.ged [--gedcom 7]      (FILE.ged \"-\" = standard output)\n"
+    "       kinged --help | --version\n";
 
 std::string temp_stem; // the temporary pair of a running import, removed on every way out
 
@@ -73,9 +75,9 @@ std::string screen_words(const char* screen) {
     std::_Exit(code == 0 ? 0 : GEDCOM_ERROR);
 }
 
+// A usage error: one line on standard error.
 int usage(const std::string& why) {
-    if (!why.empty()) say(STDERR_HANDLE, "kinged: " + why + "\n");
-    say(STDERR_HANDLE, USAGE);
+    say(STDERR_HANDLE, "kinged: " + why + " (kinged --help shows how to call it)\n");
     return GEDCOM_ERROR;
 }
 
@@ -193,7 +195,7 @@ int run_export(int argc, char** argv) {
 int main(int argc, char** argv) {
     gedcom_on_question = on_question;
     platform_set_exit_hook(on_exit);
-    if (argc < 2) return usage("");
+    if (argc < 2) return usage("no command given");
     std::string command = argv[1];
     if (command == "import") return run_import(argc, argv);
     if (command == "export") return run_export(argc, argv);
@@ -201,9 +203,7 @@ int main(int argc, char** argv) {
         char* args[4] = {argv[0], const_cast<char*>("import"), argv[2], const_cast<char*>("--list")};
         return run_import(4, args);
     }
-    if (command == "--help" || command == "-h") {
-        say(STDOUT_HANDLE, USAGE);
-        return 0;
-    }
-    return usage("unknown command " + command);
+    int answered = answer_command_line_option("kinged", argv[1], USAGE); // --help, --version, -x
+    if (answered >= 0) return answered;
+    return usage("unknown command \"" + command + "\"");
 }
