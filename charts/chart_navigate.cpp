@@ -5,6 +5,7 @@
 
 #include "charts/charts.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 

@@ -99,6 +99,16 @@ int data_file_open(const char* name) {
     if (handle < 0) return open_failed(&kept_table, "File Error Initializing");
     card_file_handle = handle;
     snprintf(card_file_path, sizeof card_file_path, "%s%s.CRD", data_directory, data_file_name);
+    // One program writes a family file at a time: the lock goes with the card
+    // file handle, and with the program however it ends.
+    if (fs_lock_exclusive(handle) != 0) {
+        char text[96];
+        if (fs_lock_conflict(fs_last_error()))
+            snprintf(text, sizeof text, "%s is in use by another program - not opened", data_file_name);
+        else
+            snprintf(text, sizeof text, "%s cannot be locked - not opened", data_file_name);
+        return open_failed(&kept_table, text);
+    }
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -143,7 +153,15 @@ int data_file_open(const char* name) {
 
     uint32_t stamp = 0;
     int status = db_open("x", &stamp);
-    if (status == 0 && stamp == update_stamp && !must_rebuild) return 1;
+    if (status == 0 && stamp == update_stamp && !must_rebuild) {
+        // Stamps that agree and a sound tree can still name cards that are
+        // not there: such an index is rebuilt, and the user told.
+        if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return 1;
+        db_close(stamp);
+        index_rebuild(update_stamp);
+        message_box("Index of %s named cards not in the file - rebuilt", data_file_name);
+        return 1;
+    }
     if (status == 0) db_close(stamp);
     index_rebuild(update_stamp);
     return 1;
@@ -230,6 +248,7 @@ void data_file_close() {
         card_put_le32(stamp, update_stamp);
         if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
             guarded_write(card_file_handle, stamp, 4);
+        guarded_sync(card_file_handle);
     }
     guarded_close(card_file_handle);
     card_file_handle = -1;

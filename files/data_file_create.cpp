@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "screen/screen.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -77,8 +78,14 @@ int data_file_create(const char* name) {
     guarded_close(handle);
     handle = guarded_open(path);
     if (handle < 0) return 0;
+    if (fs_lock_exclusive(handle) != 0) {
+        guarded_close(handle);
+        message_box("%s is in use by another program - not opened", data_file_name);
+        return 0;
+    }
 
     long count_offset = write_new_card_file(handle);
+    if (count_offset != 0 && guarded_sync(handle) != 0) count_offset = 0;
     if (count_offset == 0) {
         // A card file cut short would show in the picker and never open.
         guarded_close(handle);

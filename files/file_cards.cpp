@@ -167,6 +167,11 @@ int file_cards() {
             return 0;
         }
     }
+    // Only a save that reached the disk, with the index agreeing, is reported.
+    if (!data_file_sync()) {
+        if (windowed) close_window();
+        return 0;
+    }
 
     if (windowed) {
         if (written == 0) put_text("\nNo Changes to save", colours.text_attr);

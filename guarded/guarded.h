@@ -55,6 +55,11 @@ FsStream* guarded_stream_open_binary(const char* path, const char* mode); // mod
 long guarded_read(int handle, void* buffer, size_t n);
 long guarded_write(int handle, const void* buffer, size_t n);
 long guarded_seek(int handle, long position, int whence);
+// Reads or writes at a file offset, leaving the file position as it is.
+long guarded_read_at(int handle, void* buffer, size_t n, long position);
+long guarded_write_at(int handle, const void* buffer, size_t n, long position);
+// Makes everything written to the handle durable: 0 or -1.
+int guarded_sync(int handle);
 size_t guarded_stream_write(const void* buffer, size_t size, size_t count, FsStream* stream);
 long guarded_fill(FsStream* stream, int byte, long count);
 int guarded_close(int handle);              // 0 or -1; the marker goes in any case

@@ -279,6 +279,34 @@ long guarded_seek(int handle, long position, int whence) {
     return at;
 }
 
+// Reads up to n bytes at `position`; returns the bytes read, or -1.
+long guarded_read_at(int handle, void* buffer, size_t n, long position) {
+    check_disk_failed();
+    verify_disk(handle, nullptr);
+    long got = fs_read_at(handle, buffer, n, position);
+    check_disk_failed();
+    return got;
+}
+
+// Writes n bytes at `position`; returns the bytes written (short when the disk
+// is full), or -1.
+long guarded_write_at(int handle, const void* buffer, size_t n, long position) {
+    check_disk_failed();
+    verify_disk(handle, nullptr);
+    long put = fs_write_at(handle, buffer, n, position);
+    check_disk_failed();
+    return put;
+}
+
+// Syncs the file to its disk; 0 or -1.
+int guarded_sync(int handle) {
+    check_disk_failed();
+    verify_disk(handle, nullptr);
+    int result = fs_sync(handle);
+    check_disk_failed();
+    return result;
+}
+
 // Writes count items of size bytes to a stream; returns the items written.
 size_t guarded_stream_write(const void* buffer, size_t size, size_t count, FsStream* stream) {
     assert(stream != nullptr);

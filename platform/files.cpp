@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,9 @@ struct HandleNote {
 };
 constexpr int MAX_NOTED_HANDLES = 1024;
 static HandleNote handle_notes[MAX_NOTED_HANDLES];
+
+static long write_calls = 0; // write and sync calls made so far
+static long kill_at = 0;     // the write_calls figure that ends the program, 0 = none
 
 // The I/O errors that are put to the user as critical errors, with the error
 // code the PC's handler gets for them (-1: read fault or write fault by the
@@ -93,6 +98,19 @@ void fs_clear_faults() {
     fault_count = 0;
 }
 
+void fs_set_kill_point(long nth) {
+    kill_at = nth > 0 ? write_calls + nth : 0;
+}
+
+long fs_write_count() {
+    return write_calls;
+}
+
+void fs_count_write() {
+    write_calls++;
+    if (kill_at != 0 && write_calls >= kill_at) raise(SIGKILL);
+}
+
 bool fs_fault_take(FsOp op, int* error, bool* short_io) {
     bool fired = false;
     for (int i = 0; i < fault_count;) {
@@ -129,8 +147,8 @@ bool fs_critical_retry(int error, FsOp op, int drive, bool device) {
     for (const CriticalError& c : CRITICAL_ERRORS)
         if (c.error == error) code = c.code;
     if (code == -2 || critical_handler == nullptr) return false;
-    bool writing = op == FS_OP_WRITE || op == FS_OP_CREATE || error == EROFS;
-    if (code == -1) code = op == FS_OP_WRITE ? 10 : op == FS_OP_READ ? 11 : 12;
+    bool writing = op == FS_OP_WRITE || op == FS_OP_CREATE || op == FS_OP_SYNC || error == EROFS;
+    if (code == -1) code = op == FS_OP_WRITE || op == FS_OP_SYNC ? 10 : op == FS_OP_READ ? 11 : 12;
     CriticalErrorInfo info = {device, writing, drive, code};
     int answer = critical_handler(&info);
     last_error = error;
@@ -205,12 +223,13 @@ int fs_create(const char* path) {
     return fs_open_native(path, O_RDWR | O_CREAT | O_TRUNC, FS_OP_CREATE);
 }
 
-long fs_transfer_read(int fd, void* buffer, size_t n) {
+long fs_transfer_read(int fd, void* buffer, size_t n, long position) {
     if (n > static_cast<size_t>(LONG_MAX)) n = static_cast<size_t>(LONG_MAX);
     char* at = static_cast<char*>(buffer);
     size_t moved = 0;
     while (moved < n) {
-        ssize_t got = read(fd, at + moved, n - moved);
+        ssize_t got = position < 0 ? read(fd, at + moved, n - moved)
+                                   : pread(fd, at + moved, n - moved, static_cast<off_t>(position + moved));
         if (got > 0) {
             moved += static_cast<size_t>(got);
             continue;
@@ -223,12 +242,13 @@ long fs_transfer_read(int fd, void* buffer, size_t n) {
     return static_cast<long>(moved);
 }
 
-long fs_transfer_write(int fd, const void* buffer, size_t n) {
+long fs_transfer_write(int fd, const void* buffer, size_t n, long position) {
     if (n > static_cast<size_t>(LONG_MAX)) n = static_cast<size_t>(LONG_MAX);
     const char* at = static_cast<const char*>(buffer);
     size_t moved = 0;
     while (moved < n) {
-        ssize_t put = write(fd, at + moved, n - moved);
+        ssize_t put = position < 0 ? write(fd, at + moved, n - moved)
+                                   : pwrite(fd, at + moved, n - moved, static_cast<off_t>(position + moved));
         if (put > 0) {
             moved += static_cast<size_t>(put);
             continue;
@@ -246,29 +266,82 @@ long fs_transfer_write(int fd, const void* buffer, size_t n) {
     return static_cast<long>(moved);
 }
 
-long fs_read(int handle, void* buffer, size_t n) {
+// fs_read and fs_read_at: the injected faults, then the transfer.
+static long read_counted(int handle, void* buffer, size_t n, long position) {
     for (;;) {
         int error = 0;
         bool short_io = false;
-        if (!fs_fault_take(FS_OP_READ, &error, &short_io)) return fs_transfer_read(handle, buffer, n);
-        if (short_io) return fs_transfer_read(handle, buffer, n / 2);
+        if (!fs_fault_take(FS_OP_READ, &error, &short_io))
+            return fs_transfer_read(handle, buffer, n, position);
+        if (short_io) return fs_transfer_read(handle, buffer, n / 2, position);
         if (!fs_critical_retry(error, FS_OP_READ, fs_handle_drive(handle), fs_handle_is_device(handle)))
             return -1;
     }
 }
 
-long fs_write(int handle, const void* buffer, size_t n) {
+// fs_write and fs_write_at: the kill point, the injected faults, the transfer.
+static long write_counted(int handle, const void* buffer, size_t n, long position) {
+    fs_count_write();
     for (;;) {
         int error = 0;
         bool short_io = false;
-        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io)) return fs_transfer_write(handle, buffer, n);
-        if (short_io) return fs_transfer_write(handle, buffer, n / 2);
+        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io))
+            return fs_transfer_write(handle, buffer, n, position);
+        if (short_io) return fs_transfer_write(handle, buffer, n / 2, position);
         if (fs_disk_full(error)) {
             last_error = error;
             return 0;
         }
         if (!fs_critical_retry(error, FS_OP_WRITE, fs_handle_drive(handle), fs_handle_is_device(handle)))
             return -1;
+    }
+}
+
+long fs_read(int handle, void* buffer, size_t n) {
+    return read_counted(handle, buffer, n, -1);
+}
+
+long fs_write(int handle, const void* buffer, size_t n) {
+    return write_counted(handle, buffer, n, -1);
+}
+
+long fs_read_at(int handle, void* buffer, size_t n, long position) {
+    if (position < 0) {
+        last_error = EINVAL;
+        return -1;
+    }
+    return read_counted(handle, buffer, n, position);
+}
+
+long fs_write_at(int handle, const void* buffer, size_t n, long position) {
+    if (position < 0) {
+        last_error = EINVAL;
+        return -1;
+    }
+    return write_counted(handle, buffer, n, position);
+}
+
+// fdatasync: the data and the file size, not the times of the file.
+int fs_sync(int handle) {
+    fs_count_write();
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        if (fs_fault_take(FS_OP_SYNC, &error, &short_io) && !short_io) {
+            errno = error;
+        } else {
+            int done;
+            do { done = fdatasync(handle); } while (done != 0 && errno == EINTR);
+            if (done == 0) return 0;
+            // A descriptor that cannot be synced (a pipe, a terminal, a printer
+            // port) has nothing that could be lost.
+            if (errno == EINVAL) return 0;
+        }
+        int failed = errno;
+        if (!fs_critical_retry(failed, FS_OP_SYNC, fs_handle_drive(handle), fs_handle_is_device(handle))) {
+            last_error = failed;
+            return -1;
+        }
     }
 }
 

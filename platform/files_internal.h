@@ -50,8 +50,13 @@ int fs_open_native(const char* path, int flags, FsOp op);
 // the end of the file is met (read) or the call fails. I/O errors go to the
 // critical-error handler (retry carries on where the transfer stopped). A full
 // disk ends a write short. Returns the bytes moved, or -1 when the call failed
-// before any byte moved. No fault is counted here.
-long fs_transfer_read(int fd, void* buffer, size_t n);
-long fs_transfer_write(int fd, const void* buffer, size_t n);
+// before any byte moved. No fault is counted here. With position >= 0 the bytes
+// move at that offset of the file (pread, pwrite) and the file position stays.
+long fs_transfer_read(int fd, void* buffer, size_t n, long position = -1);
+long fs_transfer_write(int fd, const void* buffer, size_t n, long position = -1);
+
+// Counts one write or sync call against the kill point of a crash trial and
+// ends the program with SIGKILL when it is reached.
+void fs_count_write();
 
 } // namespace kinfolio

@@ -72,8 +72,14 @@ void console_tone(int hz, int ms);
 // F10 324, Up 328, Shift+Tab 271, Alt+P 281, Alt+M 306, Alt+D 288 ...). Enter is
 // 13, the terminal's erase key is 8, Ctrl+Backspace is 127. When no key waits,
 // the terminal backend first sends the changed cells to the terminal.
-// F12 is not returned: it raises the print-screen request instead.
+// F12 is not returned: it raises the print-screen request instead. A character
+// typed at the terminal (UTF-8, or the locale's own encoding) is its code page
+// 437 byte; one that code page lacks arrives as CONSOLE_KEY_NO_CHARACTER.
 int console_poll_key();
+// The code of a typed character that code page 437 cannot hold: 256, the code of
+// a keystroke that carries neither a character nor a scan code, which no screen
+// takes.
+constexpr int CONSOLE_KEY_NO_CHARACTER = 256;
 
 // Waits until a key may be waiting (or a resize or a signal arrived). The
 // terminal backend blocks on its input; the virtual backend, whose key script
@@ -224,6 +230,35 @@ long fs_write(int handle, const void* buffer, size_t n);
 long fs_seek(int handle, long position, int whence);
 int fs_close(int handle); // 0 or -1
 
+// Reads or writes n bytes at `position` without moving the file position (one
+// system call where a seek and a transfer took two). Errors, critical errors,
+// a full disk and injected faults as fs_read and fs_write (a fault of kind
+// FS_OP_READ or FS_OP_WRITE).
+long fs_read_at(int handle, void* buffer, size_t n, long position);
+long fs_write_at(int handle, const void* buffer, size_t n, long position);
+
+// Makes what was written to the file durable (its data and the size that
+// reaches it) before it returns. 0, or -1 with the error for fs_last_error; an
+// I/O error goes to the critical-error handler first. A fault of kind FS_OP_SYNC.
+int fs_sync(int handle);
+
+// files_lock.cpp: advisory locks on whole files, one writer per file.
+//
+// The lock belongs to the open handle and goes with it when the handle is
+// closed or the program ends in any way (a killed program leaves no stale
+// lock). Two handles of one file conflict even within one program.
+
+// Takes the exclusive lock of an open file without waiting: 0, or -1 when
+// another handle holds a lock on it (fs_last_error EWOULDBLOCK) or the file
+// system refused.
+int fs_lock_exclusive(int handle);
+// Takes a shared lock (readers that must not see a writer) without waiting.
+int fs_lock_shared(int handle);
+// Gives the handle's lock up.
+void fs_unlock(int handle);
+// True when fs_lock_exclusive failed because another holder has the file.
+bool fs_lock_conflict(int error);
+
 // Streams. Text mode (no "b" in the mode) writes "\n" as CR LF and reads CR LF
 // and LF alike as "\n".
 struct FsStream;
@@ -283,9 +318,16 @@ bool fs_change_dir(const char* path);
 // Fault injection (tests). The nth call from now (1 = the next) of the kind given
 // fails with error number `error`; with short_io a read or write instead moves
 // only half the bytes asked (and no error). Faults fire once.
-enum FsOp { FS_OP_OPEN, FS_OP_CREATE, FS_OP_READ, FS_OP_WRITE, FS_OP_SEEK, FS_OP_CLOSE };
+enum FsOp { FS_OP_OPEN, FS_OP_CREATE, FS_OP_READ, FS_OP_WRITE, FS_OP_SEEK, FS_OP_CLOSE, FS_OP_SYNC };
 void fs_inject_fault(FsOp op, int nth, int error, bool short_io);
 void fs_clear_faults();
+
+// Crash trials: the nth write or sync call from now (1 = the next; 0 = never)
+// ends the program at once with SIGKILL, before the call reaches the file, as a
+// power cut or a kill would. fs_write_count gives the write and sync calls
+// made so far, so that a trial can choose its kill points.
+void fs_set_kill_point(long nth);
+long fs_write_count();
 
 // ---------------------------------------------------------------------------
 // printer.cpp: the parallel printer ports lpt1: to lpt3: (port 0 to 2).

@@ -4,6 +4,7 @@
 // card number order.
 #include "reports/reports.h"
 #include "cards/cards.h"
+#include "search/search.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,6 +2,7 @@
 // report, drawn on the first lines of the compose window, and the editing of
 // each field, in place or through a question below the form.
 #include "reports/reports.h"
+#include "search/search.h"
 
 #include <cassert>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // of the people of the charts that asked for them, as one print job.
 #include "charts/charts.h"
 #include "reports/reports.h"
+#include "search/search.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -68,7 +68,8 @@ constexpr ScreenRect INFO_WINDOW_RECT = {37, 3, 76, 9};
 constexpr int WINDOW_STACK_SIZE = 10; // the base window and nine above it
 constexpr int MESSAGE_BOX_TOP = 10;   // message and wait boxes cover rows 10..13
 constexpr int MESSAGE_BOX_HEIGHT = 4;
-constexpr int MESSAGE_BOX_MAX_TEXT = 76;
+constexpr int MESSAGE_BOX_MAX_TEXT = 76; // characters on one row of a box
+constexpr int MESSAGE_BOX_MAX_LINES = 6; // text rows of a box whose text is longer (rows 10..18)
 // Bytes a message box buffer needs: four rows of the widest box, 2 bytes a cell.
 constexpr int MESSAGE_BOX_BUFFER = 78 * MESSAGE_BOX_HEIGHT * 2;
 
@@ -210,16 +211,18 @@ void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
 
 // ---------------------------------------------------------------------------
-// message_box.cpp: the centred boxes on rows 10..13 and the info window.
+// message_box.cpp: the centred boxes from row 10 and the info window.
 
 extern int message_box_level; // 0 = no box up, else the mode of the box on screen
 
 // Shows the text with "--Press any key to continue--", sounds the attention
 // tone, waits for one key (no hot keys) and removes the box. Returns the key.
+// A text longer than one row of the box wraps onto more rows (the box grows
+// downwards); what still does not fit ends in "...".
 int message_box(const char* format, ...) KF_PRINTF(1, 2);
 // Modes 1..7 show a box and return at once (1-3 add "--Please Wait--", odd
 // modes sound the attention tone, 6 and 7 leave cell_pos after the text for a
-// yes/no answer); mode 0 removes the box.
+// yes/no answer); mode 0 removes the box. A long text wraps as in message_box.
 void wait_box(int mode, const char* format = nullptr, ...) KF_PRINTF(2, 3);
 // Opens a window over INFO_WINDOW_RECT with a title and the formatted text.
 // The caller closes it.
@@ -509,9 +512,11 @@ int editor_word_start(const EditLine* line, int column);
 // ---------------------------------------------------------------------------
 // text_editor_keys.cpp: typing and the command keys.
 
-// Types ch (32..126) at the cursor in the current mode.
+// Types ch (32..126, or a code page byte 128..254) at the cursor in the current mode.
 void editor_type(int ch);
-// Runs the command of a key; unknown keys do nothing.
+// Runs the command of a key; types a code page byte 128..254 other than 138 (a
+// stored text's line end), refuses 138 and a character the code page lacks with
+// the refusal tone; other keys do nothing.
 void editor_command(int key);
 // Deletes the character at the cursor, joining the next line when the cursor
 // stood beyond the line's text (or on its only character in column 0).

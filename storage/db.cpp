@@ -30,6 +30,7 @@ bool db_check_trees = true;
 
 namespace {
 
+bool engine_ready = false;              // db_open or db_initialize finished: pool and page zeros whole
 EngineAllocator engine_alloc = nullptr; // nullptr: the memory budget itself
 EngineRelease engine_release = nullptr;
 
@@ -93,11 +94,15 @@ void release_engine() {
     key_cursors_release();
     page_pool_release();
     db_mode = 0;
+    engine_ready = false;
 }
 
 // Creates engine file `file` empty: page zero and, for a key file, an empty root.
-// DB_CANNOT_CREATE when the file cannot be created.
-int create_engine_file(int file) {
+// A key file is born with a stamp that disagrees with `stamp` (0, as every
+// version writes it, or its complement when `stamp` is 0), so that a crash
+// before it is filled and closed or checkpointed leaves it disagreeing with a
+// card file stamped `stamp`. DB_CANNOT_CREATE when the file cannot be created.
+int create_engine_file(int file, uint32_t stamp) {
     FileDef* f = &dict_files[file];
     int handle = guarded_create(f->name, FILE_READ_WRITE);
     if (handle < 0) return DB_CANNOT_CREATE;
@@ -109,16 +114,19 @@ int create_engine_file(int file) {
     }
     int32_t now = static_cast<int32_t>(clock_seconds());
     int status = DB_OK;
+    memset(page, 0, size);
     if (f->type == 'k') {
         put_int32(page + 0, NO_PAGE); // delete chain
         put_int32(page + 4, 2);       // next page: 0 = header, 1 = root
         put_int32(page + 8, now);
+        if (stamp == 0) put_int32(page + 16, static_cast<int32_t>(page_changing_stamp(stamp)));
         if (guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
         memset(page, 0, size);
         put_int32(page + 0, now);     // written
         put_int16(page + 4, 0);       // no entries
         put_int32(page + 6, NO_PAGE); // a leaf
         if (status == DB_OK && guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
+        if (status == DB_OK && guarded_sync(handle) != 0) status = DB_NO_SPACE;
     } else {
         put_int32(page + 0, 0);
         put_int32(page + 4, 1);
@@ -169,6 +177,7 @@ int open_engine(uint32_t* stamp, bool check_trees) {
     }
     for (int i = 0; i < dict_file_count; i++) page_zero[i].modified = false;
     page_select_file(-1);
+    engine_ready = true;
     return DB_OK;
 }
 
@@ -239,7 +248,7 @@ int db_initialize(const char* mode, uint32_t stamp) {
     if (db_mode != 0) release_engine();
     db_mode = 2;
     for (int i = 0; i < dict_file_count; i++) {
-        int status = create_engine_file(i);
+        int status = create_engine_file(i, stamp);
         if (status == DB_CANNOT_CREATE) {
             // The caller ends the program on this one, with the engine closed:
             // no notice first.
@@ -257,8 +266,52 @@ int db_initialize(const char* mode, uint32_t stamp) {
     for (int i = 0; i < dict_file_count; i++) {
         page_zero[i].update_stamp = stamp;
         page_zero[i].modified = true;
+        // The stamp on disk disagrees with `stamp` but may agree with the card
+        // file (a new pair): the first change writes the mark all the same.
+        page_zero[i].marked = false;
     }
     return db_error(DB_OK);
+}
+
+// True while a tree change holds a page of the pool.
+static bool page_held() {
+    for (int i = 0; i < page_count; i++)
+        if (page_slots[i].hold_count > 0) return true;
+    return false;
+}
+
+// Flushes one file's pages, then writes its page zero with the stamp in memory
+// and syncs it, unless the file is suspect. 0 or the first failure.
+static int settle_file(int file) {
+    PageZero* z = &page_zero[file];
+    int status = page_flush_file(file);
+    if (status != DB_OK || z->suspect) return status;
+    status = page_zero_write(file);
+    if (status == DB_OK) status = page_file_sync(file);
+    if (status != DB_OK) {
+        z->suspect = true;
+        return status;
+    }
+    z->marked = false;
+    z->modified = false;
+    return DB_OK;
+}
+
+// Writes, syncs and stamps every key file changed since the last checkpoint.
+int db_checkpoint(uint32_t stamp) {
+    if (db_mode == 0 || !engine_ready) return DB_OK;
+    if (page_held()) return DB_SYSTEM;
+    int result = DB_OK;
+    for (int i = 0; i < dict_file_count; i++) {
+        PageZero* z = &page_zero[i];
+        bool dirty = false;
+        for (int k = 0; k < page_count && !dirty; k++) dirty = page_slots[k].file == i && page_slots[k].dirty;
+        if (!dirty && !z->marked && !z->modified && z->update_stamp == stamp) continue;
+        z->update_stamp = stamp;
+        int status = settle_file(i);
+        if (result == DB_OK) result = status;
+    }
+    return result;
 }
 
 // Stamps, flushes and closes the engine.
@@ -268,16 +321,17 @@ void db_close(uint32_t stamp) {
             page_zero[i].update_stamp = stamp;
             page_zero[i].modified = true;
         }
-        int status = page_flush();
+        int status = DB_OK;
         for (int i = 0; i < dict_file_count; i++) {
             // A file whose pages did not all reach the disk keeps its old page
-            // zero: its stamp then disagrees and the next open rebuilds it.
-            if (page_zero[i].modified && !page_zero[i].suspect) {
-                int s = page_zero_write(i);
-                if (status == DB_OK) status = s;
-            }
+            // zero (or its "being changed" mark): its stamp then disagrees and
+            // the next open rebuilds it.
+            int s = settle_file(i);
+            if (status == DB_OK) status = s;
             page_zero[i].modified = false;
         }
+        // Holds are dropped with the pool.
+        page_flush();
         release_engine();
         if (status != DB_OK) db_error(status);
     }

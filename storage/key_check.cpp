@@ -23,7 +23,9 @@ struct TreeWalk {
     int32_t next_page;
     int leaf_depth; // depth of the first leaf met, -1 before
     bool have_prev;
-    KeyEntry prev; // the entry before, in order
+    KeyEntry prev;       // the entry before, in order
+    const uint8_t* live; // live[n] != 0 for the cards an entry may name, or nullptr
+    int32_t live_count;  // entries of live
     char* why;
     size_t why_size;
 };
@@ -80,6 +82,10 @@ int check_node(TreeWalk* w, int32_t page, int depth) {
             return fault(w, "page %ld: entry of unknown key %d", (long)page, entry.key_number);
         if (w->have_prev && compare_entries(w, &w->prev, &entry) > 0)
             return fault(w, "page %ld: entry %d out of order", (long)page, i);
+        if (w->live != nullptr &&
+            (entry.address < 1 || entry.address >= w->live_count || !w->live[entry.address]))
+            return fault(w, "page %ld: entry \"%s\" names card %ld, which is not a card", (long)page,
+                         entry.value, (long)entry.address);
         w->prev = entry;
         w->have_prev = true;
     }
@@ -149,13 +155,13 @@ void dump_node(const KeyTree* tree, int32_t page, int depth, std::string* out) {
     for (int i = 0; i <= count; i++) dump_node(tree, node_child(tree, node.bytes, i), depth + 1, out);
 }
 
-} // namespace
-
-// Checks the whole tree and the delete chain of key file `file`.
-int check_key_tree(int file, char* why, size_t n) {
+// The walk of check_key_tree and check_key_addresses.
+int walk_key_tree(int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
     TreeWalk w;
     memset(&w, 0, sizeof w);
+    w.live = live;
+    w.live_count = live_count;
     w.why = why;
     w.why_size = n;
     if (db_mode == 0 || file < 0 || file >= dict_file_count || dict_files[file].type != 'k')
@@ -178,6 +184,18 @@ int check_key_tree(int file, char* why, size_t n) {
     }
     page_select_file(saved_file);
     return status;
+}
+
+} // namespace
+
+// Checks the whole tree and the delete chain of key file `file`.
+int check_key_tree(int file, char* why, size_t n) {
+    return walk_key_tree(file, nullptr, 0, why, n);
+}
+
+// The tree check, and every entry names a card marked in live.
+int check_key_addresses(int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
+    return walk_key_tree(file, live, live_count, why, n);
 }
 
 // A picture of the tree, one node per line, and the delete chain.

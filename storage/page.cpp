@@ -269,6 +269,7 @@ int page_zero_load(int file) {
     z->update_stamp = static_cast<uint32_t>(get_int32(bytes + 16));
     z->modified = false;
     z->suspect = false;
+    z->marked = false;
     if (dict_files[file].type != 'k') return DB_OK;
     // Every page below next_page must be in the file, and the delete chain must
     // start on one of them: anything else is a damaged or truncated key file.
@@ -280,8 +281,8 @@ int page_zero_load(int file) {
     return DB_OK;
 }
 
-// Writes the 20 bytes of page zero.
-int page_zero_write(int file) {
+// Writes the 20 bytes of page zero with the stamp given.
+static int write_page_zero(int file, uint32_t stamp) {
     int status = page_file_open(file);
     if (status != DB_OK) return status;
     const PageZero* z = &page_zero[file];
@@ -290,11 +291,60 @@ int page_zero_write(int file) {
     put_int32(bytes + 4, z->next_page);
     put_int32(bytes + 8, z->created);
     put_int32(bytes + 12, z->reserved);
-    put_int32(bytes + 16, static_cast<int32_t>(z->update_stamp));
+    put_int32(bytes + 16, static_cast<int32_t>(stamp));
     int handle = dict_files[file].handle;
     if (guarded_seek(handle, 0, 0) != 0) return DB_NO_SPACE;
     if (guarded_write(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) return DB_NO_SPACE;
     return DB_OK;
+}
+
+int page_zero_write(int file) {
+    return write_page_zero(file, page_zero[file].update_stamp);
+}
+
+uint32_t page_changing_stamp(uint32_t stamp) {
+    return ~stamp;
+}
+
+// Marks the key file on disk as being changed before its first change.
+int page_mark_changing(int file) {
+    PageZero* z = &page_zero[file];
+    if (dict_files[file].type != 'k' || z->marked) return DB_OK;
+    int status = write_page_zero(file, page_changing_stamp(z->update_stamp));
+    if (status == DB_OK) status = page_file_sync(file);
+    if (status != DB_OK) {
+        z->suspect = true;
+        return status;
+    }
+    z->marked = true;
+    return DB_OK;
+}
+
+int page_file_sync(int file) {
+    int status = page_file_open(file);
+    if (status != DB_OK) return status;
+    return guarded_sync(dict_files[file].handle) == 0 ? DB_OK : DB_NO_SPACE;
+}
+
+// Writes the dirty slots of one file, then syncs it when anything was written.
+int page_flush_file(int file) {
+    int result = DB_OK;
+    bool wrote = false;
+    for (int i = 0; i < page_count; i++) {
+        PageSlot* slot = &page_slots[i];
+        if (slot->file != file || !slot->dirty) continue;
+        int status = write_slot(slot);
+        if (status != DB_OK) {
+            page_zero[file].suspect = true;
+            if (result == DB_OK) result = status;
+        }
+        slot->dirty = 0;
+        dirty_count--;
+        wrote = true;
+    }
+    if (wrote && result == DB_OK) result = page_file_sync(file);
+    if (result != DB_OK) page_zero[file].suspect = true;
+    return result;
 }
 
 // The buffer of a page of the current file, read into the pool when needed.
@@ -350,6 +400,11 @@ int page_put(int32_t page) {
     PageSlot* slot = &page_slots[index];
     if (slot->hold_count == 0) return DB_SYSTEM;
     if (!slot->dirty) {
+        int status = page_mark_changing(current_file);
+        if (status != DB_OK) {
+            slot->hold_count--;
+            return status;
+        }
         slot->dirty = 1;
         dirty_count++;
     }
@@ -361,6 +416,8 @@ int page_put(int32_t page) {
 int32_t page_alloc(int file) {
     if (file != current_file || db_mode == 0) return DB_NO_FILE;
     PageZero* z = &page_zero[file];
+    int marked = page_mark_changing(file);
+    if (marked != DB_OK) return marked;
     int32_t page;
     if (z->delete_chain == NO_PAGE) {
         if (z->next_page >= LAST_PAGE_NUMBER) return DB_KEY_FILE;
@@ -384,6 +441,8 @@ int32_t page_alloc(int file) {
 int page_free(int file, int32_t page) {
     if (file != current_file || db_mode == 0) return DB_NO_FILE;
     PageZero* z = &page_zero[file];
+    int marked = page_mark_changing(file);
+    if (marked != DB_OK) return marked;
     uint8_t* buffer = page_get(page, true);
     if (buffer == nullptr) return db_status;
     memset(buffer + 4, 0, dict_page_size - 4);

@@ -159,6 +159,14 @@ int db_open(const char* mode, uint32_t* stamp);
 // Every page zero gets `stamp` and is written back on db_close.
 int db_initialize(const char* mode, uint32_t stamp);
 
+// Makes the key files on disk agree with the card file stamped `stamp` and
+// durable, without closing: every dirty page is written, each changed key file
+// is synced, its page zero is written with `stamp` (which clears the "being
+// changed" mark) and synced again. A file whose pages did not all reach the
+// disk keeps its mark. 0, DB_SYSTEM while a page is held (in the middle of a
+// tree change: nothing is written), or the first write or sync failure.
+int db_checkpoint(uint32_t stamp);
+
 // Writes the stamp into every page zero, flushes the pool, closes the engine
 // files and frees the pool and the key cursors. A file whose pages could not all
 // be written, or whose tree was found damaged, keeps its old page zero so that
@@ -193,6 +201,15 @@ void db_free(void* block);
 //   0 int32 delete_chain (first free page, -1 none), 4 int32 next_page (next page
 //   never used), 8 int32 created (seconds since 1970), 12 int32 reserved,
 //   16 int32 update_stamp.
+//
+// Crash safety. Before the first page of a key file changes after an opening or
+// a checkpoint, its page zero is written with the "being changed" stamp, the
+// bitwise complement of its update stamp, and synced (page_mark_changing). The
+// complement never equals a card file stamp this pair will reach (stamps rise
+// by one per close), so a key file left behind by a crash between two saves
+// disagrees with its card file, and every version of the program rebuilds it.
+// db_checkpoint and db_close write the true stamp back only once the pages are
+// written and synced.
 
 struct PageZero {
     int32_t delete_chain; // first free page, NO_PAGE = none
@@ -202,6 +219,7 @@ struct PageZero {
     uint32_t update_stamp; // copy of the card file's update stamp
     bool modified;         // must be written back on close
     bool suspect;          // a write failed or damage was found: keep the old page zero
+    bool marked;           // the page zero on disk holds the "being changed" stamp
 };
 
 struct PageSlot {
@@ -254,6 +272,18 @@ void page_file_close(int file);
 int page_zero_load(int file);
 // Writes page zero of a file (20 bytes at offset 0). 0 or -900.
 int page_zero_write(int file);
+// Writes page zero with the "being changed" stamp and syncs it, once after each
+// opening or checkpoint of a key file (nothing for a data file or when the mark
+// is already on disk). 0, or -900 when the mark could not be made durable (the
+// file is then suspect and its change must not go ahead).
+int page_mark_changing(int file);
+// The "being changed" stamp of a key file whose true stamp is `stamp`.
+uint32_t page_changing_stamp(uint32_t stamp);
+// Writes the dirty pages of one file (0 or the first failure; a failed file is
+// suspect) and syncs the file. Holds are kept.
+int page_flush_file(int file);
+// Syncs an engine file that has a handle: 0 or -900.
+int page_file_sync(int file);
 
 // Little-endian access to on-disk integers.
 int16_t get_int16(const uint8_t* p);
@@ -366,6 +396,12 @@ int node_compare(const KeyTree* tree, const KeySought* sought, const uint8_t* no
 // (by the tree or the delete chain). Returns 0, or -909 with the first fault in
 // `why` (n bytes; may be nullptr). Shows no message; the engine must be open.
 int check_key_tree(int file, char* why, size_t n);
+
+// check_key_tree, and every entry names a card n with 0 < n < live_count and
+// live[n] != 0: an index that names a card the card file does not hold as a
+// main card (deleted, an expansion record, past the end, 0) gives -909 with
+// the entry in `why`.
+int check_key_addresses(int file, const uint8_t* live, int32_t live_count, char* why, size_t n);
 
 // Appends a readable picture of the tree (one node per line, indented by level)
 // and the delete chain to *out.

@@ -2,6 +2,7 @@
 // through them, switching and re-centring, choosing a person into the search
 // menu, and the notices for damaged or missing families.
 #include "charts_fixture.h"
+#include "search/search.h"
 
 #include <utility>
 

@@ -125,18 +125,23 @@ TEST_F(CardNumbers, DamagedFreeChainIsRefusedNeverFollowedForever) {
     build_twelve_records();
     close_pair();
     const std::string good = tmp.read("FAM.CRD");
+    const std::string good_key = tmp.read("FAM.KEY");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tmp.write("FAM.CRD", good);
+        tmp.write("FAM.KEY", good_key);
         for (const auto& link : c.links) {
             size_t at = 610 + size_t(link.first) * 505;
             patch("FAM.CRD", at + 2, le16(link.second));
             patch("FAM.CRD", at + 4, std::string(1, char(0x18)));
         }
         patch("FAM.CRD", CRD_FREE_CHAIN_AT, le16(c.head));
+        // The record made deleted is still named by the index: the opening
+        // rebuilds it and says so (one key).
         int opened = 0;
-        FlowResult r = open_pair("FAM", {}, &opened);
+        FlowResult r = open_pair("FAM", {KEY_ENTER}, &opened);
         ASSERT_EQ(opened, 1) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u) << r.screen;
 
         int number = -1;
         r = stop_at_key([&] { number = card_number_new(); });

@@ -125,6 +125,63 @@ TEST_F(PairFile, UntrustedKeyFileIsRebuiltOnOpening) {
     }
 }
 
+TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
+    // The root of the family's key file is its only node: entry i at 1024 + 6
+    // + 42 i, its card number 36 bytes into it. Entry 1 is JONES,MARY ANN#2 and
+    // entry 5 "JACK SMITH"#1; the stamps keep agreeing.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> entries; // entry -> card number written into it
+    };
+    const Case cases[] = {
+        {"card 0", {{1, 0}}},
+        {"card 999", {{1, 999}}},
+        {"one past the highest", {{5, 5}}},
+        {"an expansion record", {{1, 3}}},
+        {"0, 999 and highest + 1 at once", {{0, 0}, {1, 999}, {5, 5}}},
+    };
+    create_pair("FAM");
+    build_family();
+    close_pair();
+    const std::string good_card = tmp.read("FAM.CRD");
+    const std::string good_key = tmp.read("FAM.KEY");
+    const std::string message = "Index of FAM named cards not in the file - rebuilt";
+
+    // A sound index opens without a word.
+    int opened = 0;
+    FlowResult r = open_pair("FAM", {}, &opened);
+    ASSERT_EQ(opened, 1) << r.screen;
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(index_check_entries(nullptr, 0), DB_OK);
+    forget_pair();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.write("FAM.CRD", good_card);
+        tmp.write("FAM.KEY", good_key);
+        for (auto [entry, card] : c.entries)
+            patch("FAM.KEY", 1024 + 6 + 42 * size_t(entry) + 36, le16(card) + std::string(2, '\0'));
+        ASSERT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
+
+        std::vector<std::string> screens;
+        r = run_flow_watching([&] { opened = data_file_open("FAM"); }, {KEY_ENTER}, &screens);
+        ASSERT_EQ(opened, 1) << r.screen;
+        pair_is_open = true;
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u) << r.screen;
+        EXPECT_TRUE(any_screen_shows(screens, message)) << r.screen;
+        EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
+        EXPECT_EQ(index_walk(FIRST_NAME_KEY).size(), FAMILY_NAME_WALK.size());
+        EXPECT_EQ(index_check_entries(nullptr, 0), DB_OK);
+        close_pair();
+
+        // Rebuilt for good: the next opening trusts it.
+        r = open_pair("FAM", {}, &opened);
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        forget_pair();
+    }
+}
+
 TEST_F(PairFile, AnotherKindOfFileIsRefusedUntouched) {
     struct Case {
         const char* what;

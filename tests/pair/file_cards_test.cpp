@@ -80,6 +80,56 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
     EXPECT_EQ(record_on_disk("FAM", 3).substr(CARD_HEAD_SIZE, 10), std::string("THREE,CAL\0", 10));
 }
 
+TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
+    // Filing syncs the card file (sync 1), then writes the key file's pages and
+    // syncs them (sync 2), stamps its page zero and syncs that (sync 3). A sync
+    // that fails is told; before the key pages are durable the key file keeps
+    // its "being changed" mark.
+    struct Case {
+        const char* what;
+        int failing_sync; // 0 = none
+        const char* message;
+        bool still_marked; // the mark is on disk after the filing
+    };
+    const Case cases[] = {
+        {"all synced", 0, nullptr, false},
+        {"the card file fails", 1, "Card file not saved to disk", true},
+        {"the key pages fail", 2, "Data base error - no more space on file", true},
+        {"the key stamp fails", 3, "Data base error - no more space on file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        create_pair("FAM");
+        ASSERT_EQ(word_in("FAM.CRD", CRD_UPDATE_STAMP_AT), 0);
+        add_card({"NEWA,Alpha"});
+        // The first change of the index put the mark on the disk at once.
+        const int marked = int(page_changing_stamp(1) & 0xFFFF);
+        EXPECT_EQ(word_in("FAM.KEY", 16), marked);
+        if (c.failing_sync > 0) fs_inject_fault(FS_OP_SYNC, c.failing_sync, EIO, false);
+        quiet_filing = true;
+        std::vector<std::string> screens;
+        int result = -1;
+        FlowResult r = run_flow_watching([&] { result = file_cards(); }, {KEY_ENTER}, &screens);
+        quiet_filing = false;
+        fs_clear_faults();
+        EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
+        if (c.message == nullptr) {
+            EXPECT_EQ(result, 1) << r.screen;
+            EXPECT_EQ(r.keys_left, 1u) << r.screen;
+            // Agreeing stamps, and the name in the key file on disk, before any close.
+            EXPECT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
+            EXPECT_NE(tmp.read("FAM.KEY").find("NEWA,Alpha"), std::string::npos);
+        } else {
+            EXPECT_EQ(result, 0) << r.screen;
+            EXPECT_TRUE(any_screen_shows(screens, c.message)) << r.screen;
+        }
+        EXPECT_EQ(word_in("FAM.KEY", 16), c.still_marked ? marked : 0);
+        forget_pair();
+        fs_remove(tmp.file("FAM.CRD").c_str());
+        fs_remove(tmp.file("FAM.KEY").c_str());
+    }
+}
+
 TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
     create_pair("FAM");
     add_card({"GOOD,GUS"});

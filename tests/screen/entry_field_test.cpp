@@ -79,11 +79,31 @@ TEST_F(EntryFieldTest, KeysEditTheTextAndEndTheField) {
          "ab",
          5,
          false,
-         {KEY_F2, KEY_PGDN, 200, 7, KEY_ENTER},
+         {KEY_F2, KEY_PGDN, CONSOLE_KEY_NO_CHARACTER, 7, 255, 256 + 0x81, KEY_ENTER},
          "ab",
          KEY_ENTER,
-         4,
+         6,
          false},
+        // The code page's letters and signs beyond ASCII are typed like any
+        // other (ü ë Å ñ, a box line, the top and bottom of the range).
+        {"letters beyond ASCII",
+         "",
+         10,
+         false,
+         {'M', 0x81, 'l', 0x89, 0x8F, 0xA4, 0xC4, 128, 254, KEY_ENTER},
+         "M\x81l\x89\x8F\xA4\xC4\x80\xFE",
+         KEY_ENTER,
+         0,
+         true},
+        {"a letter beyond ASCII inserted",
+         "Mller",
+         8,
+         true,
+         {KEY_RIGHT, 0x81, KEY_ENTER},
+         "M\x81ller",
+         KEY_ENTER,
+         0,
+         true},
         {"a long text is cut", "abcdefgh", 5, false, {'x', KEY_ENTER}, "xbcde", KEY_ENTER, 0, true},
         {"tab ends as enter", "ab", 5, false, {KEY_TAB}, "ab", KEY_ENTER, 0, false},
         {"shift+tab ends as up", "ab", 5, false, {KEY_SHIFT_TAB}, "ab", KEY_UP, 0, false},
@@ -168,11 +188,11 @@ TEST_F(EntryFieldTest, FileNameFieldsTakeOnlyFileNameCharacters) {
     file_name_chars = true;
     char text[FIELD_MAX_WIDTH + 1] = "";
     FlowResult r = run_flow([&] { edit_field(0, 0, text, 20, colours.entry_attr); },
-                            {'A', 'z', '9', '_', '!', '-', '#', '$',  '%', '&',      '\'',
-                             '(', ')', '*', '.', ' ', '?', '/', '\\', ':', KEY_ENTER});
+                            {'A', 'z', '9', '_', '!', '-', '#',  '$', '%',  '&',  '\'',     '(',
+                             ')', '*', '.', ' ', '?', '/', '\\', ':', 0x81, 0x8E, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_STREQ(text, "Az9_!-#$%&'()");
-    EXPECT_EQ(vconsole_tones(), std::vector<int>(7, REFUSAL_TONE));
+    EXPECT_EQ(vconsole_tones(), std::vector<int>(9, REFUSAL_TONE)); // no letter beyond ASCII either
 }
 
 TEST_F(EntryFieldTest, CursorAfterAFieldAtTheRightSideStaysOnItsLine) {

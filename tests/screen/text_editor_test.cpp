@@ -336,6 +336,27 @@ TEST_F(TextEditorTest, InsertModeCarriesOverToTheNextEditing) {
     EXPECT_STREQ(buffer, "Xabc");
 }
 
+// Letters beyond ASCII are typed as their code page bytes, shown and kept.
+// The byte of è (138) is the stored text's second line end, and a character
+// outside the code page has no byte: both are refused.
+TEST_F(TextEditorTest, TakesTheCodePagesLettersAndRefusesTheLineEndByte) {
+    open_editor_window();
+    Edited e = edit("", {'Z', 'o', 0x89, ' ', 0x8E, 0xA4, 0xE1, 0xFE, 128, 138, CONSOLE_KEY_NO_CHARACTER, 255,
+                         256 + 0x81, KEY_ESC});
+    EXPECT_EQ(e.text, "Zo\x89 \x8E\xA4\xE1\xFE\x80");
+    EXPECT_TRUE(text_changed);
+    EXPECT_EQ(vconsole_tones(), std::vector<int>(2, REFUSAL_TONE));
+    EXPECT_EQ(screen_text(4, 3, 10), "Zo\x89 \x8E\xA4\xE1\xFE\x80 ");
+    close_window();
+
+    // In insert mode too, and after a line break the byte stays a letter.
+    open_editor_window();
+    e = edit("ab\ncd", {KEY_DOWN, 0x81, KEY_ENTER, 0x94, KEY_ESC}, true);
+    EXPECT_EQ(e.text, "ab\n\x81\n\x94"
+                      "cd");
+    close_window();
+}
+
 TEST_F(TextEditorTest, TextIsWrittenBackAsItWasLoaded) {
     struct Case {
         const char* initial;

@@ -2,7 +2,7 @@
 // (the desk, a new card, by number, by full name, by first name, and through
 // the trees of the chosen card). In report mode the lists fill the report
 // list and F3 empties it.
-#include "cards/cards.h"
+#include "search/search.h"
 #include "charts/charts.h"
 #include "screen/screen.h"
 #include "storage/storage.h"

@@ -4,7 +4,7 @@
 // position. Running past either end starts again from the other.
 #include <cstring>
 
-#include "cards/cards.h"
+#include "search/search.h"
 
 namespace kinfolio {
 

@@ -1,7 +1,7 @@
 // Editing a card: the name on the card's tab first, then the lines of its
 // image from the aka line down, each line editor telling the form where to
 // go next (the move codes of form.h).
-#include "form/form.h"
+#include "cardform/cardform.h"
 
 #include "cards/cards.h"
 #include "screen/screen.h"

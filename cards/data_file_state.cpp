@@ -1,6 +1,6 @@
 // The state of the open data file pair, read by the screen's top line, the
 // desk and the exit path.
-#include "files/files.h"
+#include "cards/cards.h"
 
 namespace kinfolio {
 

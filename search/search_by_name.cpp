@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cards/cards.h"
+#include "search/search.h"
 #include "screen/screen.h"
+#include "files/files.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

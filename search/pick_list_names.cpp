@@ -4,7 +4,7 @@
 // and the next step in either direction starts from that end.
 #include <cstring>
 
-#include "cards/cards.h"
+#include "search/search.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

@@ -2,7 +2,7 @@
 // and the child pairs, each first asked "<- Is this entry OK? " and on No
 // handed to the link operations; and the offers to add one more member on
 // the line after the last of each group.
-#include "form/form.h"
+#include "cardform/cardform.h"
 
 #include "cards/cards.h"
 #include "links/links.h"

@@ -4,7 +4,7 @@
 // (highest_number at records_base - 2, free_chain at offset 21) are
 // little-endian. Every access goes through the guarded calls.
 
-#include "files/files.h"
+#include "guarded/guarded.h"
 
 #include "cards/cards.h"
 

@@ -12,7 +12,7 @@
 // chain is checked (with a bound: every number at most once) before a number
 // is taken from it.
 
-#include "files/files.h"
+#include "guarded/guarded.h"
 
 #include <cstdio>
 #include <cstring>

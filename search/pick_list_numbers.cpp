@@ -3,7 +3,7 @@
 // are passed over. Running past either end starts again from the other.
 #include <cstring>
 
-#include "cards/cards.h"
+#include "search/search.h"
 #include "files/files.h"
 
 namespace kinfolio {

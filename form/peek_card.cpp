@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cards/cards.h"
 #include "form/form.h"
 #include "screen/screen.h"
 

@@ -2,7 +2,7 @@
 // chosen card taken onto the desk.
 #include <cstring>
 
-#include "cards/cards.h"
+#include "search/search.h"
 #include "files/files.h"
 #include "screen/screen.h"
 

@@ -13,8 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cards/cards.h"
+#include "search/search.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 

@@ -36,4 +36,21 @@ bool file_is_empty_notice() {
     return true;
 }
 
+// Files a changed card before it is released.
+void desk_put_away(int number) {
+    int i = desk_index_of(number);
+    if (i < 0) {
+        int slot = cache_index_of(number);
+        if (slot >= 0) desk_release(cache[slot]);
+        return;
+    }
+    uint8_t status = desk[i]->status;
+    if (status == CARD_NEW || status == CARD_CHANGED) {
+        if (!file_cards()) return; // not filed: the changes stay on the desk
+        i = desk_index_of(number);
+        if (i < 0) return;
+    }
+    desk_release(desk[i]);
+}
+
 } // namespace kinfolio

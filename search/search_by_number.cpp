@@ -1,6 +1,6 @@
 // Looking a card up by its number: the number typed starts the "Cards by
 // Number" list at the first main card at that number or above.
-#include "cards/cards.h"
+#include "search/search.h"
 #include "files/files.h"
 #include "screen/screen.h"
 

@@ -2,7 +2,7 @@
 // (entered in the index at once), sex, birth date and birth place. A card
 // given up on the way is deleted again, so that its number and its name keys
 // go back.
-#include "cards/cards.h"
+#include "search/search.h"
 
 #include "files/files.h"
 #include "form/form.h"

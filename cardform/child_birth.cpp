@@ -1,6 +1,6 @@
 // A child's birth date and place, edited from the child line pair of a
 // parent's card: the change is made on the child's own card.
-#include "form/form.h"
+#include "cardform/cardform.h"
 
 #include "cards/cards.h"
 #include "links/links.h"

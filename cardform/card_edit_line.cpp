@@ -1,7 +1,7 @@
 // Editing one line of the card image: the aka line, the three lines of the
 // card's own fields, the event lines, and the hand-over to the relationship
 // rows and the comments.
-#include "form/form.h"
+#include "cardform/cardform.h"
 
 #include "cards/cards.h"
 #include "links/links.h"

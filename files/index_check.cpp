@@ -1,0 +1,65 @@
+// Checking that the name index tells no lies about the card file: every entry
+// of every key names a live main card. A key file with agreeing stamps and a
+// sound tree can still name cards that are gone (a card past the end of the
+// file, card 0, a deleted card or an expansion record): those names would be
+// silently unfindable, so the opening rebuilds such an index.
+
+#include "files/files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cards/cards.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+static constexpr int RECORDS_PER_READ = 64; // records read in one call
+
+// True when the record was never written (a number given up before filing).
+static bool never_written(const uint8_t* record) {
+    for (int i = 0; i < CARD_RECORD_SIZE; i++)
+        if (record[i] != 0) return false;
+    return true;
+}
+
+// Marks live[n] for every live main card n of the open card file (1 ..
+// highest_number); live has CARD_LIMIT + 1 bytes. 1, or 0 when the records
+// could not be read.
+int index_live_cards(uint8_t* live) {
+    memset(live, 0, CARD_LIMIT + 1);
+    if (card_file_handle < 0) return 0;
+    static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
+    int last = highest_number < CARD_LIMIT ? highest_number : CARD_LIMIT;
+    for (int first = 1; first <= last; first += RECORDS_PER_READ) {
+        int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
+        long at = records_base + long(CARD_RECORD_SIZE) * first;
+        long bytes = long(CARD_RECORD_SIZE) * count;
+        if (guarded_read_at(card_file_handle, records, size_t(bytes), at) != bytes) return 0;
+        for (int i = 0; i < count; i++) {
+            const uint8_t* record = records + i * CARD_RECORD_SIZE;
+            live[first + i] = !never_written(record) && (record[CARD_FLAGS_AT] & FLAG_NOT_MAIN) == 0;
+        }
+    }
+    return 1;
+}
+
+// Checks every key file of the open engine against the open card file.
+int index_check_entries(char* why, size_t n) {
+    if (why != nullptr && n > 0) why[0] = '\0';
+    if (db_mode == 0) return DB_NOT_OPENED;
+    static uint8_t live[CARD_LIMIT + 1];
+    if (!index_live_cards(live)) {
+        if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
+        return DB_NO_SPACE;
+    }
+    int last = highest_number < CARD_LIMIT ? highest_number : CARD_LIMIT;
+    for (int file = 0; file < dict_file_count; file++) {
+        if (dict_files[file].type != 'k') continue;
+        int status = check_key_addresses(file, live, last + 1, why, n);
+        if (status != DB_OK) return status;
+    }
+    return DB_OK;
+}
+
+} // namespace kinfolio
