@@ -35,7 +35,7 @@ static int edit_head_text(int line, const LineField* field) {
     card_text(card, field->text, text, sizeof text);
     text[field->width] = '\0';
     strcpy(before, text);
-    int key = edit_field(line, field->col, text, field->width, colours.entry_attr);
+    int key = edit_form_field(line, field->col, text, field->width, colours.entry_attr);
     if (strcmp(before, text) != 0) card_set_text(card, field->text, text);
     return key;
 }

@@ -17,6 +17,10 @@ void set_top_line_file_name(TopLineFileName source) {
     top_line_file_name = source;
 }
 
+const char CHOICE_KEYS_LINE[] = "\x19 - Down   \x18 - Up   RTN - Selection";
+const char YES_NO_KEYS_LINE[] = "Y - Yes   N - No   RTN - Accept";
+const char FIELD_KEYS_LINE[] = "RTN - Accept";
+
 // Keeps a copy of text in a prompt-line buffer (text may be that buffer).
 static void remember(char* kept, const char* text) {
     if (kept == text) return;

@@ -210,6 +210,11 @@ void set_top_line_file_name(TopLineFileName source);
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
 
+// The bottom lines of the common questions, for the dialogues that ask them.
+extern const char CHOICE_KEYS_LINE[]; // a numbered choice
+extern const char YES_NO_KEYS_LINE[]; // a yes/no answer
+extern const char FIELD_KEYS_LINE[];  // an entry field
+
 // ---------------------------------------------------------------------------
 // message_box.cpp: the centred boxes from row 10 and the info window.
 
@@ -329,6 +334,9 @@ extern bool file_name_chars; // fields accept only file-name characters meanwhil
 // width characters at logical (line, col) of the current window. Returns
 // KEY_ENTER, KEY_ESC, KEY_UP or KEY_DOWN (Tab as Enter, Shift+Tab as Up).
 int edit_field(int line, int col, char* text, int width, uint8_t attr);
+// edit_field for a field of the card image: when the field is left empty it is
+// drawn as the image draws an empty field (width underscores in text_attr).
+int edit_form_field(int line, int col, char* text, int width, uint8_t attr);
 // The key a field ends with when `key` is pressed in it: KEY_ENTER, KEY_ESC,
 // KEY_UP or KEY_DOWN (Tab counts as Enter, Shift+Tab as Up); 0 for a key that
 // does not end a field.
@@ -356,6 +364,10 @@ int next_field_index(int key, int index);
 // replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
 // (Shift+Tab).
 int choose_numbered(const char* const* items, int count, int* index);
+// choose_numbered that also ends on the keys of `extra_keys` (a list ended by
+// 0): such a key leaves the list on screen as it stands and is returned as it
+// is, with *index the item highlighted.
+int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
