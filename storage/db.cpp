@@ -26,6 +26,7 @@ int16_t db_status = 0;
 bool db_errors_quiet = false;
 int db_mode = 0;
 int page_count = MIN_PAGES;
+int page_grow_limit = MIN_PAGES;
 bool db_check_trees = true;
 
 namespace {
@@ -223,6 +224,7 @@ int d_setpages(int n) {
     if (n < 0) n = MIN_PAGES;
     if (db_mode != 0 || n < MIN_PAGES) return db_error(DB_SETPAGES);
     page_count = n;
+    page_grow_limit = n;
     return db_error(DB_OK);
 }
 
@@ -275,7 +277,7 @@ int db_initialize(const char* mode, uint32_t stamp) {
 
 // True while a tree change holds a page of the pool.
 static bool page_held() {
-    for (int i = 0; i < page_count; i++)
+    for (int i = 0; i < page_slot_count(); i++)
         if (page_slots[i].hold_count > 0) return true;
     return false;
 }
@@ -305,7 +307,8 @@ int db_checkpoint(uint32_t stamp) {
     for (int i = 0; i < dict_file_count; i++) {
         PageZero* z = &page_zero[i];
         bool dirty = false;
-        for (int k = 0; k < page_count && !dirty; k++) dirty = page_slots[k].file == i && page_slots[k].dirty;
+        for (int k = 0; k < page_slot_count() && !dirty; k++)
+            dirty = page_slots[k].file == i && page_slots[k].dirty;
         if (!dirty && !z->marked && !z->modified && z->update_stamp == stamp) continue;
         z->update_stamp = stamp;
         int status = settle_file(i);
