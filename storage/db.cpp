@@ -127,7 +127,6 @@ int create_engine_file(int file, uint32_t stamp) {
         put_int16(page + 4, 0);       // no entries
         put_int32(page + 6, NO_PAGE); // a leaf
         if (status == DB_OK && guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
-        if (status == DB_OK && guarded_sync(handle) != 0) status = DB_NO_SPACE;
     } else {
         put_int32(page + 0, 0);
         put_int32(page + 4, 1);
@@ -268,9 +267,9 @@ int db_initialize(const char* mode, uint32_t stamp) {
     for (int i = 0; i < dict_file_count; i++) {
         page_zero[i].update_stamp = stamp;
         page_zero[i].modified = true;
-        // The stamp on disk disagrees with `stamp` but may agree with the card
-        // file (a new pair): the first change writes the mark all the same.
-        page_zero[i].marked = false;
+        // The stamp on disk disagrees with `stamp`, the card file's: as good
+        // as the mark.
+        page_zero[i].marked = true;
     }
     return db_error(DB_OK);
 }

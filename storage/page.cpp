@@ -270,6 +270,12 @@ int page_slot_count() {
     return pool_slots;
 }
 
+void page_drop_file(int file) {
+    for (int i = 0; i < pool_slots; i++) {
+        if (page_slots[i].file == file) empty_slot(&page_slots[i]);
+    }
+}
+
 // Writes every dirty slot; holds are dropped.
 int page_flush() {
     int result = DB_OK;

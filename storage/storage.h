@@ -157,7 +157,8 @@ int d_setpages(int n);
 int db_open(const char* mode, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
-// zero and an empty root). A file that cannot be created gives DB_CANNOT_CREATE
+// zero and an empty root). `stamp` is to be the card file's: every key file is
+// born stamped to disagree with it, and counts as marked "being changed". A file that cannot be created gives DB_CANNOT_CREATE
 // without a notice, the engine closed. An engine still open is closed first
 // without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
@@ -246,6 +247,9 @@ extern int dirty_count;      // slots with dirty set
 int page_pool_open();
 // Slots of the pool that have a buffer now (page_count .. page_grow_limit).
 int page_slot_count();
+// Empties every slot of the file's pages without writing them (a file about
+// to be written anew). Held pages must have been put back.
+void page_drop_file(int file);
 // Frees the pool and the per-file tables; writes nothing.
 void page_pool_release();
 // Writes every dirty slot and clears dirty flags and holds. 0 or the first error.
@@ -376,6 +380,31 @@ int key_find(int key, const char* value, int32_t* card);
 // and card; 2 at the end. From state 0 or -1 the first / last entry.
 int key_next(int key, char* value, int32_t* card);
 int key_prev(int key, char* value, int32_t* card);
+
+// ---------------------------------------------------------------------------
+// key_build.cpp: a key file's whole tree built at once from all its entries.
+
+// One entry to build: made by key_build_entry, sorted by key_build.
+struct KeyBuildEntry {
+    uint8_t order[2 + KEY_LENGTH]; // key number (sign bit flipped, high byte first), then the
+                                   // value as the key compares it, zero-filled
+    uint32_t card;                 // the card number (compared unsigned after the value)
+    int16_t key;                   // KeyDef index
+    char value[KEY_LENGTH];        // the value as stored: the key's length, zero-filled
+};
+
+// Fills *out with the entry (value, card) of key `key`, as key_insert would
+// store it.
+void key_build_entry(int key, const char* value, int32_t card, KeyBuildEntry* out);
+
+// Replaces the tree of key file `file` by one holding the entries (keys of that
+// file; sorted here, in place). Every page is written once, straight to the
+// file (the pool's pages of the file are dropped); page zero follows at the
+// checkpoint or close. A unique key keeps the first entry of a value and counts
+// the others in *refused (may be nullptr). The file must be marked "being
+// changed" or stamped to disagree (db_initialize leaves it so). 0, or -901
+// while a page of the file is held, -904, -909 (too many levels), -900.
+int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused);
 
 // ---------------------------------------------------------------------------
 // node.cpp: the fields of a node page, checks on nodes read from the disk, and
