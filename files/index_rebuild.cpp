@@ -43,18 +43,61 @@ bool gather(GatheredKeys* g, int key, const char* value, int32_t card) {
     return true;
 }
 
-// Calls fn(name, number) for every name of every main card, in card-number order.
+constexpr int RECORDS_PER_READ = 64; // card records read in one call
+
+// Calls fn(name, number) for each name of a card in memory.
+template <typename Fn>
+void names_of_card(const CardRecord* card, int number, Fn fn) {
+    int names = card_name_count(card);
+    for (int i = 0; i < names; i++) {
+        const char* name = card_name(card, i);
+        if (name != nullptr) fn(name, number);
+    }
+}
+
+// The names of card `number` as the cards layer has them: from the desk, the
+// cache or the file, with whatever it tells the user of a damaged card.
+template <typename Fn>
+void names_through_cards(int number, Fn fn) {
+    CardSummary summary;
+    if (card_summary(number, &summary) != 1) return; // deleted, expansion or unreadable
+    DeskEntry* entry = card_get(number);
+    if (entry != nullptr) names_of_card(&entry->card, number, fn);
+}
+
+// True when the record is a sound main card without expansion records, whose
+// card would be loaded without a word: its names can be taken straight from
+// the record.
+bool plain_card_record(uint8_t* record, int number) {
+    if (card_le16(record + CARD_NUMBER_AT) != number) return false;
+    if ((record[CARD_FLAGS_AT] & FLAG_NOT_MAIN) != 0) return false;
+    if (card_le16(record + CARD_NEXT_EXPANSION_AT) != 0) return false;
+    CardRecord card = {record, uint16_t(MAIN_AREA_SIZE)};
+    return check_card_layout(&card, nullptr, 0) == 1;
+}
+
+// Calls fn(name, number) for every name of every main card, in card-number
+// order. The records are read many at a time; a card in memory, a card with
+// expansion records and anything unusual go through the cards layer.
 template <typename Fn>
 void for_each_name(Fn fn) {
-    for (int number = 0; number <= highest_number; number++) {
-        CardSummary summary;
-        if (card_summary(number, &summary) != 1) continue; // deleted, expansion or unreadable
-        DeskEntry* entry = card_get(number);
-        if (entry == nullptr) continue;
-        int names = card_name_count(&entry->card);
-        for (int i = 0; i < names; i++) {
-            const char* name = card_name(&entry->card, i);
-            if (name != nullptr) fn(name, number);
+    static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
+    bool in_memory = desk_count > 0 || cache_count > 0;
+    int last = highest_number < CARD_LIMIT ? highest_number : CARD_LIMIT;
+    for (int first = 1; first <= last; first += RECORDS_PER_READ) {
+        int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
+        long at = records_base + long(CARD_RECORD_SIZE) * first;
+        long bytes = long(CARD_RECORD_SIZE) * count;
+        bool read = !in_memory && guarded_read_at(card_file_handle, records, size_t(bytes), at) == bytes;
+        for (int i = 0; i < count; i++) {
+            int number = first + i;
+            uint8_t* record = records + size_t(i) * CARD_RECORD_SIZE;
+            if (read && plain_card_record(record, number)) {
+                CardRecord card = {record, uint16_t(MAIN_AREA_SIZE)};
+                names_of_card(&card, number, fn);
+            } else {
+                names_through_cards(number, fn);
+            }
         }
     }
 }
@@ -82,7 +125,7 @@ int build_at_once() {
 
 // Recreates the key file stamped `stamp` and indexes every card.
 void index_rebuild(uint32_t stamp) {
-    int status = db_initialize("x", stamp);
+    int status = db_initialize_in_place("x", stamp);
     // A key file that cannot be created ends the program, the card file closed.
     if (status == DB_CANNOT_CREATE) data_file_abort("");
     if (status != 0) {

@@ -39,11 +39,27 @@ struct BuildLevel {
     int32_t items;      // entries reaching this level (all entries at the leaves)
 };
 
-// Orders two entries as the tree does.
-bool entry_before(const KeyBuildEntry& a, const KeyBuildEntry& b) {
-    int c = memcmp(a.order, b.order, sizeof a.order);
+// What the sort moves: the first eight bytes of an entry's order as one
+// number, and where the entry is.
+struct SortItem {
+    uint64_t prefix;
+    int32_t index;
+};
+
+uint64_t order_prefix(const KeyBuildEntry& e) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++) v = (v << 8) | e.order[i];
+    return v;
+}
+
+// The entries' order as the tree has it: key number, value, card.
+bool entry_before(const KeyBuildEntry* entries, const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const KeyBuildEntry& x = entries[a.index];
+    const KeyBuildEntry& y = entries[b.index];
+    int c = memcmp(x.order + 8, y.order + 8, sizeof x.order - 8);
     if (c != 0) return c < 0;
-    return a.card < b.card;
+    return x.card < y.card;
 }
 
 // Writes pages [first, first + count) from the batch buffer; 0 or -900.
@@ -117,30 +133,48 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
     if (status != DB_OK) return db_error(status);
     page_drop_file(file);
 
-    std::sort(entries, entries + count, entry_before);
-    // A unique key keeps the first entry of each value.
+    // items: the entries in the tree's order (a unique key keeps the first
+    // entry of each value), then each level's entries, in place.
+    SortItem* sorted = static_cast<SortItem*>(db_alloc(sizeof(SortItem) * (count > 0 ? count : 1)));
+    int32_t* items = static_cast<int32_t*>(db_alloc(sizeof(int32_t) * (count > 0 ? count : 1)));
+    uint8_t* batch = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(dict_page_size) * WRITE_BATCH_PAGES));
+    if (sorted == nullptr || items == nullptr || batch == nullptr) {
+        db_free(sorted);
+        db_free(items);
+        db_free(batch);
+        return db_error(DB_NO_MEMORY);
+    }
+    for (int32_t i = 0; i < count; i++) sorted[i] = SortItem{order_prefix(entries[i]), i};
+    std::sort(sorted, sorted + count,
+              [entries](const SortItem& x, const SortItem& y) { return entry_before(entries, x, y); });
     int32_t kept = 0;
     for (int32_t i = 0; i < count; i++) {
-        if (kept > 0 && dict_keys[entries[i].key].key_type == 'u' &&
-            entries[kept - 1].key == entries[i].key &&
-            memcmp(entries[kept - 1].order, entries[i].order, sizeof entries[i].order) == 0) {
-            if (refused != nullptr) (*refused)++;
-            continue;
+        const KeyBuildEntry& e = entries[sorted[i].index];
+        if (kept > 0 && dict_keys[e.key].key_type == 'u') {
+            const KeyBuildEntry& before = entries[items[kept - 1]];
+            if (before.key == e.key && memcmp(before.order, e.order, sizeof e.order) == 0) {
+                if (refused != nullptr) (*refused)++;
+                continue;
+            }
         }
-        if (kept != i) entries[kept] = entries[i];
-        kept++;
+        items[kept++] = sorted[i].index;
     }
+    db_free(sorted);
     count = kept;
 
     // The levels: how many nodes each has, and the entries each passes up.
     BuildLevel levels[KEY_PATH_LENGTH];
     int level_count = 0;
-    for (int32_t items = count;;) {
-        if (level_count >= KEY_PATH_LENGTH) return db_error(DB_KEY_FILE);
-        int32_t nodes = items <= most ? 1 : (items + 1 + fill) / (fill + 1);
-        levels[level_count++] = BuildLevel{nodes, 0, items};
+    for (int32_t reaching = count;;) {
+        if (level_count >= KEY_PATH_LENGTH) {
+            db_free(items);
+            db_free(batch);
+            return db_error(DB_KEY_FILE);
+        }
+        int32_t nodes = reaching <= most ? 1 : (reaching + 1 + fill) / (fill + 1);
+        levels[level_count++] = BuildLevel{nodes, 0, reaching};
         if (nodes == 1) break;
-        items = nodes - 1;
+        reaching = nodes - 1;
     }
     int32_t next_page = 2;
     for (int l = 0; l < level_count - 1; l++) {
@@ -148,18 +182,11 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
         next_page += levels[l].nodes;
     }
     levels[level_count - 1].first_page = 1;
-    if (next_page >= LAST_PAGE_NUMBER) return db_error(DB_KEY_FILE);
-
-    // items: the entries of the level being built; each level's separators
-    // become the next level's items, in place.
-    int32_t* items = static_cast<int32_t*>(db_alloc(sizeof(int32_t) * (count > 0 ? count : 1)));
-    uint8_t* batch = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(dict_page_size) * WRITE_BATCH_PAGES));
-    if (items == nullptr || batch == nullptr) {
+    if (next_page >= LAST_PAGE_NUMBER) {
         db_free(items);
         db_free(batch);
-        return db_error(DB_NO_MEMORY);
+        return db_error(DB_KEY_FILE);
     }
-    for (int32_t i = 0; i < count; i++) items[i] = i;
     const int32_t now = static_cast<int32_t>(clock_seconds());
     for (int l = 0; l < level_count && status == DB_OK; l++) {
         const BuildLevel& level = levels[l];

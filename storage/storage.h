@@ -155,6 +155,9 @@ int d_setpages(int n);
 // short, damaged or disagreeing key file gives its status without a message and
 // leaves the engine closed, so that the caller rebuilds the index.
 int db_open(const char* mode, uint32_t* stamp);
+// db_open for a card file stamped `expected`: when the key files carry another
+// stamp their trees are not checked (the caller rebuilds them in any case).
+int db_open_for(const char* mode, uint32_t expected, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
 // zero and an empty root). `stamp` is to be the card file's: every key file is
@@ -163,6 +166,12 @@ int db_open(const char* mode, uint32_t* stamp);
 // without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
 int db_initialize(const char* mode, uint32_t stamp);
+// db_initialize, but a file longer than its empty form is written over in place
+// and keeps its length, its pages past the new tree unused until the tree
+// grows into them (they are written before they are used): cutting a file
+// short can wait on the file system's journal for milliseconds. For a rebuild
+// that writes the whole tree at once (key_build).
+int db_initialize_in_place(const char* mode, uint32_t stamp);
 
 // Makes the key files on disk agree with the card file stamped `stamp` and
 // durable, without closing: every dirty page is written, each changed key file
