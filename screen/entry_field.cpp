@@ -154,4 +154,15 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr) {
     return result;
 }
 
+// edit_field for a field of the card image: a field left empty is drawn as the
+// image draws an empty field, a row of underscores, not as blanks.
+int edit_form_field(int line, int col, char* text, int width, uint8_t attr) {
+    int key = edit_field(line, col, text, width, attr);
+    if (text[0] == '\0') {
+        move_to(line, col);
+        for (int i = 0; i < width; i++) put_cell('_', colours.text_attr);
+    }
+    return key;
+}
+
 } // namespace kinfolio

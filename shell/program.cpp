@@ -152,7 +152,8 @@ const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "kinfolio.cfg and kinfolio.hlp are looked for in the current directory and\n"
                               "along PATH; the help file also in the program's data folder\n"
                               "(PREFIX/share/kinfolio), which holds the sample family SAMPLE.CRD and\n"
-                              "SAMPLE.KEY: copy both into a folder and start \"kinfolio SAMPLE\" there.\n"
+                              "SAMPLE.KEY with the report SAMPLE.RPD: copy them into a folder and start\n"
+                              "\"kinfolio SAMPLE\" there.\n"
                               "See kinfolio(1), kinsetup(1) and askchar(1).\n";
 
 void program_main(int argc, char** argv) {

@@ -212,4 +212,36 @@ TEST_F(EntryFieldTest, CursorAfterAFieldAtTheRightSideStaysOnItsLine) {
     EXPECT_EQ(screen_text(9, 35, 5), "abcd ");
 }
 
+// A field of the card image left empty is drawn as the image draws an empty
+// field, underscores; one that holds text shows it, blanks after it.
+TEST_F(EntryFieldTest, FormFieldLeftEmptyShowsUnderscoresAgain) {
+    struct Case {
+        const char* name;
+        const char* initial;
+        std::vector<int> keys;
+        const char* shown; // the 6 cells of the field afterwards
+    };
+    const Case cases[] = {
+        {"passed over", "", {KEY_ENTER}, "______"},
+        {"left with Up", "", {KEY_UP}, "______"},
+        {"emptied", "ab", {KEY_DEL, KEY_DEL, KEY_ENTER}, "______"},
+        {"typed", "", {'x', 'y', KEY_ENTER}, "xy    "},
+        {"kept", "abc", {KEY_DOWN}, "abc   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_form();
+        move_to(1, 3);
+        put_text("______", colours.text_attr); // as the image shows an empty field
+        char text[8];
+        std::strcpy(text, c.initial);
+        text_changed = false;
+        FlowResult r = run_flow([&] { edit_form_field(1, 3, text, 6, colours.entry_attr); }, c.keys);
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(screen_text(7, 14, 6), c.shown);
+        EXPECT_EQ(screen_attr(7, 14), colours.text_attr);
+        close_window();
+    }
+}
+
 } // namespace
