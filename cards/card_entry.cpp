@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "files/files.h"
 
 namespace kinfolio {
 

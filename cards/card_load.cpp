@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

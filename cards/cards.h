@@ -378,6 +378,81 @@ int card_entry_grow(DeskEntry* entry);
 int card_entry_record(const DeskEntry* entry, int k, uint8_t* record);
 
 // ---------------------------------------------------------------------------
+// card_file_io.cpp: the records and header words of the open card file.
+//
+// Card file layout (little-endian):
+//   offset width  field
+//   0      u32    count_offset: where the highest_number word lies (end of the dictionary)
+//   4      u32    dictionary_offset: where the engine dictionary begins (518 in new files)
+//   8      3      magic "CRD"
+//   11     2 x i16 file version 1, 1
+//   15     u32    update_stamp: raised by one each time the pair is closed
+//   19     i16    record size 505 (written, not read back)
+//   21     i16    free_chain: first card number free for re-use, 0 = none
+//   23     6      event group counts
+//   29     200    20 event definitions of 10 bytes
+//   229    1+288  reserved, written as zero
+//   518    90     dictionary of this system
+//   count_offset  i16 highest_number (records 1..highest_number exist)
+//   count_offset + 2 + 505 x N: record N; record 0 is the blank template (all zero)
+// A new pair: count_offset 608, records_base 610, card file 1115 bytes.
+
+constexpr int CRD_HEADER_SIZE = 518;    // bytes before the dictionary
+constexpr int CRD_FREE_CHAIN_AT = 21;   // i16 first free card number, 0 = none
+constexpr int CRD_UPDATE_STAMP_AT = 15; // u32
+constexpr int CRD_MAGIC_AT = 8;         // "CRD"
+constexpr int CRD_VERSION_AT = 11;      // 2 x i16
+constexpr int CRD_RECORD_SIZE_AT = 19;  // i16 505
+constexpr int CRD_EVENT_TABLE_AT = 23;  // the 206 bytes of the event table
+constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read before anything else
+constexpr int FILE_VERSION_MAJOR = 1;
+constexpr int FILE_VERSION_MINOR = 1;
+constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
+
+// Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
+// read fails or comes back short.
+uint8_t* card_record_read(int number, uint8_t* buffer);
+
+// 16-bit header words of the open card file (highest_number, free_chain). Reads
+// give 1 / 0 (seek or read failed or short); writes 1 / 0.
+int card_file_read_word(long at, int* value);
+int card_file_write_word(long at, int value);
+
+// ---------------------------------------------------------------------------
+// card_numbers.cpp: the pool of card numbers (the free chain of the card file).
+
+constexpr int CARD_WARNING = 2000; // card numbers from here on draw a warning
+
+// A number for a new card or expansion record: the head of the free chain, else
+// highest_number + 1 (raising highest_number); 0 when the file is full or the
+// free chain is damaged (the user is told; a damaged chain is dropped from the
+// header, so that later numbers come after the highest).
+int card_number_new();
+// The debug checker of the free chain: walks it from the header, never looping.
+// 1 when every number on it lies in 1..highest_number, names a deleted record
+// and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
+// *length (may be nullptr) receives the numbers walked.
+int check_free_chain(char* why, size_t n, int* length);
+// The head of a free chain walked and found sound since the pair was opened,
+// 0 = none known. card_delete keeps it when it puts a card on a sound chain;
+// opening or creating a pair clears it.
+extern int free_chain_sound_head;
+
+// ---------------------------------------------------------------------------
+// data_file_state.cpp: the open data file pair, as every subsystem sees it.
+
+extern bool pair_is_open;     // a card file and its key file are open
+extern long records_base;     // file offset of record 0 (count_offset + 2; 610 in new files)
+extern int highest_number;    // highest card number in use (records 1..highest_number exist)
+extern uint32_t update_stamp; // raised by one each time the pair is closed
+extern int card_file_handle;  // guarded handle of the card file; -1 = none
+
+// The longest data file stem (data_file_name holds one more byte for the zero).
+constexpr int DATA_FILE_NAME_MAX = 43;
+extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
+
+// ---------------------------------------------------------------------------
 // desk.cpp: the cards in memory. The desk holds the cards being worked on
 // (taken for changing, created, changed, saved); the cache holds cards read
 // only to be looked at, most recently used first. See desk.cpp for the
@@ -436,10 +511,6 @@ void card_mark_changed(DeskEntry* entry);
 void card_pin(DeskEntry* entry);
 void card_unpin(DeskEntry* entry);
 
-// Releases card `number` from memory. A New or Changed card is filed first
-// (file_cards); when that fails the card stays on the desk. The last desk entry
-// moves into the freed slot.
-void desk_put_away(int number);
 // Takes the entry out of the desk or the cache (wherever it is) and frees it,
 // without saving anything.
 void desk_release(DeskEntry* entry);
@@ -535,26 +606,6 @@ void remove_card_name_keys(const CardRecord* card, int32_t number);
 int card_summary(int number, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
-// desk_file.cpp: the desk and the open data file pair.
-
-// Closes the open data file pair: every change is filed (when that fails the
-// pair stays open with its cards), update_stamp is raised, the card file and
-// the index are closed, the desk and cache cleared and the pair marked closed.
-// Does nothing when no pair is open.
-void close_data_file_pair();
-// When the open file has no cards: "File is Empty." in the current window, the
-// attention tone, a key, and true. Otherwise false.
-bool file_is_empty_notice();
-
-// ---------------------------------------------------------------------------
-// peek_card.cpp
-
-// Shows card `number` in a window over the whole screen, titled "PEEK at Card: "
-// and the primary name, until a key is pressed; current_card is the peeked card
-// meanwhile and is put back afterwards.
-void peek_card(int number);
-
-// ---------------------------------------------------------------------------
 // report_list.cpp: the cards chosen for a report, in the order they were added.
 // It lives for the whole run; reports read it, "Erase List" empties it, and a
 // caller that needs it for another choice saves a copy and puts it back.
@@ -580,114 +631,5 @@ int report_list_add(int number);
 void report_list_remove(int number);
 // Empties the list.
 void report_list_clear();
-
-// ---------------------------------------------------------------------------
-// pick_list.cpp: the scrolling card list over a pair of step functions.
-//
-// A step moves one item forward (next) or back (prev), fills the summary with
-// that item and returns 0. Running off an end it wraps to the other end, fills
-// the summary with the item found there and returns a positive value (with the
-// summary all zero when the list holds no item at all); a negative value is an
-// index error. `key` is the list's own argument (the name index to walk);
-// `position` is list_cursor for the lists that keep their place there.
-
-using PickStep = int (*)(int key, CardSummary* summary, int* position);
-
-constexpr int PICK_ONE = 0;     // choose one card
-constexpr int PICK_SEVERAL = 1; // add cards to and remove them from the report list
-
-// The position of the desk and number lists: desk slot + 1, or card number.
-extern int list_cursor;
-
-// Shows the list in the current window under `title` and lets the user move
-// through it (Up / Shift+Tab, Down / Tab), peek at a card (F9) and, with
-// PICK_SEVERAL, add (Right) and remove (Left) the highlighted card in the
-// report list. Returns KEY_ENTER with the summary holding the highlighted card,
-// KEY_ESC, or 0 after an index error. A list without any item sounds the
-// attention tone and returns KEY_ESC with the summary as it was.
-int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary, const char* title);
-
-// ---------------------------------------------------------------------------
-// pick_list_desk.cpp: the steps over the cards on the desk ("Cards on Desk").
-// *position is the desk slot of the item + 1.
-
-int pick_list_desk_next(int key, CardSummary* summary, int* position);
-int pick_list_desk_prev(int key, CardSummary* summary, int* position);
-
-// ---------------------------------------------------------------------------
-// pick_list_numbers.cpp: the steps over card numbers ("Cards by Number"),
-// skipping numbers that hold no main card. *position is the item's number.
-
-int pick_list_numbers_next(int key, CardSummary* summary, int* position);
-int pick_list_numbers_prev(int key, CardSummary* summary, int* position);
-
-// ---------------------------------------------------------------------------
-// pick_list_names.cpp: the steps over a name key of the index (the key's own
-// cursor is the position). The summary's name is the key text, so that a
-// first-name list shows the given names first; keys whose card is not a
-// readable main card are skipped. At the end of the index the step gives the
-// index's result (2) with the summary all zero, and the next step in either
-// direction starts again from that end.
-
-int pick_list_names_next(int key, CardSummary* summary, int* position);
-int pick_list_names_prev(int key, CardSummary* summary, int* position);
-
-// ---------------------------------------------------------------------------
-// search_by_number.cpp
-
-// Asks for a card number ("Select card number ") and lists the cards from the
-// first main card at that number or above. 0 or nothing typed starts at card 1,
-// a negative number or one above highest_number at highest_number. Returns the
-// list's key; KEY_ESC when the file is empty or the entry is given up.
-int search_by_number(int report_mode, CardSummary* summary);
-
-// ---------------------------------------------------------------------------
-// search_by_name.cpp
-
-constexpr int SEARCH_TEXT_LIMIT = 30;
-
-// Asks for a name ("Name to look for:") and lists the keys of the full-name
-// key (which = NAME_KEY) or the first-name key (FIRST_NAME_KEY) from the first
-// one not less than the text. Returns the list's key; KEY_ESC when the file is
-// empty or the entry is given up, 0 after an index error.
-int search_by_name(int report_mode, CardSummary* summary, int which);
-// The text searched for: `typed` with the blanks that directly follow its first
-// comma removed, cut to SEARCH_TEXT_LIMIT characters. out: SEARCH_TEXT_LIMIT + 1
-// bytes.
-void search_text_from(const char* typed, char* out);
-
-// ---------------------------------------------------------------------------
-// search_menu.cpp
-
-// The search menu in the current window: the card chosen so far (*summary, all
-// zero for none), the cards on the desk (F2), a new card or, in report mode,
-// emptying the report list (F3), the searches by number (F4), full name (F5)
-// and first name (F6), and the two trees (F7, F8). Returns KEY_ENTER when a
-// list or the user ended the menu with Return, else KEY_ESC; *summary holds
-// the card chosen last.
-int search_menu(int report_mode, CardSummary* summary);
-
-// ---------------------------------------------------------------------------
-// pick_card.cpp
-
-// Lets the user name a card: opens a data file pair if none is open, then the
-// search menu in its own window, starting from `current` (may be nullptr). In
-// choosing mode (report_mode 0) the chosen card is taken onto the desk and
-// returned; nullptr when the user gave up, no pair could be opened, the chosen
-// number is no longer valid or the desk is full. In report mode the lists fill
-// the report list and the result is nullptr.
-DeskEntry* pick_card(int report_mode, DeskEntry* current);
-
-// ---------------------------------------------------------------------------
-// card_create.cpp: the "Create a new card" dialogue.
-
-// In the current window: a new card with a fresh number, its primary name
-// (its keys go into the index at once), sex, birth date and birth place. On
-// Return after the place the card goes onto the desk as its last card, the
-// summary describes it and the result is KEY_ENTER. ESC on the way (or a name
-// form left without a name) deletes the card again, so that its number and
-// name keys go back; the summary is cleared and the ending key returned. 0
-// when the desk is full or no new card can be had.
-int card_create(CardSummary* summary);
 
 } // namespace kinfolio

@@ -26,7 +26,6 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -146,22 +145,6 @@ static void desk_free_slot(int i) {
     desk_count--;
     if (entry == current_card) current_card = nullptr;
     card_entry_free(entry);
-}
-
-void desk_put_away(int number) {
-    int i = desk_index_of(number);
-    if (i < 0) {
-        int slot = cache_index_of(number);
-        if (slot >= 0) desk_release(cache[slot]);
-        return;
-    }
-    uint8_t status = desk[i]->status;
-    if (status == CARD_NEW || status == CARD_CHANGED) {
-        if (!file_cards()) return; // not filed: the changes stay on the desk
-        i = desk_index_of(number);
-        if (i < 0) return;
-    }
-    desk_free_slot(i);
 }
 
 void desk_release(DeskEntry* entry) {

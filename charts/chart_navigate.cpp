@@ -5,6 +5,7 @@
 
 #include "charts/charts.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -14,8 +15,9 @@ struct ChartKindScreen {
 };
 
 static const ChartKindScreen KIND_SCREENS[2] = {
-    {"F7 Anc  F8 Dec  F9 Peek  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select", "select from tree"},
-    {"F7 Ancst   F8 Decnd   F9 - Peek  \x19 Down   \x18 Up   RTN Select", "select desc"},
+    {"F7 Anc  F8 Dec  F9 Peek  F10 Print  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select",
+     "select from tree"},
+    {"F7 Ancst   F8 Decnd   F9 - Peek   F10 - Print   \x19 Down   \x18 Up   RTN Select", "select desc"},
 };
 
 // Rewrites the visible chart lines of the window from the text.
@@ -74,6 +76,7 @@ int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text,
                 break;
             }
             case KEY_F9: peek_card(current->summary.number); break;
+            case KEY_F10: return KEY_F10; // printed by the caller, once this tree is freed
             case KEY_LEFT:
                 if (kind != CHART_PARENTS) {
                     beep(ATTENTION_TONE);

@@ -132,7 +132,9 @@ int show_family_chart(CardSummary* subject, int key) {
             snprintf(title, sizeof title, " Descendants of %.30s ", subject->name);
             key = show_descendant_chart(subject, title);
         }
-        if (key == KEY_LEFT)
+        if (key == KEY_F10)
+            print_chart_job(subject, kind == KEY_F7 ? CHART_PARENTS : CHART_CHILDREN);
+        else if (key == KEY_LEFT)
             kind = kind == KEY_F7 ? KEY_F8 : KEY_F7;
         else if (key == KEY_F7 || key == KEY_F8)
             kind = key;

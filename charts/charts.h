@@ -197,8 +197,9 @@ int build_descendant_lines(int print, int width, ChartText* text);
 // Moves a highlight through a shown chart (kind CHART_PARENTS or
 // CHART_CHILDREN) from the subject's first parent or child, and returns the
 // key that ended it: Return, ESC, F7, F8 (subject = the highlighted person),
-// Left (ancestor chart: back past the subject's parents) or Right (ancestor
-// chart: subject = a person with further ancestors).
+// Left (ancestor chart: back past the subject's parents), Right (ancestor
+// chart: subject = a person with further ancestors) or F10 (print this
+// chart; the subject stays).
 int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text, int kind);
 
 // ---------------------------------------------------------------------------
@@ -207,9 +208,10 @@ int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text,
 constexpr int SCREEN_CHART_WIDTH = 77;
 
 // Shows the ancestor (key KEY_F7) or descendant (KEY_F8) chart of the subject
-// over the whole screen and lets the user move through both kinds. Returns the
-// key that ended it; after Return, ESC, F7 and F8 the subject holds the person
-// highlighted last. 0 when no chart could be shown.
+// over the whole screen and lets the user move through both kinds; F10 prints
+// the chart shown and shows it again. Returns the key that ended it; after
+// Return, ESC, F7 and F8 the subject holds the person highlighted last. 0 when
+// no chart could be shown.
 int show_family_chart(CardSummary* subject, int key);
 // Build, draw and navigate one chart in the current window under title; the
 // ending key, 0 after a failure or when there is nothing to show.
@@ -260,5 +262,14 @@ void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int nu
 // Prints the descendant chart of the subject for chart_generations
 // generations, headed chart number `number`.
 void print_descendant_chart(const CardSummary* subject, PrintTarget target, int number);
+
+// chart_print_job.cpp
+
+// Prints the chart the screen shows (kind CHART_PARENTS: the ancestors, three
+// generations; CHART_CHILDREN: the descendants, four) for the subject, as one
+// print job through the destination dialogue, laid out as a report of that
+// one chart prints it. The tree of the screen must be freed before: the
+// printed chart builds its own.
+void print_chart_job(const CardSummary* subject, int kind);
 
 } // namespace kinfolio

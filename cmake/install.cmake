@@ -18,8 +18,7 @@ add_custom_command(
 add_custom_target(kf_help ALL DEPENDS ${KF_BUILD_HELP})
 
 install(TARGETS ${KF_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/doc/kinfolio.hlp
-              ${KF_SAMPLE_DIR}/SAMPLE.CRD ${KF_SAMPLE_DIR}/SAMPLE.KEY
+install(FILES ${CMAKE_SOURCE_DIR}/doc/kinfolio.hlp ${KF_SAMPLE_FILES}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kinfolio)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/kinfolio.1 ${CMAKE_SOURCE_DIR}/doc/kinsetup.1
               ${CMAKE_SOURCE_DIR}/doc/askchar.1

@@ -1,5 +1,6 @@
 # The sample family: tools/kinsample writes SAMPLE.CRD and SAMPLE.KEY through the
-# program's own functions, at build time, into <build>/sample/.
+# program's own functions, at build time, into <build>/sample/, beside a copy
+# of the sample report sample/SAMPLE.RPD (two charts of the family).
 file(GLOB kinsample_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/kinsample/*.cpp)
 add_executable(kinsample ${kinsample_sources})
 # The same libraries as the program, whatever the layers are called.
@@ -14,4 +15,10 @@ add_custom_command(
   DEPENDS kinsample
   COMMENT "Writing the sample family"
   VERBATIM)
-add_custom_target(kf_sample ALL DEPENDS ${KF_SAMPLE_DIR}/SAMPLE.CRD ${KF_SAMPLE_DIR}/SAMPLE.KEY)
+add_custom_command(
+  OUTPUT ${KF_SAMPLE_DIR}/SAMPLE.RPD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/sample/SAMPLE.RPD ${KF_SAMPLE_DIR}/SAMPLE.RPD
+  DEPENDS ${CMAKE_SOURCE_DIR}/sample/SAMPLE.RPD
+  VERBATIM)
+set(KF_SAMPLE_FILES ${KF_SAMPLE_DIR}/SAMPLE.CRD ${KF_SAMPLE_DIR}/SAMPLE.KEY ${KF_SAMPLE_DIR}/SAMPLE.RPD)
+add_custom_target(kf_sample ALL DEPENDS ${KF_SAMPLE_FILES})

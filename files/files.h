@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cards/cards.h"
 #include "guarded/guarded.h"
 #include "platform/platform.h"
 
@@ -124,46 +125,17 @@ void config_apply_image(const uint8_t* bytes, size_t n);
 // start-up). A missing file leaves the settings; a short one is reported and the
 // bytes present are used.
 void config_read();
+// The same without a word, for the commands that run without a screen: 1 when
+// the whole file was read, 0 when none was found, -1 when it was short (the
+// bytes present are used).
+int config_read_quiet();
 
 // Writes kinfolio.cfg in the current directory; failures are reported.
 void config_write();
 
 // ---------------------------------------------------------------------------
 // data_file.cpp, data_file_create.cpp, index_rebuild.cpp: the data file pair.
-// (Also create_file_dialog.cpp, and card_file_io.cpp: record and header-word access.)
-//
-// Card file layout (little-endian):
-//   offset width  field
-//   0      u32    count_offset: where the highest_number word lies (end of the dictionary)
-//   4      u32    dictionary_offset: where the engine dictionary begins (518 in new files)
-//   8      3      magic "CRD"
-//   11     2 x i16 file version 1, 1
-//   15     u32    update_stamp: raised by one each time the pair is closed
-//   19     i16    record size 505 (written, not read back)
-//   21     i16    free_chain: first card number free for re-use, 0 = none
-//   23     6      event group counts
-//   29     200    20 event definitions of 10 bytes
-//   229    1+288  reserved, written as zero
-//   518    90     dictionary of this system
-//   count_offset  i16 highest_number (records 1..highest_number exist)
-//   count_offset + 2 + 505 x N: record N; record 0 is the blank template (all zero)
-// A new pair: count_offset 608, records_base 610, card file 1115 bytes.
-
-struct DeskEntry;
-
-constexpr int CRD_HEADER_SIZE = 518;    // bytes before the dictionary
-constexpr int CRD_FREE_CHAIN_AT = 21;   // i16 first free card number, 0 = none
-constexpr int CRD_UPDATE_STAMP_AT = 15; // u32
-constexpr int CRD_MAGIC_AT = 8;         // "CRD"
-constexpr int CRD_VERSION_AT = 11;      // 2 x i16
-constexpr int CRD_RECORD_SIZE_AT = 19;  // i16 505
-constexpr int CRD_EVENT_TABLE_AT = 23;  // the 206 bytes of the event table
-constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read before anything else
-constexpr int FILE_VERSION_MAJOR = 1;
-constexpr int FILE_VERSION_MINOR = 1;
-constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
-constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
-
+// (Also create_file_dialog.cpp.) The card file's layout is drawn in cards.h.
 // Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
 // the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
 int data_file_ensure_open(char* name);
@@ -191,9 +163,6 @@ int index_check_entries(char* why, size_t n);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
 int data_file_sync();
-// Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
-// read fails or comes back short.
-uint8_t* card_record_read(int number, uint8_t* buffer);
 // Files New and Changed desk cards, writes highest_number and update_stamp into
 // the header, closes the card file.
 void data_file_close();
@@ -206,16 +175,9 @@ void data_file_close();
 // open. The disk-space dialogue never offers the open pair's files for deletion.
 extern char card_file_path[128];
 
-// 16-bit header words of the open card file (highest_number, free_chain). Reads
-// give 1 / 0 (seek or read failed or short); writes 1 / 0.
-int card_file_read_word(long at, int* value);
-int card_file_write_word(long at, int value);
-
 // ---------------------------------------------------------------------------
 // file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
 // (Also card_write.cpp.)
-
-constexpr int CARD_WARNING = 2000;
 
 // File cards without the filing window (set by the exit path after a fatal
 // error, by a quit request and by filing under memory pressure).
@@ -236,20 +198,6 @@ int card_write(DeskEntry* entry);
 // 1..CARD_LIMIT, none twice, its nodes match its capacity, and (unless it is
 // being freed) check_card_layout passes.
 bool card_write_allowed(const DeskEntry* entry);
-// A number for a new card or expansion record: the head of the free chain, else
-// highest_number + 1 (raising highest_number); 0 when the file is full or the
-// free chain is damaged (the user is told; a damaged chain is dropped from the
-// header, so that later numbers come after the highest).
-int card_number_new();
-// The debug checker of the free chain: walks it from the header, never looping.
-// 1 when every number on it lies in 1..highest_number, names a deleted record
-// and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
-// *length (may be nullptr) receives the numbers walked.
-int check_free_chain(char* why, size_t n, int* length);
-// The head of a free chain walked and found sound since the pair was opened,
-// 0 = none known. card_delete keeps it when it puts a card on a sound chain;
-// opening or creating a pair clears it.
-extern int free_chain_sound_head;
 // Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
 int card_delete_confirm(DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
@@ -259,16 +207,20 @@ int card_delete_confirm(DeskEntry* entry);
 int card_delete(DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
-// data_file_state.cpp: the open data file pair, as every subsystem sees it.
+// desk_file.cpp: the desk and the open data file pair.
 
-extern bool pair_is_open;     // a card file and its key file are open
-extern long records_base;     // file offset of record 0 (count_offset + 2; 610 in new files)
-extern int highest_number;    // highest card number in use (records 1..highest_number exist)
-extern uint32_t update_stamp; // raised by one each time the pair is closed
-extern int card_file_handle;  // guarded handle of the card file; -1 = none
+// Releases card `number` from memory. A New or Changed card is filed first
+// (file_cards); when that fails the card stays on the desk. The last desk entry
+// moves into the freed slot.
+void desk_put_away(int number);
 
-// The longest data file stem (data_file_name holds one more byte for the zero).
-constexpr int DATA_FILE_NAME_MAX = 43;
-extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
+// Closes the open data file pair: every change is filed (when that fails the
+// pair stays open with its cards), update_stamp is raised, the card file and
+// the index are closed, the desk and cache cleared and the pair marked closed.
+// Does nothing when no pair is open.
+void close_data_file_pair();
+// When the open file has no cards: "File is Empty." in the current window, the
+// attention tone, a key, and true. Otherwise false.
+bool file_is_empty_notice();
 
 } // namespace kinfolio

@@ -36,7 +36,7 @@ static int edit_data_text(int line, int col, uint8_t* p, int size) {
     }
     text[n] = '\0';
     memcpy(before, text, size_t(n) + 1);
-    int key = edit_field(line, col, text, width, colours.entry_attr);
+    int key = edit_form_field(line, col, text, width, colours.entry_attr);
     if (strcmp(text, before) != 0) {
         memset(p, 0, size_t(size));
         memcpy(p, text, strnlen(text, size_t(width)));

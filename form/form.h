@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "cards/cards.h"
+
 namespace kinfolio {
 
 struct SpouseLink; // cards/cards.h
@@ -230,6 +232,14 @@ void show_card_image();
 void put_image_text(const char* text, int length);
 
 // ---------------------------------------------------------------------------
+// peek_card.cpp
+
+// Shows card `number` in a window over the whole screen, titled "PEEK at Card: "
+// and the primary name, until a key is pressed; current_card is the peeked card
+// meanwhile and is put back afterwards.
+void peek_card(int number);
+
+// ---------------------------------------------------------------------------
 // comments.cpp
 
 // Draws the comment text from window line `start`, one text line per window
@@ -240,7 +250,7 @@ void put_image_text(const char* text, int length);
 void draw_comments(int start, const char* text);
 
 // ---------------------------------------------------------------------------
-// card_edit.cpp: editing current_card line by line over its image.
+// The line editors of the card form (here and in cardform/).
 //
 // Every line editor returns a move code that tells the form where to go next:
 //
@@ -262,39 +272,6 @@ constexpr int NAME_WIDTH = 30; // the longest name the name form builds
 constexpr int MOVE_PAIR_DOWN = 2;
 constexpr int MOVE_SAME_LINE = 4;
 constexpr int MOVE_LINE_UP = 5;
-
-// Edits current_card, whose image is shown in the current (card tab) window:
-// first the name on the tab, then line after line from line 0. Every line
-// whose fields changed something marks the card changed and edited. Returns
-// the key that ended editing (KEY_ESC, or KEY_UP above line 0).
-int edit_card();
-// The line of the card that `code` leads to from line `line` (below 0: the
-// editing ends).
-int card_move(int line, int code);
-// Makes line n of the window visible and draws whatever the scrolling
-// uncovered; the cursor is left at the start of line n.
-void card_show_line(int n);
-
-// ---------------------------------------------------------------------------
-// card_edit_line.cpp: editing one line of the card image.
-
-// Edits image line n of current_card and returns a move code.
-int edit_card_line(int n);
-
-// ---------------------------------------------------------------------------
-// card_edit_links.cpp: the rows of the spouses, parents and children, and the
-// offers to add one more of each after the last of its group.
-
-int edit_spouse_row(int n);
-int edit_parent_row(int n);
-int edit_child_row(int n);
-// The offers on the line after each group: `first_parent_line` (a spouse),
-// `first_child_line` (a parent) and `comments_line` (a child). They return the
-// move code, or -1 when no member was added and the line is to be edited as
-// the row it also is.
-int offer_new_spouse();
-int offer_new_parent();
-int offer_new_child();
 
 // ---------------------------------------------------------------------------
 // name_edit.cpp: the name form.
@@ -330,13 +307,5 @@ int edit_sex(int line, int col, uint8_t* flags, uint8_t attr);
 int edit_event_line(int event, uint8_t* data, int line, int col);
 // The same for an event of `card` (whose birth and death years are compared).
 int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, int col);
-
-// ---------------------------------------------------------------------------
-// child_birth.cpp
-
-// Edits the birth date and place of the child a child link names, on its card,
-// from window line `line`. 0 when the child's card cannot be had, else the key
-// that ended the last field.
-int edit_child_birth(const KinLink* link, int line);
 
 } // namespace kinfolio

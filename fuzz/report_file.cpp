@@ -2,7 +2,8 @@
 // composition file in a scratch directory, on the virtual console. Any file,
 // long lines, binary data, NUL bytes, numbers out of range, must load without
 // a crash or a hang into at most 20 charts whose fields stay in range and
-// whose headers hold at most 164 characters, with no file left open, no
+// whose headers hold at most 164 characters, with no file left open (but the
+// empty family file whose cards the subjects are looked for in), no
 // window or box left on the screen, and the report freed again.
 // The target works in a scratch directory of its own, so give the corpus
 // directories as absolute paths (seeds: fuzz/corpus/report_file/).
@@ -34,6 +35,8 @@ void check(bool fact) {
     if (!fact) __builtin_trap();
 }
 
+int files_open_at_start = 0; // the family file's
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -46,6 +49,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     config_set_defaults();
     std::strcpy(today_text, "15 Mar 2024");
     std::strcpy(data_file_name, "FAM");
+    // An empty family file is open, so that the subjects a file names are
+    // looked for (and not found) without asking for one.
+    vconsole_push_keys({KEY_ENTER}); // the "File is Empty" notice
+    if (!data_file_create("FAM")) abort();
+    vconsole_clear_keys();
+    pair_is_open = true;
+    files_open_at_start = tracked_count;
     return 0;
 }
 
@@ -59,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     report_date_confirmed = false;
     std::strcpy(today_text, "15 Mar 2024");
     vconsole_clear_keys();
-    // Choose the file; then at most the date question, the note on charts
-    // left out and the key after "Data Loaded".
-    vconsole_push_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    // Choose the file; then at most the date question, the notes on charts
+    // left out and on subjects not found, and the key after "Data Loaded".
+    vconsole_push_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
     load_report_file();
 
     check(report_charts != nullptr);
@@ -73,16 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         check((chart.flags & CHART_TYPE_BITS) <= CHART_DESCENDANT);
-        check(((chart.flags & CHART_FORMAT_BITS) >> CHART_FORMAT_SHIFT) <= 2);
+        check(((chart.flags & CHART_FORMAT_BITS) >> CHART_FORMAT_SHIFT) < PAGE_FORMAT_COUNT);
         check(chart.generations >= 1 && chart.generations <= 9999);
-        check(chart.generations_per_page >= 0 && chart.generations_per_page <= 24);
+        check(chart.generations_per_page >= 0 && chart.generations_per_page <= 56);
         check(chart.subject.number == 0);
         if (chart.header != nullptr) {
             check(std::strlen(chart.header) <= REPORT_HEADER_MAX);
             check(chart.page_number_column >= 0 && chart.page_number_column < REPORT_HEADER_MAX);
         }
     }
-    check(tracked_count == 0 && message_box_level == 0 && window_top == 0);
+    check(tracked_count == files_open_at_start && message_box_level == 0 && window_top == 0);
     report_free();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
+#include "search/search.h"
 
 namespace kinfolio {
 

@@ -60,6 +60,8 @@ uint64_t terminal_console_bytes_sent();
 struct TerminalState {
     bool open;           // the backend is running
     bool utf8;           // the locale's character set is UTF-8: glyphs as Unicode
+    bool utf8_input;     // typed text is read as UTF-8 (a UTF-8 or a plain ASCII locale);
+                         // otherwise in the locale's own encoding
     int colours;         // 0 (the monochrome adapter), 8 or 16
     int erase_char;      // the tty's erase byte when the console opened, or -1
     uint64_t bytes_sent; // bytes written to the terminal since it opened
@@ -93,7 +95,9 @@ constexpr int TERMINAL_KEY_NONE = 0;    // a key the program has no code for
 constexpr int TERMINAL_KEY_PRINT = -1;  // F12: the print-screen request
 constexpr int TERMINAL_KEY_RESIZE = -2; // the window changed size
 
-// Looks up the terminal library's extended key names this terminal defines.
+// Looks up the terminal library's extended key names this terminal defines, and
+// gives the library the table of key sequences (terminal_sequences.cpp) for
+// those the terminal's description leaves unbound or binds to no key of ours.
 void terminal_keys_start();
 // The program's code for what the terminal library read: a function key code
 // (function_key) or a character (its Unicode value). erase_char is the tty's
@@ -102,6 +106,41 @@ int terminal_key_code(bool function_key, uint32_t value, int erase_char);
 // The code of Alt + the character (ESC then the character), or 0 when the PC has
 // none for it.
 int terminal_alt_code(uint32_t ch);
+
+// ---------------------------------------------------------------------------
+// terminal_sequences.cpp: the escape sequences of the editing and function keys.
+
+// One sequence as the terminal sends it (ESC first, NUL-terminated) and the
+// program's code for it (a key code, or TERMINAL_KEY_PRINT).
+struct KeySequence {
+    char bytes[12];
+    int code;
+};
+// The table: every common form of each key, built on first use. No sequence
+// appears twice and none begins another.
+int terminal_sequence_count();
+const KeySequence& terminal_sequence(int index);
+// The code the table gives the sequence, or TERMINAL_KEY_NONE.
+int terminal_sequence_code(const char* bytes);
+
+// ---------------------------------------------------------------------------
+// utf8.cpp: UTF-8 read one byte at a time.
+
+struct Utf8Decoder {
+    uint32_t value;    // the bits of the character read so far
+    int pending;       // bytes still to come (0: between characters)
+    uint8_t low, high; // the range the next byte must lie in
+};
+enum Utf8Step {
+    UTF8_MORE,          // the byte begins or continues a character
+    UTF8_CHARACTER,     // *out is a character (U+FFFD for a byte that cannot begin one)
+    UTF8_BROKEN_BEFORE, // *out is U+FFFD for the broken sequence before the byte,
+                        // which must be given again (the decoder starts afresh)
+};
+// Reads one more byte (d starts zeroed).
+Utf8Step utf8_decode_byte(Utf8Decoder* d, uint8_t byte, uint32_t* out);
+// True while a character is begun but not yet whole.
+bool utf8_decoder_pending(const Utf8Decoder* d);
 
 // ---------------------------------------------------------------------------
 // virtual_console.cpp: the in-memory backend.

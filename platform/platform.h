@@ -72,8 +72,14 @@ void console_tone(int hz, int ms);
 // F10 324, Up 328, Shift+Tab 271, Alt+P 281, Alt+M 306, Alt+D 288 ...). Enter is
 // 13, the terminal's erase key is 8, Ctrl+Backspace is 127. When no key waits,
 // the terminal backend first sends the changed cells to the terminal.
-// F12 is not returned: it raises the print-screen request instead.
+// F12 is not returned: it raises the print-screen request instead. A character
+// typed at the terminal (UTF-8, or the locale's own encoding) is its code page
+// 437 byte; one that code page lacks arrives as CONSOLE_KEY_NO_CHARACTER.
 int console_poll_key();
+// The code of a typed character that code page 437 cannot hold: 256, the code of
+// a keystroke that carries neither a character nor a scan code, which no screen
+// takes.
+constexpr int CONSOLE_KEY_NO_CHARACTER = 256;
 
 // Waits until a key may be waiting (or a resize or a signal arrived). The
 // terminal backend blocks on its input; the virtual backend, whose key script
@@ -316,6 +322,12 @@ void fs_set_free_space_override(int64_t free_bytes);
 
 bool fs_current_dir(char* out, size_t n);
 bool fs_change_dir(const char* path);
+// Makes a new, empty directory of the program's own under the machine's
+// temporary directory (TMPDIR, else /tmp); its path (without a trailing "/")
+// in out. False when none can be made.
+bool fs_make_temp_dir(char* out, size_t n);
+// Removes an empty directory: 0 or -1.
+int fs_remove_dir(const char* path);
 
 // Fault injection (tests). The nth call from now (1 = the next) of the kind given
 // fails with error number `error`; with short_io a read or write instead moves

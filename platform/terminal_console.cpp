@@ -185,6 +185,36 @@ static bool check_terminal(std::string* why, const char** term) {
     return true;
 }
 
+// Sets or (value nullptr) removes an environment variable.
+static void put_env(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+// Starts the terminal library on the terminal type. The library asks its output
+// for the size, which an in-memory file cannot tell, and then falls back to
+// LINES and COLUMNS and last to the size terminfo states; starting with that
+// size it sets a scroll region of that many lines, which the terminal keeps
+// after the screen is resized (a line deleted near the bottom would then leave
+// the last line behind). So the real size goes in through LINES and COLUMNS
+// while the library starts, and their values are put back afterwards.
+static SCREEN* start_library(const char* term) {
+    int rows = 0, cols = 0;
+    if (!terminal_size(&rows, &cols)) return newterm(const_cast<char*>(term), out_file, stdin);
+    const char* kept_lines = getenv("LINES");
+    const char* kept_columns = getenv("COLUMNS");
+    std::string lines_value = kept_lines ? kept_lines : "";
+    std::string columns_value = kept_columns ? kept_columns : "";
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(cols).c_str(), 1);
+    SCREEN* started = newterm(const_cast<char*>(term), out_file, stdin);
+    put_env("LINES", kept_lines ? lines_value.c_str() : nullptr);
+    put_env("COLUMNS", kept_columns ? columns_value.c_str() : nullptr);
+    return started;
+}
+
 bool terminal_console_open(std::string* why, bool* monochrome) {
     const char* term = nullptr;
     if (!check_terminal(why, &term)) return false;
@@ -219,6 +249,11 @@ bool terminal_console_open(std::string* why, bool* monochrome) {
     tty_saved = true;
     terminal_state = TerminalState{};
     terminal_state.utf8 = utf8;
+    // An ASCII-only locale has no encoding for letters beyond ASCII; what such a
+    // terminal sends for them is nearly always UTF-8.
+    bool ascii =
+        codeset != nullptr && (strcmp(codeset, "ANSI_X3.4-1968") == 0 || strcmp(codeset, "ASCII") == 0);
+    terminal_state.utf8_input = utf8 || ascii;
     terminal_state.erase_char = saved_tty.c_cc[VERASE] == _POSIX_VDISABLE ? -1 : saved_tty.c_cc[VERASE];
 
     // Our own SIGWINCH handler, installed first so that the library leaves the
@@ -235,7 +270,7 @@ bool terminal_console_open(std::string* why, bool* monochrome) {
     const int KEPT_SIGNALS[] = {SIGTSTP, SIGINT, SIGTERM};
     struct sigaction kept[3];
     for (int i = 0; i < 3; i++) sigaction(KEPT_SIGNALS[i], nullptr, &kept[i]);
-    screen = newterm(const_cast<char*>(term), out_file, stdin);
+    screen = start_library(term);
     for (int i = 0; i < 3; i++) sigaction(KEPT_SIGNALS[i], &kept[i], nullptr);
     if (screen == nullptr) {
         *why = std::string("the terminal type \"") + term + "\" (TERM) cannot be used";
@@ -253,6 +288,9 @@ bool terminal_console_open(std::string* why, bool* monochrome) {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    // Bytes above 127 (typed letters in UTF-8) must reach us whole, not with
+    // their top bit taken off.
+    meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     set_escdelay(25);

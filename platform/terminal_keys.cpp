@@ -1,11 +1,18 @@
 // The terminal backend's keyboard: the terminal library decodes the escape
-// sequences (from terminfo); the tables here map its key codes to the PC's.
+// sequences (those terminfo names, and the table of common ones in
+// terminal_sequences.cpp); the tables here map its key codes to the PC's, and
+// typed text, read as bytes, is decoded here (UTF-8, or the locale's encoding)
+// and given as code page 437.
 //
 // An ordinary key is its character (1..255, code page 437); an extended key is
-// 256 + its PC scan code. Terminals send Alt+letter as ESC then the letter: an
-// ESC followed at once by a letter or digit is Alt+that key; an ESC on its own
-// arrives after the short escape delay. A key sequence the terminal library did
-// not recognise is dropped rather than passed on as ESC and characters.
+// 256 + its PC scan code. The sequence table's keys reach us under codes of our
+// own (SEQUENCE_CODE_BASE + the table index). Terminals send Alt+letter as ESC
+// then the letter: an ESC followed at once by a letter or digit is Alt+that key;
+// an ESC on its own arrives after the short escape delay. A key sequence the
+// terminal library did not recognise is dropped rather than passed on as ESC
+// and characters. A character that code page 437 lacks, and each broken piece
+// of a character's bytes, arrives as CONSOLE_KEY_NO_CHARACTER, which every
+// screen refuses; the key after a broken piece is never lost.
 //
 // Backspace: the byte the tty names as its erase character, and the terminal's
 // Backspace key as terminfo names it, are Backspace (8). Terminals send ^H or ^?
@@ -18,6 +25,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cwchar>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -97,6 +105,11 @@ static const ExtendedKey EXTENDED_KEYS[] = {
 constexpr int EXTENDED_KEY_COUNT = sizeof EXTENDED_KEYS / sizeof EXTENDED_KEYS[0];
 static int extended_curses_keys[EXTENDED_KEY_COUNT]; // 0 = this terminal has none
 
+// The library's code for entry i of the sequence table is SEQUENCE_CODE_BASE + i:
+// far above the codes the library gives terminfo's keys (below 0x400), and
+// within the 16 bits the library keeps for a key code.
+constexpr int SEQUENCE_CODE_BASE = 0x1000;
+
 // The PC keyboard's rows: Alt+key gives the scan code of the key's place.
 struct ScanRow {
     int first_scan;
@@ -109,22 +122,70 @@ static const ScanRow SCAN_ROWS[] = {
     {120, "1234567890-="},
 };
 
-// One thing the library read: a function key code or a character.
+// One thing read from the terminal: a function key code of the library, or a
+// character (Unicode; U+FFFD for bytes that form none).
 struct TerminalInput {
     bool present;
     bool function_key;
     uint32_t value;
 };
-static TerminalInput pushed_back = {}; // read ahead after an ESC, not yet used
+
+// Inputs read ahead and given back, oldest first: after an ESC the input that
+// came with it, or a key read while a character was still incomplete.
+constexpr int QUEUE_SIZE = 4;
+static TerminalInput queued[QUEUE_SIZE];
+static int queued_count = 0;
+
+// Typed text arrives as bytes and is decoded here, one byte at a time: UTF-8 by
+// our own decoder, another encoding by the C library's for the locale.
+static Utf8Decoder utf8_decoder = {}; // a UTF-8 character begun, not yet whole
+static mbstate_t locale_state = {};   // the same in the locale's encoding
+static bool locale_pending = false;
+static int held_byte = -1; // a byte to read again: it ended a broken character
+
+static void reset_decoding() {
+    utf8_decoder = Utf8Decoder{};
+    locale_state = mbstate_t{};
+    locale_pending = false;
+}
+
+// Gives an input back to be read first (front) or after the others.
+static void queue_input(const TerminalInput& input, bool front) {
+    if (!input.present) return;
+    if (queued_count == QUEUE_SIZE) return; // cannot happen: at most two wait at once
+    if (front) {
+        for (int i = queued_count; i > 0; i--) queued[i] = queued[i - 1];
+        queued[0] = input;
+    } else {
+        queued[queued_count] = input;
+    }
+    queued_count++;
+}
 
 void terminal_keys_start() {
-    pushed_back = TerminalInput{};
+    queued_count = 0;
+    held_byte = -1;
+    reset_decoding();
     for (int i = 0; i < EXTENDED_KEY_COUNT; i++) {
         extended_curses_keys[i] = 0;
         char* sequence = tigetstr(const_cast<char*>(EXTENDED_KEYS[i].capability));
         if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
         int key = key_defined(sequence);
         if (key > 0) extended_curses_keys[i] = key;
+    }
+    // The description wins where it binds a sequence to a key we know; a
+    // sequence it binds to a key we have no code for is taken over, one that
+    // begins a longer sequence of its own is left alone.
+    int count = terminal_sequence_count();
+    for (int i = 0; i < count; i++) {
+        const KeySequence& entry = terminal_sequence(i);
+        int bound = key_defined(entry.bytes);
+        if (bound < 0) continue;
+        if (bound > 0) {
+            if (terminal_key_code(true, static_cast<uint32_t>(bound), -1) != TERMINAL_KEY_NONE) continue;
+            define_key(entry.bytes, 0);
+        }
+        define_key(entry.bytes, SEQUENCE_CODE_BASE + i);
     }
 }
 
@@ -143,6 +204,8 @@ int terminal_key_code(bool function_key, uint32_t value, int erase_char) {
             if (mapping.curses_key == key) return mapping.code;
         for (int i = 0; i < EXTENDED_KEY_COUNT; i++)
             if (extended_curses_keys[i] != 0 && extended_curses_keys[i] == key) return EXTENDED_KEYS[i].code;
+        int index = key - SEQUENCE_CODE_BASE;
+        if (index >= 0 && index < terminal_sequence_count()) return terminal_sequence(index).code;
         return TERMINAL_KEY_NONE;
     }
     // Only a control character counts as the erase character: a tty set to erase
@@ -157,22 +220,73 @@ int terminal_key_code(bool function_key, uint32_t value, int erase_char) {
     if (value == 0) return TERMINAL_KEY_NONE; // Ctrl+Space / Ctrl+@: the PC has no character for it
     if (value < 0x80) return static_cast<int>(value);
     int ch = cp437_from_unicode(value);
-    return ch > 0 ? ch : TERMINAL_KEY_NONE;
+    return ch > 0 ? ch : CONSOLE_KEY_NO_CHARACTER;
 }
 
-// The next thing the library has read, if any (never waits beyond the escape
-// delay).
+// Decodes one byte of typed text. True with the character in *out when one is
+// complete (U+FFFD for bytes that form none); *again when the byte ended a broken
+// character and must be read once more as the start of the next.
+static bool decode_byte(uint8_t byte, uint32_t* out, bool* again) {
+    *again = false;
+    if (terminal_state.utf8_input) {
+        Utf8Step step = utf8_decode_byte(&utf8_decoder, byte, out);
+        *again = step == UTF8_BROKEN_BEFORE;
+        return step != UTF8_MORE;
+    }
+    char c = static_cast<char>(byte);
+    wchar_t wc = 0;
+    size_t n = mbrtowc(&wc, &c, 1, &locale_state);
+    if (n == static_cast<size_t>(-2)) {
+        locale_pending = true;
+        return false;
+    }
+    if (n == static_cast<size_t>(-1)) {
+        // A byte that fits no character: read again only when it broke off a
+        // character begun before it (it may begin the next one).
+        *again = locale_pending;
+        reset_decoding();
+        *out = 0xFFFD;
+        return true;
+    }
+    locale_pending = false;
+    *out = static_cast<uint32_t>(wc);
+    return true;
+}
+
+// The next thing read from the terminal, if any (never waits beyond the escape
+// delay). A key that arrives while a character is incomplete ends that
+// character as broken; the key follows it.
 static TerminalInput read_input() {
-    if (pushed_back.present) {
-        TerminalInput input = pushed_back;
-        pushed_back = TerminalInput{};
+    if (queued_count > 0) {
+        TerminalInput input = queued[0];
+        queued_count--;
+        for (int i = 0; i < queued_count; i++) queued[i] = queued[i + 1];
         return input;
     }
-    wint_t value = 0;
-    int result = wget_wch(stdscr, &value);
-    terminal_relay_output();
-    if (result == ERR) return TerminalInput{};
-    return TerminalInput{true, result == KEY_CODE_YES, static_cast<uint32_t>(value)};
+    for (;;) {
+        int c;
+        if (held_byte >= 0) {
+            c = held_byte;
+            held_byte = -1;
+        } else {
+            c = wgetch(stdscr);
+            terminal_relay_output();
+        }
+        if (c == ERR) return TerminalInput{}; // a character begun waits for its next byte
+        if (c > 0xFF) {
+            TerminalInput key = {true, true, static_cast<uint32_t>(c)};
+            bool pending = terminal_state.utf8_input ? utf8_decoder_pending(&utf8_decoder) : locale_pending;
+            if (!pending) return key;
+            reset_decoding();
+            queue_input(key, false);
+            return TerminalInput{true, false, 0xFFFD};
+        }
+        uint32_t ch = 0;
+        bool again = false;
+        if (!decode_byte(static_cast<uint8_t>(c), &ch, &again)) continue;
+        if (again) held_byte = c;
+        return TerminalInput{true, false, ch};
+    }
 }
 
 // After the window changed size the library learns the new size and the screen
@@ -200,23 +314,23 @@ static int after_escape() {
         // Control sequence: parameters and intermediates up to a final byte.
         TerminalInput rest = read_input();
         if (!rest.present) {
-            pushed_back = next;
+            queue_input(next, true);
             return KEY_CODE_ESC;
         }
         for (int i = 0; i < 32 && is_char(rest, 0x20, 0x3F); i++) rest = read_input();
-        if (!is_char(rest, 0x40, 0x7E)) pushed_back = rest;
+        if (!is_char(rest, 0x40, 0x7E)) queue_input(rest, true);
         return TERMINAL_KEY_NONE;
     }
     if (is_char(next, 'O', 'O')) {
         // A single-shift sequence is ESC O and one more; ESC O alone is Alt+O.
         TerminalInput rest = read_input();
         if (is_char(rest, 0x40, 0x7E)) return TERMINAL_KEY_NONE;
-        pushed_back = rest;
+        queue_input(rest, true);
         return terminal_alt_code('o');
     }
     int alt = next.present && !next.function_key ? terminal_alt_code(next.value) : 0;
     if (alt != 0) return alt;
-    pushed_back = next;
+    queue_input(next, true);
     return KEY_CODE_ESC;
 }
 
@@ -250,11 +364,11 @@ int terminal_console_poll_key() {
 }
 
 void terminal_console_wait_key() {
-    if (!terminal_state.open || pushed_back.present || platform_quit_requested()) return;
+    if (!terminal_state.open || queued_count > 0 || held_byte >= 0 || platform_quit_requested()) return;
     // Whatever the library already holds counts as waiting.
     TerminalInput input = read_input();
     if (input.present) {
-        pushed_back = input;
+        queue_input(input, false);
         return;
     }
     // What the program drew since its last look for a key is shown before it

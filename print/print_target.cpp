@@ -18,6 +18,7 @@ namespace kinfolio {
 // choice over the texts starting on `initial`. The highlighted entry is taken
 // whatever key ends the choice.
 static int choose(const char* question, const char* const* items, int count, int initial) {
+    show_bottom_line(CHOICE_KEYS_LINE, colours.bottom_line_attr);
     put_text(question, colours.text_attr);
     int index = initial;
     choose_numbered(items, count, &index);
@@ -26,6 +27,7 @@ static int choose(const char* question, const char* const* items, int count, int
 
 // A yes/no question at the cursor; true for yes.
 static bool ask(const char* question, int default_answer) {
+    show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
     put_text(question, colours.text_attr);
     int answer = default_answer;
     ask_yes_no(default_answer, &answer);
@@ -35,6 +37,7 @@ static bool ask(const char* question, int default_answer) {
 // Offers the next page number in a 4-character field; the leading digits typed
 // become the number (none gives 0).
 static void ask_page_number() {
+    show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
     put_text("\n Starting page number:", colours.text_attr);
     if (print_channel.next_page_number == 0) print_channel.next_page_number = 1;
     char text[16];
@@ -62,11 +65,14 @@ static FsStream* open_text_file() {
                                                "Translate for System Printer", "Cancel"};
     for (;;) {
         clear_window();
+        show_top_line("ESC - Cancel Printing", colours.top_line_attr);
+        show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
         put_text("\n Enter desired file name:\n", colours.text_attr);
         int line, col;
         get_position(&line, &col);
-        if (edit_field(line, col, print_file_name, PRINT_FILE_NAME_WIDTH, colours.entry_attr) == KEY_ESC)
-            return nullptr;
+        int key = edit_field(line, col, print_file_name, PRINT_FILE_NAME_WIDTH, colours.entry_attr);
+        show_top_line("", colours.top_line_attr);
+        if (key == KEY_ESC) return nullptr;
 
         const char* mode = "w";
         FsStream* existing = guarded_stream_open(print_file_name, "r");
@@ -92,14 +98,24 @@ static FsStream* open_text_file() {
 
         FsStream* stream = guarded_stream_open(print_file_name, mode);
         if (stream != nullptr) return stream;
-        put_formatted(colours.text_attr, "\n\n Can't Open file (%s), Try again? ", print_file_name);
-        int answer = 'N';
-        ask_yes_no('N', &answer);
-        if (answer != 'Y') return nullptr;
+        put_formatted(colours.text_attr, "\n\n Can't Open file (%s),", print_file_name);
+        if (!ask(" Try again? ", 'N')) return nullptr;
     }
 }
 
+// The dialogue shows its own prompt lines: no top line (ESC in a choice takes
+// the highlighted entry), the keys of each question at the bottom, and an
+// empty bottom line once it is done, for the job's output that follows.
+static PrintTarget ask_print_target();
+
 PrintTarget open_print_target() {
+    show_top_line("", colours.top_line_attr);
+    PrintTarget target = ask_print_target();
+    show_bottom_line("", colours.bottom_line_attr);
+    return target;
+}
+
+static PrintTarget ask_print_target() {
     static const char* const DESTINATIONS[] = {"Printer", "Text File", "Cancel"};
     enum { TO_PRINTER, TO_TEXT_FILE, TO_NOWHERE };
 

@@ -4,6 +4,7 @@
 // card number order.
 #include "reports/reports.h"
 #include "cards/cards.h"
+#include "search/search.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@ static int leading_number(const char* text) {
 
 // A yes/no question; *yes the answer. False when the user left with ESC.
 static bool ask(const char* question, int default_answer, bool* yes) {
+    show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
     put_text(question, colours.text_attr);
     int answer = default_answer;
     if (ask_yes_no(default_answer, &answer) == KEY_ESC) return false;
@@ -56,6 +58,7 @@ static bool ask(const char* question, int default_answer, bool* yes) {
 static bool ask_card_number(int low, int high, int initial, int* number) {
     char text[8];
     std::snprintf(text, sizeof text, "%d", initial);
+    show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
     int line, col;
     get_position(&line, &col);
     for (;;) {
@@ -73,6 +76,7 @@ static void show_chosen_count() {
 // F2: all cards, or a range of card numbers.
 static void select_block(CardSelection* selection) {
     static const char* const BLOCKS[] = {"All Cards", "Specified Range of cards"};
+    show_bottom_line(CHOICE_KEYS_LINE, colours.bottom_line_attr);
     put_text("\nSelect type of block:", colours.text_attr);
     int block = 0;
     if (choose_numbered(BLOCKS, 2, &block) == KEY_ESC) return;
@@ -139,6 +143,7 @@ static void print_selection(const CardSelection* selection, PrintTarget target) 
 // How many cards on a page (1 to 4) and whether worksheet entries are added.
 // False when the user left with ESC.
 bool ask_card_page_layout() {
+    show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
     put_text("\nHow many cards on each page? ", colours.text_attr);
     char text[4];
     std::snprintf(text, sizeof text, "%d", cards_per_page);

@@ -26,6 +26,7 @@ static const char* const COMPOSE_TEXTS[COMPOSE_CHOICES] = {
 // A yes/no question in the question area; true for yes.
 static bool ask_below(const char* question, int default_answer) {
     clear_compose_questions();
+    show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
     put_text(question, colours.text_attr);
     int answer = default_answer;
     if (ask_yes_no(default_answer, &answer) == KEY_ESC) return false;
@@ -35,6 +36,7 @@ static bool ask_below(const char* question, int default_answer) {
 int ask_chart_number() {
     for (;;) {
         clear_compose_questions();
+        show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
         put_text("\n Which chart number? ", colours.text_attr);
         char text[8] = "1";
         int line, col;
@@ -47,6 +49,7 @@ int ask_chart_number() {
         for (; *p >= '0' && *p <= '9' && number < 10000; p++) number = number * 10 + (*p - '0');
         if (digits && number >= 1 && number <= report_chart_count) return number;
         put_formatted(colours.text_attr, "\n Must be between 1 and %d\n Try again?", report_chart_count);
+        show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
         int answer = 'Y';
         ask_yes_no('Y', &answer);
         if (answer == 'N') return 0;
@@ -64,13 +67,22 @@ static void add_chart() {
     edit_chart_setup(CHART_FORM_EDIT, index);
 }
 
+// The keys of the compose choice: the numbered choice's and Save Report.
+static const char COMPOSE_KEYS_LINE[] = "F6 - Save Report   \x19 - Down   \x18 - Up   RTN - Selection";
+static const int COMPOSE_EXTRA_KEYS[] = {KEY_F6, 0};
+
 // One round with charts in the report. False when the user quits.
 static bool compose_round() {
-    show_bottom_line("", colours.bottom_line_attr);
+    show_bottom_line(COMPOSE_KEYS_LINE, colours.bottom_line_attr);
     show_top_line("ESC - Reports", colours.top_line_attr);
     put_text("\n What do you want to do?", colours.text_attr);
     int choice = QUIT_COMPOSE;
-    if (choose_numbered(COMPOSE_TEXTS, COMPOSE_CHOICES, &choice) == KEY_ESC) choice = QUIT_COMPOSE;
+    int key = choose_numbered_or_key(COMPOSE_TEXTS, COMPOSE_CHOICES, &choice, COMPOSE_EXTRA_KEYS);
+    if (key == KEY_F6) {
+        save_report_file();
+        return true;
+    }
+    if (key == KEY_ESC) choice = QUIT_COMPOSE;
     int number;
     switch (choice) {
         case EXAMINE_CHART:
@@ -124,6 +136,8 @@ void compose_report() {
         if (report_chart_count > 0) {
             if (!compose_round()) break;
         } else {
+            show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
+            show_top_line("ESC - Reports", colours.top_line_attr);
             put_text(" Do you wish to compose a report? ", colours.text_attr);
             int answer = 'Y';
             if (ask_yes_no('Y', &answer) == KEY_ESC || answer == 'N') break;

@@ -1,8 +1,24 @@
 // Report composition files (".RPD"): plain text with keyword lines that
-// describe the charts of a report without their subjects. They are only read.
-// Every byte of them is outside input: numbers saturate, unknown keywords and
-// comment lines are skipped, over-long lines are cut, and nothing in a file
-// can reach past the report's 20 charts or a header's 164 characters.
+// describe the charts of a report. They are read by Load Report Data and
+// written by Save Report, line by line in text mode (CR LF).
+//
+// Every byte of a file is outside input: numbers saturate, unknown keywords
+// and comment lines are skipped, over-long lines are cut, and nothing in a
+// file can reach past the report's 20 charts or a header's 164 characters.
+//
+// Lines of one chart as Save Report writes them (the reader takes them in any
+// order after the chart's first line):
+//   .PEDIGREE 12 | .DESCENDANT 5   the chart; no number when none is set
+//   .CHARPERINCH 10 | 12 | 17      the character size of the page format
+//   .PAPERWIDTH 14                 the 14 in formats only
+//   .GENPERPAGE 4                  when set (0 = the format's maximum)
+//   .LINESPERINCH 6 | 8
+//   .INCLUDECARDS, .BLOODLINEONLY  when set
+//   .HEADER + the header line      when the chart has a header
+//   .SUBJECT 12 Smith,John         card number and name of the subject
+// PAPERWIDTH and SUBJECT are comment lines to a reader that does not know
+// them, so a saved file still loads there, without the 14 in paper and the
+// subjects.
 #include "reports/reports.h"
 
 #include <cassert>
@@ -22,14 +38,21 @@ enum ReportKeyword {
     KW_INCLUDECARDS,
     KW_BLOODLINEONLY,
     KW_HEADER,
+    KW_PAPERWIDTH,
+    KW_SUBJECT,
     KW_COUNT
 };
 
 // Tried in this order; the first that the line begins with counts.
 static const char* const REPORT_KEYWORDS[KW_COUNT] = {
-    "PEDIGREE",     "DESCENDANT",   "CHARPERINCH",   "GENPERPAGE",
-    "LINESPERINCH", "INCLUDECARDS", "BLOODLINEONLY", "HEADER",
+    "PEDIGREE",     "DESCENDANT",    "CHARPERINCH", "GENPERPAGE", "LINESPERINCH",
+    "INCLUDECARDS", "BLOODLINEONLY", "HEADER",      "PAPERWIDTH", "SUBJECT",
 };
+
+constexpr int WIDE_PAPER_INCHES = 14;        // PAPERWIDTH at least this: the 14 in formats
+constexpr int WIDE_FORMATS = 3;              // formats 3..5 are 0..2 on 14 in paper
+constexpr int PEDIGREE_PER_PAGE_MOST = 8;    // as the form allows
+constexpr int DESCENDANT_PER_PAGE_MOST = 56; // as the form allows
 
 constexpr int NUMBER_LIMIT = 9999; // larger numbers read as this
 
@@ -62,6 +85,7 @@ void report_file_start(ReportFileReader* reader) {
     reader->chart = -1;
     reader->header_next = false;
     reader->charts_dropped = false;
+    std::memset(reader->subjects, 0, sizeof reader->subjects);
 }
 
 // Begins the next chart of the file, or notes that the report is full (the
@@ -74,10 +98,24 @@ static void begin_chart(ReportFileReader* reader, int type, const char* value) {
     }
     ChartSetup* chart = &report_charts[report_chart_count];
     report_chart_clear(chart);
+    std::memset(&reader->subjects[report_chart_count], 0, sizeof reader->subjects[0]);
     chart_set_type(chart, type);
     int generations = read_number(value);
     chart->generations = static_cast<int16_t>(generations > 0 ? generations : GENERATIONS_NOT_GIVEN);
     reader->chart = report_chart_count++;
+}
+
+// Keeps the card number and name of a SUBJECT line ("12 Smith,John") for
+// report_file_take_subjects; a line without a number above 0 names nobody.
+static void note_subject(ReportSubject* subject, const char* value) {
+    std::memset(subject, 0, sizeof *subject);
+    int number = read_number(value);
+    if (number <= 0) return;
+    while (*value == ' ' || *value == '\t') value++;
+    while (*value == '+' || (*value >= '0' && *value <= '9')) value++;
+    if (*value == ' ') value++;
+    subject->number = static_cast<uint16_t>(number);
+    std::snprintf(subject->name, sizeof subject->name, "%s", value);
 }
 
 void report_file_line(ReportFileReader* reader, const char* line) {
@@ -106,10 +144,19 @@ void report_file_line(ReportFileReader* reader, const char* line) {
     }
     if (chart == nullptr) return;
     int number = read_number(value);
+    const int paper = chart_format(chart) >= WIDE_FORMATS ? WIDE_FORMATS : 0;
     switch (keyword) {
-        case KW_CHARPERINCH: chart_set_format(chart, number <= 10 ? 0 : number <= 12 ? 1 : 2); break;
+        case KW_CHARPERINCH:
+            chart_set_format(chart, paper + (number <= 10 ? 0 : number <= 12 ? 1 : 2));
+            break;
+        case KW_PAPERWIDTH:
+            chart_set_format(chart, chart_format(chart) % WIDE_FORMATS +
+                                        (number >= WIDE_PAPER_INCHES ? WIDE_FORMATS : 0));
+            break;
+        case KW_SUBJECT: note_subject(&reader->subjects[reader->chart], value); break;
         case KW_GENPERPAGE: {
-            int most = chart_type(chart) == CHART_PEDIGREE ? 4 : 24;
+            int most =
+                chart_type(chart) == CHART_PEDIGREE ? PEDIGREE_PER_PAGE_MOST : DESCENDANT_PER_PAGE_MOST;
             chart->generations_per_page = static_cast<int16_t>(number < 1      ? 1
                                                                : number > most ? most
                                                                                : number);
@@ -151,50 +198,71 @@ void report_file_read(ReportFileReader* reader, FsStream* stream) {
     while (read_report_line(stream, line)) report_file_line(reader, line);
 }
 
-static constexpr ScreenRect LOAD_WINDOW = {6, 6, 46, 18};
-
-void load_report_file() {
-    open_window(LOAD_WINDOW);
-    set_window_title("Load Report Data", colours.top_line_attr);
-    char name[PICK_NAME_SIZE];
-    for (;;) {
-        name[0] = '\0';
-        int key = pick_file(report_directory, name, ".RPD", "Report Composition Files", false);
-        if (key == KEY_ESC) {
-            close_window();
-            return;
-        }
-        if (key == KEY_ENTER && name[0] != '\0') break;
-        beep(ATTENTION_TONE);
+int report_file_take_subjects(const ReportFileReader* reader) {
+    int missing = 0;
+    for (int i = 0; i < report_chart_count; i++) {
+        const ReportSubject& wanted = reader->subjects[i];
+        if (wanted.number == 0) continue;
+        CardSummary summary;
+        // The card must still be the person the file names: a number alone
+        // could name anybody in another family file.
+        if (card_summary(wanted.number, &summary) == 1 &&
+            std::strncmp(summary.name, wanted.name, sizeof summary.name) == 0)
+            report_charts[i].subject = summary;
+        else
+            missing++;
     }
+    return missing;
+}
 
-    char path[DIRECTORY_SIZE + PICK_NAME_SIZE + 8];
-    std::snprintf(path, sizeof path, "%s%s.RPD", report_directory, name);
-    // A name that does not fit is refused like one that cannot be opened.
-    FsStream* stream = nullptr;
-    if (std::strlen(path) <= REPORT_FILE_NAME_MAX) stream = guarded_stream_open(path, "r");
-    if (stream == nullptr) {
-        message_box("Can't open report composition file (%.36s)", path);
-        close_window();
-        return;
-    }
+// Writes one line and its line end; false when the stream took less.
+static bool write_line(FsStream* stream, const char* text) {
+    size_t length = std::strlen(text);
+    return guarded_stream_write(text, 1, length, stream) == length &&
+           guarded_stream_write("\n", 1, 1, stream) == 1;
+}
 
-    report_free();
-    if (!report_ensure()) {
-        guarded_stream_close(stream);
-        close_window();
-        return;
+// Writes a keyword line with a formatted value.
+static bool write_keyword(FsStream* stream, int keyword, const char* format = nullptr, int value = 0) {
+    char line[48];
+    int n = std::snprintf(line, sizeof line, ".%s", REPORT_KEYWORDS[keyword]);
+    if (format != nullptr) std::snprintf(line + n, sizeof line - size_t(n), format, value);
+    return write_line(stream, line);
+}
+
+// The lines of one chart, in the order the table at the top gives.
+static bool write_chart(FsStream* stream, const ChartSetup* chart) {
+    const int format = chart_format(chart);
+    const int type_keyword = chart_type(chart) == CHART_PEDIGREE ? KW_PEDIGREE : KW_DESCENDANT;
+    bool ok = chart->generations > 0 ? write_keyword(stream, type_keyword, " %d", chart->generations)
+                                     : write_keyword(stream, type_keyword);
+    ok = ok && write_keyword(stream, KW_CHARPERINCH, " %d", PAGE_FORMATS[format].cpi);
+    if (ok && format >= WIDE_FORMATS) ok = write_keyword(stream, KW_PAPERWIDTH, " %d", WIDE_PAPER_INCHES);
+    if (ok && chart->generations_per_page > 0)
+        ok = write_keyword(stream, KW_GENPERPAGE, " %d", chart->generations_per_page);
+    ok = ok && write_keyword(stream, KW_LINESPERINCH, " %d", chart_lpi(chart) == 1 ? 8 : 6);
+    if (ok && (chart->flags & CHART_ATTACH_CARDS)) ok = write_keyword(stream, KW_INCLUDECARDS);
+    if (ok && (chart->flags & CHART_BLOODLINE)) ok = write_keyword(stream, KW_BLOODLINEONLY);
+    if (ok && chart->header != nullptr) {
+        char header[REPORT_HEADER_BUFFER];
+        std::snprintf(header, sizeof header, "%s", chart->header);
+        ok = write_keyword(stream, KW_HEADER) && write_line(stream, header);
     }
-    clear_window();
-    ReportFileReader reader;
-    report_file_start(&reader);
-    report_file_read(&reader, stream);
-    guarded_stream_close(stream);
-    if (reader.charts_dropped)
-        message_box("Only the first %d charts of the file were loaded", REPORT_CHART_LIMIT);
-    put_text("\n  Data Loaded  \n PRESS ANY KEY ", colours.text_attr);
-    get_key();
-    close_window();
+    // After the header, so that an @name@ the header still holds stays a
+    // marker when the file is read again.
+    if (ok && chart->subject.number != 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, ".%s %d %.30s", REPORT_KEYWORDS[KW_SUBJECT], chart->subject.number,
+                      chart->subject.name);
+        ok = write_line(stream, line);
+    }
+    return ok;
+}
+
+bool report_file_write(FsStream* stream) {
+    bool ok = true;
+    for (int i = 0; ok && i < report_chart_count; i++) ok = write_chart(stream, &report_charts[i]);
+    return ok;
 }
 
 } // namespace kinfolio

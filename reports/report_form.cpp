@@ -2,6 +2,7 @@
 // report, drawn on the first lines of the compose window, and the editing of
 // each field, in place or through a question below the form.
 #include "reports/reports.h"
+#include "search/search.h"
 
 #include <cassert>
 #include <cstdio>
@@ -39,6 +40,17 @@ struct FieldPlace {
 };
 static const FieldPlace FIELD_PLACES[CHART_FIELD_COUNT] = {
     {0, 1}, {1, 6}, {2, 15}, {2, 36}, {3, 6}, {3, 37}, {4, 10}, {4, 23}, {4, 36},
+};
+
+// The bottom line while each field is edited: the keys of its question and
+// the way to the next and previous fields.
+static const char CHOICE_FIELD_KEYS[] =
+    "\x19 - Down   \x18 - Up   RTN - Selection   Shift+Tab - Previous Field";
+static const char YES_NO_FIELD_KEYS[] = "Y - Yes   N - No   RTN - Next Field   \x18 - Previous Field";
+static const char NUMBER_FIELD_KEYS[] = "RTN - Next Field   \x18 - Previous Field";
+static const char* const FIELD_KEYS[CHART_FIELD_COUNT] = {
+    CHOICE_FIELD_KEYS, YES_NO_FIELD_KEYS, NUMBER_FIELD_KEYS, YES_NO_FIELD_KEYS, CHOICE_FIELD_KEYS,
+    NUMBER_FIELD_KEYS, CHOICE_FIELD_KEYS, YES_NO_FIELD_KEYS, YES_NO_FIELD_KEYS,
 };
 
 static const char* const LPI_TEXTS[] = {"6", "8"};
@@ -102,9 +114,12 @@ void edit_chart_setup(int mode, int index) {
     ChartSetup* chart = &report_charts[index];
     draw_chart_form(chart, index);
     if (mode != CHART_FORM_EDIT) return;
-    show_top_line("ESC - Done with this chart", colours.top_line_attr);
     int field = 0;
     while (field < CHART_FIELD_COUNT) {
+        // Shown afresh for every field: the card search of the subject field
+        // leaves its own lines behind.
+        show_top_line("ESC - Done with this chart", colours.top_line_attr);
+        show_bottom_line(FIELD_KEYS[field], colours.bottom_line_attr);
         draw_field(chart, field, colours.entry_attr);
         int key = edit_chart_field(chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
         // A type or format change moves other fields: the whole form again.
@@ -173,6 +188,7 @@ static int edit_header(ChartSetup* chart, int line, int column) {
         text[REPORT_HEADER_MAX] = '\0';
     }
     show_top_line("ESC - Done with header", colours.top_line_attr);
+    show_bottom_line("", colours.bottom_line_attr);
     // A long header is shown on two lines, broken at a blank near column 80.
     if (std::strlen(text) >= 80) {
         for (int at = 79; at >= 76; at--) {
@@ -203,6 +219,7 @@ static int edit_header(ChartSetup* chart, int line, int column) {
     joined[out] = '\0';
     chart_set_header(chart, joined);
     show_top_line("ESC - Done with this chart", colours.top_line_attr);
+    show_bottom_line(FIELD_KEYS[FIELD_HEADER], colours.bottom_line_attr);
     clear_compose_questions();
     return key;
 }

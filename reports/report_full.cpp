@@ -3,6 +3,7 @@
 // of the people of the charts that asked for them, as one print job.
 #include "charts/charts.h"
 #include "reports/reports.h"
+#include "search/search.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,11 @@ static int leading_number(const char* text) {
     return number;
 }
 
+// A yes/no question of the report check, with its own prompt lines (the card
+// search before it leaves its lines behind); ESC ends the report.
 static bool ask(const char* question, int default_answer) {
+    show_top_line("ESC - Previous Menu", colours.top_line_attr);
+    show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
     put_text(question, colours.text_attr);
     int answer = default_answer;
     if (ask_yes_no(default_answer, &answer) == KEY_ESC) return false;
@@ -59,6 +64,7 @@ static bool choose_missing_generations(ChartSetup* chart) {
                       "\n Number of generations not selected for %s\n of %s.  Select now? ",
                       chart_type_name(chart), chart->subject.name);
         if (!ask("", 'Y')) return false;
+        show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
         put_text("\n How many generations? ", colours.text_attr);
         char text[8] = "";
         int line, col;

@@ -81,7 +81,6 @@ constexpr int REPORT_CHART_LIMIT = 20;
 constexpr int REPORT_HEADER_MAX = 164;     // characters of a page header
 constexpr int REPORT_HEADER_BUFFER = 165;  // a header and its zero
 constexpr int GENERATIONS_NOT_GIVEN = 999; // a report file line without a count
-constexpr int PAGE_FORMAT_COUNT = 6;
 constexpr int CHART_FIELD_COUNT = 9;
 
 // Chart types (flags bits 0-3).
@@ -106,17 +105,7 @@ struct ChartSetup {
     uint16_t flags;               // CHART_* bits above
 };
 
-struct PageFormat {
-    int cpi;                     // characters per inch: 10, 12, 17
-    const char* pedigree_text;   // the pedigree choice in the form
-    int pedigree_max;            // generations a pedigree page holds at most
-    const char* descendant_text; // the descendant choice in the form
-    int descendant_max;          // generations a descendant page holds at most
-    const char* short_text;      // the format as the form shows it
-};
-
-extern const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT]; // index = character-size index
-extern const char* const CHART_TYPE_NAMES[2];            // "Pedigree  ", "Descendant"
+extern const char* const CHART_TYPE_NAMES[2]; // "Pedigree  ", "Descendant"
 
 extern ChartSetup* report_charts; // REPORT_CHART_LIMIT slots, or nullptr
 extern int report_chart_count;    // charts in use
@@ -161,17 +150,19 @@ extern bool report_date_confirmed; // the report date was asked for this run
 void substitute_header_markers(ChartSetup* chart, char* text);
 
 // ---------------------------------------------------------------------------
-// report_file.cpp: report composition files (".RPD"), read and never written.
+// report_file.cpp: report composition files (".RPD"), read and written.
 //
 // A report file is text. A line that begins with "." holds a keyword (letter
 // case ignored) and its value; every other line is a comment, except the one
 // after ".HEADER", which is that chart's page header:
 //   .PEDIGREE n / .DESCENDANT n   a new chart, n generations (999 when none)
-//   .CHARPERINCH n                page format 0 (n <= 10), 1 (11, 12), 2 (above)
-//   .GENPERPAGE n                 generations per page (1 .. 4 or 24)
+//   .CHARPERINCH n                character size 0 (n <= 10), 1 (11, 12), 2 (above)
+//   .PAPERWIDTH n                 14 in paper for n >= 14, else 8.5 in
+//   .GENPERPAGE n                 generations per page (1 .. 8 or 56)
 //   .LINESPERINCH n               8 lines per inch for n >= 7, else 6
 //   .INCLUDECARDS / .BLOODLINEONLY  the chart's flags
 //   .HEADER                       the next line is the page header
+//   .SUBJECT n name               the subject: card n, when it still bears name
 // The keywords after the first two apply to the chart begun last; before the
 // first chart and beyond the REPORT_CHART_LIMIT-th they apply to nothing.
 // Lines longer than REPORT_HEADER_MAX characters are cut there.
@@ -180,10 +171,17 @@ constexpr int REPORT_FILE_NAME_MAX = 34; // directory + name + ".RPD"
 
 extern char report_directory[DIRECTORY_SIZE]; // kept for the run; "" = current
 
+// A subject as a file names it, until it is checked against the family file.
+struct ReportSubject {
+    uint16_t number; // card number; 0 = none named
+    char name[31];   // the name the card bore when the file was written
+};
+
 struct ReportFileReader {
-    int chart;           // slot of the chart begun last; -1 = none
-    bool header_next;    // the next line is a header
-    bool charts_dropped; // the file held more charts than a report does
+    int chart;                                  // slot of the chart begun last; -1 = none
+    bool header_next;                           // the next line is a header
+    bool charts_dropped;                        // the file held more charts than a report does
+    ReportSubject subjects[REPORT_CHART_LIMIT]; // per chart slot
 };
 
 // Starts reading a file into the (existing, empty) report.
@@ -192,9 +190,24 @@ void report_file_start(ReportFileReader* reader);
 void report_file_line(ReportFileReader* reader, const char* line);
 // Reads the rest of an open report file into the report, line by line.
 void report_file_read(ReportFileReader* reader, FsStream* stream);
+// Makes the subjects the file named the subjects of their charts, each one
+// only when its card of the open family file still bears the name. Returns
+// how many named subjects were not found (those charts stay without).
+int report_file_take_subjects(const ReportFileReader* reader);
+// Writes every chart of the report to the open stream (text mode) in the
+// form above; false when a write fell short.
+bool report_file_write(FsStream* stream);
+
+// ---------------------------------------------------------------------------
+// report_file_dialog.cpp: the dialogues that load and save report files.
+
 // The Load Report Data dialogue: chooses an ".RPD" file and reads it into a
 // new report.
 void load_report_file();
+// The Save Report Data dialogue: chooses or names an ".RPD" file (asking
+// before one is written over) and writes the report into it. The report in
+// memory is never changed.
+void save_report_file();
 
 // ---------------------------------------------------------------------------
 // report_form.cpp: the chart form of the compose screen.

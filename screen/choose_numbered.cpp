@@ -16,7 +16,18 @@ static void draw_item(int first_line, const char* const* items, int i, uint8_t a
     put_text(items[i], attr);
 }
 
+// True when key is one of the zero-ended list (nullptr: none).
+static bool is_extra_key(const int* extra_keys, int key) {
+    for (; extra_keys != nullptr && *extra_keys != 0; extra_keys++)
+        if (*extra_keys == key) return true;
+    return false;
+}
+
 int choose_numbered(const char* const* items, int count, int* index) {
+    return choose_numbered_or_key(items, count, index, nullptr);
+}
+
+int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys) {
     assert(items && index);
     assert(count > 0);
     if (count <= 0) return KEY_ESC;
@@ -42,6 +53,8 @@ int choose_numbered(const char* const* items, int count, int* index) {
             chosen = *index > 0 ? *index - 1 : count - 1;
         } else if (key == KEY_DOWN) {
             chosen = *index < count - 1 ? *index + 1 : 0;
+        } else if (is_extra_key(extra_keys, key)) {
+            return key;
         } else if (key >= '1' && key < '1' + count) {
             chosen = key - '1';
         } else {

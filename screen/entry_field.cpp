@@ -39,6 +39,15 @@ static void delete_at(char* work, int p, int width) {
     text_changed = true;
 }
 
+// True when the field stores the key as a character: what char_allowed takes,
+// and the code page's letters and signs beyond ASCII (128..254), which the
+// keyboard gives for letters typed such as ü or Å. A file name takes none of
+// them.
+static bool field_takes_char(int key) {
+    if (char_allowed(key)) return true;
+    return !file_name_chars && key >= 128 && key <= 254;
+}
+
 // The ending key of a field for the key pressed: Tab as Enter, Shift+Tab as Up.
 int field_ending_key(int key) {
     switch (key) {
@@ -73,7 +82,7 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr) {
     while (result == 0) {
         place_cursor(line, col, p);
         int key = get_key();
-        if (char_allowed(key)) {
+        if (field_takes_char(key)) {
             if (p >= width) {
                 beep(REFUSAL_TONE);
                 continue;
@@ -143,6 +152,17 @@ int edit_field(int line, int col, char* text, int width, uint8_t attr) {
         std::memcpy(text, work, end + 1);
     }
     return result;
+}
+
+// edit_field for a field of the card image: a field left empty is drawn as the
+// image draws an empty field, a row of underscores, not as blanks.
+int edit_form_field(int line, int col, char* text, int width, uint8_t attr) {
+    int key = edit_field(line, col, text, width, attr);
+    if (text[0] == '\0') {
+        move_to(line, col);
+        for (int i = 0; i < width; i++) put_cell('_', colours.text_attr);
+    }
+    return key;
 }
 
 } // namespace kinfolio

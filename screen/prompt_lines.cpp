@@ -17,6 +17,10 @@ void set_top_line_file_name(TopLineFileName source) {
     top_line_file_name = source;
 }
 
+const char CHOICE_KEYS_LINE[] = "\x19 - Down   \x18 - Up   RTN - Selection";
+const char YES_NO_KEYS_LINE[] = "Y - Yes   N - No   RTN - Accept";
+const char FIELD_KEYS_LINE[] = "RTN - Accept";
+
 // Keeps a copy of text in a prompt-line buffer (text may be that buffer).
 static void remember(char* kept, const char* text) {
     if (kept == text) return;
@@ -34,9 +38,18 @@ static void repeat_in(int n, uint8_t ch, uint8_t attr) {
     for (int i = 0; i < n; i++) write_cell(ch, attr);
 }
 
+// Keeps cell_pos while a prompt line is written: a question written before
+// the line changes still has its answer written after it.
+struct KeptCellPos {
+    int row, col;
+    KeptCellPos() { get_cell_pos(&row, &col); }
+    ~KeptCellPos() { set_cell_pos(col, row); }
+};
+
 // Row 0: "F1 - HELP" at column 2, frame line from column 11, the file name the
 // program gives centred on it, and text ending at column 77.
 void show_top_line(const char* text, uint8_t attr) {
+    KeptCellPos kept;
     remember(top_line_text, text);
     int length = static_cast<int>(std::strlen(top_line_text));
     set_cell_pos(2, 0);
@@ -58,6 +71,7 @@ void show_top_line(const char* text, uint8_t attr) {
 
 // Row 24: text centred between two runs of frame line.
 void show_bottom_line(const char* text, uint8_t attr) {
+    KeptCellPos kept;
     remember(bottom_line_text, text);
     int length = static_cast<int>(std::strlen(bottom_line_text));
     int e = 79 - length - 2;

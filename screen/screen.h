@@ -68,7 +68,8 @@ constexpr ScreenRect INFO_WINDOW_RECT = {37, 3, 76, 9};
 constexpr int WINDOW_STACK_SIZE = 10; // the base window and nine above it
 constexpr int MESSAGE_BOX_TOP = 10;   // message and wait boxes cover rows 10..13
 constexpr int MESSAGE_BOX_HEIGHT = 4;
-constexpr int MESSAGE_BOX_MAX_TEXT = 76;
+constexpr int MESSAGE_BOX_MAX_TEXT = 76; // characters on one row of a box
+constexpr int MESSAGE_BOX_MAX_LINES = 6; // text rows of a box whose text is longer (rows 10..18)
 // Bytes a message box buffer needs: four rows of the widest box, 2 bytes a cell.
 constexpr int MESSAGE_BOX_BUFFER = 78 * MESSAGE_BOX_HEIGHT * 2;
 
@@ -209,17 +210,24 @@ void set_top_line_file_name(TopLineFileName source);
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
 
+// The bottom lines of the common questions, for the dialogues that ask them.
+extern const char CHOICE_KEYS_LINE[]; // a numbered choice
+extern const char YES_NO_KEYS_LINE[]; // a yes/no answer
+extern const char FIELD_KEYS_LINE[];  // an entry field
+
 // ---------------------------------------------------------------------------
-// message_box.cpp: the centred boxes on rows 10..13 and the info window.
+// message_box.cpp: the centred boxes from row 10 and the info window.
 
 extern int message_box_level; // 0 = no box up, else the mode of the box on screen
 
 // Shows the text with "--Press any key to continue--", sounds the attention
 // tone, waits for one key (no hot keys) and removes the box. Returns the key.
+// A text longer than one row of the box wraps onto more rows (the box grows
+// downwards); what still does not fit ends in "...".
 int message_box(const char* format, ...) KF_PRINTF(1, 2);
 // Modes 1..7 show a box and return at once (1-3 add "--Please Wait--", odd
 // modes sound the attention tone, 6 and 7 leave cell_pos after the text for a
-// yes/no answer); mode 0 removes the box.
+// yes/no answer); mode 0 removes the box. A long text wraps as in message_box.
 void wait_box(int mode, const char* format = nullptr, ...) KF_PRINTF(2, 3);
 // Opens a window over INFO_WINDOW_RECT with a title and the formatted text.
 // The caller closes it.
@@ -326,6 +334,9 @@ extern bool file_name_chars; // fields accept only file-name characters meanwhil
 // width characters at logical (line, col) of the current window. Returns
 // KEY_ENTER, KEY_ESC, KEY_UP or KEY_DOWN (Tab as Enter, Shift+Tab as Up).
 int edit_field(int line, int col, char* text, int width, uint8_t attr);
+// edit_field for a field of the card image: when the field is left empty it is
+// drawn as the image draws an empty field (width underscores in text_attr).
+int edit_form_field(int line, int col, char* text, int width, uint8_t attr);
 // The key a field ends with when `key` is pressed in it: KEY_ENTER, KEY_ESC,
 // KEY_UP or KEY_DOWN (Tab counts as Enter, Shift+Tab as Up); 0 for a key that
 // does not end a field.
@@ -353,6 +364,10 @@ int next_field_index(int key, int index);
 // replaced by the chosen text; returns KEY_ENTER (Tab too), KEY_ESC or KEY_UP
 // (Shift+Tab).
 int choose_numbered(const char* const* items, int count, int* index);
+// choose_numbered that also ends on the keys of `extra_keys` (a list ended by
+// 0): such a key leaves the list on screen as it stands and is returned as it
+// is, with *index the item highlighted.
+int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
@@ -402,8 +417,9 @@ int printer_write(int byte, int port);
 void sound_bell();
 
 // ---------------------------------------------------------------------------
-// text_editor.cpp: the multi-line text editor inside the current window, over
-// a caller's buffer or the current card's comments. One editor at a time.
+// text_editor.cpp: the multi-line text editor inside the current window, over a
+// text buffer given to it, written back through the buffer's callback. One
+// editor at a time.
 
 // One line of the text being edited, held as ready-made screen cells so that a
 // line is redrawn with one copy. The end of a line's text is its last cell that
@@ -441,12 +457,28 @@ struct TextEditor {
 extern bool editor_insert;     // insert (true) or overwrite; kept between editings
 extern TextEditor text_editor; // the one editor
 
-// Edits a zero-terminated text in the current window from window line `line`,
-// column `col`. max_length 0: the text is the current card's comments and goes
-// back there (the comment area grows or shrinks to fit); otherwise `text` is the
-// caller's buffer of max_length bytes. The text is written back whenever
-// text_changed is set at the end (ESC keeps the changes). Returns KEY_ESC, or
-// KEY_UP when Up was pressed on the first line.
+// The write-back of an edited text: told the length of the text, returns where
+// it goes and in *room how many of its bytes fit there (room <= length); the
+// editor then writes exactly room bytes, without a terminating zero. nullptr
+// drops the text. It may tell the user that the text was cut.
+using TextWriteBack = char* (*)(void* context, size_t length, size_t* room);
+
+// A text given to the editor, and where it goes back.
+struct TextBuffer {
+    const char* text;         // zero-terminated within limit bytes (or cut there)
+    size_t limit;             // bytes text may be read from
+    TextWriteBack write_back; // called once at the end when the text changed
+    void* context;            // handed to write_back
+};
+
+// Edits the buffer's text in the current window from window line `line`,
+// column `col`. The text is written back whenever text_changed is set at the
+// end (ESC keeps the changes). Returns KEY_ESC, or KEY_UP when Up was pressed on
+// the first line.
+int edit_text_buffer(int line, int col, const TextBuffer& buffer);
+// The same over a caller's buffer `text` of max_length bytes (> 0), written back
+// into it; a text that does not fit is cut after "Text too long for buffer (%d
+// characters)".
 int edit_text(int line, int col, char* text, int max_length);
 // The next key for the editor: one read earlier while looking, else one from
 // the keyboard; refreshes the screen and goes on with a reflow while none
@@ -509,9 +541,11 @@ int editor_word_start(const EditLine* line, int column);
 // ---------------------------------------------------------------------------
 // text_editor_keys.cpp: typing and the command keys.
 
-// Types ch (32..126) at the cursor in the current mode.
+// Types ch (32..126, or a code page byte 128..254) at the cursor in the current mode.
 void editor_type(int ch);
-// Runs the command of a key; unknown keys do nothing.
+// Runs the command of a key; types a code page byte 128..254 other than 138 (a
+// stored text's line end), refuses 138 and a character the code page lacks with
+// the refusal tone; other keys do nothing.
 void editor_command(int key);
 // Deletes the character at the cursor, joining the next line when the cursor
 // stood beyond the line's text (or on its only character in column 0).
@@ -534,17 +568,20 @@ void editor_show_all();
 void editor_draw_line(const EditLine* line, int row);
 
 // ---------------------------------------------------------------------------
-// text_editor_write.cpp: the text back into the caller's buffer or the card.
+// text_editor_write.cpp: the text back through the buffer's write-back.
 
 // The length of the text the lines give: each line's characters and a newline,
 // the trailing newlines and blanks after the last character left off.
 size_t editor_text_length();
-// Writes the text into buf (max_length bytes, zero-terminated); a text that
-// does not fit is cut after "Text too long for buffer (%d characters)".
+// Hands the text to the buffer's write-back and writes it where that says.
 // Releases the lines.
-void editor_write_buffer(char* buf, int max_length);
-// Replaces the current card's comments with the text, resizing the comment
-// area. Releases the lines.
-void editor_write_comments();
+void editor_write_back(const TextBuffer& buffer);
+// The write-back into a caller's buffer: context is the buffer, of
+// max_length bytes; the text is zero-terminated there.
+struct CallerBuffer {
+    char* text;
+    int max_length;
+};
+char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 
 } // namespace kinfolio

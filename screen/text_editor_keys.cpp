@@ -236,6 +236,11 @@ static const EditorCommand EDITOR_COMMANDS[] = {
     {KEY_ESC, key_esc},
 };
 
+// A stored text takes the byte 138 as a line end (a newline with its top bit
+// set, kept for the texts already on file), so the letter it stands for (è)
+// cannot be typed into one.
+static const int TEXT_LINE_END_BYTE = 138;
+
 void editor_command(int key) {
     for (const EditorCommand& command : EDITOR_COMMANDS) {
         if (command.key == key) {
@@ -244,6 +249,13 @@ void editor_command(int key) {
             return;
         }
     }
+    // The code page's letters and signs beyond ASCII are typed like the others;
+    // a character it lacks (and 138) is refused.
+    if (key >= 128 && key <= 254 && key != TEXT_LINE_END_BYTE) {
+        editor_type(key);
+        return;
+    }
+    if (key == TEXT_LINE_END_BYTE || key == CONSOLE_KEY_NO_CHARACTER) beep(REFUSAL_TONE);
 }
 
 } // namespace kinfolio

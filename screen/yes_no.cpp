@@ -13,12 +13,19 @@ static void write_answer(int col, int row, int answer, uint8_t attr) {
     for (const char* s = word; *s; s++) write_cell(static_cast<uint8_t>(*s), attr);
 }
 
+constexpr int ANSWER_WIDTH = 3; // "Yes" / "No "
+
 // Shows the answer at cell_pos, highlighted while it is being chosen. Y and N
 // change it; Enter, ESC, Up, Down (Tab as Enter, Shift+Tab as Up) end it.
+// When the question stands at the window's cursor, the cursor moves past the
+// answer afterwards, so that the next text of the window begins after it and
+// a line end there does not wipe it.
 int ask_yes_no(int default_answer, int* answer) {
     assert(default_answer == 'Y' || default_answer == 'N');
     int row, col;
     get_cell_pos(&row, &col);
+    const Window* w = current_window;
+    bool at_cursor = w->cursor_row == row && w->cursor_col == col && col + ANSWER_WIDTH <= w->inner.right;
     *answer = default_answer;
     int key = default_answer;
     for (;;) {
@@ -35,6 +42,7 @@ int ask_yes_no(int default_answer, int* answer) {
         key = get_key();
     }
     write_answer(col, row, *answer, colours.text_attr);
+    if (at_cursor) set_cursor(row, col + ANSWER_WIDTH);
     if (key == KEY_SHIFT_TAB) return KEY_UP;
     if (key == KEY_TAB) return KEY_ENTER;
     return key;

@@ -5,6 +5,7 @@
 #include "files/files.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "search/search.h"
 
 namespace kinfolio {
 

@@ -6,6 +6,8 @@
 #include "form/form.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "search/search.h"
+#include "cardform/cardform.h"
 
 namespace kinfolio {
 

@@ -2,6 +2,7 @@
 // and a card given up in the "Sex: " field, whose number and name keys go
 // back.
 #include "cardform_fixture.h"
+#include "search/search.h"
 
 using namespace kinfolio;
 

@@ -2,6 +2,7 @@
 // the fields of the fixed lines, the event lines with their death-date
 // questions, the add rows, and the index after the names were edited.
 #include "cardform_fixture.h"
+#include "cardform/cardform.h"
 
 using namespace kinfolio;
 

@@ -2,6 +2,7 @@
 // a spouse from both cards, revising a child's birth on the child's card, and
 // the window scrolling over a card longer than it.
 #include "cardform_fixture.h"
+#include "cardform/cardform.h"
 
 using namespace kinfolio;
 

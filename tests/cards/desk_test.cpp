@@ -1,6 +1,7 @@
 // The desk and the cache over a real card file: fetching, taking, marking,
 // putting away, the limits of both sets, and damaged records.
 #include "cards/desk_fixture.h"
+#include "form/form.h"
 
 #include <cstring>
 

@@ -47,7 +47,7 @@ TEST_F(ChartE2eTest, SearchMenuShowsTheTreesOfTheChosenCardAndTakesThePersonPick
     std::string pane = tmux.capture();
     EXPECT_NE(pane.find("  Smith,Frank"), std::string::npos) << pane;
     EXPECT_NE(pane.find("┤Jones,Mary"), std::string::npos) << pane;
-    EXPECT_NE(pane.find("F7 Anc  F8 Dec  F9 Peek  ↓ Down  ↑ Up  → Right  ← Left  RTN Select"),
+    EXPECT_NE(pane.find("F7 Anc  F8 Dec  F9 Peek  F10 Print  ↓ Down  ↑ Up  → Right  ← Left  RTN Select"),
               std::string::npos)
         << pane;
     // Left past the parents: the descendants of the same person.

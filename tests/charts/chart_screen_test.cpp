@@ -2,6 +2,7 @@
 // through them, switching and re-centring, choosing a person into the search
 // menu, and the notices for damaged or missing families.
 #include "charts_fixture.h"
+#include "search/search.h"
 
 #include <utility>
 
@@ -67,7 +68,8 @@ TEST_F(PedigreeTest, AncestorChartDrawsThreeGenerationsWithConnectorsAndArrow) {
         EXPECT_EQ(chart_line(screens[0], int(i)), expected[i]) << "line " << i;
     EXPECT_TRUE(shows(screens[0], " Ancestors of Smith,Sam "));
     EXPECT_TRUE(
-        shows(screens[0], "F7 Anc  F8 Dec  F9 Peek  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select"));
+        shows(screens[0],
+              "F7 Anc  F8 Dec  F9 Peek  F10 Print  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select"));
     EXPECT_EQ(result, KEY_ESC);
 }
 

@@ -99,5 +99,15 @@ protected:
 
     bool seen(const std::string& text) const { return any_screen_shows(screens, text); }
 
+    // A text of the program's characters as the screen dump shows it (UTF-8).
+    static std::string shown(const char* text) {
+        std::string out;
+        for (const char* p = text; *p; p++) cp437_append_utf8(uint8_t(*p), &out);
+        return out;
+    }
+    // The bottom row and the top row of a screen dump.
+    static std::string bottom_row(const std::string& screen) { return screen.substr(screen.rfind('\n') + 1); }
+    static std::string top_row(const std::string& screen) { return screen.substr(0, screen.find('\n')); }
+
     std::vector<std::string> screens;
 };

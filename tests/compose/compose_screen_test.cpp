@@ -248,3 +248,59 @@ TEST_F(ComposeTest, PrintFullReportsScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// After the card search has chosen the subject, the form's own lines come
+// back: the top line says what ESC does in the form and the bottom line names
+// the keys of the field being edited, not the search list's.
+TEST_F(ComposeTest, FormFieldsShowTheirOwnPromptLinesAfterTheSubjectIsChosen) {
+    add_card({"Smith,John"});
+    ASSERT_TRUE(report_ensure());
+    report_chart_count = 1;
+    report_charts[0].generations = 3;
+    const std::vector<int> keys = {
+        '3',       KEY_ENTER, KEY_ENTER, KEY_ENTER, // Modify chart 1, edit: Y
+        KEY_ENTER,                                  // 0 the type as it is
+        KEY_ENTER, KEY_F2,    KEY_ENTER,            // 1 select: Y, the desk's first card
+        '5',       KEY_ENTER,                       // 2 generations
+        'Y',       KEY_ENTER,                       // 3 bloodline
+        KEY_ENTER,                                  // 4 the format
+        KEY_ESC,                                    // 5 ESC ends the form
+        '6',       KEY_ENTER,                       // Quit
+    };
+    run_watching([] { compose_report(); }, keys);
+    ASSERT_EQ(screens.size(), keys.size());
+    EXPECT_EQ(report_charts[0].subject.number, 1);
+    EXPECT_EQ(report_charts[0].generations, 5);
+
+    struct Step {
+        size_t key;         // index of the key in the script
+        const char* top;    // the top line's text
+        const char* bottom; // the bottom line's text
+    };
+    const Step steps[] = {
+        {0, "ESC - Reports", "F6 - Save Report   \x19 - Down   \x18 - Up   RTN - Selection"},
+        {4, "ESC - Done with this chart",
+         "\x19 - Down   \x18 - Up   RTN - Selection   Shift+Tab - Previous Field"},
+        {5, "ESC - Done with this chart", "Y - Yes   N - No   RTN - Next Field   \x18 - Previous Field"},
+        {8, "ESC - Done with this chart", "RTN - Next Field   \x18 - Previous Field"},
+        {10, "ESC - Done with this chart", "Y - Yes   N - No   RTN - Next Field   \x18 - Previous Field"},
+        {12, "ESC - Done with this chart",
+         "\x19 - Down   \x18 - Up   RTN - Selection   Shift+Tab - Previous Field"},
+        {13, "ESC - Done with this chart", "RTN - Next Field   \x18 - Previous Field"},
+        {14, "ESC - Reports", "F6 - Save Report"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        const std::string& screen = screens[step.key];
+        EXPECT_NE(top_row(screen).find(step.top), std::string::npos) << screen;
+        EXPECT_NE(bottom_row(screen).find(shown(step.bottom)), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("F9 - Peek"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("ESC - Previous Menu"), std::string::npos) << screen;
+    }
+    // The bloodline answer typed stays on the form.
+    EXPECT_NE(screens[12].find("Bloodline Only (yes)"), std::string::npos) << screens[12];
+}
+
+} // namespace

@@ -137,6 +137,44 @@ TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked) {
     EXPECT_NE(spooled().find("CHART 1"), std::string::npos);
 }
 
+// After the card search has chosen the subject, the questions of the report
+// and the destination dialogue show their own prompt lines, not the list's.
+TEST_F(FullReportTest, QuestionsAfterTheCardSearchShowTheirOwnPromptLines) {
+    make_family();
+    add_chart(CHART_PEDIGREE, nullptr, 2);
+    add_chart(CHART_DESCENDANT, son, 0);
+    const std::vector<int> keys = {ENTER, KEY_F2, ENTER, // chart 1: Y, the desk's first card
+                                   ENTER, '2',    ENTER, // chart 2's generations: Y, 2
+                                   '1',   ENTER,  ENTER, ENTER};
+    run_to_the_end(keys);
+    ASSERT_EQ(screens.size(), keys.size());
+    struct Step {
+        size_t key;
+        const char* top;
+        const char* bottom;
+        const char* question;
+    };
+    const Step steps[] = {
+        {0, "ESC - Previous Menu", YES_NO_KEYS_LINE, "Choose one now? Yes"},
+        {3, "ESC - Previous Menu", YES_NO_KEYS_LINE, "Select now? Yes"},
+        {4, "ESC - Previous Menu", FIELD_KEYS_LINE, "How many generations?"},
+        {6, "", CHOICE_KEYS_LINE, "Where should file be printed?"},
+        {8, "", YES_NO_KEYS_LINE, "Check printer setup? No"},
+        {9, "", FIELD_KEYS_LINE, "Check printer setup? No"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        const std::string& screen = screens[step.key];
+        EXPECT_NE(screen.find(step.question), std::string::npos) << screen;
+        EXPECT_NE(bottom_row(screen).find(shown(step.bottom)), std::string::npos) << screen;
+        if (step.top[0] != '\0')
+            EXPECT_NE(top_row(screen).find(step.top), std::string::npos) << screen;
+        else
+            EXPECT_EQ(top_row(screen).find("ESC"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("F9 - Peek"), std::string::npos) << screen;
+    }
+}
+
 TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn) {
     make_family();
     add_chart(CHART_PEDIGREE, son, 2);

@@ -2,7 +2,7 @@
 // into a fresh prefix, then the installed program in tmux, started from an
 // empty folder with only the prefix's bin on PATH. Help is there on the main
 // menu and in the Files menu, and the installed sample family opens, shows
-// its charts and prints an index into a file.
+// its charts, and prints an index and its sample report into files.
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST_F(InstalledProgram, PutsTheProgramsHelpSampleAndPagesInPlace) {
     programs.erase(std::remove(programs.begin(), programs.end(), "kinged"), programs.end());
     EXPECT_EQ(programs, (std::vector<std::string>{"askchar", "kinfolio", "kinsetup"}));
     EXPECT_EQ(files_in(prefix.file("share/kinfolio")),
-              (std::vector<std::string>{"SAMPLE.CRD", "SAMPLE.KEY", "kinfolio.hlp"}));
+              (std::vector<std::string>{"SAMPLE.CRD", "SAMPLE.KEY", "SAMPLE.RPD", "kinfolio.hlp"}));
     EXPECT_EQ(read_whole_file(prefix.file("share/kinfolio/kinfolio.hlp")),
               read_whole_file(source_dir() + "/doc/kinfolio.hlp"));
     std::vector<std::string> pages = files_in(prefix.file("share/man/man1"));
@@ -88,9 +88,20 @@ TEST_F(InstalledProgram, FindsItsHelpFromAnEmptyFolder) {
     EXPECT_TRUE(files_in(folder.path()).empty());
 }
 
-TEST_F(InstalledProgram, TheSampleFamilyOpensShowsItsChartsAndPrintsAnIndex) {
+// In the print dialogue: a text file of that name, its first page 1, the
+// program's own characters; ends when the printing is done.
+::testing::AssertionResult print_into_file(Tmux& tmux, const std::string& name) {
+    for (auto step : {e2e_press(tmux, {"2", "Enter"}, "Starting page number:"),
+                      e2e_press(tmux, {"Enter"}, "Enter desired file name:"),
+                      e2e_type(tmux, name, {"Enter"}, "Character Translation:")})
+        if (!step) return step;
+    tmux.send_keys({"1", "Enter"});
+    return e2e_wait_gone(tmux, "Character Translation:");
+}
+
+TEST_F(InstalledProgram, TheSampleFamilyOpensShowsItsChartsAndPrintsAnIndexAndAReport) {
     TempDir folder;
-    for (const char* name : {"SAMPLE.CRD", "SAMPLE.KEY"})
+    for (const char* name : {"SAMPLE.CRD", "SAMPLE.KEY", "SAMPLE.RPD"})
         folder.write(name, read_whole_file(prefix.file(std::string("share/kinfolio/") + name)));
     Tmux tmux;
     ASSERT_TRUE(start(tmux, folder, "SAMPLE"));
@@ -118,12 +129,31 @@ TEST_F(InstalledProgram, TheSampleFamilyOpensShowsItsChartsAndPrintsAnIndex) {
     ASSERT_TRUE(e2e_press(tmux, {"F3"}, "F3-Print Index"));
     ASSERT_TRUE(e2e_press(tmux, {"F3"}, "F3 - Surname"));
     ASSERT_TRUE(e2e_press(tmux, {"F3"}, "Where should file be printed?"));
-    ASSERT_TRUE(e2e_press(tmux, {"2", "Enter"}, "Starting page number:"));
-    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Enter desired file name:"));
-    ASSERT_TRUE(e2e_type(tmux, "index.txt", {"Enter"}, "Character Translation:"));
-    tmux.send_keys({"1", "Enter"});
-    ASSERT_TRUE(e2e_wait_gone(tmux, "Character Translation:"));
+    ASSERT_TRUE(print_into_file(tmux, "index.txt"));
     ASSERT_TRUE(e2e_wait(tmux, "Alphabetical by Surname"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F3-Print Index"));
+
+    // The sample report: its ancestor chart for Susan, its descendant chart
+    // for Josiah, the cards of the ancestors attached.
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F2 - Load Report Configuration"));
+    ASSERT_TRUE(e2e_press(tmux, {"F2"}, "SAMPLE"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Data Loaded"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "F4 - Print"));
+    ASSERT_TRUE(e2e_wait_gone(tmux, "Data Loaded"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "chart 1 of 2.  Choose one now?"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "F5 - Search by full name"));
+    ASSERT_TRUE(e2e_press(tmux, {"F5"}, "Name to look for:"));
+    ASSERT_TRUE(e2e_type(tmux, "Hollenbeck,Susan", {"Enter"}, "Hollenbeck,Susan Karin"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "chart 2 of 2.  Choose one now?"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "F5 - Search by full name"));
+    ASSERT_TRUE(e2e_press(tmux, {"F5"}, "Name to look for:"));
+    ASSERT_TRUE(e2e_type(tmux, "Hollenbeck,Josiah", {"Enter"}, "Hollenbeck,Josiah Amos"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "How many cards on each page?"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Add blank worksheet entries"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Where should file be printed?"));
+    ASSERT_TRUE(print_into_file(tmux, "report.txt"));
+    ASSERT_TRUE(e2e_wait(tmux, "Done Processing Reports"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "F2 - Load Report Configuration"));
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F3-Print Index"));
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
     tmux.send_keys({"Escape"});
@@ -134,7 +164,15 @@ TEST_F(InstalledProgram, TheSampleFamilyOpensShowsItsChartsAndPrintsAnIndex) {
     EXPECT_NE(index.find("Hollenbeck,Susan Karin(1960 - )"), std::string::npos) << index;
     EXPECT_NE(index.find("Marsh,Susan Karin"), std::string::npos) << "aka names are indexed";
     EXPECT_NE(index.find("\r\n"), std::string::npos);
-    EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"SAMPLE.CRD", "SAMPLE.KEY", "index.txt"}));
+
+    std::string report = folder.read("report.txt");
+    EXPECT_NE(report.find("Family file SAMPLE"), std::string::npos) << "the page header of the sample report";
+    EXPECT_NE(report.find("page 2"), std::string::npos);
+    for (const char* name : {"Hollenbeck,Susan Karin", "Lindqvist,Nils Erik", "Hollenbeck,Josiah Amos",
+                             "Okafor,Grace Helen", "Keeps the family papers."})
+        EXPECT_NE(report.find(name), std::string::npos) << name;
+    EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"SAMPLE.CRD", "SAMPLE.KEY", "SAMPLE.RPD",
+                                                                 "index.txt", "report.txt"}));
 }
 
 } // namespace

@@ -161,3 +161,57 @@ TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry) {
 }
 
 } // namespace
+
+namespace {
+
+// A text of the program's characters as the screen dump shows it (UTF-8).
+std::string shown(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; p++) cp437_append_utf8(uint8_t(*p), &out);
+    return out;
+}
+
+// Each step of the dialogue names its own keys on the bottom line, whatever
+// the screen before it showed there, and leaves an empty one for the output.
+TEST_F(PrintTargetDialogue, EveryStepShowsItsOwnPromptLinesAndKeepsItsAnswers) {
+    show_top_line("ESC - Previous Menu", colours.top_line_attr);
+    show_bottom_line("\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection", colours.bottom_line_attr);
+    std::vector<std::string> screens;
+    // Printer, No to the setup, the starting page; then a text file.
+    PrintTarget target = run_dialogue({'1', KEY_ENTER, KEY_ENTER, KEY_ENTER}, &screens);
+    ASSERT_TRUE(is_printer(target));
+    ASSERT_EQ(screens.size(), 4u);
+    struct Step {
+        const char* bottom;
+        const char* shown; // what the window holds at that key
+    };
+    const Step printer_steps[] = {
+        {CHOICE_KEYS_LINE, " Where should file be printed?"},
+        {CHOICE_KEYS_LINE, "   1 - Printer"},
+        {YES_NO_KEYS_LINE, " Check printer setup? No"},
+        // The answer stays beside its question once the next one is asked.
+        {FIELD_KEYS_LINE, " Check printer setup? No"},
+    };
+    for (size_t i = 0; i < screens.size(); i++) {
+        SCOPED_TRACE(i);
+        const std::string& screen = screens[i];
+        std::string bottom = screen.substr(screen.rfind('\n') + 1);
+        EXPECT_NE(bottom.find(shown(printer_steps[i].bottom)), std::string::npos) << screen;
+        EXPECT_EQ(bottom.find("F9 - Peek"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("ESC - Previous Menu"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(printer_steps[i].shown), std::string::npos) << screen;
+    }
+    EXPECT_NE(screens[3].find(" Starting page number:1"), std::string::npos) << screens[3];
+    EXPECT_EQ(screen_row(24).find("RTN"), std::string::npos) << screen_row(24);
+
+    // The text file's name: ESC cancels there, which the top line says.
+    print_channel.page_number_column = 0;
+    target = run_dialogue({'2', KEY_ENTER, KEY_ESC}, &screens);
+    EXPECT_FALSE(is_print_target(target));
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_NE(screens[2].find("ESC - Cancel Printing"), std::string::npos) << screens[2];
+    EXPECT_NE(screens[2].find(FIELD_KEYS_LINE), std::string::npos) << screens[2];
+    EXPECT_EQ(screen_row(0).find("ESC - Cancel Printing"), std::string::npos) << screen_row(0);
+}
+
+} // namespace

@@ -116,7 +116,7 @@ TEST_F(PrinterSetupFile, MissingOrShortFileFallsBackToAscii) {
 
     // A name that cannot have ".set" added is refused like a missing file.
     std::string long_name(69, 'N');
-    EXPECT_TRUE(load_showing(long_name.c_str(), "Can't open printer setup file (NNNN"));
+    EXPECT_TRUE(load_showing(long_name.c_str(), "(" + long_name + ")"));
     EXPECT_TRUE(table_is_ascii_only());
 }
 

@@ -79,11 +79,31 @@ TEST_F(EntryFieldTest, KeysEditTheTextAndEndTheField) {
          "ab",
          5,
          false,
-         {KEY_F2, KEY_PGDN, 200, 7, KEY_ENTER},
+         {KEY_F2, KEY_PGDN, CONSOLE_KEY_NO_CHARACTER, 7, 255, 256 + 0x81, KEY_ENTER},
          "ab",
          KEY_ENTER,
-         4,
+         6,
          false},
+        // The code page's letters and signs beyond ASCII are typed like any
+        // other (ü ë Å ñ, a box line, the top and bottom of the range).
+        {"letters beyond ASCII",
+         "",
+         10,
+         false,
+         {'M', 0x81, 'l', 0x89, 0x8F, 0xA4, 0xC4, 128, 254, KEY_ENTER},
+         "M\x81l\x89\x8F\xA4\xC4\x80\xFE",
+         KEY_ENTER,
+         0,
+         true},
+        {"a letter beyond ASCII inserted",
+         "Mller",
+         8,
+         true,
+         {KEY_RIGHT, 0x81, KEY_ENTER},
+         "M\x81ller",
+         KEY_ENTER,
+         0,
+         true},
         {"a long text is cut", "abcdefgh", 5, false, {'x', KEY_ENTER}, "xbcde", KEY_ENTER, 0, true},
         {"tab ends as enter", "ab", 5, false, {KEY_TAB}, "ab", KEY_ENTER, 0, false},
         {"shift+tab ends as up", "ab", 5, false, {KEY_SHIFT_TAB}, "ab", KEY_UP, 0, false},
@@ -168,11 +188,11 @@ TEST_F(EntryFieldTest, FileNameFieldsTakeOnlyFileNameCharacters) {
     file_name_chars = true;
     char text[FIELD_MAX_WIDTH + 1] = "";
     FlowResult r = run_flow([&] { edit_field(0, 0, text, 20, colours.entry_attr); },
-                            {'A', 'z', '9', '_', '!', '-', '#', '$',  '%', '&',      '\'',
-                             '(', ')', '*', '.', ' ', '?', '/', '\\', ':', KEY_ENTER});
+                            {'A', 'z', '9', '_', '!', '-', '#',  '$', '%',  '&',  '\'',     '(',
+                             ')', '*', '.', ' ', '?', '/', '\\', ':', 0x81, 0x8E, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_STREQ(text, "Az9_!-#$%&'()");
-    EXPECT_EQ(vconsole_tones(), std::vector<int>(7, REFUSAL_TONE));
+    EXPECT_EQ(vconsole_tones(), std::vector<int>(9, REFUSAL_TONE)); // no letter beyond ASCII either
 }
 
 TEST_F(EntryFieldTest, CursorAfterAFieldAtTheRightSideStaysOnItsLine) {
@@ -190,6 +210,38 @@ TEST_F(EntryFieldTest, CursorAfterAFieldAtTheRightSideStaysOnItsLine) {
     EXPECT_STREQ(text, "abcd");
     EXPECT_EQ(current_window->scroll, 0);
     EXPECT_EQ(screen_text(9, 35, 5), "abcd ");
+}
+
+// A field of the card image left empty is drawn as the image draws an empty
+// field, underscores; one that holds text shows it, blanks after it.
+TEST_F(EntryFieldTest, FormFieldLeftEmptyShowsUnderscoresAgain) {
+    struct Case {
+        const char* name;
+        const char* initial;
+        std::vector<int> keys;
+        const char* shown; // the 6 cells of the field afterwards
+    };
+    const Case cases[] = {
+        {"passed over", "", {KEY_ENTER}, "______"},
+        {"left with Up", "", {KEY_UP}, "______"},
+        {"emptied", "ab", {KEY_DEL, KEY_DEL, KEY_ENTER}, "______"},
+        {"typed", "", {'x', 'y', KEY_ENTER}, "xy    "},
+        {"kept", "abc", {KEY_DOWN}, "abc   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_form();
+        move_to(1, 3);
+        put_text("______", colours.text_attr); // as the image shows an empty field
+        char text[8];
+        std::strcpy(text, c.initial);
+        text_changed = false;
+        FlowResult r = run_flow([&] { edit_form_field(1, 3, text, 6, colours.entry_attr); }, c.keys);
+        ASSERT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(screen_text(7, 14, 6), c.shown);
+        EXPECT_EQ(screen_attr(7, 14), colours.text_attr);
+        close_window();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cards/desk_fixture.h"
+#include "cardform/cardform.h"
 
 using namespace kinfolio;
 
@@ -336,6 +337,27 @@ TEST_F(TextEditorTest, InsertModeCarriesOverToTheNextEditing) {
     EXPECT_STREQ(buffer, "Xabc");
 }
 
+// Letters beyond ASCII are typed as their code page bytes, shown and kept.
+// The byte of è (138) is the stored text's second line end, and a character
+// outside the code page has no byte: both are refused.
+TEST_F(TextEditorTest, TakesTheCodePagesLettersAndRefusesTheLineEndByte) {
+    open_editor_window();
+    Edited e = edit("", {'Z', 'o', 0x89, ' ', 0x8E, 0xA4, 0xE1, 0xFE, 128, 138, CONSOLE_KEY_NO_CHARACTER, 255,
+                         256 + 0x81, KEY_ESC});
+    EXPECT_EQ(e.text, "Zo\x89 \x8E\xA4\xE1\xFE\x80");
+    EXPECT_TRUE(text_changed);
+    EXPECT_EQ(vconsole_tones(), std::vector<int>(2, REFUSAL_TONE));
+    EXPECT_EQ(screen_text(4, 3, 10), "Zo\x89 \x8E\xA4\xE1\xFE\x80 ");
+    close_window();
+
+    // In insert mode too, and after a line break the byte stays a letter.
+    open_editor_window();
+    e = edit("ab\ncd", {KEY_DOWN, 0x81, KEY_ENTER, 0x94, KEY_ESC}, true);
+    EXPECT_EQ(e.text, "ab\n\x81\n\x94"
+                      "cd");
+    close_window();
+}
+
 TEST_F(TextEditorTest, TextIsWrittenBackAsItWasLoaded) {
     struct Case {
         const char* initial;
@@ -493,7 +515,9 @@ TEST_F(TextEditorTest, RandomKeysKeepTheLinesSound) {
             r = run_flow(
                 [max_length] {
                     editor_reflow(false);
-                    editor_write_buffer(buffer, max_length);
+                    CallerBuffer caller = {buffer, max_length};
+                    editor_write_back(
+                        {buffer, static_cast<size_t>(max_length), write_back_caller_buffer, &caller});
                 },
                 {});
             EXPECT_FALSE(r.keys_ran_out) << r.screen;
@@ -538,7 +562,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     editor_insert = true;
     std::vector<int> keys = std::vector<int>{KEY_END} + typed(" " + words) + std::vector<int>{KEY_ESC};
     int key = 0;
-    run_ok([&] { key = edit_text(0, 0, const_cast<char*>(card_comments(&card->card)), 0); }, keys);
+    run_ok([&] { key = edit_card_comments(0, 0); }, keys);
     EXPECT_EQ(key, KEY_ESC);
     EXPECT_TRUE(text_changed);
     EXPECT_GE(card_entry_expansion_count(card), 3);
@@ -578,7 +602,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
 
     // Shorter comments give the room back and keep the card sound.
     std::vector<int> cut = std::vector<int>{127} + repeat(30, 127) + std::vector<int>{KEY_ESC};
-    run_ok([&] { edit_text(0, 0, const_cast<char*>(card_comments(&card->card)), 0); }, cut);
+    run_ok([&] { edit_card_comments(0, 0); }, cut);
     EXPECT_STREQ(card_comments(&card->card), "");
     EXPECT_EQ(card_area_used(&card->card), at);
     EXPECT_TRUE(check_card_layout(&card->card, why, sizeof why)) << why;

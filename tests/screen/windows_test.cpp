@@ -4,6 +4,7 @@
 
 #include "files/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -101,11 +102,10 @@ struct MessageBoxCase {
 };
 
 TEST_F(WindowTest, MessageBoxWidthPlaceAndPrompt) {
-    const std::string long_text(100, 'x');
     const MessageBoxCase cases[] = {
         {"Ten chars!", 31, "Ten chars!"},
         {std::string(40, 'a'), 42, std::string(40, 'a')},
-        {long_text, 78, std::string(76, 'x')},
+        {std::string(76, 'x'), 78, std::string(76, 'x')},
     };
     for (const MessageBoxCase& c : cases) {
         SCOPED_TRACE(c.width);
@@ -137,6 +137,98 @@ TEST_F(WindowTest, MessageBoxTakesAnyKeyWholeAndPutsTheScreenBack) {
     EXPECT_EQ(key, KEY_ALT_M); // no hot keys inside the box
     EXPECT_EQ(message_box_level, 0);
     expect_same_screen(before, snapshot());
+}
+
+// A text longer than a row of the box.
+struct LongTextCase {
+    const char* name;
+    int mode;                      // 0: message_box, else the wait box mode
+    std::string text;              // as formatted
+    std::vector<std::string> rows; // the rows of text the box shows from row 11
+};
+
+// A text longer than a row wraps at the last blank that fits (inside a word
+// when none does) and the box grows downwards; what cannot be shown at all
+// ends in "...". Nothing is cut silently, and taking the box down puts back
+// every row it covered.
+TEST_F(WindowTest, LongTextsWrapOntoMoreRowsAndACutShows) {
+    const std::string loops = "Free card list damaged (card # 5 comes twice: the list loops) - it is cleared";
+    std::string words;
+    for (int i = 0; i < 40; i++) words += "word" + std::to_string(i % 10) + " "; // 240 characters
+    std::string longest;
+    for (int i = 0; i < 60; i++) longest += "abcd "; // 300 characters
+    const LongTextCase cases[] = {
+        {"the loop message",
+         0,
+         loops,
+         {"Free card list damaged (card # 5 comes twice: the list loops) - it is", "cleared"}},
+        {"no blank to break at", 0, std::string(100, 'x'), {std::string(76, 'x'), std::string(24, 'x')}},
+        {"four rows of words",
+         0,
+         words,
+         {words.substr(0, 71), words.substr(72, 71), words.substr(144, 71), words.substr(216, 23)}},
+        {"longer than the text buffer",
+         0,
+         longest,
+         {longest.substr(0, 74), longest.substr(75, 74), longest.substr(150, 74),
+          longest.substr(225, 24) + "..."}},
+        {"a question",
+         7,
+         loops,
+         {"Free card list damaged (card # 5 comes twice: the list loops) - it is", "cleared"}},
+        {"work in progress", 2, std::string(90, 'w'), {std::string(76, 'w'), std::string(14, 'w')}},
+    };
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness_reset();
+        screen_init();
+        fill_pattern();
+        Snapshot before = snapshot();
+        size_t widest = 0;
+        for (const std::string& row : c.rows) widest = std::max(widest, row.size());
+        int width = int(widest) + (c.mode >= 6 ? 5 : 2);
+        if (width < 31) width = 31;
+        int left = (80 - width) / 2;
+        int right = left + width - 1;
+        int bottom = 10 + int(c.rows.size()) + 2;
+        FlowResult r;
+        if (c.mode == 0) {
+            r = run_flow([&] { message_box("%s", c.text.c_str()); }, {});
+            EXPECT_TRUE(r.keys_ran_out);
+        } else {
+            wait_box(c.mode, "%s", c.text.c_str());
+        }
+        EXPECT_EQ(cells(10, left, right), "\xC9" + run_of(width - 2, 0xCD) + "\xBB");
+        for (size_t i = 0; i < c.rows.size(); i++) {
+            int row = 11 + int(i);
+            EXPECT_EQ(cells(row, left, left), "\xBA") << row;
+            std::string shown = c.rows[i] + std::string(size_t(width - 2) - c.rows[i].size(), ' ');
+            EXPECT_EQ(screen_text(row, left + 1, width - 2), shown) << row;
+            EXPECT_EQ(cells(row, right, right), "\xBA") << row;
+        }
+        if (c.mode == 0) {
+            EXPECT_EQ(screen_text(bottom - 1, (width - 31) / 2 + left + 1, 29),
+                      "--Press any key to continue--");
+        } else if (c.mode == 2) {
+            EXPECT_EQ(screen_text(bottom - 1, (width - 15) / 2 + left + 1, 15), "--Please Wait--");
+        } else {
+            // The answer goes right after the last row, inside the box.
+            int row = 0, col = 0;
+            get_cell_pos(&row, &col);
+            EXPECT_EQ(row, bottom - 2);
+            EXPECT_EQ(col, left + 1 + int(c.rows.back().size()));
+            EXPECT_LE(col + 3, right);
+        }
+        EXPECT_EQ(cells(bottom, left, right), "\xC8" + run_of(width - 2, 0xCD) + "\xBC");
+        if (c.mode == 0) {
+            // The flow stopped at the box's key: the same box again, over
+            // itself, takes the key and puts back what lay under the first.
+            run_flow([&] { message_box("%s", c.text.c_str()); }, {KEY_ENTER});
+        } else {
+            wait_box(0);
+        }
+        expect_same_screen(before, snapshot());
+    }
 }
 
 struct WaitBoxCase {

@@ -100,4 +100,32 @@ TEST_F(YesNoTest, NextFieldIndex) {
         EXPECT_EQ(next_field_index(c.key, c.index), c.want) << c.key << " " << c.index;
 }
 
+// An answer asked for at the window's cursor stays when the window's next
+// text begins a new line there: the cursor stands after the answer.
+TEST_F(YesNoTest, AnswerStaysWhenTheNextQuestionFollows) {
+    open_window(ScreenRect{10, 5, 50, 15});
+    put_text("\n Check printer setup? ", colours.text_attr);
+    int answer = 0;
+    FlowResult r = run_flow(
+        [&] {
+            ask_yes_no('N', &answer);
+            put_text("\n Starting page number:", colours.text_attr);
+        },
+        {KEY_ENTER});
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(screen_text(7, 11, 24), " Check printer setup? No");
+    EXPECT_EQ(screen_text(8, 11, 22), " Starting page number:");
+
+    // A question written elsewhere (a message box's) leaves the cursor alone.
+    move_to(4, 2);
+    set_cell_pos(30, 12);
+    r = run_flow([&] { ask_yes_no('Y', &answer); }, {KEY_ENTER});
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    int line, col;
+    get_position(&line, &col);
+    EXPECT_EQ(line, 4);
+    EXPECT_EQ(col, 2);
+    close_window();
+}
+
 } // namespace

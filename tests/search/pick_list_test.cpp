@@ -1,6 +1,7 @@
 // The scrolling card list over the desk and over card numbers, in a window of
 // ten lines.
 #include "search/search_fixture.h"
+#include "search/search.h"
 
 using namespace kinfolio;
 

@@ -1,6 +1,7 @@
 // Naming a card through the search menu: by number, by full name, by first
 // name and from the desk, in choosing mode and in report mode.
 #include "search/search_fixture.h"
+#include "search/search.h"
 
 using namespace kinfolio;
 

@@ -86,24 +86,87 @@ TEST_P(TerminalKeys, ArriveAsPcKeyCodes) {
     EXPECT_EQ(s.tmux.exit_code(), 0);
 }
 
-// tmux sends Home and End as its own terminal type names them, which xterm's
-// description does not: there they are keys the description does not know, and
-// are dropped rather than read as ESC and characters.
-TEST(TerminalKeys, HomeAndEndAsTheTerminalTypeNamesThem) {
+// tmux sends the editing keys and F1-F4 in its own forms (Home ESC [1~, F1
+// ESC OP) whatever TERM says; xterm's description names Home ESC OH, the linux
+// console's names F1 ESC [[A, vt100's names no Home at all. Every key arrives
+// under every TERM, with its modifiers, and F12 still asks for a screen print.
+TEST(TerminalKeys, EditingAndFunctionKeysArriveWhateverTermNamesThem) {
+    for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        Session s;
+        ASSERT_TRUE(s.start(term));
+        ASSERT_TRUE(s.ready()) << s.tmux.capture();
+        EXPECT_EQ(s.press({"Home", "End", "IC", "DC", "PPage", "NPage", "Up", "Left", "BTab", "F1",
+                           "F2",   "F3",  "F4", "F5", "F6",    "F7",    "F8", "F9",   "F10",  "F11"}),
+                  (std::vector<int>{327, 335, 338, 339, 329, 337, 328, 331, 271, 315,
+                                    316, 317, 318, 319, 320, 321, 322, 323, 324, 389}))
+            << s.tmux.capture();
+        EXPECT_EQ(s.press({"C-Left", "C-Home", "C-End", "C-PPage", "M-Up", "S-F1", "C-F2", "M-F3", "S-Home",
+                           "M-p"}),
+                  (std::vector<int>{371, 375, 373, 388, 408, 340, 351, 362, 327, 281}))
+            << s.tmux.capture();
+        EXPECT_EQ(s.press({"Escape"}), std::vector<int>{27}) << s.tmux.capture();
+        s.tmux.send_keys({"F12"});
+        EXPECT_TRUE(s.tmux.wait_for("print request")) << s.tmux.capture();
+    }
+}
+
+// Sends the bytes (hex, as "1b 5b 41") in one write.
+void send_bytes(Tmux& tmux, const std::string& hex) {
+    tmux.run("send-keys -t kf -H " + hex);
+}
+
+// Forms tmux itself never sends, as other terminals do, and typed text as
+// bytes: the code page's letters arrive as its bytes, a character it lacks
+// and every broken piece of UTF-8 as the refusal code 256, and the key after
+// a broken piece is never lost.
+TEST(TerminalKeys, OtherTerminalsFormsAndTypedTextAsBytes) {
     const struct {
-        const char* term;
+        const char* name;
+        const char* lang;
+        std::vector<std::string> writes; // each one write of bytes
         std::vector<int> expected;
     } cases[] = {
-        {"tmux-256color", {327, 335, 'x'}},
-        {"xterm-256color", {'x'}},
+        {"linux console F1 F5 and keypad 5",
+         "C.UTF-8",
+         {"1b 5b 5b 41", "1b 5b 5b 45", "1b 5b 47"},
+         {315, 319, 332}},
+        {"rxvt Home End Ctrl+Insert Ctrl+Left",
+         "C.UTF-8",
+         {"1b 5b 37 7e", "1b 5b 38 7e", "1b 5b 32 5e", "1b 4f 64"},
+         {327, 335, 402, 371}},
+        // The keypad's corners are named by xterm's description (Oy the upper
+        // right, Page Up); its digits in between are not.
+        {"xterm Home in both modes, the keypad in application mode",
+         "C.UTF-8",
+         {"1b 4f 48", "1b 5b 48", "1b 4f 70", "1b 4f 74", "1b 4f 79", "1b 4f 4d"},
+         {327, 327, '0', '4', 329, 13}},
+        {"an unknown sequence is dropped whole, Alt+O stays",
+         "C.UTF-8",
+         {"1b 4f", "1b 5b 31 3b 39 41 79"},
+         {280, 'y'}},
+        {"letters as UTF-8",
+         "C.UTF-8",
+         {"4d c3 bc", "c3 ab c3 85 c3 b1 e2 94 80"},
+         {'M', 0x81, 0x89, 0x8F, 0xA4, 0xC4}},
+        {"characters the code page lacks", "C.UTF-8", {"e4 b8 ad", "c5 93 78"}, {256, 256, 'x'}},
+        {"broken UTF-8 in one write with the keys after it",
+         "C.UTF-8",
+         {"c3 78 c0 af 79 ed a0 80 7a c3 1b 5b 41 ff 77"},
+         {256, 'x', 256, 256, 'y', 256, 256, 256, 'z', 256, 328, 256, 'w'}},
+        {"an ASCII locale reads UTF-8", "C", {"c3 bc", "fc 78"}, {0x81, 256, 'x'}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Session s;
-        ASSERT_TRUE(s.start(c.term));
+        ASSERT_TRUE(s.start("xterm-256color", "", {{"LANG", c.lang}, {"LC_ALL", c.lang}}));
         ASSERT_TRUE(s.ready()) << s.tmux.capture();
-        s.tmux.send_keys({"Home", "End", "x"});
-        ASSERT_TRUE(s.tmux.wait_for("code 120")) << c.term << "\n" << s.tmux.capture();
-        EXPECT_EQ(logged_codes(s.tmux), c.expected) << c.term;
+        for (const std::string& write : c.writes) send_bytes(s.tmux, write);
+        send_bytes(s.tmux, "7e"); // ~: the last code
+        ASSERT_TRUE(s.tmux.wait_for(": code 126")) << s.tmux.capture();
+        std::vector<int> codes = logged_codes(s.tmux);
+        codes.pop_back();
+        EXPECT_EQ(codes, c.expected) << s.tmux.capture();
     }
 }
 

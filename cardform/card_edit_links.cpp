@@ -1,0 +1,120 @@
+// The relationship rows of the card form: the spouse pairs, the parent lines
+// and the child pairs, each first asked "<- Is this entry OK? " and on No
+// handed to the link operations; and the offers to add one more member on
+// the line after the last of each group.
+#include "cardform/cardform.h"
+
+#include "cards/cards.h"
+#include "links/links.h"
+#include "screen/screen.h"
+
+#include <cassert>
+
+namespace kinfolio {
+
+// Redraws the card from `line`, or from the window's first visible line when
+// that is later.
+static void redraw_from(int line) {
+    int first_visible = current_window->scroll;
+    draw_card_image(line > first_visible ? line : first_visible);
+}
+
+int edit_spouse_row(int n) {
+    int k = n - first_spouse_line();
+    if (k % 2 == 1) return MOVE_LINE_UP;
+    int i = k / 2;
+    int answer = confirm_entry(n);
+    if (answer != 'N') return answer == KEY_UP ? KEY_UP : MOVE_PAIR_DOWN;
+
+    int choice = confirm_delete_link();
+    if (choice == 'Y') {
+        remove_spouse_link(current_card, i);
+        close_window();
+        redraw_from(first_spouse_line());
+        return MOVE_LINE_UP;
+    }
+    if (choice == 'N') {
+        clear_window();
+        edit_marriage(spouse_link_offset(&current_card->card, i), current_card);
+    }
+    close_window();
+    redraw_from(first_spouse_line());
+    return MOVE_PAIR_DOWN;
+}
+
+int edit_parent_row(int n) {
+    int answer = confirm_entry(n);
+    if (answer != 'N') return answer;
+    int result = remove_parent_link(current_card, n - first_parent_line());
+    draw_card_image(first_parent_line());
+    return result == 'Y' ? MOVE_SAME_LINE : 'Y';
+}
+
+int edit_child_row(int n) {
+    int answer = confirm_entry(n);
+    if (answer != 'N') return answer;
+    int k = n - first_child_line();
+    if (k % 2 == 0) {
+        int result = remove_child_link(current_card, k / 2);
+        draw_card_image(first_parent_line());
+        return result == 'Y' ? MOVE_SAME_LINE : 'Y';
+    }
+
+    open_window(CONFIRM_WINDOW);
+    put_text("\nChanges will affect both cards", colours.text_attr);
+    put_text("\n\nDo you wish to revise the birth date? ", colours.text_attr);
+    int revise = 'N';
+    ask_yes_no('N', &revise);
+    close_window();
+    if (revise != 'Y') return 'Y';
+    KinLink link;
+    if (child_link_read(&current_card->card, k / 2, &link)) edit_child_birth(&link, n);
+    redraw_from(first_child_line());
+    return MOVE_PAIR_DOWN;
+}
+
+// The offer to add a member of `kind`: the dialogue of the link operations,
+// then the links. Returns 1 when a member was added, else 0; *key receives the
+// key that ended the dialogue.
+static int offer_member(int kind, int count, int* key) {
+    DeskEntry* card = current_card;
+    DeskEntry* member = add_member(count > 0, kind, key);
+    // Picking or creating the member works through the card screens; the
+    // form goes on with its own card.
+    current_card = card;
+    if (member != nullptr) link_new_member(kind, member);
+    close_window();
+    return member != nullptr;
+}
+
+int offer_new_spouse() {
+    int key = 0;
+    if (offer_member(MEMBER_SPOUSE, card_spouse_count(&current_card->card), &key)) {
+        redraw_from(first_spouse_line());
+        return MOVE_PAIR_DOWN;
+    }
+    if (key == KEY_UP || key == KEY_ESC) return key;
+    return -1;
+}
+
+int offer_new_parent() {
+    int key = 0;
+    if (offer_member(MEMBER_PARENT, card_parent_count(&current_card->card), &key)) {
+        draw_card_image(first_parent_line());
+        return KEY_ENTER;
+    }
+    if (key == KEY_UP || key == KEY_ESC) return key;
+    return -1;
+}
+
+int offer_new_child() {
+    int key = 0;
+    if (offer_member(MEMBER_CHILD, card_child_count(&current_card->card), &key)) {
+        redraw_from(first_child_line());
+        return key == KEY_UP ? KEY_UP : MOVE_PAIR_DOWN;
+    }
+    if (key == KEY_UP || key == KEY_ESC) return key;
+    return KEY_DOWN;
+}
+
+} // namespace kinfolio

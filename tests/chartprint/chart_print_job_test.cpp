@@ -1,0 +1,179 @@
+// F10 on the chart screen: the chart shown goes through the destination
+// dialogue into a text file, laid out exactly as a report of that one chart
+// prints it, and the chart comes back on the screen afterwards.
+#include "charts/charts_fixture.h"
+
+#include "reports/reports.h"
+
+using namespace kinfolio;
+
+namespace {
+
+// The keys of the destination dialogue that print into a new text file
+// without translation (after the starting page number, when one is asked).
+std::vector<int> into_text_file(const std::string& name, bool page_number) {
+    std::vector<int> keys = {'2', KEY_ENTER};
+    if (page_number) keys.push_back(KEY_ENTER);
+    keys.insert(keys.end(), name.begin(), name.end());
+    keys.insert(keys.end(), {KEY_ENTER, '1', KEY_ENTER});
+    return keys;
+}
+
+std::string shown(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; p++) cp437_append_utf8(uint8_t(*p), &out);
+    return out;
+}
+
+std::string bottom_row(const std::string& screen) {
+    return screen.substr(screen.rfind('\n') + 1);
+}
+
+// Ann (1) with her parents John (2) and Mary (3), married; John's parents
+// Old (4) and Jane (5); Ann's daughter Kid (6). Nobody beyond them has
+// parents or children, so a report of one chart continues nowhere.
+class ChartPrintJob : public ChartsTest {
+public:
+    void SetUp() override {
+        ChartsTest::SetUp();
+        print_channel_reset();
+        report_free();
+        ann = person("Smith,Ann", 1900, 1970);
+        int john = person("Smith,John", 1870, 1940);
+        int mary = person("Brown,Mary", 1875);
+        int old = person("Smith,Old", 1840, 1900);
+        int jane = person("Green,Jane");
+        int kid = person("Smith,Kid", 1930);
+        parent_of(ann, john);
+        parent_of(ann, mary);
+        parent_of(john, old);
+        parent_of(john, jane);
+        married(john, mary);
+        parent_of(kid, ann);
+    }
+    void TearDown() override {
+        report_free();
+        chart_list_free(&continuation_list);
+        chart_list_free(&printed_list);
+        report_list_clear();
+        print_channel_reset();
+        ChartsTest::TearDown();
+    }
+
+    // Runs fn with the keys; every key read. Printing polls the keyboard for
+    // ESC and so takes any key typed ahead: a flow that prints is left
+    // waiting for the key after the job (ran_out true), and its windows are
+    // closed here.
+    std::vector<std::string> run(const std::function<void()>& fn, const std::vector<int>& keys, bool ran_out,
+                                 std::string* last = nullptr) {
+        std::vector<std::string> screens;
+        FlowResult r = run_flow_watching(fn, keys, &screens);
+        EXPECT_EQ(r.keys_ran_out, ran_out) << r.screen;
+        EXPECT_EQ(r.keys_left, 0u) << r.screen;
+        if (last != nullptr) *last = r.screen;
+        while (window_top > 0) close_window();
+        wait_box(0);
+        return screens;
+    }
+
+    // The chart of Ann printed as a report of that one chart prints it.
+    std::string report_of_one_chart(int type, int generations, int format, const std::string& file) {
+        EXPECT_TRUE(report_ensure());
+        ChartSetup* chart = &report_charts[report_chart_count++];
+        chart_set_type(chart, type);
+        chart->generations = int16_t(generations);
+        chart->generations_per_page = int16_t(generations);
+        chart_set_format(chart, format);
+        chart_set_lpi(chart, printer_settings.lpi_index);
+        chart->subject = summary_of(ann);
+        std::string last;
+        run(
+            [] {
+                open_window(ScreenRect{18, 5, 76, 22});
+                print_full_report();
+            },
+            into_text_file(file, true), true, &last);
+        EXPECT_NE(last.find("Done Processing Reports"), std::string::npos) << last;
+        // The key after that message closes the file: close it here.
+        for (int i = 0; i < tracked_count; i++)
+            if (file == tracked_files[i].path && tracked_files[i].stream != nullptr) {
+                guarded_stream_close(tracked_files[i].stream);
+                break;
+            }
+        return work.read(file);
+    }
+
+    int ann = 0;
+};
+
+TEST_F(ChartPrintJob, F10PrintsTheChartShownAsAReportOfItPrintsIt) {
+    struct Case {
+        int chart_key;
+        int type;
+        int generations; // the screen's
+        int format;      // the narrowest that holds the chart at the default width
+        const char* bottom_line;
+        const char* dialogue_title;
+        std::vector<const char*> printed; // some lines of the file
+    };
+    const Case cases[] = {
+        {KEY_F7,
+         CHART_PEDIGREE,
+         3,
+         1,
+         "F7 Anc  F8 Dec  F9 Peek  F10 Print  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select",
+         "Print Ancestor Chart",
+         {" CHART 1\r\n", "Smith,Ann", "Smith,Old", "Green,Jane", "Brown,Mary",
+          "Birth   Date:  __ ___ 1840"}},
+        {KEY_F8,
+         CHART_DESCENDANT,
+         4,
+         0,
+         "F7 Ancst   F8 Decnd   F9 - Peek   F10 - Print   \x19 Down   \x18 Up   RTN Select",
+         "Print Descendant Chart",
+         {" CHART 1\r\n", "  Smith,Ann (1900 - 1970)  #0001", "Smith,Kid (1930 - )  #0006"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialogue_title);
+        report_free();
+        CardSummary subject = summary_of(ann);
+        std::vector<int> keys = {KEY_F10};
+        const std::string file = std::string(c.dialogue_title).substr(6, 3) + ".TXT"; // ANC.TXT, DES.TXT
+        std::vector<int> dialogue = into_text_file(file, false);
+        keys.insert(keys.end(), dialogue.begin(), dialogue.end());
+        std::string last;
+        std::vector<std::string> screens =
+            run([&] { show_family_chart(&subject, c.chart_key); }, keys, true, &last);
+        ASSERT_EQ(screens.size(), keys.size());
+        // The chart names F10; the dialogue shows its own keys in its own window.
+        EXPECT_NE(bottom_row(screens[0]).find(shown(c.bottom_line)), std::string::npos) << screens[0];
+        EXPECT_NE(screens[1].find(c.dialogue_title), std::string::npos) << screens[1];
+        EXPECT_NE(bottom_row(screens[1]).find(shown(CHOICE_KEYS_LINE)), std::string::npos) << screens[1];
+        EXPECT_EQ(bottom_row(screens[1]).find("F10"), std::string::npos) << screens[1];
+        // Back on the chart of the same person afterwards, waiting for a key.
+        EXPECT_NE(bottom_row(last).find(shown(c.bottom_line)), std::string::npos) << last;
+        EXPECT_NE(last.find("of Smith,Ann"), std::string::npos) << last;
+        EXPECT_EQ(last.find(c.dialogue_title), std::string::npos) << last;
+        free_chart_tree();
+
+        std::string chart = work.read(file);
+        for (const char* line : c.printed)
+            EXPECT_NE(chart.find(line), std::string::npos) << line << "\n" << chart;
+        report_free();
+        EXPECT_EQ(chart, report_of_one_chart(c.type, c.generations, c.format, "REPORT" + file));
+    }
+}
+
+TEST_F(ChartPrintJob, CancelledPrintLeavesNoFileAndTheChartAsItWas) {
+    CardSummary subject = summary_of(ann);
+    // F10, Return on the highlighted Cancel, then Return on the first parent.
+    std::vector<std::string> screens =
+        run([&] { show_family_chart(&subject, KEY_F7); }, {KEY_F10, KEY_ENTER, KEY_ENTER}, false);
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_NE(screens[2].find("Ancestors of Smith,Ann"), std::string::npos) << screens[2];
+    EXPECT_STREQ(subject.name, "Smith,John");
+    EXPECT_EQ(window_top, 0);
+    EXPECT_TRUE(work.read("CHART.TXT").empty());
+}
+
+} // namespace
