@@ -5,6 +5,7 @@
 // read back into plain records the tests compare.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
