@@ -448,7 +448,6 @@ TEST_F(SampleFilesTest, ALongCommentLineIsSplitWithConc) {
 
 } // namespace
 
-
 namespace {
 
 // A file of `persons` persons in couples, each with a note long enough for an
@@ -497,6 +496,34 @@ TEST_F(KilledImportTest, AnImportKilledWhileWritingLeavesNoPairAndTheNextOneSucc
     EXPECT_FALSE(tmp.exists("~BIG.CRD"));
     EXPECT_FALSE(tmp.exists("~BIG.KEY"));
     check_pair("BIG");
+}
+
+} // namespace
+
+namespace {
+
+class DamagedPairTest : public GedcomTest {};
+
+TEST_F(DamagedPairTest, ExportOfADamagedCardStopsWithItsMessageAndLeavesNothing) {
+    import_sample("family.ged", "FAM");
+    // Card 4's names block claims more bytes than its names hold.
+    patch("FAM.CRD", 610 + 505 * 4 + CARD_NAMES_LENGTH_AT, std::string(1, char(250)));
+    KingedRun run = kinged("export FAM out.ged");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(contains(run.err, "Card # 4 is damaged")) << run.err;
+    EXPECT_FALSE(tmp.exists("out.ged"));
+    EXPECT_FALSE(tmp.exists("out.ged.kinged-tmp"));
+    for (const char* marker : {"00000000.tmp", "00000001.tmp", "00000002.tmp", "00000003.tmp"})
+        EXPECT_FALSE(tmp.exists(marker)) << marker;
+}
+
+TEST_F(DamagedPairTest, ExpansionRecordsCountTowardsTheCardFileLimit) {
+    tmp.write("long.ged", long_cards(1500)); // each card takes an expansion record for its note
+    KingedRun run = kinged("import long.ged LONG");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(contains(run.out, "file refused: its 1500 persons need 3000 card records")) << run.out;
+    EXPECT_FALSE(tmp.exists("LONG.CRD"));
+    EXPECT_FALSE(tmp.exists("~LONG.CRD"));
 }
 
 } // namespace
