@@ -12,7 +12,6 @@
 #include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -184,7 +183,11 @@ void check_index(PairCheck* check) {
         check_problem(&check->report, "index: the key file is damaged (%s)", db_error_text(status));
         check->index_damaged = true;
     } else {
-        if (stamp != update_stamp) {
+        if (stamp == page_changing_stamp(update_stamp)) {
+            check_problem(&check->report, "index: marked as being changed: the program that changed it "
+                                          "did not finish saving");
+            check->index_damaged = true;
+        } else if (stamp != update_stamp) {
             check_problem(&check->report,
                           "index: stamped %lu, the card file %lu: it was not closed with these cards",
                           (unsigned long)stamp, (unsigned long)update_stamp);
