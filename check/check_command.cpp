@@ -12,7 +12,6 @@
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {

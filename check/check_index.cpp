@@ -12,7 +12,6 @@
 #include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
