@@ -128,10 +128,7 @@ int edit_card_line(int n) {
 
     // The comments: the text editor on the card's comment text, written back
     // into the card.
-    char* text = const_cast<char*>(card_comments(&current_card->card));
-    static char no_text[1];
-    no_text[0] = '\0';
-    return edit_text(comments_line() + 1, 0, text != nullptr ? text : no_text, 0);
+    return edit_card_comments(comments_line() + 1, 0);
 }
 
 } // namespace kinfolio

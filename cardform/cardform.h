@@ -47,6 +47,15 @@ int offer_new_parent();
 int offer_new_child();
 
 // ---------------------------------------------------------------------------
+// comments_edit.cpp
+
+// Edits current_card's comments with the text editor from window line `line`,
+// column `col`, the card pinned meanwhile; a changed text goes back into the
+// card, its comment area grown or shrunk to fit. KEY_ESC without a card, else
+// the key that ended the editing.
+int edit_card_comments(int line, int col);
+
+// ---------------------------------------------------------------------------
 // child_birth.cpp
 
 // Edits the birth date and place of the child a child link names, on its card,

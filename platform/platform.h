@@ -315,6 +315,12 @@ void fs_set_free_space_override(int64_t free_bytes);
 
 bool fs_current_dir(char* out, size_t n);
 bool fs_change_dir(const char* path);
+// Makes a new, empty directory of the program's own under the machine's
+// temporary directory (TMPDIR, else /tmp); its path (without a trailing "/")
+// in out. False when none can be made.
+bool fs_make_temp_dir(char* out, size_t n);
+// Removes an empty directory: 0 or -1.
+int fs_remove_dir(const char* path);
 
 // Fault injection (tests). The nth call from now (1 = the next) of the kind given
 // fails with error number `error`; with short_io a read or write instead moves

@@ -417,8 +417,9 @@ int printer_write(int byte, int port);
 void sound_bell();
 
 // ---------------------------------------------------------------------------
-// text_editor.cpp: the multi-line text editor inside the current window, over
-// a caller's buffer or the current card's comments. One editor at a time.
+// text_editor.cpp: the multi-line text editor inside the current window, over a
+// text buffer given to it, written back through the buffer's callback. One
+// editor at a time.
 
 // One line of the text being edited, held as ready-made screen cells so that a
 // line is redrawn with one copy. The end of a line's text is its last cell that
@@ -456,12 +457,28 @@ struct TextEditor {
 extern bool editor_insert;     // insert (true) or overwrite; kept between editings
 extern TextEditor text_editor; // the one editor
 
-// Edits a zero-terminated text in the current window from window line `line`,
-// column `col`. max_length 0: the text is the current card's comments and goes
-// back there (the comment area grows or shrinks to fit); otherwise `text` is the
-// caller's buffer of max_length bytes. The text is written back whenever
-// text_changed is set at the end (ESC keeps the changes). Returns KEY_ESC, or
-// KEY_UP when Up was pressed on the first line.
+// The write-back of an edited text: told the length of the text, returns where
+// it goes and in *room how many of its bytes fit there (room <= length); the
+// editor then writes exactly room bytes, without a terminating zero. nullptr
+// drops the text. It may tell the user that the text was cut.
+using TextWriteBack = char* (*)(void* context, size_t length, size_t* room);
+
+// A text given to the editor, and where it goes back.
+struct TextBuffer {
+    const char* text;         // zero-terminated within limit bytes (or cut there)
+    size_t limit;             // bytes text may be read from
+    TextWriteBack write_back; // called once at the end when the text changed
+    void* context;            // handed to write_back
+};
+
+// Edits the buffer's text in the current window from window line `line`,
+// column `col`. The text is written back whenever text_changed is set at the
+// end (ESC keeps the changes). Returns KEY_ESC, or KEY_UP when Up was pressed on
+// the first line.
+int edit_text_buffer(int line, int col, const TextBuffer& buffer);
+// The same over a caller's buffer `text` of max_length bytes (> 0), written back
+// into it; a text that does not fit is cut after "Text too long for buffer (%d
+// characters)".
 int edit_text(int line, int col, char* text, int max_length);
 // The next key for the editor: one read earlier while looking, else one from
 // the keyboard; refreshes the screen and goes on with a reflow while none
@@ -551,17 +568,20 @@ void editor_show_all();
 void editor_draw_line(const EditLine* line, int row);
 
 // ---------------------------------------------------------------------------
-// text_editor_write.cpp: the text back into the caller's buffer or the card.
+// text_editor_write.cpp: the text back through the buffer's write-back.
 
 // The length of the text the lines give: each line's characters and a newline,
 // the trailing newlines and blanks after the last character left off.
 size_t editor_text_length();
-// Writes the text into buf (max_length bytes, zero-terminated); a text that
-// does not fit is cut after "Text too long for buffer (%d characters)".
+// Hands the text to the buffer's write-back and writes it where that says.
 // Releases the lines.
-void editor_write_buffer(char* buf, int max_length);
-// Replaces the current card's comments with the text, resizing the comment
-// area. Releases the lines.
-void editor_write_comments();
+void editor_write_back(const TextBuffer& buffer);
+// The write-back into a caller's buffer: context is the buffer, of
+// max_length bytes; the text is zero-terminated there.
+struct CallerBuffer {
+    char* text;
+    int max_length;
+};
+char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 
 } // namespace kinfolio

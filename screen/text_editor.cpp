@@ -2,8 +2,8 @@
 // word wrap, insert and overwrite typing, tabs, joining and splitting of lines,
 // scrolling with the window. It loads a zero-terminated text into lines of
 // screen cells, reads keys until ESC (or Up on the first line), and writes the
-// text back when anything changed: into the caller's buffer, or into the
-// current card's comments.
+// text back when anything changed, through the write-back the caller gave with
+// the text.
 //
 // Invariants while edit_text runs:
 //   1. first is the head of the list and current one of its lines; line_index
@@ -15,8 +15,6 @@
 
 #include <cassert>
 #include <cstring>
-
-#include "cards/cards.h"
 
 namespace kinfolio {
 
@@ -46,17 +44,6 @@ int editor_get_key() {
         }
         if (!editor_refresh() && !editor_key_waiting()) console_wait_key();
     }
-}
-
-// The bytes the text may be read from: the caller's buffer, or what is left of
-// the card's buffer when the text lies inside it.
-static size_t text_limit(const char* text, int max_length) {
-    if (max_length > 0) return static_cast<size_t>(max_length);
-    const CardRecord& card = current_card->card;
-    const char* begin = reinterpret_cast<const char*>(card.bytes);
-    const char* end = begin + CARD_HEAD_SIZE + card.capacity;
-    if (text >= begin && text < end) return static_cast<size_t>(end - text);
-    return strlen(text);
 }
 
 // Fills why with the fault and answers 0.
@@ -122,25 +109,14 @@ static void editor_start(int line, int col) {
     ed.waiting_key = 0;
 }
 
-int edit_text(int line, int col, char* text, int max_length) {
-    assert(max_length >= 0);
+int edit_text_buffer(int line, int col, const TextBuffer& buffer) {
+    assert(buffer.text != nullptr && buffer.write_back != nullptr);
     // Lines left by an editing that was ended from outside (the exit path).
     editor_release();
-    DeskEntry* card = max_length == 0 ? current_card : nullptr;
-    if (max_length == 0 && !card) return KEY_ESC;
-    static char no_text[1] = "";
-    if (!text) {
-        if (!card) return KEY_ESC;
-        text = no_text; // comments the card cannot give (a damaged card): none
-    }
     editor_start(line, col);
-    // The card stays in memory while its comments are edited: the lines are
-    // drawn from the same memory, whose policy may release unpinned cards.
-    if (card) card_pin(card);
     // A text only partly loaded must not be written back over the whole one.
-    if (!editor_load(text, text_limit(text, max_length))) {
+    if (!editor_load(buffer.text, buffer.limit)) {
         editor_release();
-        if (card) card_unpin(card);
         text_changed = false;
         return KEY_ESC;
     }
@@ -160,16 +136,18 @@ int edit_text(int line, int col, char* text, int max_length) {
 
     editor_reflow(false);
     editor_show_all();
-    if (text_changed) {
-        if (card)
-            editor_write_comments();
-        else
-            editor_write_buffer(text, max_length);
-    }
+    if (text_changed) editor_write_back(buffer);
     editor_release();
-    if (card) card_unpin(card);
     set_cursor_shape(CURSOR_HIDDEN);
     return ed.exit_key;
+}
+
+int edit_text(int line, int col, char* text, int max_length) {
+    assert(max_length > 0);
+    if (text == nullptr) return KEY_ESC;
+    CallerBuffer caller = {text, max_length};
+    TextBuffer buffer = {text, static_cast<size_t>(max_length), write_back_caller_buffer, &caller};
+    return edit_text_buffer(line, col, buffer);
 }
 
 } // namespace kinfolio

@@ -1,13 +1,12 @@
 // Writing the edited text back. Each line gives its characters up to its last
 // non-blank one (a blank line gives one blank) and a newline (10); the trailing
 // newlines and blanks after the text's last character are left off. Lines are
-// written whole, however long they have grown, so that no character is lost.
-// The lines are released as they are written.
+// written whole, however long they have grown, so that no character is lost
+// (the write-back decides how much of the text fits where it goes). The lines
+// are released as they are written.
 #include "screen/screen.h"
 
 #include <cstring>
-
-#include "cards/cards.h"
 
 namespace kinfolio {
 
@@ -44,45 +43,26 @@ static void emit_text(char* out, size_t n) {
     ed.reflow_line = nullptr;
 }
 
-void editor_write_buffer(char* buf, int max_length) {
-    size_t length = editor_text_length();
-    size_t room = static_cast<size_t>(max_length - 1);
-    if (length > room) {
-        message_box("Text too long for buffer (%d characters)", max_length);
-        length = room;
+char* write_back_caller_buffer(void* context, size_t length, size_t* room) {
+    CallerBuffer* buffer = static_cast<CallerBuffer*>(context);
+    size_t fits = static_cast<size_t>(buffer->max_length - 1);
+    if (length > fits) {
+        message_box("Text too long for buffer (%d characters)", buffer->max_length);
+        length = fits;
     }
-    emit_text(buf, length);
-    buf[length] = 0;
+    buffer->text[length] = 0;
+    *room = length;
+    return buffer->text;
 }
 
-// The comment area is sized to the new text first (growing the card by as many
-// expansion records as it needs). When the card cannot grow that far, the text
-// is cut to the room the card has, and the user is told so.
-void editor_write_comments() {
-    DeskEntry* entry = current_card;
-    CardRecord* card = &entry->card;
-    int at = comments_offset(card);
-    int old_length = card_area_used(card) - at;
-    if (at < 0 || old_length < 0) {
+void editor_write_back(const TextBuffer& buffer) {
+    size_t room = 0;
+    char* out = buffer.write_back(buffer.context, editor_text_length(), &room);
+    if (out == nullptr) {
         editor_release();
         return;
     }
-    size_t total = editor_text_length();
-    int length =
-        total > static_cast<size_t>(CARD_CAPACITY_LIMIT) ? CARD_CAPACITY_LIMIT : static_cast<int>(total);
-    bool cut = length < static_cast<int>(total);
-    if (!card_area_resize(entry, at, length - old_length)) {
-        // The expansion records already added stay; fit the text into them.
-        int room = card->capacity - at - 1;
-        length = room > 0 ? room : 0;
-        cut = true;
-        if (!card_area_resize(entry, at, length - old_length)) {
-            editor_release();
-            return;
-        }
-    }
-    if (cut) message_box("Text too long for buffer (%d characters)", length);
-    emit_text(reinterpret_cast<char*>(card->bytes + CARD_HEAD_SIZE + at), static_cast<size_t>(length));
+    emit_text(out, room);
 }
 
 } // namespace kinfolio
