@@ -1,8 +1,9 @@
 // The life of a full family file, timed step by step: create a file of 2040
 // records (cards with three names each, every third card with an expansion
 // record), rebuild its index, read every card through the cache, change and
-// file 100 cards, close the pair. Prints the time of each step, the memory
-// budget in use after it, and the peak resident size of the process.
+// file 100 cards, close the pair, check it as the check command does. Prints
+// the time of each step, the memory budget in use after it, and the peak
+// resident size of the process.
 //
 // Runs on the virtual console in a fresh temporary directory:
 //     build/bench_family_file
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cards/cards.h"
+#include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -160,6 +162,18 @@ int main() {
     start = Clock::now();
     close_data_file_pair();
     report("close pair", start, "");
+
+    // 6. The whole pair checked as `kinfolio --check` checks it.
+    start = Clock::now();
+    PairCheck check;
+    if (!check_pair_paths("BENCH", &check.paths, &why)) fail("the pair cannot be named");
+    db_errors_quiet = true;
+    check_pair(&check);
+    db_errors_quiet = false;
+    if (!check.report.stopped.empty() || !check.report.problems.empty())
+        fail("the full pair does not check sound");
+    std::snprintf(detail, sizeof detail, "%d index entries", check.index_entries);
+    report("check the pair (--check)", start, detail);
 
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);

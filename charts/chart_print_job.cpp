@@ -6,9 +6,8 @@
 #include <cstring>
 
 #include "charts/charts.h"
-#include "reports/reports.h"
+#include "print/print.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

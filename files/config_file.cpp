@@ -154,11 +154,11 @@ void config_apply_image(const uint8_t* bytes, size_t n) {
 
 // Reads the configuration found first in the current directory or along the
 // PATH. The file is only read, so it may lie where the user cannot write.
-void config_read() {
+int config_read_quiet() {
     char found[256];
-    if (!find_on_path(CONFIG_FILE_NAME, found, sizeof found)) { return; }
+    if (!find_on_path(CONFIG_FILE_NAME, found, sizeof found)) { return 0; }
     int handle = guarded_open_read_only(found);
-    if (handle < 0) { return; }
+    if (handle < 0) { return 0; }
     uint8_t image[CONFIG_FILE_SIZE];
     long got = guarded_read(handle, image, COLOURS_SIZE);
     if (got < 0) { got = 0; }
@@ -168,7 +168,11 @@ void config_read() {
     }
     guarded_close(handle);
     config_apply_image(image, (size_t)got);
-    if (got != CONFIG_FILE_SIZE) { message_box("Configure - Premature End of file"); }
+    return got == CONFIG_FILE_SIZE ? 1 : -1;
+}
+
+void config_read() {
+    if (config_read_quiet() < 0) { message_box("Configure - Premature End of file"); }
 }
 
 // Writes the settings to kinfolio.cfg in the current directory.

@@ -125,6 +125,10 @@ void config_apply_image(const uint8_t* bytes, size_t n);
 // start-up). A missing file leaves the settings; a short one is reported and the
 // bytes present are used.
 void config_read();
+// The same without a word, for the commands that run without a screen: 1 when
+// the whole file was read, 0 when none was found, -1 when it was short (the
+// bytes present are used).
+int config_read_quiet();
 
 // Writes kinfolio.cfg in the current directory; failures are reported.
 void config_write();

@@ -1,10 +1,12 @@
 // Directories: the search for files by extension, free disk space, and the
-// current directory.
+// current directory, and the program's temporary directories.
 //
 // Only one search runs at a time, as on the PC: fs_search_begin lists the whole
 // directory at once, sorted by name, and fs_search_next hands the names out.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -123,6 +125,29 @@ bool fs_change_dir(const char* path) {
         return false;
     }
     return true;
+}
+
+bool fs_make_temp_dir(char* out, size_t n) {
+    if (out == nullptr || n == 0) return false;
+    const char* base = getenv("TMPDIR");
+    if (base == nullptr || base[0] == '\0') base = "/tmp";
+    int length = snprintf(out, n, "%s/kinfolio-XXXXXX", base);
+    if (length < 0 || size_t(length) >= n || mkdtemp(out) == nullptr) {
+        fs_set_last_error(errno);
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+int fs_remove_dir(const char* path) {
+    char native[PATH_MAX];
+    if (!fs_native_path(path, native, sizeof native)) return -1;
+    if (rmdir(native) != 0) {
+        fs_set_last_error(errno);
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace kinfolio

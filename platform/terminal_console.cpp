@@ -288,12 +288,8 @@ bool terminal_console_open(std::string* why, bool* monochrome) {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
-    // Bytes above 127 (typed letters in UTF-8) must reach us whole, which the
-    // library's meta mode gives; but its switching of the terminal's meta mode
-    // is dropped first: in xterm it would make Alt set the eighth bit instead of
-    // sending ESC before the key.
-    meta_on = nullptr;
-    meta_off = nullptr;
+    // Bytes above 127 (typed letters in UTF-8) must reach us whole, not with
+    // their top bit taken off.
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);

@@ -223,4 +223,20 @@ int edit_printer_field(int field, int line, int column);
 // lies in min..max.
 bool parse_paper_size(const char* text, int min, int max, int* tenths);
 
+// ---------------------------------------------------------------------------
+// page_formats.cpp: the page formats of a printed chart.
+
+constexpr int PAGE_FORMAT_COUNT = 6;
+
+struct PageFormat {
+    int cpi;                     // characters per inch: 10, 12, 17
+    const char* pedigree_text;   // the pedigree choice in the form
+    int pedigree_max;            // generations a pedigree page holds at most
+    const char* descendant_text; // the descendant choice in the form
+    int descendant_max;          // generations a descendant page holds at most
+    const char* short_text;      // the format as the form shows it
+};
+
+extern const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT]; // index = character-size index
+
 } // namespace kinfolio

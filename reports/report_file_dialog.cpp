@@ -3,7 +3,6 @@
 // Both choose the file with the same picker, in the report directory kept for
 // the run.
 #include "reports/reports.h"
-#include "shell/shell.h"
 
 #include <cstdio>
 #include <cstring>

@@ -81,7 +81,6 @@ constexpr int REPORT_CHART_LIMIT = 20;
 constexpr int REPORT_HEADER_MAX = 164;     // characters of a page header
 constexpr int REPORT_HEADER_BUFFER = 165;  // a header and its zero
 constexpr int GENERATIONS_NOT_GIVEN = 999; // a report file line without a count
-constexpr int PAGE_FORMAT_COUNT = 6;
 constexpr int CHART_FIELD_COUNT = 9;
 
 // Chart types (flags bits 0-3).
@@ -106,17 +105,7 @@ struct ChartSetup {
     uint16_t flags;               // CHART_* bits above
 };
 
-struct PageFormat {
-    int cpi;                     // characters per inch: 10, 12, 17
-    const char* pedigree_text;   // the pedigree choice in the form
-    int pedigree_max;            // generations a pedigree page holds at most
-    const char* descendant_text; // the descendant choice in the form
-    int descendant_max;          // generations a descendant page holds at most
-    const char* short_text;      // the format as the form shows it
-};
-
-extern const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT]; // index = character-size index
-extern const char* const CHART_TYPE_NAMES[2];            // "Pedigree  ", "Descendant"
+extern const char* const CHART_TYPE_NAMES[2]; // "Pedigree  ", "Descendant"
 
 extern ChartSetup* report_charts; // REPORT_CHART_LIMIT slots, or nullptr
 extern int report_chart_count;    // charts in use

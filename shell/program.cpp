@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cards/cards.h"
+#include "check/check.h"
 #include "files/files.h"
 #include "form/form.h"
 #include "platform/platform.h"
@@ -136,6 +137,7 @@ void program_start(int argc, char** argv) {
 
 // The usage --help shows.
 const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
+                              "       kinfolio --check [--repair] NAME\n"
                               "       kinfolio --help | --version\n"
                               "\n"
                               "KINFOLIO keeps a card for each relative in the family file NAME.CRD and its\n"
@@ -146,6 +148,9 @@ const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "first needed. It runs in a terminal of at least 80 x 25; F1 shows help on\n"
                               "every screen and ESC at the main menu saves the cards and leaves.\n"
                               "\n"
+                              "  --check NAME   report every problem of the family file NAME without\n"
+                              "                 changing it; with --repair also fix what needs no\n"
+                              "                 judgement, after a backup (kinfolio --check tells more)\n"
                               "  -h, --help     show this text and exit\n"
                               "  -V, --version  show the version and exit\n"
                               "\n"
@@ -157,6 +162,9 @@ const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "See kinfolio(1), kinsetup(1) and askchar(1).\n";
 
 void program_main(int argc, char** argv) {
+    // The check of a family file runs without the screen, before anything else.
+    if (argc > 1 && argv[1] != nullptr && std::strcmp(argv[1], "--check") == 0)
+        platform_exit(check_command(argc - 1, argv + 1));
     if (argc > 1) {
         int code = answer_command_line_option("kinfolio", argv[1], KINFOLIO_USAGE);
         if (code >= 0) platform_exit(code);

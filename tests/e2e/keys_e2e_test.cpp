@@ -59,7 +59,8 @@ std::string surname_field(Tmux& tmux) {
 // tmux sends in its own forms; overwrite ("M" over "M") and insert ("Mü"
 // before "ller") both show they arrived. The card is saved, and the next run
 // finds it by the name typed with its letters, and shows it so. The card file
-// holds ü and ë as their code page bytes 0x81 and 0x89.
+// holds ü and ë as their code page bytes 0x81 and 0x89, and the comments'
+// letters likewise.
 TEST(KeysInTmux, AccentedNameTypedWithHomeEndInsertIsSavedFoundAndShown) {
     TempDir dir;
     {
@@ -94,12 +95,24 @@ TEST(KeysInTmux, AccentedNameTypedWithHomeEndInsertIsSavedFoundAndShown) {
         tmux.send_keys({"Enter"});
         ASSERT_TRUE(e2e_wait_row(tmux, 2, "<- Is this entry OK? Yes"));
         EXPECT_NE(e2e_rows(tmux)[2].find("│ Müller,Zoë  └"), std::string::npos) << tmux.capture();
+        // The comments take the letters too, but not è: its byte is a stored
+        // text's line end.
+        ASSERT_TRUE(e2e_walk_to_links(tmux));
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Enter data for a parent? No"));
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Enter data for a child? No"));
+        tmux.send_keys({"Enter"});
+        ASSERT_TRUE(e2e_wait_cursor_row(tmux, 3 + 10));
+        ASSERT_TRUE(e2e_type(tmux, "Née à Zürich, Ålesund è.", {}, "Née à Zürich, Ålesund ."));
         ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F2 - See cards on desk"));
         ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
         ASSERT_EQ(tmux.exit_code(), 0) << tmux.capture();
     }
     std::string cards = dir.read("FAM.CRD");
     EXPECT_NE(cards.find("M\x81ller,Zo\x89"), std::string::npos);
+    EXPECT_NE(cards.find("N\x82"
+                         "e \x85 Z\x81rich, \x8F"
+                         "lesund ."),
+              std::string::npos);
     EXPECT_EQ(cards.find("\xC3"), std::string::npos) << "no UTF-8 in the card file";
 
     Tmux tmux;

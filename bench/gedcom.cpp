@@ -1,0 +1,127 @@
+// GEDCOM exchange, timed: import and export of a file of 2,000 persons
+// (couples with children over generations, each person with dates, places,
+// an occupation and a note), and an import of the persons around one person
+// of a file of 20,000 until the card file is full. Prints the time of each
+// step and the peak resident size of the process.
+//
+// Runs kinged's own import and export on the virtual console in a fresh
+// temporary directory:
+//     build/bench_gedcom
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/files.h"
+#include "gedcom/gedcom.h"
+#include "platform/platform.h"
+
+using namespace kinfolio;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void question(const char* screen) {
+    fail(std::string("the program asked a question:\n") + screen);
+}
+
+// A file of `persons` persons: generation after generation of couples, each
+// couple with three children, the first child of each couple marrying on.
+std::string family_tree(int persons) {
+    std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+    std::string fams;
+    int families = 0;
+    for (int k = 1; k <= persons; k++) {
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "0 @I%d@ INDI\n1 NAME Given%d Middle /Surname%d/\n1 SEX %c\n1 BIRT\n2 DATE %d %s %d\n"
+                      "2 PLAC Town %d\n1 DEAT\n2 DATE ABT %d\n1 OCCU Trade %d\n1 NOTE A note on person %d\n"
+                      "2 CONT with a second line.\n",
+                      k, k, k % 97, k % 2 ? 'M' : 'F', 1 + k % 28, k % 3 ? "MAR" : "OCT", 1700 + k % 250,
+                      k % 50, 1760 + k % 250, k % 40, k);
+        g += text;
+    }
+    // Persons 2k-1 and 2k marry; their children are the next unused persons.
+    int next_child = 3;
+    for (int husband = 1; husband + 1 <= persons && next_child <= persons; husband += 2) {
+        families++;
+        fams += "0 @F" + std::to_string(families) + "@ FAM\n1 HUSB @I" + std::to_string(husband) +
+                "@\n1 WIFE @I" + std::to_string(husband + 1) + "@\n1 MARR\n2 DATE " +
+                std::to_string(1720 + husband % 250) + "\n";
+        for (int c = 0; c < 3 && next_child <= persons; c++, next_child++)
+            if (next_child > husband + 1) fams += "1 CHIL @I" + std::to_string(next_child) + "@\n";
+    }
+    return g + fams + "0 TRLR\n";
+}
+
+void write_text(const char* path, const std::string& text) {
+    int handle = fs_create(path);
+    if (handle < 0 || fs_write(handle, text.data(), text.size()) != long(text.size()))
+        fail("cannot write input");
+    fs_close(handle);
+}
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int import(const char* path, const char* name, const char* around, double* ms, std::string* closing) {
+    ImportOptions options;
+    options.gedcom_path = path;
+    options.name = name;
+    options.around = around;
+    options.max_persons = 0;
+    GedcomReport report;
+    std::string message;
+    Clock::time_point start = Clock::now();
+    int result = gedcom_import(&options, &report, &message);
+    *ms = ms_since(start);
+    if (result != GEDCOM_DONE) fail("import failed: " + message + report.closing);
+    *closing = report.closing;
+    return result;
+}
+
+} // namespace
+
+int main() {
+    gedcom_on_question = question;
+    std::string message;
+    if (!gedcom_machine_open(&message)) fail(message);
+    char dir[] = "/tmp/kinfolio-bench-gedcom-XXXXXX";
+    if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
+
+    write_text("tree2000.ged", family_tree(2000));
+    write_text("tree20000.ged", family_tree(20000));
+
+    double ms;
+    std::string closing;
+    import("tree2000.ged", "TREE", "", &ms, &closing);
+    std::printf("%-44s %9.1f ms   %s\n", "import 2,000 persons", ms, closing.c_str());
+
+    std::string text, warnings;
+    Clock::time_point start = Clock::now();
+    if (gedcom_export("TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 5.5.1)", ms_since(start));
+    start = Clock::now();
+    if (gedcom_export("TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 7.0)", ms_since(start));
+
+    import("tree20000.ged", "AROUND", "@I10000@", &ms, &closing);
+    std::printf("%-44s %9.1f ms   %s\n", "import --around from a file of 20,000", ms, closing.c_str());
+
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident size %ld KB\n", usage.ru_maxrss);
+    std::printf("(files left in %s)\n", dir);
+    return 0;
+}

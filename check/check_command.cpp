@@ -1,0 +1,192 @@
+// The command line of the check, where the pair lies, and one whole run: the
+// check, then with --repair the backups, the fixes and a second check of the
+// result.
+//
+// The check needs no terminal. The program's code it uses may, in a case the
+// check did not foresee, put up a message box; the screen is therefore the
+// virtual one, and a box that waits for a key ends the run with its text and
+// exit code 2 instead of waiting for nobody.
+#include <cstring>
+
+#include "check/check.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+const char CHECK_USAGE[] = "usage: kinfolio --check [--repair] NAME\n"
+                           "\n"
+                           "Checks the family file NAME without changing it: its header and event table,\n"
+                           "the card records and their expansion chains, the free list, both halves of\n"
+                           "every link, loops such as a person who is their own ancestor, the index tree\n"
+                           "and its entries against the cards. Every problem is one line, then a summary;\n"
+                           "the exit code is 0 when the file is sound, 1 when problems were found and 2\n"
+                           "when it cannot be read. No terminal is needed.\n"
+                           "\n"
+                           "  --repair  first copy the files to NAME.CR~ and NAME.KE~, then fix what needs\n"
+                           "            no judgement: rebuild the index, remove links without their other\n"
+                           "            half, clear a damaged free list, correct the card count; then\n"
+                           "            check again (exit code 0 when the file is now sound)\n"
+                           "\n"
+                           "NAME is the stem as the program takes it (SMITH: SMITH.CRD in the data\n"
+                           "directory and SMITH.KEY in the index directory of kinfolio.cfg, by default\n"
+                           "the current directory), or a path to the card file (dir/SMITH or\n"
+                           "dir/SMITH.CRD), whose key file is then looked for beside it.\n";
+
+// Ends the run at a message box the check did not foresee.
+static void stopped_at_message() {
+    std::string text;
+    for (int row = MESSAGE_BOX_TOP + 1; row < MESSAGE_BOX_TOP + MESSAGE_BOX_HEIGHT - 1; row++) {
+        std::string line = vconsole_row(row);
+        size_t from = line.find_first_not_of(" \xb3\xba");
+        size_t to = line.find_last_not_of(" \xb3\xba");
+        if (from == std::string::npos) continue;
+        if (!text.empty()) text += " ";
+        text += line.substr(from, to - from + 1);
+    }
+    std::string out = "kinfolio: the check stopped at a message: " + text + "\n";
+    fs_write(1, out.data(), out.size());
+    platform_exit(CHECK_UNREADABLE);
+}
+
+static bool ends_with_card_extension(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return ext == ".CRD";
+}
+
+bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
+    std::string given = name;
+    size_t slash = given.find_last_of('/');
+    if (slash != std::string::npos || ends_with_card_extension(given)) {
+        std::string dir = slash == std::string::npos ? "" : given.substr(0, slash + 1);
+        std::string base = given.substr(dir.size());
+        bool with_extension = ends_with_card_extension(base);
+        paths->stem = with_extension ? base.substr(0, base.size() - 4) : base;
+        paths->card_dir = dir;
+        paths->index_dir = dir;
+        paths->card_path = with_extension ? given : given + ".CRD";
+    } else {
+        config_read_quiet();
+        paths->stem = given;
+        paths->card_dir = data_directory;
+        paths->index_dir = index_directory;
+        paths->card_path = paths->card_dir + given + ".CRD";
+    }
+    paths->key_path = paths->index_dir + paths->stem + ".KEY";
+    if (paths->stem.empty()) {
+        *why = "no family file named";
+        return false;
+    }
+    if (paths->stem.size() > size_t(DATA_FILE_NAME_MAX)) {
+        *why = "the family file name is longer than " + std::to_string(DATA_FILE_NAME_MAX) + " characters";
+        return false;
+    }
+    if (paths->index_dir.size() >= sizeof index_directory) {
+        *why = "the directory " + paths->index_dir + " is longer than " +
+               std::to_string(sizeof index_directory - 1) + " characters";
+        return false;
+    }
+    return true;
+}
+
+void check_pair(PairCheck* check) {
+    snprintf(data_file_name, sizeof data_file_name, "%s", check->paths.stem.c_str());
+    if (check_open_card_file(check, check->writing)) {
+        check_records(check);
+        check_links(check);
+        check_index(check);
+    }
+    if (!check->writing || !check->report.stopped.empty()) check_close_card_file(check);
+}
+
+// The main cards that load.
+static int card_total(const PairCheck* check) {
+    int cards = 0;
+    for (const CheckedCard& card : check->cards) cards += card.loads ? 1 : 0;
+    return cards;
+}
+
+int check_print(const PairCheck* check) {
+    for (const std::string& line : check->report.problems) check_print_line(line);
+    check_print_line(
+        check_summary_line(check->paths.stem, &check->report, card_total(check), check->index_entries));
+    if (!check->report.stopped.empty()) return CHECK_UNREADABLE;
+    return check->report.problems.empty() ? CHECK_SOUND : CHECK_PROBLEMS;
+}
+
+// True when the check found something the repair fixes.
+static bool repair_has_work(const PairCheck* check) {
+    return check->count_damaged || check->free_list_damaged || !check->removals.empty() ||
+           (check->index_damaged && check->dictionary_read);
+}
+
+// What the check may allocate: enough for the largest pair. KINFOLIO_MEMORY is
+// the budget of the program at work, whose memory policy gives cards up under
+// pressure with messages; the check reads whole pairs and has nobody to tell.
+constexpr size_t CHECK_MEMORY = 64u * 1024u * 1024u;
+
+// The machine as the check needs it: the virtual screen, the built-in settings,
+// its own memory budget, the desk's tables, and engine errors kept without a
+// message.
+static void prepare_machine() {
+    console_open(CONSOLE_VIRTUAL, nullptr);
+    mem_set_budget(CHECK_MEMORY);
+    vconsole_set_exhausted_hook(stopped_at_message);
+    screen_init();
+    config_set_defaults();
+    data_directory[0] = '\0';
+    index_directory[0] = '\0';
+    quiet_filing = true;
+    db_errors_quiet = true;
+    if (!desk_tables_alloc()) {
+        check_print_line("kinfolio: not enough memory for the check");
+        platform_exit(CHECK_UNREADABLE);
+    }
+}
+
+int check_command(int count, char** args) {
+    bool repair = false;
+    int at = 1;
+    if (at < count && std::strcmp(args[at], "--repair") == 0) {
+        repair = true;
+        at++;
+    }
+    if (at + 1 != count || args[at][0] == '-') {
+        fs_write(2, CHECK_USAGE, std::strlen(CHECK_USAGE));
+        return CHECK_UNREADABLE;
+    }
+    prepare_machine();
+    PairCheck check;
+    std::string why;
+    if (!check_pair_paths(args[at], &check.paths, &why)) {
+        check_print_line("kinfolio: " + why);
+        return CHECK_UNREADABLE;
+    }
+    check.writing = repair;
+    check_pair(&check);
+    int code = check_print(&check);
+    if (!repair || code != CHECK_PROBLEMS || !repair_has_work(&check)) {
+        check_close_card_file(&check);
+        if (code == CHECK_PROBLEMS && repair)
+            check_print_line("nothing to repair without a person's judgement");
+        return code;
+    }
+    bool repaired = check_repair(&check);
+    for (const std::string& line : check.report.changes) check_print_line(line);
+    if (!repaired) {
+        check_print_line("kinfolio: " + check.report.stopped);
+        return CHECK_UNREADABLE;
+    }
+    check_print_line("after the repair:");
+    PairCheck again;
+    again.paths = check.paths;
+    check_pair(&again);
+    return check_print(&again);
+}
+
+} // namespace kinfolio

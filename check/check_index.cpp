@@ -1,0 +1,228 @@
+// The key file: whether it is there and opens, whether its stamp is the card
+// file's, its whole tree (check_key_tree), and its entries against the cards:
+// both keys of every name of every main card that loads, and nothing else.
+//
+// The engine opens its files for writing and keeps markers beside them, and
+// closing it stamps page zero. So the check runs it on a copy of the key file
+// in a temporary directory of its own; the user's key file is only read.
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "check/check.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+namespace {
+
+const char* const KEY_WORDS[2] = {"full-name", "first-name"};
+
+// One index entry: key number, value as the key compares it, card.
+using Entry = std::tuple<int, std::string, int32_t>;
+
+// The value as a key of this system compares it: at most KEY_LENGTH bytes,
+// letters in lower case.
+std::string compared_value(const char* value) {
+    std::string v(value, strnlen(value, KEY_LENGTH));
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return v;
+}
+
+// Removes the temporary directory and whatever is left in it.
+void remove_scratch(const std::string& dir) {
+    std::vector<std::string> names;
+    if (fs_search_begin((dir + "/").c_str(), "")) {
+        char name[256];
+        while (fs_search_next(name, sizeof name)) names.push_back(name);
+    }
+    for (const std::string& name : names) fs_remove((dir + "/" + name).c_str());
+    fs_remove_dir(dir.c_str());
+}
+
+// The entries the cards call for.
+std::vector<Entry> expected_entries(const PairCheck* check) {
+    std::vector<Entry> entries;
+    for (int number = 1; number <= check->count; number++) {
+        const CheckedCard* card = &check->cards[number];
+        if (!card->loads) continue;
+        for (int i = 0; i < card_name_count(&card->view); i++) {
+            const char* name = card_name(&card->view, i);
+            if (name == nullptr) continue;
+            char first[GIVEN_FIRST_MAX + 1];
+            given_first(name, first);
+            entries.emplace_back(NAME_KEY, compared_value(name), number);
+            entries.emplace_back(FIRST_NAME_KEY, compared_value(first), number);
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The entries the key file holds (the tree is sound). False when a walk failed.
+bool index_entries(std::vector<Entry>* entries, std::vector<std::string>* shown) {
+    long limit = long(page_zero[0].next_page) * MAX_KEYS + 2; // more than a sound tree holds
+    for (int key = NAME_KEY; key <= FIRST_NAME_KEY; key++) {
+        int32_t card = 0;
+        if (key_find(key, nullptr, &card) != DB_OK) return false;
+        char value[KEY_LENGTH + 1];
+        int status = DB_OK;
+        for (long steps = 0; steps < limit; steps++) {
+            status = key_next(key, value, &card);
+            if (status != DB_OK) break;
+            entries->emplace_back(key, compared_value(value), card);
+            shown->push_back(value);
+        }
+        if (status != DB_NOT_FOUND) return false;
+    }
+    return true;
+}
+
+// Why an entry the cards do not call for is wrong.
+std::string extra_reason(const PairCheck* check, int32_t card) {
+    if (card <= 0 || card > check->count) return "which does not exist";
+    switch (check->kinds[size_t(card)]) {
+        case CHECKED_BLANK: return "which is a blank record";
+        case CHECKED_EXPANSION: return "which is an expansion record";
+        case CHECKED_DELETED: return "which is a deleted record";
+        default: return "which holds no such name";
+    }
+}
+
+// Compares the key file's entries with the cards' names.
+void compare_entries(PairCheck* check) {
+    std::vector<Entry> held;
+    std::vector<std::string> shown;
+    if (!index_entries(&held, &shown)) {
+        check_problem(&check->report, "index: its entries cannot be walked to the end (%s)",
+                      db_error_text(db_status));
+        check->index_damaged = true;
+        return;
+    }
+    check->index_entries = int(held.size());
+    std::vector<std::pair<Entry, std::string>> sorted;
+    for (size_t i = 0; i < held.size(); i++) sorted.push_back({held[i], shown[i]});
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<Entry> wanted = expected_entries(check);
+    size_t a = 0, b = 0;
+    while (a < sorted.size() || b < wanted.size()) {
+        if (b == wanted.size() || (a < sorted.size() && sorted[a].first < wanted[b])) {
+            int32_t card = std::get<2>(sorted[a].first);
+            // The entries of a card that does not load are the card's own fault.
+            bool own_fault = card > 0 && card <= check->count && check->kinds[size_t(card)] == CHECKED_MAIN &&
+                             !check->cards[size_t(card)].loads;
+            if (!own_fault) {
+                check_problem(&check->report, "index: the %s key's entry \"%s\" names card %ld, %s",
+                              KEY_WORDS[std::get<0>(sorted[a].first)], sorted[a].second.c_str(), (long)card,
+                              extra_reason(check, card).c_str());
+                check->index_damaged = true;
+            }
+            a++;
+        } else if (a == sorted.size() || wanted[b] < sorted[a].first) {
+            int32_t card = std::get<2>(wanted[b]);
+            const char* name = nullptr;
+            const CardRecord* view = &check->cards[size_t(card)].view;
+            // The name as the card holds it, for the message.
+            char first[GIVEN_FIRST_MAX + 1] = "";
+            for (int i = 0; i < card_name_count(view) && name == nullptr; i++) {
+                const char* n = card_name(view, i);
+                if (n == nullptr) continue;
+                given_first(n, first);
+                if (compared_value(std::get<0>(wanted[b]) == NAME_KEY ? n : first) == std::get<1>(wanted[b]))
+                    name = std::get<0>(wanted[b]) == NAME_KEY ? n : first;
+            }
+            check_problem(&check->report, "index: the %s key lacks \"%s\" of card %ld",
+                          KEY_WORDS[std::get<0>(wanted[b])],
+                          name != nullptr ? name : std::get<1>(wanted[b]).c_str(), (long)card);
+            check->index_damaged = true;
+            b++;
+        } else {
+            a++;
+            b++;
+        }
+    }
+}
+
+} // namespace
+
+void check_index(PairCheck* check) {
+    if (!check->dictionary_read) return; // reported with the header
+    const std::string& key_path = check->paths.key_path;
+    if (!fs_exists(key_path.c_str())) {
+        check_problem(&check->report, "index: the key file %s is missing", key_path.c_str());
+        check->index_damaged = true;
+        return;
+    }
+    char scratch[256];
+    if (!fs_make_temp_dir(scratch, sizeof scratch)) {
+        check_problem(&check->report, "index: not checked: no temporary directory can be made (%s)",
+                      fs_error_text(fs_last_error()));
+        return;
+    }
+    std::string dir = scratch;
+    if (!check_copy_file(key_path, dir + "/" + check->paths.stem + ".KEY")) {
+        check_problem(&check->report, "index: the key file %s cannot be read", key_path.c_str());
+        check->index_damaged = true;
+        remove_scratch(dir);
+        return;
+    }
+    if (!check_read_dictionary(check, dir + "/")) {
+        check_problem(&check->report, "index: not checked: the temporary copy cannot be named");
+        remove_scratch(dir);
+        return;
+    }
+    uint32_t stamp = 0;
+    bool checking_trees = db_check_trees;
+    db_check_trees = false;
+    int status = db_open("x", &stamp);
+    db_check_trees = checking_trees;
+    if (status == DB_NO_MEMORY) {
+        // The program's own shortage, not the file's fault: nothing to repair.
+        check->report.stopped = "not enough memory to check the index";
+    } else if (status != DB_OK) {
+        check_problem(&check->report, "index: the key file is damaged (%s)", db_error_text(status));
+        check->index_damaged = true;
+    } else {
+        if (stamp == page_changing_stamp(update_stamp)) {
+            check_problem(&check->report, "index: marked as being changed: the program that changed it "
+                                          "did not finish saving");
+            check->index_damaged = true;
+        } else if (stamp != update_stamp) {
+            check_problem(&check->report,
+                          "index: stamped %lu, the card file %lu: it was not closed with these cards",
+                          (unsigned long)stamp, (unsigned long)update_stamp);
+            check->index_damaged = true;
+        }
+        char why[200];
+        bool trees_sound = true;
+        for (int file = 0; file < dict_file_count; file++) {
+            if (dict_files[file].type != 'k') continue;
+            int tree = check_key_tree(file, why, sizeof why);
+            if (tree == DB_OK) continue;
+            trees_sound = false;
+            if (tree == DB_NO_MEMORY) {
+                check->report.stopped = "not enough memory to check the index";
+                continue;
+            }
+            check_problem(&check->report, "index: the key tree is damaged: %s", why);
+            check->index_damaged = true;
+        }
+        if (trees_sound) {
+            compare_entries(check);
+            // The opening's own test of the entries must agree: a pair this
+            // check calls sound is never rebuilt when it is opened.
+            if (!check->index_damaged && index_check_entries(why, sizeof why) != DB_OK) {
+                check_problem(&check->report, "index: %s", why);
+                check->index_damaged = true;
+            }
+        }
+        db_close(stamp);
+    }
+    dict_release();
+    remove_scratch(dir);
+}
+
+} // namespace kinfolio

@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the GEDCOM reader as a whole file: character set
+// detection and decoding, the line reader, the person index and the card plans
+// with their record count, and every date the file holds read and written
+// back. Any file, however broken, must give plans that are sound to write:
+// names within their limit, links on both cards, counts within a byte.
+// Seeds: fuzz/corpus/gedcom/.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "cards/cards.h"
+#include "gedcom/gedcom.h"
+
+using namespace kinfolio;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    event_table_default(&event_table);
+    compute_event_layout();
+    return 0;
+}
+
+static void read_dates(const GedcomNode& node) {
+    if (node.tag == "DATE") {
+        GedcomDate read = gedcom_date_read(node.value);
+        std::string unsaid;
+        std::string written = gedcom_date_write(read.date, 5, &unsaid);
+        // What a card holds is said again as the same date.
+        if (unsaid.empty() && read.date != 0 && gedcom_date_read(written).date != read.date) abort();
+    }
+    for (const GedcomNode& child : node.children) read_dates(child);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    GedcomReport report;
+    GedcomCharset charset;
+    std::string text = gedcom_decode(bytes, &charset, &report);
+    GedcomFile file;
+    gedcom_parse(text, &file, &report);
+    for (const GedcomNode& record : file.records) read_dates(record);
+    PersonIndex index;
+    person_index_build(&file, &index, &report);
+    ImportPlan plan;
+    gedcom_plan_build(&file, &index, {}, &plan, &report);
+    plan_number_cards(&plan);
+    int n = int(plan.cards.size());
+    for (const CardPlan& card : plan.cards) {
+        if (card.names.empty()) abort();
+        int block = 0;
+        for (const std::string& name : card.names) {
+            if (name.empty() || name.size() > size_t(NAME_LIMIT) || name.find('\0') != std::string::npos)
+                abort();
+            block += int(name.size()) + 1;
+        }
+        if (block > 255 || card.spouses.size() > 255 || card.parents.size() > 255 ||
+            card.children.size() > 255)
+            abort();
+        for (const PlanSpouse& s : card.spouses)
+            if (s.other < 0 || s.other >= n) abort();
+        for (const PlanKin& k : card.parents)
+            if (k.other < 0 || k.other >= n || k.relation < 0 || k.relation > 3) abort();
+        if (card.comments.find('\0') != std::string::npos) abort();
+    }
+    if (!index.persons.empty()) {
+        AroundResult around = gedcom_around(&index, &plan, index.persons[0]->xref, 0, CARD_LIMIT);
+        if (!around.found || around.chosen.empty()) abort();
+    }
+    report_text(&report);
+    return 0;
+}

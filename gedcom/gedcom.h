@@ -1,0 +1,293 @@
+// GEDCOM exchange: reading GEDCOM files of any common flavour (5.5, 5.5.1,
+// 5.5.5, 7.0) into a new family file pair, and writing a pair out as GEDCOM
+// 5.5.1 or 7.0. The work is done by the program's own card, link and file
+// functions, so that an imported pair is exactly what the program writes.
+//
+// The road of an import:
+//   bytes --gedcom_decode--> UTF-8 text --gedcom_parse--> records (GedcomNode)
+//   records --gedcom_plan_build--> one CardPlan per person, links on both sides
+//   plans --gedcom_pair_write--> NAME.CRD / NAME.KEY under temporary names, renamed
+// Everything that does not reach a card is counted in a GedcomReport.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cards/cards.h"
+#include "form/form.h"
+
+namespace kinfolio {
+
+// ---------------------------------------------------------------------------
+// gedcom_report.cpp: what an import kept only in part or not at all.
+//
+// One entry per kind of thing ("INDI.SOUR", "a NAME with more than two
+// slashes" ...), with how often it happened and the first few line numbers.
+// An entry whose item did not reach the pair counts towards "items not kept";
+// the others are notes on what was imported as well as it could be.
+
+constexpr int REPORT_LINES_SHOWN = 5; // line numbers kept per entry
+
+struct GedcomReportEntry {
+    std::string kind;       // what happened, in words, or the tag path
+    bool not_kept;          // the item did not reach the pair
+    int count;              // how often
+    std::vector<int> lines; // the first REPORT_LINES_SHOWN line numbers (0 = none)
+};
+
+struct GedcomReport {
+    std::vector<GedcomReportEntry> entries; // in the order first seen
+    std::vector<std::string> notes;         // lines said once, before the entries
+    std::string closing;                    // the last line ("" = none)
+};
+
+// Counts one more item of `kind` at `line` (0 when it has none).
+void report_item(GedcomReport* report, const std::string& kind, int line, bool not_kept);
+// The number of items not kept, over every entry.
+int report_not_kept(const GedcomReport* report);
+// The report as text: the notes, then one line per entry ("INDI.SOUR: 3 not
+// kept (lines 12, 40, 77)"), then the closing line; each ends in "\n".
+std::string report_text(const GedcomReport* report);
+
+// ---------------------------------------------------------------------------
+// gedcom_charset.cpp: from the file's bytes to UTF-8, and UTF-8 to code page 437.
+//
+// The character set is told by a byte order mark (UTF-8, UTF-16 LE and BE),
+// by the zero bytes of UTF-16 without one, else by the CHAR line of the
+// header (UTF-8, UNICODE, ANSEL, ANSI / WINDOWS-1252 / CP1252 / ISO-8859-1,
+// ASCII, IBMPC / IBM437 / CP437 / IBM850 ...). Without a CHAR line, text that
+// is valid UTF-8 is taken as UTF-8, anything else as Windows-1252.
+
+enum GedcomCharset {
+    CHARSET_UTF8,
+    CHARSET_UTF16LE,
+    CHARSET_UTF16BE,
+    CHARSET_ANSEL,
+    CHARSET_WINDOWS1252,
+    CHARSET_ASCII,
+    CHARSET_CP437,
+};
+
+// The text of the file in UTF-8 (a byte order mark dropped); *charset names
+// what was found. Bytes the set does not define become U+FFFD and are
+// reported with their line.
+std::string gedcom_decode(const std::string& bytes, GedcomCharset* charset, GedcomReport* report);
+// The name of a character set, as the report gives it.
+const char* charset_name(GedcomCharset charset);
+
+// UTF-8 text as code page 437 bytes: a letter the code page lacks becomes its
+// base letter ("Ł" gives "L"), anything else without a place there "?".
+// *replaced counts the characters that were not kept as they were.
+std::string utf8_to_cp437(const std::string& text, int* replaced);
+// Code page 437 bytes as UTF-8 (the letters and signs of the code page, as the
+// screen shows them).
+std::string cp437_to_utf8(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// gedcom_lines.cpp: the tolerant line reader.
+//
+// A line is: level, optional @xref@, tag, optional value. Leading white space,
+// trailing blanks, blank lines and any line end (CR, LF, CR LF, mixed) are
+// taken in stride; CONC and CONT are joined into the value of the line they
+// follow ("\n" for CONT). Structure faults are reported with their line
+// number: a line without a level is skipped, a level that jumps is taken as one
+// deeper than the line before, a missing TRLR is noted.
+
+struct GedcomNode {
+    std::string xref;                 // "@I1@" of a record, "" for others
+    std::string tag;                  // upper case as written ("NAME", "_UID")
+    std::string value;                // CONC/CONT joined; "" when none
+    int line;                         // line number in the file, from 1
+    std::vector<GedcomNode> children; // the lines one level deeper
+};
+
+struct GedcomFile {
+    std::vector<GedcomNode> records; // level-0 lines in file order (HEAD and TRLR included)
+    bool has_head;                   // the first record is HEAD
+    bool has_trailer;                // a TRLR record was seen
+    int lines;                       // lines read
+    int bad_lines;                   // lines that were not GEDCOM
+};
+
+// Reads the records of UTF-8 text; faults go into the report.
+void gedcom_parse(const std::string& text, GedcomFile* file, GedcomReport* report);
+// The first child of a node with the tag, or nullptr.
+const GedcomNode* gedcom_child(const GedcomNode* node, const char* tag);
+// The HEAD's GEDC.VERS ("5.5.1", "7.0" ...), "" when none.
+std::string gedcom_version(const GedcomFile* file);
+
+// ---------------------------------------------------------------------------
+// gedcom_date.cpp: GEDCOM dates and the card's packed date.
+
+// What a GEDCOM date became.
+struct GedcomDate {
+    PackedDate date; // 0 when no year the card can hold was found
+    bool exact;      // the packed date says all the text said (else keep the text)
+    std::string why; // for a date not exact: what could not be held, for the report
+};
+
+// Reads a GEDCOM date (5.5.1 and 7.0 forms: ABT, CAL, EST, BEF, AFT, BET/AND,
+// FROM/TO, INT with its phrase, @#DJULIAN@ and JULIAN, dual years, lower-case
+// months) as the nearest date a card holds. A two-digit year is that year.
+GedcomDate gedcom_date_read(const std::string& text);
+// The GEDCOM text of a packed date (owner bits ignored): "ABT 4 JUL 1776",
+// "BEF 1900", "@#DJULIAN@ 10 FEB 1702" (version 7: "JULIAN 10 FEB 1702").
+// "" for 0. A date GEDCOM cannot say (a day without a month, no year) gives
+// "" with *unsaid set to the card's own text of it.
+std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid);
+
+// ---------------------------------------------------------------------------
+// gedcom_plan.cpp: the records as cards to be written.
+//
+// A CardPlan holds everything one card will hold, as the program stores it;
+// links name other plans by index until the card numbers are known.
+
+struct PlanEvent {
+    int event;         // index in the event table
+    PackedDate date;   // date events
+    std::string place; // date events: the place; text events: the text (code page 437)
+};
+
+struct PlanSpouse {
+    int other;          // plan index of the spouse
+    PackedDate married; // marriage date
+    std::string place;  // marriage place
+    PackedDate end;     // end date, bits 0-2 the end reason
+};
+
+struct PlanKin {
+    int other;    // plan index of the parent or child
+    int relation; // 0 Biological, 1 Adopted, 2 Step, 3 Other
+};
+
+struct CardPlan {
+    std::string xref;               // the INDI's id
+    int line;                       // its line
+    std::vector<std::string> names; // stored form, primary first (code page 437)
+    int sex;                        // SEX_NOT_GIVEN ...
+    std::string texts[9];           // the head's texts by CardText (code page 437)
+    std::vector<PlanEvent> events;  // birth, death and the event-block events
+    std::vector<PlanSpouse> spouses;
+    std::vector<PlanKin> parents;
+    std::vector<PlanKin> children;
+    std::string comments; // code page 437, lines ending in "\n" between them
+    int number;           // the card number once counted, 0 before
+    int records;          // records the card takes (1 + expansions)
+};
+
+struct ImportPlan {
+    std::vector<CardPlan> cards; // in file order
+    int families;                // FAM records that gave at least one link
+    int records;                 // records the cards take in all
+    int persons_in_file;         // INDI records in the file
+};
+
+// The persons of the file, by index in `records` order.
+struct PersonIndex {
+    std::vector<const GedcomNode*> persons;  // INDI records, file order
+    std::vector<const GedcomNode*> families; // FAM records, file order
+};
+void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport* report);
+
+// Builds one plan per chosen person (`chosen`: indexes into index->persons,
+// in import order; empty = everyone) from the records, using the event table
+// of the pair to be made, and counts the records the cards will need.
+void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const std::vector<int>& chosen,
+                       ImportPlan* plan, GedcomReport* report);
+// The bytes of a card's variable area the plan fills (names, event block,
+// links, comments), and the records that take: 1 + expansion records.
+int plan_area_bytes(const CardPlan* card);
+int plan_record_count(const CardPlan* card);
+
+// ---------------------------------------------------------------------------
+// gedcom_around.cpp: the persons nearest to one, for a file too large.
+
+struct AroundResult {
+    std::vector<int> chosen; // person indexes, nearest first (ties in file order)
+    int left_out;            // persons of the file not chosen
+    int distance;            // family distance of the last person chosen
+    bool found;              // the start person exists
+};
+
+// Breadth-first from person `start` (an xref) over parents, children and
+// spouses, until `max_persons` are chosen (0 = no limit) or the cards would
+// need more than `max_records` records. `everyone` is the plan of every person
+// of the file (plan index = person index): its links are the family steps, and
+// each card is counted with its links to the persons chosen before it.
+AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
+                           int max_persons, int max_records);
+
+// ---------------------------------------------------------------------------
+// gedcom_import.cpp: a GEDCOM file into a new pair.
+
+struct ImportOptions {
+    std::string gedcom_path; // the file to read
+    std::string name;        // the pair's stem, in the current folder
+    std::string like;        // a pair whose event table the new one takes ("" = built-in)
+    std::string around;      // xref to start from ("" = the whole file)
+    int max_persons;         // --max (0 = as many as fit)
+};
+
+// Exit codes of the import and the export.
+constexpr int GEDCOM_DONE = 0;    // the pair (or file) was made
+constexpr int GEDCOM_REFUSED = 1; // the file was refused
+constexpr int GEDCOM_ERROR = 2;   // a usage or file error
+
+// Reads the file and writes the pair NAME.CRD / NAME.KEY (never over an
+// existing one; under temporary names until complete). The report holds what
+// was not kept and, on refusal, why. *message: a one-line error for exit 2.
+int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message);
+// Reads a GEDCOM file into records (decoded and parsed). 1, or 0 with *message.
+int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message);
+// The persons of a file, one line each: xref, name, birth year.
+std::string gedcom_list(const GedcomFile* file);
+
+// ---------------------------------------------------------------------------
+// gedcom_pair.cpp: writing planned cards into a new pair, and reading a pair.
+
+// Creates the pair `stem` in the current folder and writes every planned card
+// with its names, events, links and comments, then closes the pair. The
+// plan's card numbers must be counted (plan_number_cards). 1, or 0 with
+// *message.
+int gedcom_pair_write(const char* stem, ImportPlan* plan, std::string* message);
+// Gives every planned card the number it will get (in order, each followed
+// by its expansion records) and the plan its record count.
+void plan_number_cards(ImportPlan* plan);
+// Reads the event table of the pair `stem` (its card file header). 1, or 0
+// with *message.
+int pair_event_table(const char* stem, EventTable* table, std::string* message);
+
+// ---------------------------------------------------------------------------
+// gedcom_export.cpp: a pair out as GEDCOM.
+
+// Writes the pair `name` as GEDCOM (version 5 = 5.5.1, 7 = 7.0) into `path`
+// ("-" = standard output, given as *text instead when text is not nullptr).
+// Warnings on what GEDCOM cannot say go into *warnings.
+int gedcom_export(const char* name, const char* path, int version, std::string* text, std::string* warnings,
+                  std::string* message);
+
+// The GEDCOM text of cards read from the open pair (the heart of the export,
+// for tests): every main card and its links.
+std::string gedcom_export_text(int version, const char* date_text, std::string* warnings);
+
+// ---------------------------------------------------------------------------
+// gedcom_machine.cpp: the program's machinery for a program without a screen.
+
+// Opens the virtual console and sets up the screen, the desk and the built-in
+// event table, with a hook that ends the run with exit code 2 (after
+// `cleanup`) should the program's code ask for a key no one will press.
+// 1, or 0 with *message.
+int gedcom_machine_open(std::string* message);
+// Called when the program's code waited for a key: set by the tool; it must
+// not return (gedcom_abandon first).
+extern void (*gedcom_on_question)(const char* screen);
+// The temporary pair of an import being written ("" = none): gedcom_import
+// sets it while it writes.
+extern std::string gedcom_temp_stem;
+// Leaves a run that is ending half-way as if it never began: the temporary pair
+// is deleted and the disk markers of the open files go.
+void gedcom_abandon();
+
+} // namespace kinfolio

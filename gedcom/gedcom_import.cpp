@@ -1,0 +1,168 @@
+// A GEDCOM file into a new family file pair: read and decode the file, read
+// its records, choose the persons (all of them, or those nearest to one),
+// plan their cards, refuse a file the card file cannot number, and write the
+// pair under a temporary name that is renamed only when it is complete. An
+// existing pair is never touched.
+#include "gedcom/gedcom.h"
+
+#include <cstring>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/platform.h"
+
+namespace kinfolio {
+
+constexpr int STEM_LIMIT = 41; // the temporary stem "~NAME" in a 44-byte name
+
+int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message) {
+    int handle = fs_open(path.c_str(), FS_READ_ONLY);
+    if (handle < 0) {
+        *message = path + ": " + fs_error_text(fs_last_error());
+        return 0;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        long got = fs_read(handle, buffer, sizeof buffer);
+        if (got < 0) {
+            *message = path + ": " + fs_error_text(fs_last_error());
+            fs_close(handle);
+            return 0;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, size_t(got));
+    }
+    fs_close(handle);
+    GedcomCharset charset;
+    std::string text = gedcom_decode(bytes, &charset, report);
+    gedcom_parse(text, file, report);
+    return 1;
+}
+
+std::string gedcom_list(const GedcomFile* file) {
+    std::string out;
+    for (const GedcomNode& record : file->records) {
+        if (record.tag != "INDI") continue;
+        const GedcomNode* name = gedcom_child(&record, "NAME");
+        std::string text = name != nullptr ? name->value : "";
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        std::string year;
+        const GedcomNode* birt = gedcom_child(&record, "BIRT");
+        const GedcomNode* date = birt != nullptr ? gedcom_child(birt, "DATE") : nullptr;
+        if (date != nullptr) {
+            int y = date_year(gedcom_date_read(date->value).date);
+            if (y != 0) year = std::to_string(y);
+        }
+        out += record.xref + "\t" + text + "\t" + year + "\n";
+    }
+    return out;
+}
+
+// True when the stem is a plain name for a pair in the current folder.
+static bool plain_stem(const std::string& name) {
+    if (name.empty() || int(name.size()) > STEM_LIMIT) return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '.' || c == ':' || c == ' ' || uint8_t(c) < 0x20) return false;
+    return true;
+}
+
+static void remove_pair(const std::string& stem) {
+    for (const char* ext : {".CRD", ".KEY"}) {
+        std::string path = stem + ext;
+        if (fs_exists(path.c_str())) fs_remove(path.c_str());
+    }
+}
+
+int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message) {
+    const std::string& name = options->name;
+    if (!plain_stem(name)) {
+        *message = "\"" + name + "\" is not a family file name (a name of at most " +
+                   std::to_string(STEM_LIMIT) + " characters, without folder or extension)";
+        return GEDCOM_ERROR;
+    }
+    for (const char* ext : {".CRD", ".KEY"}) {
+        std::string path = name + ext;
+        if (fs_exists(path.c_str())) {
+            *message = path + " already exists; it is not overwritten";
+            return GEDCOM_ERROR;
+        }
+    }
+    if (!options->like.empty()) {
+        EventTable table;
+        if (!pair_event_table(options->like.c_str(), &table, message)) return GEDCOM_ERROR;
+        event_table = table;
+        compute_event_layout();
+    }
+    GedcomFile file;
+    if (!gedcom_load(options->gedcom_path, &file, report, message)) return GEDCOM_ERROR;
+    if (!file.has_head) {
+        report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
+        return GEDCOM_REFUSED;
+    }
+    PersonIndex index;
+    person_index_build(&file, &index, report);
+    if (index.persons.empty()) {
+        report->closing = "file refused: it holds no persons (INDI records)";
+        return GEDCOM_REFUSED;
+    }
+    std::vector<int> chosen;
+    if (!options->around.empty()) {
+        GedcomReport scratch;
+        ImportPlan everyone;
+        gedcom_plan_build(&file, &index, {}, &everyone, &scratch);
+        AroundResult around =
+            gedcom_around(&index, &everyone, options->around, options->max_persons, CARD_LIMIT);
+        if (!around.found) {
+            *message = "the file has no person " + options->around + " (kinged --list shows them)";
+            return GEDCOM_ERROR;
+        }
+        chosen = around.chosen;
+        report->notes.push_back(std::to_string(around.left_out) +
+                                " persons left out; the import stopped at distance " +
+                                std::to_string(around.distance) + " from " + options->around);
+    } else if (options->max_persons > 0 && options->max_persons < int(index.persons.size())) {
+        for (int i = 0; i < options->max_persons; i++) chosen.push_back(i);
+        report->notes.push_back(std::to_string(int(index.persons.size()) - options->max_persons) +
+                                " persons left out (--max)");
+    }
+    ImportPlan plan;
+    gedcom_plan_build(&file, &index, chosen, &plan, report);
+    plan_number_cards(&plan);
+    if (plan.records > CARD_LIMIT) {
+        report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
+                          std::to_string(plan.records) +
+                          " card records (with the expansion records of long cards)"
+                          ", and a card file holds " +
+                          std::to_string(CARD_LIMIT) +
+                          "; import the persons around one with --around XREF (and --max N)";
+        return GEDCOM_REFUSED;
+    }
+    std::string temp = "~" + name;
+    remove_pair(temp); // what a broken-off import left
+    gedcom_temp_stem = temp;
+    int written = gedcom_pair_write(temp.c_str(), &plan, message);
+    gedcom_temp_stem.clear();
+    if (!written) {
+        remove_pair(temp);
+        return GEDCOM_ERROR;
+    }
+    std::string crd = name + ".CRD", key = name + ".KEY";
+    if (fs_rename((temp + ".CRD").c_str(), crd.c_str()) != 0) {
+        *message = crd + ": " + fs_error_text(fs_last_error());
+        remove_pair(temp);
+        return GEDCOM_ERROR;
+    }
+    if (fs_rename((temp + ".KEY").c_str(), key.c_str()) != 0) {
+        *message = key + ": " + fs_error_text(fs_last_error());
+        fs_rename(crd.c_str(), (temp + ".CRD").c_str());
+        remove_pair(temp);
+        return GEDCOM_ERROR;
+    }
+    report->closing = std::to_string(plan.cards.size()) + " persons, " + std::to_string(plan.families) +
+                      " families imported, " + std::to_string(report_not_kept(report)) + " items not kept";
+    return GEDCOM_DONE;
+}
+
+} // namespace kinfolio

@@ -1,0 +1,201 @@
+// Writing planned cards into a new family file pair with the program's own
+// functions: the pair is created as the Files menu creates it, every card is
+// a new card from the number pool, its names, events, links and comments are
+// put in with card_area_resize as the card form puts them in (one link at a
+// time, so the expansion records come exactly where the program puts them),
+// its names go into the index, and the cards are filed and the pair closed as
+// the program files and closes them.
+#include "gedcom/gedcom.h"
+
+#include <cstring>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+constexpr int DESK_BATCH = 90; // new cards filed and put away together
+
+void plan_number_cards(ImportPlan* plan) {
+    int next = 1;
+    for (CardPlan& card : plan->cards) {
+        card.records = plan_record_count(&card);
+        card.number = next;
+        next += card.records;
+    }
+    plan->records = next - 1;
+}
+
+int pair_event_table(const char* stem, EventTable* table, std::string* message) {
+    std::string path = std::string(stem) + ".CRD";
+    int handle = fs_open(path.c_str(), FS_READ_ONLY);
+    if (handle < 0) {
+        *message = path + ": " + fs_error_text(fs_last_error());
+        return 0;
+    }
+    uint8_t header[CRD_EVENT_TABLE_AT + EVENT_TABLE_SIZE];
+    long got = fs_read(handle, header, sizeof header);
+    fs_close(handle);
+    if (got != long(sizeof header) || memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
+        card_le16(header + CRD_VERSION_AT) != FILE_VERSION_MAJOR ||
+        card_le16(header + CRD_VERSION_AT + 2) != FILE_VERSION_MINOR) {
+        *message = path + " is not a card file of this program";
+        return 0;
+    }
+    event_table_decode(header + CRD_EVENT_TABLE_AT, table);
+    char why[128];
+    if (!check_event_table(table, why, sizeof why)) {
+        *message = path + " has a damaged event table: " + why;
+        return 0;
+    }
+    return 1;
+}
+
+// Files the desk quietly and puts every card away.
+static int file_desk(std::string* message) {
+    if (!file_cards()) {
+        *message = "the cards could not be written (disk full?)";
+        return 0;
+    }
+    desk_clear();
+    return 1;
+}
+
+// Inserts `bytes` at variable-area offset `at`, in pieces one expansion record
+// can take, writing each piece at once (the card counts its comments up to
+// their first zero). 1, or 0 when the card has no room.
+static int insert_text(DeskEntry* entry, int at, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t piece = bytes.size() - done;
+        if (piece > size_t(EXPANSION_AREA_SIZE)) piece = EXPANSION_AREA_SIZE;
+        if (!card_area_resize(entry, at + int(done), int(piece))) return 0;
+        memcpy(entry->card.bytes + CARD_HEAD_SIZE + at + int(done), bytes.data() + done, piece);
+        done += piece;
+    }
+    return 1;
+}
+
+// Fills a new card from its plan. 1, or 0 with *message.
+static int fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* all, std::string* message) {
+    CardRecord* card = &entry->card;
+    card_set_sex(card, plan->sex);
+    std::string block;
+    for (const std::string& name : plan->names) block += name + '\0';
+    if (!card_area_resize(entry, 0, int(block.size()))) return 0;
+    memcpy(card->bytes + CARD_HEAD_SIZE, block.data(), block.size());
+    card_set_names_length(card, int(block.size()));
+    for (int field = 0; field < CARD_TEXT_COUNT; field++)
+        if (field != CARD_BIRTH_PLACE && field != CARD_DEATH_PLACE && !plan->texts[field].empty())
+            card_set_text(card, CardText(field), plan->texts[field].c_str());
+    for (const PlanEvent& e : plan->events) {
+        int at = event_data_offset(card, e.event);
+        if (at < 0) continue;
+        if (event_table.defs[e.event].type == EVENT_TEXT) {
+            card_text_put(card, at, TEXT_EVENT_SIZE, e.place.c_str());
+        } else {
+            card_put_le32(card->bytes + at, e.date);
+            card_text_put(card, at + 4, DATE_EVENT_SIZE - 4, e.place.c_str());
+        }
+    }
+    for (size_t i = 0; i < plan->spouses.size(); i++) {
+        const PlanSpouse& s = plan->spouses[i];
+        if (!card_area_resize(entry, spouse_link_offset(card, int(i)), SPOUSE_LINK_SIZE)) return 0;
+        card_set_spouse_count(card, int(i) + 1);
+        SpouseLink link = {};
+        link.spouse = uint16_t(all->cards[size_t(s.other)].number);
+        link.marriage_date = s.married;
+        snprintf(link.marriage_place, sizeof link.marriage_place, "%s", s.place.c_str());
+        link.end = s.end;
+        spouse_link_write(card, int(i), &link);
+    }
+    for (size_t i = 0; i < plan->parents.size(); i++) {
+        if (!card_area_resize(entry, parent_link_offset(card, int(i)), KIN_LINK_SIZE)) return 0;
+        card_set_parent_count(card, int(i) + 1);
+        KinLink link = {uint16_t(all->cards[size_t(plan->parents[i].other)].number),
+                        uint8_t(plan->parents[i].relation)};
+        parent_link_write(card, int(i), &link);
+    }
+    for (size_t i = 0; i < plan->children.size(); i++) {
+        if (!card_area_resize(entry, child_link_offset(card, int(i)), KIN_LINK_SIZE)) return 0;
+        card_set_child_count(card, int(i) + 1);
+        KinLink link = {uint16_t(all->cards[size_t(plan->children[i].other)].number),
+                        uint8_t(plan->children[i].relation)};
+        child_link_write(card, int(i), &link);
+    }
+    if (!plan->comments.empty() && !insert_text(entry, comments_offset(card), plan->comments)) return 0;
+    char why[256];
+    if (!check_card_layout(card, why, sizeof why)) {
+        *message = "card " + std::to_string(plan->number) + " (" + plan->xref + ") is not sound: " + why;
+        return 0;
+    }
+    return 1;
+}
+
+int gedcom_pair_write(const char* stem, ImportPlan* plan, std::string* message) {
+    // The keys the program's own code asks for on the way: one for the notice
+    // that the new file is empty, one for each warning that the card file is
+    // nearly full.
+    int warnings = plan->records > CARD_WARNING + 1 ? plan->records - CARD_WARNING - 1 : 0;
+    vconsole_clear_keys();
+    vconsole_push_keys(std::vector<int>(size_t(1 + warnings), KEY_ENTER));
+    quiet_filing = true;
+    snprintf(data_file_name, sizeof data_file_name, "%s", stem); // the key file takes its name
+    if (!data_file_create(stem)) {
+        *message = std::string("cannot create ") + stem + ".CRD";
+        return 0;
+    }
+    pair_is_open = true;
+    for (const CardPlan& card : plan->cards) {
+        DeskEntry* entry = card_load(0);
+        if (entry == nullptr) {
+            *message = "no card number for " + card.xref;
+            return 0;
+        }
+        desk[desk_count++] = entry;
+        if (card_number(&entry->card) != card.number) {
+            *message = card.xref + " got card " + std::to_string(card_number(&entry->card)) + ", not " +
+                       std::to_string(card.number);
+            return 0;
+        }
+        if (!fill_card(entry, &card, plan, message)) {
+            if (message->empty()) *message = "no room on the card of " + card.xref;
+            return 0;
+        }
+        if (1 + card_entry_expansion_count(entry) != card.records) {
+            *message = card.xref + " took " + std::to_string(1 + card_entry_expansion_count(entry)) +
+                       " records, not " + std::to_string(card.records);
+            return 0;
+        }
+        int first_error = 0;
+        for (int i = 0; i < card_name_count(&entry->card); i++)
+            if (insert_name_keys(card_name(&entry->card, i), card.number, &first_error) != 0) {
+                *message = std::string("the index refused a name: ") + db_error_text(first_error);
+                return 0;
+            }
+        if (desk_count >= DESK_BATCH && !file_desk(message)) return 0;
+    }
+    if (!file_desk(message)) return 0;
+    int records = highest_number;
+    close_data_file_pair();
+    if (pair_is_open) {
+        *message = "the pair could not be closed";
+        return 0;
+    }
+    if (records != plan->records) {
+        *message =
+            "the cards took " + std::to_string(records) + " records, not " + std::to_string(plan->records);
+        return 0;
+    }
+    if (vconsole_keys_left() != 0) {
+        *message = "the program did not ask what was expected";
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace kinfolio

@@ -1,0 +1,55 @@
+// An imported family as a user meets it: kinged makes the pair, the real
+// program opens it in a real terminal, shows a card with its family and the
+// ancestor chart of a child, and leaves again with the index untouched.
+#include "gedcom_fixture.h"
+
+#include "support/e2e_keys.h"
+
+namespace {
+
+// The terminal and the program it runs are found along the PATH the test started with.
+class ImportE2eTest : public GedcomTest {
+public:
+    void SetUp() override {
+        GedcomTest::SetUp();
+        setenv("PATH", found_place().path.c_str(), 1);
+    }
+};
+
+TEST_F(ImportE2eTest, TheProgramOpensTheImportedFamilyWithItsLinksAndCharts) {
+    import_sample("family.ged", "FAM");
+    std::string key_before = tmp.read("FAM.KEY");
+
+    Tmux tmux;
+    ASSERT_TRUE(e2e_start(tmux, tmp, "FAM"));
+    ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F2"}, "F4 - Search for card by number"));
+    EXPECT_FALSE(contains(tmux.capture(), "rebuilding index"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "Select card number"));
+    ASSERT_TRUE(e2e_type(tmux, "1", {"Enter"}, "Cards by Number"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Card 0001")) << tmux.capture();
+    std::string pane = tmux.capture();
+    for (const char* shown : {"Quillfeather,Albert Edwin", "Wife    Card 0003:Brightwater,Clara",
+                              "Wife    Card 0010:Marchbanks,Ivy",
+                              "Son      Card 0005:Quillfeather,Edgar             (Adopted)", "Wheelwright"})
+        EXPECT_TRUE(contains(pane, shown)) << shown << "\n" << pane;
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors")) << tmux.capture();
+
+    // The ancestors of Dora: her father and mother from the imported family.
+    // (Albert's card takes an expansion record: Dora is card 4.)
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "Select card number"));
+    ASSERT_TRUE(e2e_type(tmux, "4", {"Enter"}, "Cards by Number"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Card 0004")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Ancestors of Quillfeather,Dora")) << tmux.capture();
+    pane = tmux.capture();
+    EXPECT_TRUE(contains(pane, "  Quillfeather,Albert Edwi")) << pane; // the chart box shows 24 characters
+    EXPECT_TRUE(contains(pane, "┤Brightwater,Clara")) << pane;
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors")) << tmux.capture();
+    ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
+    EXPECT_EQ(tmux.exit_code(), 0);
+    // Nothing was changed, and the index was never rebuilt.
+    check_pair("FAM");
+}
+
+} // namespace
