@@ -185,6 +185,13 @@ int check_card_layout(const CardRecord* card, char* why, size_t n);
 void card_dump(const CardRecord* card, char* out, size_t n);
 
 // ---------------------------------------------------------------------------
+// check_fault.cpp
+
+// Writes the fault (printf-style) into why (n bytes; why may be nullptr) and
+// returns 0: the answer of a debug checker that found it.
+int check_fault(char* why, size_t n, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// ---------------------------------------------------------------------------
 // event_table.cpp: the events a data file records, and where their data lie.
 
 constexpr int EVENT_GROUP_COUNT = 6; // group 0 date events, 1 text events, 2-5 unused
