@@ -125,10 +125,17 @@ static bool repair_has_work(const PairCheck* check) {
            (check->index_damaged && check->dictionary_read);
 }
 
+// What the check may allocate: enough for the largest pair. KINFOLIO_MEMORY is
+// the budget of the program at work, whose memory policy gives cards up under
+// pressure with messages; the check reads whole pairs and has nobody to tell.
+constexpr size_t CHECK_MEMORY = 64u * 1024u * 1024u;
+
 // The machine as the check needs it: the virtual screen, the built-in settings,
-// the desk's tables, and engine errors kept without a message.
+// its own memory budget, the desk's tables, and engine errors kept without a
+// message.
 static void prepare_machine() {
     console_open(CONSOLE_VIRTUAL, nullptr);
+    mem_set_budget(CHECK_MEMORY);
     vconsole_set_exhausted_hook(stopped_at_message);
     screen_init();
     config_set_defaults();

@@ -64,6 +64,10 @@ bool check_read_dictionary(PairCheck* check, const std::string& key_dir) {
 // Reads the dictionary at its offset and checks that it ends before the count.
 static void check_dictionary(PairCheck* check) {
     if (!check_read_dictionary(check, check->paths.index_dir)) {
+        if (db_status == DB_NO_MEMORY) {
+            check->report.stopped = "not enough memory to read the index dictionary";
+            return;
+        }
         check_problem(&check->report, "header: the index dictionary cannot be read (%s)",
                       db_error_text(db_status));
         return;

@@ -179,7 +179,10 @@ void check_index(PairCheck* check) {
     db_check_trees = false;
     int status = db_open("x", &stamp);
     db_check_trees = checking_trees;
-    if (status != DB_OK) {
+    if (status == DB_NO_MEMORY) {
+        // The program's own shortage, not the file's fault: nothing to repair.
+        check->report.stopped = "not enough memory to check the index";
+    } else if (status != DB_OK) {
         check_problem(&check->report, "index: the key file is damaged (%s)", db_error_text(status));
         check->index_damaged = true;
     } else {
@@ -196,10 +199,16 @@ void check_index(PairCheck* check) {
         char why[200];
         bool trees_sound = true;
         for (int file = 0; file < dict_file_count; file++) {
-            if (dict_files[file].type != 'k' || check_key_tree(file, why, sizeof why) == DB_OK) continue;
+            if (dict_files[file].type != 'k') continue;
+            int tree = check_key_tree(file, why, sizeof why);
+            if (tree == DB_OK) continue;
+            trees_sound = false;
+            if (tree == DB_NO_MEMORY) {
+                check->report.stopped = "not enough memory to check the index";
+                continue;
+            }
             check_problem(&check->report, "index: the key tree is damaged: %s", why);
             check->index_damaged = true;
-            trees_sound = false;
         }
         if (trees_sound) {
             compare_entries(check);

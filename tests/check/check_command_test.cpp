@@ -47,7 +47,8 @@ TEST_F(CheckTest, TheCommandReportsWithoutATerminalAndChangesNothing) {
         << run.out;
     EXPECT_EQ(tmp.read("FAM.CR~"), card_file);
     EXPECT_EQ(tmp.read("FAM.KE~"), key_file);
-    run = run_program("--check FAM");
+    // The program's memory budget is not the check's.
+    run = run_program("--check FAM", "", "KINFOLIO_MEMORY=3000");
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out, "FAM: sound (4 cards, 10 index entries)\n");
     int opened = 0;

@@ -67,8 +67,8 @@ PairCheck CheckTest::repair_in_process(const std::string& name) {
     return check_in_process(name);
 }
 
-ProgramRun CheckTest::run_program(const std::string& args, const std::string& dir) {
-    std::string command = "cd " + shell_quote(dir.empty() ? tmp.path() : dir) + " && " +
+ProgramRun CheckTest::run_program(const std::string& args, const std::string& dir, const std::string& env) {
+    std::string command = "cd " + shell_quote(dir.empty() ? tmp.path() : dir) + " && " + env + " " +
                           shell_quote(kinfolio_binary()) + " " + args + " </dev/null 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");

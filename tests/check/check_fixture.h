@@ -48,8 +48,9 @@ protected:
     PairCheck repair_in_process(const std::string& name = "FAM");
 
     // Runs the built program with `args` in directory `dir` (the test's
-    // directory when empty), standard input not a terminal.
-    ProgramRun run_program(const std::string& args, const std::string& dir = "");
+    // directory when empty), standard input not a terminal, with the
+    // environment settings `env` ("NAME=value ...") in front.
+    ProgramRun run_program(const std::string& args, const std::string& dir = "", const std::string& env = "");
 
     // Every problem of a check, one per line.
     static std::string lines_of(const PairCheck& check);

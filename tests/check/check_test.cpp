@@ -79,8 +79,11 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          1,
          true},
         {"key file marked as being changed",
-         [](CheckTest* t, const Family&) { t->patch("FAM.KEY", 16, std::string("\xfe\xff\xff\xff", 4)); }, {},
-         "index: marked as being changed", 1, true},
+         [](CheckTest* t, const Family&) { t->patch("FAM.KEY", 16, std::string("\xfe\xff\xff\xff", 4)); },
+         {},
+         "index: marked as being changed",
+         1,
+         true},
         {"key file of another family",
          [](CheckTest* t, const Family&) {
              CheckTest::create_pair("OTHER");
@@ -89,7 +92,10 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
              CheckTest::close_pair();
              t->tmp.write("FAM.KEY", t->tmp.read("OTHER.KEY"));
          },
-         {}, "index: the full-name key's entry \"OTHER,Olga\" names card 1, which holds no such name", 12, true},
+         {},
+         "index: the full-name key's entry \"OTHER,Olga\" names card 1, which holds no such name",
+         12,
+         true},
         {"key tree damaged",
          [](CheckTest* t, const Family&) { t->patch("FAM.KEY", 1024 + 4, std::string("\x30\x00", 2)); },
          {},
