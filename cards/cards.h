@@ -579,10 +579,11 @@ int card_read(int number, DeskEntry* entry, bool main_expected);
 // count x size zeroed bytes from the memory budget. When the budget is short,
 // unpinned cache cards are released, then unpinned Unchanged and Saved desk
 // cards from the last slot down to slot 1, then (once) every change is filed
-// quietly and the desk scanned again. Still short: "%s Out of Memory " with
-// `what`, and nullptr. The application installs it as the memory function of
-// the layers below (mem_set_function), so that windows, editor lines and index
-// pages make room the same way.
+// quietly and the desk scanned again; every unchanged desk card goes at once.
+// Still short: "%s Out of Memory " with `what`, and nullptr. The application
+// installs it as the memory hook of the layers below (set_memory_hook,
+// db_set_allocator), so that windows, editor lines and index pages make room
+// the same way.
 void* card_memory_alloc(const char* what, size_t count, size_t size);
 void card_memory_free(void* block);
 

@@ -137,8 +137,8 @@ extern Window* current_window; // &window_stack[window_top]
 // Once at start-up: hides the cursor, makes the base window full-screen and
 // clears it.
 void screen_init();
-// Storage for a window's saved cells through the program's memory function
-// (which may release cards to make room); ends the program when none can be had.
+// Storage for a window's saved cells through the memory hook (which may release
+// cards to make room); ends the program when none can be had.
 uint8_t* window_memory_alloc(size_t n);
 void window_memory_free(uint8_t* p);
 // Opens a bare window over rect, saving what lies under it. An eleventh
