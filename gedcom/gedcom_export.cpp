@@ -253,6 +253,18 @@ static std::vector<Family> families_of(std::vector<ExportCard>& cards, const std
         }
         if (!f.children.empty()) families.push_back(f);
     }
+    // A parent link whose parent does not list the child is half a link: said, not written.
+    for (const ExportCard& card : cards)
+        for (const KinLink& parent : card.parents) {
+            int p = index(parent.number);
+            bool listed = false;
+            if (p >= 0)
+                for (const KinLink& child : cards[size_t(p)].children)
+                    listed = listed || child.number == card.number;
+            if (!listed)
+                *warnings += "card " + std::to_string(card.number) + ": a parent link to card " +
+                             std::to_string(parent.number) + " without its other half (left out)\n";
+        }
     for (size_t i = 0; i < families.size(); i++) {
         for (int p : families[i].partners)
             if (p >= 0) cards[size_t(p)].fams.push_back(int(i));

@@ -527,3 +527,30 @@ TEST_F(DamagedPairTest, ExpansionRecordsCountTowardsTheCardFileLimit) {
 }
 
 } // namespace
+
+namespace {
+
+class ExportWarningsTest : public GedcomTest {};
+
+// What GEDCOM cannot say, or a half link, is said on standard error; the file is still written.
+TEST_F(ExportWarningsTest, WhatCannotBeSaidIsNamedOnStandardError) {
+    create_pair("OWN");
+    DeskEntry* parent = add_card({"Smith,John "});
+    DeskEntry* child = add_card({"Smith,Kid "});
+    append_link(child, PARENTS, card_number(&parent->card)); // the parent's card does not list the child
+    card_set_birth_date(&parent->card, date_make(1900, 0, 5, DATE_EXACT, false)); // a day without a month
+    ASSERT_EQ(file_quietly(), 1);
+    close_pair();
+    KingedRun run = kinged("export OWN own.ged");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(
+        contains(run.err, "card 1: the date \" Date:   5 ___ 1900       \" cannot be said in GEDCOM in full"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "card 2: a parent link to card 1 without its other half (left out)"))
+        << run.err;
+    std::string g = tmp.read("own.ged");
+    EXPECT_TRUE(contains(g, "1 BIRT\n2 DATE 1900\n")) << g;
+    EXPECT_FALSE(contains(g, "FAMC")) << g;
+}
+
+} // namespace
