@@ -78,9 +78,11 @@ int edit_card() {
         message_box("Card # %d is damaged and cannot be changed", card_number(&current_card->card));
         return KEY_ESC;
     }
+    // The form's own keys are named from its first question on: the list the
+    // card was chosen from has closed, and its keys do not apply here.
+    show_edit_prompts();
     int answer = confirm_tab_name();
     if (answer == KEY_ESC) return KEY_ESC;
-    show_edit_prompts();
     text_changed = false;
     if (answer == 'N') {
         open_window(NAME_WINDOW);

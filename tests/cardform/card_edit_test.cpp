@@ -64,6 +64,16 @@ TEST_F(CardEdit, CursorMovesOverSpousePairs) {
     EXPECT_EQ(card_spouse_count(&card->card), 2);
 }
 
+TEST_F(CardEdit, TheTabQuestionNamesTheFormsKeys) {
+    DeskEntry* card = add_card({"Smith,John "});
+    open_card_screen(card);
+    show_bottom_line("\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection", colours.bottom_line_attr);
+    FlowResult r = run_until_wait([] { edit_card(); }, {});
+    EXPECT_NE(screen_row(24).find("RTN - Enter   \x19 - Next Line   \x18 - Prev Line"), std::string::npos)
+        << r.screen;
+    EXPECT_EQ(screen_row(24).find("F9 - Peek"), std::string::npos) << r.screen;
+}
+
 TEST_F(CardEdit, DecliningTheChildOfferMovesOnToTheComments) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
