@@ -9,14 +9,17 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cards/cards.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -41,17 +44,12 @@ struct IndexEntry {
 
 std::vector<IndexEntry> entries;
 
-// Mean wall time per run of each measured part, in milliseconds.
-struct Timing {
-    double total_ms = 0;
-    int runs = 0;
-};
-std::map<std::string, Timing> timings;
+// Wall time of every run of each measured part, in milliseconds.
+std::map<std::string, std::vector<double>> timings;
 
 void record(const char* what, std::chrono::steady_clock::time_point since) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-    timings[what].total_ms += ms;
-    timings[what].runs++;
+    timings[what].push_back(ms);
 }
 
 // Names as a family file holds them: many shared surnames and given names,
@@ -76,6 +74,7 @@ void make_entries() {
             name += given[(card * 13 + j * 5) % g];
             name += " ";
             if ((card + j) % 3 != 0) name += given[(card * 3 + j) % g];
+            if (name.size() > size_t(NAME_LIMIT)) name.resize(size_t(NAME_LIMIT)); // as a card holds it
             char first[GIVEN_FIRST_MAX + 1];
             given_first(name.c_str(), first);
             entries.push_back({name, first, card});
@@ -90,6 +89,17 @@ void build_key_file() {
         key_insert(NAME_KEY, e.name.c_str(), e.card);
         key_insert(FIRST_NAME_KEY, e.first.c_str(), e.card);
     }
+}
+
+size_t index_walk_count() {
+    char value[KEY_LENGTH + 1];
+    int32_t card = 0;
+    size_t count = 0;
+    for (int key = 0; key < 2; key++) {
+        key_find(key, nullptr, nullptr);
+        while (key_next(key, value, &card) == 0) count++;
+    }
+    return count;
 }
 
 long walk_key(int key) {
@@ -208,15 +218,134 @@ void BM_SqliteScan(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);
 
-double mean(const char* what) {
-    const Timing& t = timings[what];
-    return t.runs > 0 ? t.total_ms / t.runs : 0;
+// ---------------------------------------------------------------------------
+// A full family file: 2040 cards, each holding three of the names above.
+
+constexpr char FAMILY[] = "FAMILY";
+
+[[noreturn]] void bench_fail(const char* what) {
+    fprintf(stderr, "bench: %s\n%s\n", what, vconsole_dump().c_str());
+    exit(1);
+}
+
+// Creates the pair FAMILY in the scratch directory with every card, closed.
+// Its key file is left empty: the benchmarks rebuild it.
+void make_family_file() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    config_set_defaults();
+    snprintf(data_directory, sizeof data_directory, "%s/", scratch);
+    snprintf(index_directory, sizeof index_directory, "%s/", scratch);
+    if (!desk_tables_alloc()) bench_fail("no memory for the desk");
+    event_table_default(&event_table);
+    compute_event_layout();
+    // Keys for the "File is Empty" notice and the warnings near the card limit.
+    vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
+    if (!data_file_create(FAMILY)) bench_fail("create failed");
+    pair_is_open = true;
+    quiet_filing = true;
+    for (int card = 1; card <= CARDS; card++) {
+        DeskEntry* entry = card_load(0);
+        if (entry == nullptr || card_number(&entry->card) != card) bench_fail("no number for a new card");
+        std::string block;
+        for (int j = 0; j < NAMES_PER_CARD; j++)
+            block += entries[size_t((card - 1) * NAMES_PER_CARD + j)].name + '\0';
+        if (!card_area_resize(entry, 0, int(block.size()))) bench_fail("names do not fit");
+        memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
+        card_set_names_length(&entry->card, int(block.size()));
+        desk[desk_count++] = entry;
+        if (desk_count == 90 || card == CARDS) {
+            if (!file_cards()) bench_fail("filing failed");
+            desk_clear();
+        }
+    }
+    close_data_file_pair();
+    quiet_filing = false;
+}
+
+// Opens FAMILY; the time is recorded under `what` when it is given.
+void open_family(const char* what) {
+    snprintf(data_file_name, sizeof data_file_name, "%s", FAMILY);
+    auto start = std::chrono::steady_clock::now();
+    if (!data_file_open(data_file_name)) bench_fail("open failed");
+    if (what != nullptr) record(what, start);
+    pair_is_open = true;
+}
+
+// The program's own rebuild of the whole index of the open FAMILY, made
+// durable: the key file written, synced and stamped (SQLite's build syncs at
+// its commit as well).
+void BM_IndexRebuild(benchmark::State& state) {
+    make_family_file();
+    open_family(nullptr);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        index_rebuild(update_stamp);
+        if (db_checkpoint(update_stamp) != DB_OK) state.SkipWithError("checkpoint failed");
+        record("index rebuild", start);
+    }
+    if (index_walk_count() != entries.size() * 2) state.SkipWithError("the index lacks entries");
+    close_data_file_pair();
+}
+BENCHMARK(BM_IndexRebuild)->Unit(benchmark::kMillisecond);
+
+// Opening FAMILY when its key file is stamped apart: the index is rebuilt on
+// the way, as after a crash.
+void BM_OpenWithRebuild(benchmark::State& state) {
+    make_family_file();
+    std::string key = std::string(scratch) + "/FAMILY.KEY";
+    for (auto _ : state) {
+        state.PauseTiming();
+        int handle = guarded_open(key.c_str());
+        const uint8_t stale[4] = {0x7F, 0x7F, 0x7F, 0x7F};
+        if (handle < 0 || guarded_write_at(handle, stale, 4, 16) != 4) state.SkipWithError("no key file");
+        guarded_close(handle);
+        state.ResumeTiming();
+        open_family("open, index rebuilt");
+        state.PauseTiming();
+        close_data_file_pair();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenWithRebuild)->Unit(benchmark::kMillisecond);
+
+// Opening FAMILY with a sound index: the tree and every entry's card checked.
+void BM_OpenTrusted(benchmark::State& state) {
+    make_family_file();
+    open_family(nullptr);
+    close_data_file_pair(); // the rebuilt index stamped as agreeing
+    for (auto _ : state) {
+        open_family("open, index trusted");
+        state.PauseTiming();
+        auto start = std::chrono::steady_clock::now();
+        if (index_check_entries(nullptr, 0) != DB_OK) state.SkipWithError("the index lies");
+        record("index entry check", start);
+        close_data_file_pair();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTrusted)->Unit(benchmark::kMillisecond);
+
+// The median of the runs of a part (0 when it did not run): a busy machine
+// makes some runs slow, and the median is not moved by them.
+double median(const char* what) {
+    std::vector<double> runs = timings[what];
+    if (runs.empty()) return 0;
+    std::sort(runs.begin(), runs.end());
+    size_t n = runs.size();
+    return n % 2 == 1 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
 }
 
 void print_comparison(const char* ours, const char* theirs) {
-    double a = mean(ours), b = mean(theirs);
+    double a = median(ours), b = median(theirs);
     if (a <= 0 || b <= 0) return;
     printf("%-16s %9.3f ms   %-14s %9.3f ms   ratio %.2f\n", ours, a, theirs, b, a / b);
+}
+
+void print_time(const char* what) {
+    double a = median(what);
+    if (a > 0) printf("%-34s %9.3f ms\n", what, a);
 }
 
 } // namespace
@@ -242,6 +371,10 @@ int main(int argc, char** argv) {
            NAMES_PER_CARD, page_count);
     print_comparison("key file build", "sqlite build");
     print_comparison("key file walk", "sqlite scan");
+    print_comparison("index rebuild", "sqlite build");
+    print_time("open, index rebuilt");
+    print_time("open, index trusted");
+    print_time("index entry check");
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return 0;

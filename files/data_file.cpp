@@ -152,7 +152,7 @@ int data_file_open(const char* name) {
         return open_failed(&kept_table, "File Error Initializing");
 
     uint32_t stamp = 0;
-    int status = db_open("x", &stamp);
+    int status = db_open_for("x", update_stamp, &stamp);
     if (status == 0 && stamp == update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.

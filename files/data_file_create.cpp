@@ -4,8 +4,8 @@
 //
 // A new card file is 1115 bytes: 518 of header, 90 of dictionary (so
 // count_offset 608), the count word, and record 0 (505 zero bytes). Its
-// update_stamp is 0 while the new key file is stamped 1: until the pair is
-// closed in order (which makes both 1), the next opening rebuilds the index.
+// update_stamp is 0; the new key file is born stamped to disagree with it, so
+// that until the first save or the close the next opening rebuilds the index.
 
 #include "files/files.h"
 
@@ -99,7 +99,7 @@ int data_file_create(const char* name) {
     if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
         dict_read(handle, data_file_name, index_directory, nullptr) != 0)
         data_file_abort("Initializing Index File - Premature End of file");
-    index_rebuild(1);
+    index_rebuild(update_stamp);
     return 1;
 }
 

@@ -280,7 +280,14 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
 // `cleanup`) should the program's code ask for a key no one will press.
 // 1, or 0 with *message.
 int gedcom_machine_open(std::string* message);
-// Called when the program's code waited for a key: set by the tool.
+// Called when the program's code waited for a key: set by the tool; it must
+// not return (gedcom_abandon first).
 extern void (*gedcom_on_question)(const char* screen);
+// The temporary pair of an import being written ("" = none): gedcom_import
+// sets it while it writes.
+extern std::string gedcom_temp_stem;
+// Leaves a run that is ending half-way as if it never began: the temporary pair
+// is deleted and the disk markers of the open files go.
+void gedcom_abandon();
 
 } // namespace kinfolio

@@ -141,7 +141,10 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     }
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
-    if (!gedcom_pair_write(temp.c_str(), &plan, message)) {
+    gedcom_temp_stem = temp;
+    int written = gedcom_pair_write(temp.c_str(), &plan, message);
+    gedcom_temp_stem.clear();
+    if (!written) {
         remove_pair(temp);
         return GEDCOM_ERROR;
     }

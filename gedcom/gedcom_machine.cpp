@@ -6,6 +6,7 @@
 
 #include "cards/cards.h"
 #include "files/files.h"
+#include "guarded/guarded.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -13,11 +14,23 @@
 namespace kinfolio {
 
 void (*gedcom_on_question)(const char* screen) = nullptr;
+std::string gedcom_temp_stem;
+
+void gedcom_abandon() {
+    guarded_files_reset(); // the markers beside the open files
+    if (gedcom_temp_stem.empty()) return;
+    for (const char* ext : {".CRD", ".KEY"}) {
+        std::string path = gedcom_temp_stem + ext;
+        if (fs_exists(path.c_str())) fs_remove(path.c_str());
+    }
+    gedcom_temp_stem.clear();
+}
 
 // The program waited for a key after the keys it was given.
 static void question_asked() {
     std::string screen = vconsole_dump();
     if (gedcom_on_question != nullptr) gedcom_on_question(screen.c_str());
+    gedcom_abandon();
     platform_exit(GEDCOM_ERROR);
 }
 

@@ -34,7 +34,7 @@ std::string report_text(const GedcomReport* report) {
     for (const std::string& note : report->notes) out += note + "\n";
     for (const GedcomReportEntry& entry : report->entries) {
         out += entry.kind + ": " + std::to_string(entry.count);
-        out += entry.not_kept ? " not kept" : " imported as well as possible";
+        if (entry.not_kept) out += " not kept";
         if (!entry.lines.empty()) {
             out += entry.lines.size() == 1 && entry.count == 1 ? " (line " : " (lines ";
             for (size_t i = 0; i < entry.lines.size(); i++) {

@@ -50,6 +50,10 @@ int guarded_open_read_only(const char* path); // existing file, reading only
 // The permission of guarded_create: an ordinary file the user may read and write.
 constexpr int FILE_READ_WRITE = 0x0180;
 int guarded_create(const char* path, int permission); // create or truncate; registered
+// Opens a file for writing it anew (created when missing, its old bytes kept
+// until guarded_truncate cuts it to its new size); registered.
+int guarded_create_keep(const char* path);
+int guarded_truncate(int handle, long size); // 0 or -1
 FsStream* guarded_stream_open(const char* path, const char* mode);
 FsStream* guarded_stream_open_binary(const char* path, const char* mode); // mode + "b"
 long guarded_read(int handle, void* buffer, size_t n);

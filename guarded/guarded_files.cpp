@@ -233,6 +233,26 @@ int guarded_create(const char* path, int permission) {
     return handle;
 }
 
+// Opens a file for writing anew without cutting it to nothing, and tracks it.
+int guarded_create_keep(const char* path) {
+    assert(path != nullptr);
+    check_disk_failed();
+    if (!path_fits(path)) { return -1; }
+    int handle = fs_create_keep(path);
+    check_disk_failed();
+    if (handle >= 0) { register_file(path, handle, nullptr); }
+    return handle;
+}
+
+// Sets the size of a file; 0 or -1.
+int guarded_truncate(int handle, long size) {
+    check_disk_failed();
+    verify_disk(handle, nullptr);
+    int result = fs_truncate(handle, size);
+    check_disk_failed();
+    return result;
+}
+
 // Opens a stream (text translation unless the mode holds "b") and tracks it.
 FsStream* guarded_stream_open(const char* path, const char* mode) {
     assert(path != nullptr && mode != nullptr);

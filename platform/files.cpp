@@ -223,6 +223,30 @@ int fs_create(const char* path) {
     return fs_open_native(path, O_RDWR | O_CREAT | O_TRUNC, FS_OP_CREATE);
 }
 
+int fs_create_keep(const char* path) {
+    return fs_open_native(path, O_RDWR | O_CREAT, FS_OP_CREATE);
+}
+
+int fs_truncate(int handle, long size) {
+    fs_count_write();
+    for (;;) {
+        int error = 0;
+        bool short_io = false;
+        if (fs_fault_take(FS_OP_WRITE, &error, &short_io) && !short_io) {
+            errno = error;
+        } else {
+            if (size >= 0 && ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
+            if (size < 0) errno = EINVAL;
+            if (errno == EINTR) continue;
+        }
+        int failed = errno;
+        if (!fs_critical_retry(failed, FS_OP_WRITE, fs_handle_drive(handle), fs_handle_is_device(handle))) {
+            last_error = failed;
+            return -1;
+        }
+    }
+}
+
 long fs_transfer_read(int fd, void* buffer, size_t n, long position) {
     if (n > static_cast<size_t>(LONG_MAX)) n = static_cast<size_t>(LONG_MAX);
     char* at = static_cast<char*>(buffer);

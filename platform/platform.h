@@ -224,6 +224,14 @@ constexpr int FS_READ_WRITE = 2;
 int fs_open(const char* path, int mode);
 // Creates or truncates a file for reading and writing.
 int fs_create(const char* path);
+// Opens a file for reading and writing, creating it when it is missing, and
+// leaves what it holds: a file about to be written anew is cut to its new
+// size afterwards with fs_truncate, never to zero first (a file system may
+// write a file cut to nothing out to the disk at once when it is closed).
+int fs_create_keep(const char* path);
+// Sets the size of an open file (a write call for faults and kill points).
+// 0, or -1.
+int fs_truncate(int handle, long size);
 long fs_read(int handle, void* buffer, size_t n);
 long fs_write(int handle, const void* buffer, size_t n);
 // whence: 0 from the start, 1 from the current position, 2 from the end.

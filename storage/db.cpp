@@ -26,6 +26,7 @@ int16_t db_status = 0;
 bool db_errors_quiet = false;
 int db_mode = 0;
 int page_count = MIN_PAGES;
+int page_grow_limit = MIN_PAGES;
 bool db_check_trees = true;
 
 namespace {
@@ -102,9 +103,11 @@ void release_engine() {
 // version writes it, or its complement when `stamp` is 0), so that a crash
 // before it is filled and closed or checkpointed leaves it disagreeing with a
 // card file stamped `stamp`. DB_CANNOT_CREATE when the file cannot be created.
-int create_engine_file(int file, uint32_t stamp) {
+int create_engine_file(int file, uint32_t stamp, bool keep_length) {
     FileDef* f = &dict_files[file];
-    int handle = guarded_create(f->name, FILE_READ_WRITE);
+    // Written over in place and then cut to size, never cut to nothing first:
+    // a file system may push a file emptied that way out to the disk at once.
+    int handle = guarded_create_keep(f->name);
     if (handle < 0) return DB_CANNOT_CREATE;
     const int size = dict_page_size;
     uint8_t* page = static_cast<uint8_t*>(db_alloc(size));
@@ -126,13 +129,17 @@ int create_engine_file(int file, uint32_t stamp) {
         put_int16(page + 4, 0);       // no entries
         put_int32(page + 6, NO_PAGE); // a leaf
         if (status == DB_OK && guarded_write(handle, page, size) != size) status = DB_NO_SPACE;
-        if (status == DB_OK && guarded_sync(handle) != 0) status = DB_NO_SPACE;
     } else {
         put_int32(page + 0, 0);
         put_int32(page + 4, 1);
         put_int32(page + 8, now);
         if (guarded_write(handle, page, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) status = DB_NO_SPACE;
     }
+    long length = f->type == 'k' ? 2L * size : long(PAGE_ZERO_SIZE);
+    FsStat st;
+    bool longer = fs_handle_stat(handle, &st) && st.size > length;
+    if (status == DB_OK && longer && !keep_length && guarded_truncate(handle, length) != 0)
+        status = DB_NO_SPACE;
     db_free(page);
     guarded_close(handle);
     return status;
@@ -141,7 +148,7 @@ int create_engine_file(int file, uint32_t stamp) {
 // The shared part of db_open and db_initialize once the files exist: the key
 // cursors, the pool, page zero of every file. 0 or the first failure (engine
 // closed again).
-int open_engine(uint32_t* stamp, bool check_trees) {
+int open_engine(uint32_t* stamp, bool check_trees, const uint32_t* expected) {
     int status = key_cursors_open();
     if (status == DB_OK) status = page_pool_open();
     if (status != DB_OK) {
@@ -163,6 +170,9 @@ int open_engine(uint32_t* stamp, bool check_trees) {
             return DB_NODE_FULL;
         }
     }
+    // Key files stamped apart from the card file are rebuilt whatever their
+    // trees hold: checking them first would only cost time.
+    if (expected != nullptr && page_zero[0].update_stamp != *expected) check_trees = false;
     if (check_trees && db_check_trees) {
         // A damaged tree is caught here, once, so that the index is rebuilt
         // before anything walks it.
@@ -223,6 +233,7 @@ int d_setpages(int n) {
     if (n < 0) n = MIN_PAGES;
     if (db_mode != 0 || n < MIN_PAGES) return db_error(DB_SETPAGES);
     page_count = n;
+    page_grow_limit = n;
     return db_error(DB_OK);
 }
 
@@ -234,13 +245,26 @@ int db_open(const char* mode, uint32_t* stamp) {
     db_mode = 2;
     // Failures here are the caller's cue to rebuild the index, which it does
     // with its own notice: they are stored without a message.
-    int status = open_engine(stamp, true);
+    int status = open_engine(stamp, true, nullptr);
     db_status = static_cast<int16_t>(status);
     return status;
 }
 
-// Recreates every engine file empty and opens the engine on them.
-int db_initialize(const char* mode, uint32_t stamp) {
+// db_open for a card file stamped `expected`.
+int db_open_for(const char* mode, uint32_t expected, uint32_t* stamp) {
+    if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
+    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
+    if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
+    db_mode = 2;
+    int status = open_engine(stamp, true, &expected);
+    db_status = static_cast<int16_t>(status);
+    return status;
+}
+
+namespace {
+
+// db_initialize and db_initialize_in_place.
+int initialize_engine(const char* mode, uint32_t stamp, bool keep_length) {
     if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
     if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
     // The files are made anew, so whatever the open engine still holds of them
@@ -248,7 +272,7 @@ int db_initialize(const char* mode, uint32_t stamp) {
     if (db_mode != 0) release_engine();
     db_mode = 2;
     for (int i = 0; i < dict_file_count; i++) {
-        int status = create_engine_file(i, stamp);
+        int status = create_engine_file(i, stamp, keep_length);
         if (status == DB_CANNOT_CREATE) {
             // The caller ends the program on this one, with the engine closed:
             // no notice first.
@@ -261,21 +285,33 @@ int db_initialize(const char* mode, uint32_t stamp) {
             return db_error(status);
         }
     }
-    int status = open_engine(nullptr, false);
+    int status = open_engine(nullptr, false, nullptr);
     if (status != DB_OK) return db_error(status);
     for (int i = 0; i < dict_file_count; i++) {
         page_zero[i].update_stamp = stamp;
         page_zero[i].modified = true;
-        // The stamp on disk disagrees with `stamp` but may agree with the card
-        // file (a new pair): the first change writes the mark all the same.
-        page_zero[i].marked = false;
+        // The stamp on disk disagrees with `stamp`, the card file's: as good
+        // as the mark.
+        page_zero[i].marked = true;
     }
     return db_error(DB_OK);
 }
 
+} // namespace
+
+// Recreates every engine file empty and opens the engine on them.
+int db_initialize(const char* mode, uint32_t stamp) {
+    return initialize_engine(mode, stamp, false);
+}
+
+// db_initialize over the files in place, keeping their length.
+int db_initialize_in_place(const char* mode, uint32_t stamp) {
+    return initialize_engine(mode, stamp, true);
+}
+
 // True while a tree change holds a page of the pool.
 static bool page_held() {
-    for (int i = 0; i < page_count; i++)
+    for (int i = 0; i < page_slot_count(); i++)
         if (page_slots[i].hold_count > 0) return true;
     return false;
 }
@@ -305,7 +341,8 @@ int db_checkpoint(uint32_t stamp) {
     for (int i = 0; i < dict_file_count; i++) {
         PageZero* z = &page_zero[i];
         bool dirty = false;
-        for (int k = 0; k < page_count && !dirty; k++) dirty = page_slots[k].file == i && page_slots[k].dirty;
+        for (int k = 0; k < page_slot_count() && !dirty; k++)
+            dirty = page_slots[k].file == i && page_slots[k].dirty;
         if (!dirty && !z->marked && !z->modified && z->update_stamp == stamp) continue;
         z->update_stamp = stamp;
         int status = settle_file(i);

@@ -116,13 +116,15 @@ bool read_exact(int handle, void* buffer, size_t n) {
     return guarded_read(handle, buffer, n) == static_cast<long>(n);
 }
 
-// Sizes the pool from free memory: a third of it in pages, 5 to 30.
+// Sizes the pool from free memory: a third of it in pages, 5 to 30, and lets it
+// grow while memory allows.
 void size_pool() {
     size_t left = mem_available();
     long pages = static_cast<long>(left / static_cast<size_t>(dict_page_size) / 3);
     if (pages > MAX_PAGES_AUTO) pages = MAX_PAGES_AUTO;
     if (pages < 6) pages = MIN_PAGES;
     d_setpages(static_cast<int>(pages));
+    page_grow_limit = MAX_PAGES_GROWN;
 }
 
 // Gives the key file its full name: key_stem + ".KEY" when the stored name is

@@ -76,15 +76,22 @@ int damaged(const KeyTree* tree) {
 // A node for looking at only: the pointer is good until the next page access.
 // nullptr with *status set when it cannot be read or is damaged.
 const uint8_t* look_node(const KeyTree* tree, int32_t page, bool is_root, bool* leaf, int* status) {
-    const uint8_t* node = page_get(page, false);
+    int16_t* checked = nullptr;
+    const uint8_t* node = page_look(page, &checked);
     if (node == nullptr) {
         *status = db_status < 0 ? db_status : DB_PAGE_FAULT;
         return nullptr;
+    }
+    const int16_t as = is_root ? 2 : 1;
+    if (*checked & as) {
+        *leaf = node_child(tree, node, 0) == NO_PAGE;
+        return node;
     }
     if (node_check(tree, node, page, is_root, leaf) != DB_OK) {
         *status = damaged(tree);
         return nullptr;
     }
+    *checked = static_cast<int16_t>(*checked | as);
     return node;
 }
 

@@ -10,6 +10,16 @@
 //   4. hold_count is 0 or 1; a held slot is never chosen as a victim, so a held
 //      buffer address stays valid until page_put. The tree code holds at most
 //      three pages at once and the pool has at least five slots.
+//   7. The slot table has page_grow_limit entries; slots 0 .. pool_slots - 1 have
+//      buffers. The pool starts with page_count of them and takes another, up
+//      to page_grow_limit, instead of evicting while memory allows (see
+//      pool_may_grow), so that a full file's index stays in memory when the
+//      budget allows; an explicitly sized pool keeps its size.
+//   8. slot_hash finds every slot that holds a page, by (file, page), with
+//      linear probing; it has no entry for an empty slot.
+//   9. PageZero.unsynced is set whenever a page of the file is written and
+//      cleared by page_file_sync: a stamp saying the file agrees is written
+//      only after the pages before it are synced.
 //   5. A page written to disk carries the time of the write in its first 4 bytes.
 //   6. Pages 0 .. next_page - 1 of a key file lie inside the file (checked when
 //      page zero is loaded, kept by page_get extending the file), and page_get
@@ -31,18 +41,73 @@ int dirty_count = 0;
 
 namespace {
 
-int clock_hand = 0;        // slot where the next victim search starts
-int current_file = -1;     // FileDef index of page-level calls, -1 = none
-int open_file_count = 0;   // engine files holding a handle
-bool* file_used = nullptr; // per file: used since the rotation last passed it
-int rotation_cursor = 0;   // where the search for a handle to give up starts
+int clock_hand = 0;           // slot where the next victim search starts
+int current_file = -1;        // FileDef index of page-level calls, -1 = none
+int open_file_count = 0;      // engine files holding a handle
+bool* file_used = nullptr;    // per file: used since the rotation last passed it
+int rotation_cursor = 0;      // where the search for a handle to give up starts
+int pool_slots = 0;           // slots with a buffer
+int slot_capacity = 0;        // entries of the slot table (page_grow_limit at opening)
+int32_t* slot_hash = nullptr; // slot index by (file, page), -1 = free entry
+uint32_t hash_mask = 0;       // entries of slot_hash - 1 (a power of two)
+
+// The first hash entry to probe for (file, page).
+uint32_t hash_of(int file, int32_t page) {
+    uint32_t h = static_cast<uint32_t>(page) * 2654435761u ^ static_cast<uint32_t>(file) * 40503u;
+    return (h ^ (h >> 15)) & hash_mask;
+}
 
 // The slot holding (file, page), or -1.
 int find_slot(int file, int32_t page) {
-    for (int i = 0; i < page_count; i++) {
+    for (uint32_t h = hash_of(file, page);; h = (h + 1) & hash_mask) {
+        int32_t i = slot_hash[h];
+        if (i < 0) return -1;
         if (page_slots[i].file == file && page_slots[i].page == page) return i;
     }
-    return -1;
+}
+
+// Enters a slot that now holds a page into the hash.
+void hash_add(int index) {
+    const PageSlot* slot = &page_slots[index];
+    uint32_t h = hash_of(slot->file, slot->page);
+    while (slot_hash[h] >= 0) h = (h + 1) & hash_mask;
+    slot_hash[h] = index;
+}
+
+// Takes a slot out of the hash before it is emptied or reused, moving back the
+// entries probed past it so that every lookup still finds its slot.
+void hash_remove(int index) {
+    const PageSlot* slot = &page_slots[index];
+    uint32_t h = hash_of(slot->file, slot->page);
+    while (slot_hash[h] != index) {
+        if (slot_hash[h] < 0) return; // not entered
+        h = (h + 1) & hash_mask;
+    }
+    slot_hash[h] = -1;
+    for (uint32_t next = (h + 1) & hash_mask; slot_hash[next] >= 0; next = (next + 1) & hash_mask) {
+        const PageSlot* moved = &page_slots[slot_hash[next]];
+        uint32_t home = hash_of(moved->file, moved->page);
+        // The entry may move back to h unless its home lies cyclically in (h, next].
+        bool stays = h <= next ? (home > h && home <= next) : (home > h || home <= next);
+        if (stays) continue;
+        slot_hash[h] = slot_hash[next];
+        slot_hash[next] = -1;
+        h = next;
+    }
+}
+
+// Memory a growing pool always leaves to the cards and windows.
+constexpr size_t POOL_GROW_RESERVE = 256 * 1024;
+
+// True when the pool may take one more buffer instead of evicting: while it
+// would take at most a third of the memory left, and leave POOL_GROW_RESERVE
+// besides (a small budget keeps the pool it was sized with; the pool never
+// gives a buffer back before the engine closes).
+bool pool_may_grow() {
+    if (pool_slots >= slot_capacity) return false;
+    size_t size = static_cast<size_t>(dict_page_size);
+    size_t left = mem_available();
+    return left >= POOL_GROW_RESERVE + size && size * 2 * static_cast<size_t>(pool_slots + 1) <= left;
 }
 
 // Gives up one handle when MAX_OPEN_FILES are open: the first open file, from
@@ -67,9 +132,9 @@ int write_slot(PageSlot* slot) {
     const int size = dict_page_size;
     int handle = dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
-    if (guarded_seek(handle, position, 0) != position) return DB_NO_SPACE;
     put_int32(slot->buffer, static_cast<int32_t>(clock_seconds()));
-    if (guarded_write(handle, slot->buffer, size) != size) return DB_NO_SPACE;
+    page_zero[slot->file].unsynced = true;
+    if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     return DB_OK;
 }
 
@@ -81,23 +146,24 @@ int read_slot(PageSlot* slot) {
     const int size = dict_page_size;
     int handle = dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
-    if (guarded_seek(handle, position, 0) != position) return DB_NO_SPACE;
-    long got = guarded_read(handle, slot->buffer, size);
+    long got = guarded_read_at(handle, slot->buffer, size, position);
     if (got < 0) got = 0;
     if (got < size) {
         memset(slot->buffer + got, 0, size - got);
-        if (guarded_seek(handle, position, 0) != position) return DB_NO_SPACE;
-        if (guarded_write(handle, slot->buffer, size) != size) return DB_NO_SPACE;
+        page_zero[slot->file].unsynced = true;
+        if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     }
     return DB_OK;
 }
 
 // Empties a slot, dropping its contents.
 void empty_slot(PageSlot* slot) {
+    if (slot->file >= 0) hash_remove(static_cast<int>(slot - page_slots));
     if (slot->dirty) dirty_count--;
     slot->referenced = 0;
     slot->dirty = 0;
     slot->hold_count = 0;
+    slot->checked = 0;
     slot->file = -1;
     slot->page = 0;
 }
@@ -106,10 +172,15 @@ void empty_slot(PageSlot* slot) {
 // never a held slot. A dirty victim is written first. Returns the slot index,
 // or a negative status when every slot is held or the write failed.
 int take_victim() {
-    for (int steps = 0; steps < 3 * page_count; steps++) {
+    if (pool_may_grow()) {
+        PageSlot* slot = &page_slots[pool_slots];
+        slot->buffer = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(dict_page_size)));
+        if (slot->buffer != nullptr) return pool_slots++;
+    }
+    for (int steps = 0; steps < 3 * pool_slots; steps++) {
         PageSlot* slot = &page_slots[clock_hand];
         int index = clock_hand;
-        clock_hand = (clock_hand + 1) % page_count;
+        clock_hand = (clock_hand + 1) % pool_slots;
         if (slot->referenced) {
             if (slot->hold_count == 0) slot->referenced = 0;
             continue;
@@ -127,6 +198,8 @@ int take_victim() {
             slot->dirty = 0;
             dirty_count--;
         }
+        if (slot->file >= 0) hash_remove(index);
+        slot->file = -1;
         return index;
     }
     return DB_SYSTEM;
@@ -134,47 +207,39 @@ int take_victim() {
 
 } // namespace
 
-int16_t get_int16(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-int32_t get_int32(const uint8_t* p) {
-    uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(v);
-}
-
-void put_int16(uint8_t* p, int16_t v) {
-    uint16_t u = static_cast<uint16_t>(v);
-    p[0] = static_cast<uint8_t>(u & 0xFF);
-    p[1] = static_cast<uint8_t>(u >> 8);
-}
-
-void put_int32(uint8_t* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u & 0xFF);
-    p[1] = static_cast<uint8_t>((u >> 8) & 0xFF);
-    p[2] = static_cast<uint8_t>((u >> 16) & 0xFF);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-// Allocates page zero table, used flags, slot table and one buffer per slot.
+// Allocates page zero table, used flags, the slot table, the hash and one
+// buffer for each of the first page_count slots.
 int page_pool_open() {
     assert(dict_files != nullptr);
+    // Room to grow only when memory is plentiful: a small budget keeps the
+    // tables of its fixed pool small too.
+    slot_capacity = page_count;
+    size_t grown_tables = (sizeof(PageSlot) + 2 * sizeof(int32_t)) * static_cast<size_t>(page_grow_limit);
+    if (page_grow_limit > page_count && mem_available() >= POOL_GROW_RESERVE + grown_tables)
+        slot_capacity = page_grow_limit;
+    uint32_t hash_size = 1;
+    while (hash_size < 2u * static_cast<uint32_t>(slot_capacity)) hash_size <<= 1;
+    hash_mask = hash_size - 1;
+    pool_slots = 0;
     page_zero = static_cast<PageZero*>(db_alloc(sizeof(PageZero) * dict_file_count));
     file_used = static_cast<bool*>(db_alloc(sizeof(bool) * dict_file_count));
-    page_slots = static_cast<PageSlot*>(db_alloc(sizeof(PageSlot) * page_count));
-    if (page_zero == nullptr || file_used == nullptr || page_slots == nullptr) {
+    page_slots = static_cast<PageSlot*>(db_alloc(sizeof(PageSlot) * slot_capacity));
+    slot_hash = static_cast<int32_t*>(db_alloc(sizeof(int32_t) * hash_size));
+    if (page_zero == nullptr || file_used == nullptr || page_slots == nullptr || slot_hash == nullptr) {
         page_pool_release();
         return DB_NO_MEMORY;
     }
+    memset(page_zero, 0, sizeof(PageZero) * dict_file_count);
+    memset(file_used, 0, sizeof(bool) * dict_file_count);
+    for (uint32_t h = 0; h < hash_size; h++) slot_hash[h] = -1;
+    for (int i = 0; i < slot_capacity; i++) page_slots[i] = PageSlot{0, 0, 0, 0, -1, 0, nullptr};
     for (int i = 0; i < page_count; i++) {
-        page_slots[i].file = -1;
         page_slots[i].buffer = static_cast<uint8_t*>(db_alloc(dict_page_size));
         if (page_slots[i].buffer == nullptr) {
             page_pool_release();
             return DB_NO_MEMORY;
         }
+        pool_slots++;
     }
     dirty_count = 0;
     clock_hand = 0;
@@ -186,22 +251,35 @@ int page_pool_open() {
 // Frees the pool and the per-file tables.
 void page_pool_release() {
     if (page_slots != nullptr) {
-        for (int i = 0; i < page_count; i++) db_free(page_slots[i].buffer);
+        for (int i = 0; i < pool_slots; i++) db_free(page_slots[i].buffer);
     }
     db_free(page_slots);
+    db_free(slot_hash);
     db_free(page_zero);
     db_free(file_used);
     page_slots = nullptr;
+    slot_hash = nullptr;
     page_zero = nullptr;
     file_used = nullptr;
+    pool_slots = 0;
     dirty_count = 0;
     current_file = -1;
+}
+
+int page_slot_count() {
+    return pool_slots;
+}
+
+void page_drop_file(int file) {
+    for (int i = 0; i < pool_slots; i++) {
+        if (page_slots[i].file == file) empty_slot(&page_slots[i]);
+    }
 }
 
 // Writes every dirty slot; holds are dropped.
 int page_flush() {
     int result = DB_OK;
-    for (int i = 0; i < page_count; i++) {
+    for (int i = 0; i < pool_slots; i++) {
         PageSlot* slot = &page_slots[i];
         if (slot->file >= 0 && slot->dirty) {
             int status = write_slot(slot);
@@ -256,7 +334,7 @@ int page_zero_load(int file) {
     int handle = dict_files[file].handle;
     uint8_t bytes[PAGE_ZERO_SIZE];
     long size = guarded_seek(handle, 0, 2);
-    if (guarded_seek(handle, 0, 0) != 0 || guarded_read(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) {
+    if (guarded_read_at(handle, bytes, PAGE_ZERO_SIZE, 0) != PAGE_ZERO_SIZE) {
         page_file_close(file);
         return DB_NO_SPACE;
     }
@@ -270,6 +348,7 @@ int page_zero_load(int file) {
     z->modified = false;
     z->suspect = false;
     z->marked = false;
+    z->unsynced = false;
     if (dict_files[file].type != 'k') return DB_OK;
     // Every page below next_page must be in the file, and the delete chain must
     // start on one of them: anything else is a damaged or truncated key file.
@@ -293,8 +372,7 @@ static int write_page_zero(int file, uint32_t stamp) {
     put_int32(bytes + 12, z->reserved);
     put_int32(bytes + 16, static_cast<int32_t>(stamp));
     int handle = dict_files[file].handle;
-    if (guarded_seek(handle, 0, 0) != 0) return DB_NO_SPACE;
-    if (guarded_write(handle, bytes, PAGE_ZERO_SIZE) != PAGE_ZERO_SIZE) return DB_NO_SPACE;
+    if (guarded_write_at(handle, bytes, PAGE_ZERO_SIZE, 0) != PAGE_ZERO_SIZE) return DB_NO_SPACE;
     return DB_OK;
 }
 
@@ -323,14 +401,16 @@ int page_mark_changing(int file) {
 int page_file_sync(int file) {
     int status = page_file_open(file);
     if (status != DB_OK) return status;
-    return guarded_sync(dict_files[file].handle) == 0 ? DB_OK : DB_NO_SPACE;
+    if (guarded_sync(dict_files[file].handle) != 0) return DB_NO_SPACE;
+    page_zero[file].unsynced = false;
+    return DB_OK;
 }
 
 // Writes the dirty slots of one file, then syncs it when anything was written.
 int page_flush_file(int file) {
     int result = DB_OK;
     bool wrote = false;
-    for (int i = 0; i < page_count; i++) {
+    for (int i = 0; i < pool_slots; i++) {
         PageSlot* slot = &page_slots[i];
         if (slot->file != file || !slot->dirty) continue;
         int status = write_slot(slot);
@@ -342,7 +422,7 @@ int page_flush_file(int file) {
         dirty_count--;
         wrote = true;
     }
-    if (wrote && result == DB_OK) result = page_file_sync(file);
+    if ((wrote || page_zero[file].unsynced) && result == DB_OK) result = page_file_sync(file);
     if (result != DB_OK) page_zero[file].suspect = true;
     return result;
 }
@@ -374,6 +454,8 @@ uint8_t* page_get(int32_t page, bool hold) {
         slot->file = static_cast<int16_t>(current_file);
         slot->page = page;
         slot->referenced = 1;
+        slot->checked = 0;
+        hash_add(index);
         int status = read_slot(slot);
         if (status != DB_OK) {
             empty_slot(slot);
@@ -392,6 +474,16 @@ uint8_t* page_get(int32_t page, bool hold) {
     return slot->buffer;
 }
 
+// page_get for looking at a node, with the slot's record of node checks.
+const uint8_t* page_look(int32_t page, int16_t** checked) {
+    uint8_t* buffer = page_get(page, false);
+    if (buffer == nullptr) return nullptr;
+    // page_get has just put (or found) the page in the slot whose buffer it is.
+    int index = find_slot(current_file, page);
+    *checked = &page_slots[index].checked;
+    return buffer;
+}
+
 // Marks a held page dirty and lets it go.
 int page_put(int32_t page) {
     if (current_file < 0 || db_mode == 0) return DB_NO_FILE;
@@ -399,6 +491,7 @@ int page_put(int32_t page) {
     if (index < 0) return DB_PAGE_FAULT;
     PageSlot* slot = &page_slots[index];
     if (slot->hold_count == 0) return DB_SYSTEM;
+    slot->checked = 0; // changed: looked at afresh
     if (!slot->dirty) {
         int status = page_mark_changing(current_file);
         if (status != DB_OK) {

@@ -22,6 +22,7 @@ namespace kinfolio {
 constexpr int PAGE_SIZE = 1024;                  // bytes per page of a new engine file
 constexpr int MIN_PAGES = 5;                     // smallest pool (and the default)
 constexpr int MAX_PAGES_AUTO = 30;               // largest pool sized from free memory
+constexpr int MAX_PAGES_GROWN = 1024;            // largest a pool sized from memory grows to
 constexpr int MAX_OPEN_FILES = 5;                // engine files holding a handle at once
 constexpr int SLOT_SIZE = 42;                    // bytes of one B-tree entry in a new key file
 constexpr int MAX_KEYS = 24;                     // entries per node of a new key file
@@ -132,17 +133,20 @@ void dict_new_image(uint8_t out[DICTIONARY_SIZE]);
 // ---------------------------------------------------------------------------
 // db.cpp: opening and closing the engine, its status and messages, its memory.
 
-extern int16_t db_status; // result of the last engine call
-extern int db_mode;       // 0 closed, 2 open exclusive
-extern int page_count;    // buffers in the pool (MIN_PAGES by default)
+extern int16_t db_status;   // result of the last engine call
+extern int db_mode;         // 0 closed, 2 open exclusive
+extern int page_count;      // buffers the pool starts with (MIN_PAGES by default)
+extern int page_grow_limit; // buffers it may grow to while memory allows (page_count
+                            // after d_setpages, MAX_PAGES_GROWN when sized from memory)
 
 // When set (the default), db_open checks every key file's whole tree and gives
 // -909 for a damaged one, so that the index is rebuilt before anything walks
 // it. The fuzzer turns it off to run the tree code itself on damaged files.
 extern bool db_check_trees;
 
-// Sets page_count for the next open: only while the engine is closed and n >= 5
-// (n < 0 means 5). Returns 0 or -20, keeping the old count.
+// Sets page_count (and page_grow_limit: a pool of exactly n) for the next open:
+// only while the engine is closed and n >= 5 (n < 0 means 5). Returns 0 or -20,
+// keeping the old count.
 int d_setpages(int n);
 
 // Opens the engine on the files of the dictionary: mode "s" is refused with -11,
@@ -151,13 +155,23 @@ int d_setpages(int n);
 // short, damaged or disagreeing key file gives its status without a message and
 // leaves the engine closed, so that the caller rebuilds the index.
 int db_open(const char* mode, uint32_t* stamp);
+// db_open for a card file stamped `expected`: when the key files carry another
+// stamp their trees are not checked (the caller rebuilds them in any case).
+int db_open_for(const char* mode, uint32_t expected, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
-// zero and an empty root). A file that cannot be created gives DB_CANNOT_CREATE
+// zero and an empty root). `stamp` is to be the card file's: every key file is
+// born stamped to disagree with it, and counts as marked "being changed". A file that cannot be created gives DB_CANNOT_CREATE
 // without a notice, the engine closed. An engine still open is closed first
 // without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
 int db_initialize(const char* mode, uint32_t stamp);
+// db_initialize, but a file longer than its empty form is written over in place
+// and keeps its length, its pages past the new tree unused until the tree
+// grows into them (they are written before they are used): cutting a file
+// short can wait on the file system's journal for milliseconds. For a rebuild
+// that writes the whole tree at once (key_build).
+int db_initialize_in_place(const char* mode, uint32_t stamp);
 
 // Makes the key files on disk agree with the card file stamped `stamp` and
 // durable, without closing: every dirty page is written, each changed key file
@@ -220,12 +234,15 @@ struct PageZero {
     bool modified;         // must be written back on close
     bool suspect;          // a write failed or damage was found: keep the old page zero
     bool marked;           // the page zero on disk holds the "being changed" stamp
+    bool unsynced;         // pages were written since the file was last synced
 };
 
 struct PageSlot {
     int16_t referenced; // second-chance flag of the replacement clock
     int16_t dirty;      // changed since it was read
     int16_t hold_count; // 0 or 1: the caller keeps the buffer address
+    int16_t checked;    // the tree code's node checks passed since it was read or changed
+                        // (bit 1: as a node below the root, bit 2: as the root), 0 = none
     int16_t file;       // FileDef index, -1 = slot empty
     int32_t page;       // page number
     uint8_t* buffer;    // the page image (dict_page_size bytes)
@@ -237,6 +254,11 @@ extern int dirty_count;      // slots with dirty set
 
 // Allocates the pool and the per-file tables (engine opening). 0 or -904.
 int page_pool_open();
+// Slots of the pool that have a buffer now (page_count .. page_grow_limit).
+int page_slot_count();
+// Empties every slot of the file's pages without writing them (a file about
+// to be written anew). Held pages must have been put back.
+void page_drop_file(int file);
 // Frees the pool and the per-file tables; writes nothing.
 void page_pool_release();
 // Writes every dirty slot and clears dirty flags and holds. 0 or the first error.
@@ -251,6 +273,11 @@ int page_current_file();
 // which extends the file). With hold the buffer stays put until page_put.
 // nullptr on failure, with the status in db_status (no message shown).
 uint8_t* page_get(int32_t page, bool hold);
+
+// page_get(page, false) for the tree code's look at a node, and where the slot
+// keeps which node checks the page passed (cleared when it is read or changed),
+// so that a node is checked once, not at every step of a walk.
+const uint8_t* page_look(int32_t page, int16_t** checked);
 
 // Marks a held page of the current file dirty and removes its hold. 0, -902
 // when it is not in the pool, -901 when it was not held.
@@ -285,11 +312,30 @@ int page_flush_file(int file);
 // Syncs an engine file that has a handle: 0 or -900.
 int page_file_sync(int file);
 
-// Little-endian access to on-disk integers.
-int16_t get_int16(const uint8_t* p);
-int32_t get_int32(const uint8_t* p);
-void put_int16(uint8_t* p, int16_t v);
-void put_int32(uint8_t* p, int32_t v);
+// Little-endian access to on-disk integers, byte by byte.
+inline int16_t get_int16(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+inline int32_t get_int32(const uint8_t* p) {
+    uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+
+inline void put_int16(uint8_t* p, int16_t v) {
+    uint16_t u = static_cast<uint16_t>(v);
+    p[0] = static_cast<uint8_t>(u & 0xFF);
+    p[1] = static_cast<uint8_t>(u >> 8);
+}
+
+inline void put_int32(uint8_t* p, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u & 0xFF);
+    p[1] = static_cast<uint8_t>((u >> 8) & 0xFF);
+    p[2] = static_cast<uint8_t>((u >> 16) & 0xFF);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
 
 // ---------------------------------------------------------------------------
 // key_file.cpp: the B-tree of a key file and the key cursors.
@@ -343,6 +389,31 @@ int key_find(int key, const char* value, int32_t* card);
 // and card; 2 at the end. From state 0 or -1 the first / last entry.
 int key_next(int key, char* value, int32_t* card);
 int key_prev(int key, char* value, int32_t* card);
+
+// ---------------------------------------------------------------------------
+// key_build.cpp: a key file's whole tree built at once from all its entries.
+
+// One entry to build: made by key_build_entry, sorted by key_build.
+struct KeyBuildEntry {
+    uint8_t order[2 + KEY_LENGTH]; // key number (sign bit flipped, high byte first), then the
+                                   // value as the key compares it, zero-filled
+    uint32_t card;                 // the card number (compared unsigned after the value)
+    int16_t key;                   // KeyDef index
+    char value[KEY_LENGTH];        // the value as stored: the key's length, zero-filled
+};
+
+// Fills *out with the entry (value, card) of key `key`, as key_insert would
+// store it.
+void key_build_entry(int key, const char* value, int32_t card, KeyBuildEntry* out);
+
+// Replaces the tree of key file `file` by one holding the entries (keys of that
+// file; sorted here, in place). Every page is written once, straight to the
+// file (the pool's pages of the file are dropped); page zero follows at the
+// checkpoint or close. A unique key keeps the first entry of a value and counts
+// the others in *refused (may be nullptr). The file must be marked "being
+// changed" or stamped to disagree (db_initialize leaves it so). 0, or -901
+// while a page of the file is held, -904, -909 (too many levels), -900.
+int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused);
 
 // ---------------------------------------------------------------------------
 // node.cpp: the fields of a node page, checks on nodes read from the disk, and

@@ -1,10 +1,12 @@
 // The ground of the GEDCOM tests: the real kinged program run in the test's
-// temporary folder, and the pair it made opened with the program's own
-// functions, checked whole (index stamp, key tree, every card's layout and the
-// other half of every link, the free chain, the index against the names) and
-// read back into plain records the tests compare.
+// temporary folder, and the pair it made checked by `kinfolio --check` and
+// opened with the program's own functions, checked whole (index stamp, key
+// tree, every card's layout and the other half of every link, the free chain,
+// the index against the names) and read back into plain records the tests
+// compare.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -99,6 +101,12 @@ protected:
     // index holding exactly the names of the cards. The cards are read into
     // *cards (by card number) when it is given. The pair is forgotten again.
     void check_pair(const std::string& stem, std::map<int, CardView>* cards = nullptr) {
+        // The program's own check of the pair, as a user runs it.
+        std::string command = "cd " + shell_quote(tmp.path()) + " && " + shell_quote(kinfolio_binary()) +
+                              " --check " + stem + " >.check.out 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tmp.read(".check.out");
+        EXPECT_TRUE(contains(tmp.read(".check.out"), stem + ": sound (")) << tmp.read(".check.out");
         std::string crd = tmp.read(stem + ".CRD"), key = tmp.read(stem + ".KEY");
         ASSERT_GT(crd.size(), 610u) << stem;
         ASSERT_GT(key.size(), 20u) << stem;

@@ -1,5 +1,8 @@
 // Importing GEDCOM files with the real kinged: what reaches the cards and the
 // links, what the report says, the round trips, and the files it refuses.
+#include <signal.h>
+#include <unistd.h>
+
 #include "gedcom_fixture.h"
 
 namespace {
@@ -114,14 +117,14 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
     // The report: kinds with counts and line numbers, and the closing line.
     for (const char* line :
          {"SOUR records: 1 not kept (line 142)\n", "INDI._UID: 1 not kept (line 38)\n",
-          "a NAME with more than two slashes: 1 imported as well as possible (line 69)\n",
-          "a person without a NAME (named \"?,no name ID\"): 1 imported as well as possible (line 75)\n",
-          "a husband whose SEX is F: 1 imported as well as possible (line 123)\n",
+          "a NAME with more than two slashes: 1 (line 69)\n",
+          "a person without a NAME (named \"?,no name ID\"): 1 (line 75)\n",
+          "a husband whose SEX is F: 1 (line 123)\n",
           "a pointer to a record that does not exist: 1 not kept (line 127)\n",
-          "a date range (the nearest date kept, the text in the comments): 1 imported as well as possible "
+          "a date range (the nearest date kept, the text in the comments): 1 "
           "(line 57)\n",
           "a year before Christ (no date kept, the text in the comments): 1 not kept (line 95)\n",
-          "letters code page 437 lacks (written as their base letter): 1 imported as well as possible (line "
+          "letters code page 437 lacks (written as their base letter): 1 (line "
           "81)\n",
           "10 persons, 3 families imported, 11 items not kept\n"})
         EXPECT_TRUE(contains(run.out, line)) << line << "\nin:\n" << run.out;
@@ -321,6 +324,206 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     EXPECT_TRUE(contains(out.out, "1 RELI Quaker\n")) << out.out;
     event_table_default(&event_table);
     compute_event_layout();
+}
+
+} // namespace
+
+namespace {
+
+class SampleFilesTest : public GedcomTest {};
+
+// Every sample file: the pair it gives is sound, holds the letters in code
+// page 437 and says what it could not keep; and export -> import gives the
+// same cards again, export -> import -> export the same file.
+TEST_F(SampleFilesTest, EachSampleImportsSoundlyAndRoundTrips) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> names; // primary names in card order
+        std::vector<std::string> said;  // report lines (parts of them)
+        std::string check;              // a fact of one card: "NAME|field|value"
+    };
+    const std::vector<Case> cases = {
+        {"ansel.ged",
+         {"Lef\x8Avre,Ren\x82 ", "Nowak,Lucja ", "Lef\x8Avre,J\x81rgen "},
+         {"letters code page 437 lacks (written as their base letter): 1 (line "
+          "15)",
+          "3 persons, 1 families imported, 0 items not kept"},
+         "Nowak,Lucja |comments|Lived in the Stra\xE1"
+         "e of the Weavers."},
+        {"ansi.ged",
+         {"M\x81ller,Fran\x87ois "},
+         {"1 persons, 0 families imported, 0 items not kept"},
+         "M\x81ller,Fran\x87ois |comments|He said \"no\" to the EUR coin."},
+        {"utf16.ged",
+         {"\x8Fngstr\x94m,Zo\x89 "},
+         {"1 persons, 0 families imported, 0 items not kept"},
+         "\x8Fngstr\x94m,Zo\x89 |birth place|G\x84vle"},
+        {"gedcom7.ged",
+         {"Vendel,Oskar ", "Lind,Maja ", "Vendel,Nils ", "Vendel,Stina "},
+         {"INDI.FACT: 1 not kept (line 11)", "INDI.EXID: 1 not kept (line 13)",
+          "4 persons, 1 families imported, 2 items not kept"},
+         "Vendel,Oskar |comments|Oskar kept bees.\nForty hives."},
+        {"broken.ged",
+         {"Berg,Tova ", "Berg,Olle ", "Berg,Lisa "},
+         {"a level that jumps (read as one level deeper): 1 (line 7)",
+          "a line that is not GEDCOM (skipped): 1 not kept (line 8)",
+          "a duplicate record id (the later record skipped): 1 not kept (line 14)",
+          "a pointer to a record that does not exist: 2 not kept (lines 24, 19)",
+          "no TRLR at the end of the file: 1 (line 26)", "3 persons, 1 families imported, 4 items not kept"},
+         "Berg,Lisa |parents|2"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string a = "A" + std::to_string(++n), b = "B" + std::to_string(n);
+        KingedRun run = import_sample(c.file, a);
+        for (const std::string& line : c.said)
+            EXPECT_TRUE(contains(run.out, line + "\n")) << line << "\n" << run.out;
+        std::map<int, CardView> cards;
+        check_pair(a, &cards);
+        std::vector<std::string> names;
+        for (const auto& card : cards) names.push_back(card.second.names[0]);
+        EXPECT_EQ(names, c.names);
+        size_t bar = c.check.find('|'), bar2 = c.check.find('|', bar + 1);
+        const CardView& card = card_named(cards, c.check.substr(0, bar));
+        std::string field = c.check.substr(bar + 1, bar2 - bar - 1), value = c.check.substr(bar2 + 1);
+        std::string found = field == "comments"      ? card.comments
+                            : field == "birth place" ? card.birth_place
+                                                     : std::to_string(card.parents.size());
+        EXPECT_EQ(found, value) << field;
+
+        ASSERT_EQ(kinged("export " + a + " " + a + ".ged").code, 0);
+        ASSERT_EQ(kinged("import " + a + ".ged " + b).code, 0);
+        ASSERT_EQ(kinged("export " + b + " " + b + ".ged").code, 0);
+        EXPECT_EQ(tmp.read(a + ".CRD"), tmp.read(b + ".CRD"));
+        EXPECT_EQ(without_head_date(tmp.read(a + ".ged")), without_head_date(tmp.read(b + ".ged")));
+    }
+}
+
+TEST_F(SampleFilesTest, GedcomSevenRelationsAndEndsReachTheLinks) {
+    import_sample("gedcom7.ged", "SEVEN");
+    std::map<int, CardView> cards;
+    check_pair("SEVEN", &cards);
+    const CardView& oskar = card_named(cards, "Vendel,Oskar ");
+    EXPECT_EQ(oskar.birth, date_make(1700, 2, 3, DATE_EXACT, true));
+    ASSERT_EQ(oskar.spouses.size(), 1u);
+    EXPECT_EQ(oskar.spouses[0].marriage_date, date_make(1725, 6, 12, DATE_EXACT, false));
+    EXPECT_STREQ(oskar.spouses[0].marriage_place, "Uppsala");
+    EXPECT_EQ(oskar.spouses[0].end, date_make(1726, 0, 0, DATE_EXACT, false) | 1); // Annuled
+    EXPECT_EQ(kin_relation(&card_named(cards, "Vendel,Nils ").parents[0]), 2);     // Step
+    EXPECT_EQ(kin_relation(&card_named(cards, "Vendel,Stina ").parents[0]), 3);    // foster -> Other
+    KingedRun v7 = kinged("export SEVEN - --gedcom 7");
+    EXPECT_TRUE(contains(v7.out, "1 FAMC @F1@\n2 PEDI OTHER\n3 PHRASE Step\n")) << v7.out;
+    EXPECT_TRUE(contains(v7.out, "1 ANUL\n2 DATE 1726\n")) << v7.out;
+    EXPECT_TRUE(contains(v7.out, "2 DATE JULIAN 3 FEB 1700\n")) << v7.out;
+}
+
+// A card made in the program itself with a long comment of one line: the
+// export splits it with CONC below 255 characters, and GEDCOM 7 (which has
+// no CONC) keeps it whole.
+TEST_F(SampleFilesTest, ALongCommentLineIsSplitWithConc) {
+    create_pair("OWN");
+    add_card({"Smith,John "}, 700);
+    ASSERT_EQ(file_quietly(), 1);
+    close_pair();
+    KingedRun v5 = kinged("export OWN -");
+    ASSERT_EQ(v5.code, 0) << v5.err;
+    std::istringstream lines(v5.out);
+    std::string line, joined;
+    int conc = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_LT(line.size(), 255u);
+        if (line.rfind("1 NOTE ", 0) == 0) joined = line.substr(7);
+        if (line.rfind("2 CONC ", 0) == 0) {
+            joined += line.substr(7);
+            conc++;
+        }
+    }
+    EXPECT_EQ(joined, std::string(700, 'c'));
+    EXPECT_EQ(conc, 2);
+    KingedRun v7 = kinged("export OWN - --gedcom 7");
+    EXPECT_TRUE(contains(v7.out, "1 NOTE " + std::string(700, 'c') + "\n"));
+    EXPECT_FALSE(contains(v7.out, "CONC"));
+}
+
+} // namespace
+
+namespace {
+
+// A file of `persons` persons in couples, each with a note long enough for an
+// expansion record: the import writes for a while.
+std::string long_cards(int persons) {
+    std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
+    std::string note(400, 'n');
+    for (int k = 1; k <= persons; k++)
+        g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME Person" + std::to_string(k) + " /Long/\n1 NOTE " +
+             note + "\n";
+    for (int k = 1; k + 1 <= persons; k += 2)
+        g += "0 @F" + std::to_string(k) + "@ FAM\n1 HUSB @I" + std::to_string(k) + "@\n1 WIFE @I" +
+             std::to_string(k + 1) + "@\n";
+    return g + "0 TRLR\n";
+}
+
+class KilledImportTest : public GedcomTest {};
+
+TEST_F(KilledImportTest, AnImportKilledWhileWritingLeavesNoPairAndTheNextOneSucceeds) {
+    tmp.write("big.ged", long_cards(1000));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(tmp.path().c_str()) != 0) _exit(127);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(KINGED_BINARY, "kinged", "import", "big.ged", "BIG", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Killed as soon as the temporary card file is there: in the middle of writing the pair.
+    int status = 0;
+    while (!tmp.exists("~BIG.CRD") && waitpid(pid, &status, WNOHANG) == 0) usleep(50);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) {
+        EXPECT_FALSE(tmp.exists("BIG.CRD"));
+        EXPECT_FALSE(tmp.exists("BIG.KEY"));
+    } else {
+        ADD_FAILURE() << "the import ended before it could be killed (exit " << WEXITSTATUS(status) << ")";
+    }
+    // What the killed run left is its own temporary pair, which the next run clears.
+    KingedRun again = kinged("import big.ged BIG");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(contains(again.out, "1000 persons, 500 families imported, 0 items not kept")) << again.out;
+    EXPECT_FALSE(tmp.exists("~BIG.CRD"));
+    EXPECT_FALSE(tmp.exists("~BIG.KEY"));
+    check_pair("BIG");
+}
+
+} // namespace
+
+namespace {
+
+class DamagedPairTest : public GedcomTest {};
+
+TEST_F(DamagedPairTest, ExportOfADamagedCardStopsWithItsMessageAndLeavesNothing) {
+    import_sample("family.ged", "FAM");
+    // Card 4's names block claims more bytes than its names hold.
+    patch("FAM.CRD", 610 + 505 * 4 + CARD_NAMES_LENGTH_AT, std::string(1, char(250)));
+    KingedRun run = kinged("export FAM out.ged");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(contains(run.err, "Card # 4 is damaged")) << run.err;
+    EXPECT_FALSE(tmp.exists("out.ged"));
+    EXPECT_FALSE(tmp.exists("out.ged.kinged-tmp"));
+    for (const char* marker : {"00000000.tmp", "00000001.tmp", "00000002.tmp", "00000003.tmp"})
+        EXPECT_FALSE(tmp.exists(marker)) << marker;
+}
+
+TEST_F(DamagedPairTest, ExpansionRecordsCountTowardsTheCardFileLimit) {
+    tmp.write("long.ged", long_cards(1500)); // each card takes an expansion record for its note
+    KingedRun run = kinged("import long.ged LONG");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(contains(run.out, "file refused: its 1500 persons need 3000 card records")) << run.out;
+    EXPECT_FALSE(tmp.exists("LONG.CRD"));
+    EXPECT_FALSE(tmp.exists("~LONG.CRD"));
 }
 
 } // namespace

@@ -199,9 +199,8 @@ TEST(GedcomLines, ToleratesWhatRealFilesCarryAndReportsBrokenStructure) {
     EXPECT_EQ(gedcom_child(&indi, "EMAIL")->value, "a@b.example");
     std::string said = report_text(&report);
     EXPECT_TRUE(contains(said, "a line that is not GEDCOM (skipped): 1 not kept (line 9)\n")) << said;
-    EXPECT_TRUE(contains(said,
-                         "a level that jumps (read as one level deeper): 1 imported as well as possible "
-                         "(line 10)\n"))
+    EXPECT_TRUE(contains(said, "a level that jumps (read as one level deeper): 1 "
+                               "(line 10)\n"))
         << said;
     EXPECT_TRUE(contains(said, "no TRLR at the end of the file")) << said;
     // The duplicate record id is the person index's to find.

@@ -103,7 +103,7 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         ASSERT_EQ(word_in("FAM.CRD", CRD_UPDATE_STAMP_AT), 0);
         add_card({"NEWA,Alpha"});
         // The first change of the index put the mark on the disk at once.
-        const int marked = int(page_changing_stamp(1) & 0xFFFF);
+        const int marked = int(page_changing_stamp(0) & 0xFFFF);
         EXPECT_EQ(word_in("FAM.KEY", 16), marked);
         if (c.failing_sync > 0) fs_inject_fault(FS_OP_SYNC, c.failing_sync, EIO, false);
         quiet_filing = true;

@@ -28,22 +28,12 @@ const char USAGE[] =
     "       kinged export NAME FILE.ged [--gedcom 7]      (FILE.ged \"-\" = standard output)\n"
     "       kinged --help | --version\n";
 
-std::string temp_stem; // the temporary pair of a running import, removed on every way out
-
 void say(int handle, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         long n = fs_write(handle, text.data() + done, text.size() - done);
         if (n <= 0) return;
         done += size_t(n);
-    }
-}
-
-void remove_temporary_pair() {
-    if (temp_stem.empty()) return;
-    for (const char* ext : {".CRD", ".KEY"}) {
-        std::string path = temp_stem + ext;
-        if (fs_exists(path.c_str())) fs_remove(path.c_str());
     }
 }
 
@@ -65,13 +55,13 @@ std::string screen_words(const char* screen) {
 }
 
 [[noreturn]] void on_question(const char* screen) {
-    remove_temporary_pair();
+    gedcom_abandon();
     say(STDERR_HANDLE, "kinged: stopped where the program would ask a question:\n" + screen_words(screen));
     std::_Exit(GEDCOM_ERROR);
 }
 
 [[noreturn]] void on_exit(int code) {
-    remove_temporary_pair();
+    gedcom_abandon();
     std::_Exit(code == 0 ? 0 : GEDCOM_ERROR);
 }
 
@@ -128,10 +118,8 @@ int run_import(int argc, char** argv) {
     if (plain.size() != 2) return usage("import wants a GEDCOM file and a family file name");
     options.gedcom_path = plain[0];
     options.name = plain[1];
-    temp_stem = "~" + options.name;
     GedcomReport report;
     int result = gedcom_import(&options, &report, &message);
-    temp_stem.clear();
     if (result == GEDCOM_ERROR) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");
         return result;

@@ -1,0 +1,128 @@
+// Building a key file's tree at once from all its entries: the tree holds the
+// same entries in the same order as one built by inserting them one by one,
+// passes the tree checker at every size (one leaf, the first split, several
+// levels), survives a reopening, and the tree code goes on inserting into and
+// deleting from it.
+
+#include "storage_fixture.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace kinfolio;
+
+namespace {
+
+class KeyBuildTest : public StorageTest {
+protected:
+    // Names with shared prefixes, letter case mixed and duplicates (the same
+    // name on another card, and the same name twice on one card).
+    static std::vector<std::pair<std::string, int32_t>> names(int n) {
+        std::vector<std::pair<std::string, int32_t>> out;
+        const char* const surnames[] = {"Smith", "SMITH", "smithers", "Jones", "O'Neil", "Van der Berg"};
+        for (int i = 0; i < n; i++) {
+            std::string name = std::string(surnames[i % 6]) + "," + seq_name(i % 37);
+            if (i % 5 == 0) name += " Abernathy-Montgomery"; // cut at the key's 30 bytes
+            out.push_back({name, static_cast<int32_t>(1 + (i * 7) % 2040)});
+        }
+        return out;
+    }
+
+    std::vector<KeyBuildEntry> entries_of(const std::vector<std::pair<std::string, int32_t>>& list) {
+        std::vector<KeyBuildEntry> out;
+        for (const auto& [name, card] : list) {
+            for (int key = 0; key < 2; key++) {
+                KeyBuildEntry e;
+                key_build_entry(key, name.c_str(), card, &e);
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(KeyBuildTest, ABuiltTreeIsTheInsertedTreeAtEverySize) {
+    for (int n : {0, 1, 11, 12, 23, 24, 25, 41, 42, 300, 3000}) {
+        SCOPED_TRACE(n);
+        std::vector<std::pair<std::string, int32_t>> list = names(n);
+        list.push_back(list.empty() ? std::pair<std::string, int32_t>{"Only,One", 9} : list.back());
+        // One by one, in a shuffled order.
+        std::vector<std::pair<std::string, int32_t>> shuffled = list;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(n));
+        ASSERT_EQ(db_initialize("x", 1), 0);
+        for (const auto& [name, card] : shuffled) {
+            ASSERT_EQ(key_insert(0, name.c_str(), card), 0);
+            ASSERT_EQ(key_insert(1, name.c_str(), card), 0);
+        }
+        std::vector<Walked> inserted[2] = {walk_forward(0), walk_forward(1)};
+
+        ASSERT_EQ(db_initialize("x", 1), 0);
+        std::vector<KeyBuildEntry> entries = entries_of(list);
+        int32_t refused = -1;
+        ASSERT_EQ(key_build(0, entries.data(), static_cast<int32_t>(entries.size()), &refused), 0);
+        EXPECT_EQ(refused, 0);
+        EXPECT_TRUE(tree_sound());
+        EXPECT_EQ(walk_forward(0), inserted[0]);
+        EXPECT_EQ(walk_forward(1), inserted[1]);
+        std::vector<Walked> back = walk_backward(0);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, inserted[0]);
+        // Every node below the root holds at least what a split leaves.
+        for (int32_t page = 2; page < page_zero[0].next_page; page++)
+            EXPECT_GE(node_at(page).count, MAX_KEYS / 2 - 1) << page;
+
+        // Written for good: the reopened file is the same tree.
+        ASSERT_EQ(reopen(), 0);
+        EXPECT_EQ(walk_forward(0), inserted[0]);
+        const std::string& middle = list[list.size() / 2].first;
+        int32_t card = 0;
+        EXPECT_EQ(key_find(0, middle.c_str(), &card), 0);
+    }
+}
+
+TEST_F(KeyBuildTest, TheTreeCodeGoesOnWithABuiltTree) {
+    std::vector<std::pair<std::string, int32_t>> list = names(2000);
+    std::vector<KeyBuildEntry> entries = entries_of(list);
+    ASSERT_EQ(key_build(0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), 0);
+    // Deleting every other name thins the nodes below half: they are merged.
+    for (size_t i = 0; i < list.size(); i += 2)
+        ASSERT_EQ(key_delete(0, list[i].first.c_str(), list[i].second), 0);
+    EXPECT_TRUE(tree_sound());
+    // New names in the middle of full nodes split them.
+    for (int i = 0; i < 500; i++)
+        ASSERT_EQ(key_insert(0, ("Smith," + seq_name(i % 37) + "a").c_str(), i + 1), 0);
+    EXPECT_TRUE(tree_sound());
+    EXPECT_EQ(walk_forward(0).size(), list.size() - (list.size() + 1) / 2 + 500);
+    ASSERT_EQ(reopen(), 0);
+    EXPECT_TRUE(tree_sound());
+}
+
+TEST_F(KeyBuildTest, AUniqueKeyKeepsTheFirstOfEqualValues) {
+    dict_keys[0].key_type = 'u';
+    std::vector<KeyBuildEntry> entries(4);
+    key_build_entry(0, "Smith,John", 5, &entries[0]);
+    key_build_entry(0, "SMITH,JOHN", 4, &entries[1]);
+    key_build_entry(0, "Smith,Johnny", 5, &entries[2]);
+    key_build_entry(1, "Smith,John", 6, &entries[3]);
+    int32_t refused = 0;
+    ASSERT_EQ(key_build(0, entries.data(), 4, &refused), 0);
+    dict_keys[0].key_type = 'd';
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"SMITH,JOHN", 4}, {"Smith,Johnny", 5}}));
+    EXPECT_EQ(walk_forward(1), (std::vector<Walked>{{"Smith,John", 6}}));
+}
+
+TEST_F(KeyBuildTest, AShortWriteLeavesTheFileSuspectAndTheStampsApart) {
+    std::vector<KeyBuildEntry> entries = entries_of(names(3000));
+    fs_inject_fault(FS_OP_WRITE, 2, 0, true);
+    db_errors_quiet = true;
+    EXPECT_EQ(key_build(0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), -900);
+    EXPECT_TRUE(page_zero[0].suspect);
+    db_close(5);
+    db_errors_quiet = false;
+    uint32_t stamp = 0;
+    int status = db_open("x", &stamp);
+    EXPECT_TRUE(status != 0 || stamp != 5u) << status << " " << stamp;
+}
+
+} // namespace
