@@ -367,8 +367,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    printf("\n%zu entries (%d cards x %d names x 2 keys), %d pool pages\n", entries.size() * 2, CARDS,
-           NAMES_PER_CARD, page_count);
+    printf("\n%zu entries (%d cards x %d names x 2 keys), pool of %d pages growing to %d while memory allows\n",
+           entries.size() * 2, CARDS, NAMES_PER_CARD, page_count, page_grow_limit);
     print_comparison("key file build", "sqlite build");
     print_comparison("key file walk", "sqlite scan");
     print_comparison("index rebuild", "sqlite build");

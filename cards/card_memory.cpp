@@ -1,6 +1,6 @@
 // The desk's memory function: every allocation of cards and working tables, and
-// (installed as the program's memory function) every window, editor line and
-// index page of the layers below, with the release policy that makes room when
+// (installed as the memory hook and the engine's allocator) every window,
+// editor line and index page of the layers below, with the release policy that makes room when
 // the budget runs short.
 //
 // What is given up, in this order, trying again after each step:

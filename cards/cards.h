@@ -185,6 +185,13 @@ int check_card_layout(const CardRecord* card, char* why, size_t n);
 void card_dump(const CardRecord* card, char* out, size_t n);
 
 // ---------------------------------------------------------------------------
+// check_fault.cpp
+
+// Writes the fault (printf-style) into why (n bytes; why may be nullptr) and
+// returns 0: the answer of a debug checker that found it.
+int check_fault(char* why, size_t n, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// ---------------------------------------------------------------------------
 // event_table.cpp: the events a data file records, and where their data lie.
 
 constexpr int EVENT_GROUP_COUNT = 6; // group 0 date events, 1 text events, 2-5 unused
@@ -570,10 +577,11 @@ int card_read(int number, DeskEntry* entry, bool main_expected);
 // count x size zeroed bytes from the memory budget. When the budget is short,
 // unpinned cache cards are released, then unpinned Unchanged and Saved desk
 // cards from the last slot down to slot 1, then (once) every change is filed
-// quietly and the desk scanned again. Still short: "%s Out of Memory " with
-// `what`, and nullptr. The application installs it as the memory function of
-// the layers below (mem_set_function), so that windows, editor lines and index
-// pages make room the same way.
+// quietly and the desk scanned again; every unchanged desk card goes at once.
+// Still short: "%s Out of Memory " with `what`, and nullptr. The application
+// installs it as the memory hook of the layers below (set_memory_hook,
+// db_set_allocator), so that windows, editor lines and index pages make room
+// the same way.
 void* card_memory_alloc(const char* what, size_t count, size_t size);
 void card_memory_free(void* block);
 

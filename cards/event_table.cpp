@@ -115,28 +115,16 @@ void event_table_encode(const EventTable* table, uint8_t* bytes) {
     }
 }
 
-// Writes the fault into why and returns 0.
-static int table_fault(char* why, size_t n, const char* format, ...) __attribute__((format(printf, 3, 4)));
-static int table_fault(char* why, size_t n, const char* format, ...) {
-    if (why && n > 0) {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(why, n, format, args);
-        va_end(args);
-    }
-    return 0;
-}
-
 int check_event_table(const EventTable* table, char* why, size_t n) {
     if (why && n > 0) why[0] = 0;
     for (int g = 2; g < EVENT_GROUP_COUNT; g++)
         if (table->counts[g] != 0)
-            return table_fault(why, n, "group %d counts %d events", g, table->counts[g]);
+            return check_fault(why, n, "group %d counts %d events", g, table->counts[g]);
     int count = event_count(table);
-    if (count > EVENT_LIMIT) return table_fault(why, n, "%d events, at most %d", count, EVENT_LIMIT);
+    if (count > EVENT_LIMIT) return check_fault(why, n, "%d events, at most %d", count, EVENT_LIMIT);
     int dates = table->counts[0];
     int texts = table->counts[1];
-    if (dates < ROLE_FIRST_SLOT) return table_fault(why, n, "%d date events, at least 3", dates);
+    if (dates < ROLE_FIRST_SLOT) return check_fault(why, n, "%d date events, at least 3", dates);
 
     // Each role of each group used exactly once.
     int date_uses[256] = {0};
@@ -145,24 +133,24 @@ int check_event_table(const EventTable* table, char* why, size_t n) {
     for (int i = 0; i < count; i++) {
         const EventDef& def = table->defs[i];
         if (memchr(def.label, 0, EVENT_LABEL_SIZE) == nullptr)
-            return table_fault(why, n, "event %d: label without its zero", i);
+            return check_fault(why, n, "event %d: label without its zero", i);
         if (def.type == EVENT_DATE_DAY_FIRST || def.type == EVENT_DATE_MONTH_FIRST) {
             date_seen++;
             date_uses[def.role]++;
         } else if (def.type == EVENT_TEXT) {
             text_uses[def.role]++;
         } else {
-            return table_fault(why, n, "event %d: type %d", i, def.type);
+            return check_fault(why, n, "event %d: type %d", i, def.type);
         }
     }
-    if (date_seen != dates) return table_fault(why, n, "%d date events, group 0 counts %d", date_seen, dates);
+    if (date_seen != dates) return check_fault(why, n, "%d date events, group 0 counts %d", date_seen, dates);
     if (table->defs[0].type == EVENT_TEXT || table->defs[0].role != ROLE_MARRIAGE)
-        return table_fault(why, n, "event 0 is not the marriage event");
+        return check_fault(why, n, "event 0 is not the marriage event");
     for (int r = 0; r < 256; r++) {
         int want = r < dates ? 1 : 0;
-        if (date_uses[r] != want) return table_fault(why, n, "date role %d used %d times", r, date_uses[r]);
+        if (date_uses[r] != want) return check_fault(why, n, "date role %d used %d times", r, date_uses[r]);
         want = r < texts ? 1 : 0;
-        if (text_uses[r] != want) return table_fault(why, n, "text role %d used %d times", r, text_uses[r]);
+        if (text_uses[r] != want) return check_fault(why, n, "text role %d used %d times", r, text_uses[r]);
     }
     return 1;
 }

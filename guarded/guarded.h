@@ -39,6 +39,7 @@ struct OpenFileEntry {
     int16_t drive;                 // drive letter of the file ('A' + drive number)
     uint64_t file_device;          // the file itself when it was opened: file system ...
     uint64_t file_inode;           // ... and file number, to tell a lost marker from a swapped disk
+    uint32_t verified_until;       // ticks until which its own last check still holds
 };
 
 // The tracked files, in no particular order (entries 0 .. tracked_count - 1).

@@ -128,6 +128,7 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     e->drive = (int16_t)('A' + st.drive);
     e->file_device = st.device;
     e->file_inode = st.inode;
+    e->verified_until = clock_ticks(); // not checked yet: due at the first access
     tracked_count++;
 }
 
@@ -182,6 +183,18 @@ static void verify_disk(int handle, FsStream* stream) {
     }
     OpenFileEntry* e = find_entry(handle, stream);
     if (e == nullptr) { return; }
+    // Switching between two files on one disk (the card file and its index)
+    // changes nothing that a check could find: the disk in the drive was seen
+    // just now with the other file's marker, and this file was seen on it a
+    // moment ago. Its marker is not looked at again.
+    OpenFileEntry* last = find_entry(last_handle, last_stream);
+    if (last != nullptr && last != e && (int32_t)(verify_deadline - now) > 0 &&
+        (int32_t)(e->verified_until - now) > 0 && last->drive == e->drive &&
+        last->file_device == e->file_device) {
+        e->verified_until = now + VERIFY_TICKS;
+        verify_deadline = now + VERIFY_TICKS;
+        return;
+    }
     while (!marker_matches(e) && !remake_lost_marker(e)) {
         // After the terminal has gone (the window closed, a shutdown) nobody can
         // put the disk back, and every prompt would come back unanswered at
@@ -194,6 +207,7 @@ static void verify_disk(int handle, FsStream* stream) {
         ask_for_disk(e->path, static_cast<char>(e->drive), !fs_exists(e->path));
     }
     verify_deadline = clock_ticks() + VERIFY_TICKS;
+    e->verified_until = verify_deadline;
     last_handle = e->handle;
     last_stream = e->stream;
 }

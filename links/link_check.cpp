@@ -8,17 +8,6 @@
 
 namespace kinfolio {
 
-static int fault(char* why, size_t n, const char* format, ...) KF_PRINTF(3, 4);
-static int fault(char* why, size_t n, const char* format, ...) {
-    if (why && n > 0) {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(why, n, format, args);
-        va_end(args);
-    }
-    return 0;
-}
-
 // How many links of a list of the card name `number`.
 static int spouse_links_to(const CardRecord* card, int number) {
     int found = 0;
@@ -48,24 +37,26 @@ static int check_spouses(const DeskEntry* entry, char* why, size_t n) {
     for (int i = 0; i < card_spouse_count(card); i++) {
         SpouseLink mine, theirs;
         if (!spouse_link_read(card, i, &mine))
-            return fault(why, n, "card %d: spouse link %d unreadable", self, i);
+            return check_fault(why, n, "card %d: spouse link %d unreadable", self, i);
         DeskEntry* other = card_get(mine.spouse);
-        if (!other) return fault(why, n, "card %d: spouse %u cannot be fetched", self, mine.spouse);
+        if (!other) return check_fault(why, n, "card %d: spouse %u cannot be fetched", self, mine.spouse);
         int j = find_spouse_link(&other->card, uint16_t(self));
         if (j < 0 || !spouse_link_read(&other->card, j, &theirs))
-            return fault(why, n, "card %d: spouse %u holds no link back", self, mine.spouse);
+            return check_fault(why, n, "card %d: spouse %u holds no link back", self, mine.spouse);
         if (spouse_links_to(card, mine.spouse) != spouse_links_to(&other->card, self))
-            return fault(why, n, "card %d: links to spouse %u and back differ in number", self, mine.spouse);
+            return check_fault(why, n, "card %d: links to spouse %u and back differ in number", self,
+                               mine.spouse);
         if (mine.marriage_date != theirs.marriage_date ||
             strncmp(mine.marriage_place, theirs.marriage_place, sizeof mine.marriage_place) != 0)
-            return fault(why, n, "card %d: marriage with %u differs on the two cards", self, mine.spouse);
+            return check_fault(why, n, "card %d: marriage with %u differs on the two cards", self,
+                               mine.spouse);
         int reason = spouse_end_reason(&mine);
         int other_reason = spouse_end_reason(&theirs);
         bool death = reason == 2 || other_reason == 2;
         if (!death &&
             (reason != other_reason || (mine.end & DATE_PART_MASK) != (theirs.end & DATE_PART_MASK)))
-            return fault(why, n, "card %d: end of marriage with %u differs on the two cards", self,
-                         mine.spouse);
+            return check_fault(why, n, "card %d: end of marriage with %u differs on the two cards", self,
+                               mine.spouse);
     }
     return 1;
 }
@@ -79,19 +70,20 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
     for (int i = 0; i < count; i++) {
         KinLink mine;
         bool read = children ? child_link_read(card, i, &mine) : parent_link_read(card, i, &mine);
-        if (!read) return fault(why, n, "card %d: %s link %d unreadable", self, list, i);
+        if (!read) return check_fault(why, n, "card %d: %s link %d unreadable", self, list, i);
         DeskEntry* other = card_get(mine.number);
-        if (!other) return fault(why, n, "card %d: %s %u cannot be fetched", self, list, mine.number);
+        if (!other) return check_fault(why, n, "card %d: %s %u cannot be fetched", self, list, mine.number);
         int relation = -1, back_relation = -1;
         int forth = kin_links_to(card, children, mine.number, &relation);
         int back = kin_links_to(&other->card, !children, self, &back_relation);
-        if (back == 0) return fault(why, n, "card %d: %s %u holds no link back", self, list, mine.number);
+        if (back == 0)
+            return check_fault(why, n, "card %d: %s %u holds no link back", self, list, mine.number);
         if (forth != back)
-            return fault(why, n, "card %d: links to %s %u and back differ in number", self, list,
-                         mine.number);
+            return check_fault(why, n, "card %d: links to %s %u and back differ in number", self, list,
+                               mine.number);
         if (relation != back_relation)
-            return fault(why, n, "card %d: relation with %s %u differs on the two cards", self, list,
-                         mine.number);
+            return check_fault(why, n, "card %d: relation with %s %u differs on the two cards", self, list,
+                               mine.number);
     }
     return 1;
 }
@@ -99,7 +91,7 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
 int check_link_halves(int number, char* why, size_t n) {
     if (why && n > 0) why[0] = '\0';
     DeskEntry* entry = card_get(number);
-    if (!entry) return fault(why, n, "card %d cannot be fetched", number);
+    if (!entry) return check_fault(why, n, "card %d cannot be fetched", number);
     card_pin(entry);
     int sound =
         check_spouses(entry, why, n) && check_kin(entry, false, why, n) && check_kin(entry, true, why, n);

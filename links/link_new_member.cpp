@@ -51,58 +51,51 @@ static void offer_spouses(int child, DeskEntry* of) {
     }
 }
 
+// Makes a new spouse link between the two cards and offers each one's children
+// as the other's. 0 when either card has no room for another link.
+static int link_new_spouse(DeskEntry* one, DeskEntry* other) {
+    int one_count = card_spouse_count(&one->card);
+    int other_count = card_spouse_count(&other->card);
+    if (!link_counts_have_room(one_count, other_count)) return 0;
+    card_set_spouse_count(&one->card, one_count + 1);
+    card_set_spouse_count(&other->card, other_count + 1);
+    int linked = link_spouses(spouse_link_offset(&one->card, one_count), one,
+                              spouse_link_offset(&other->card, other_count), other);
+    if (linked) {
+        offer_children(one, other);
+        offer_children(other, one);
+    }
+    return linked;
+}
+
+// Makes a new parent link on the child's card and its child link on the
+// parent's, then offers the parent's spouses as the child's other parents. The
+// same whichever of the two is the new member. 0 when either card has no room.
+static int link_new_parent_child(DeskEntry* child, DeskEntry* parent) {
+    int parents = card_parent_count(&child->card);
+    int children = card_child_count(&parent->card);
+    if (!link_counts_have_room(parents, children)) return 0;
+    card_set_parent_count(&child->card, parents + 1);
+    card_set_child_count(&parent->card, children + 1);
+    int linked = link_parent_child(parent_link_offset(&child->card, parents), child,
+                                   child_link_offset(&parent->card, children), parent);
+    if (linked) offer_spouses(card_number(&child->card), parent);
+    return linked;
+}
+
 int link_new_member(int kind, DeskEntry* member) {
     assert(member && current_card);
     assert(member != current_card);
     DeskEntry* current = current_card;
-    CardRecord* mine = &current->card;
-    CardRecord* theirs = &member->card;
     card_pin(current);
     card_pin(member);
     int linked = 0;
-    if (kind == MEMBER_SPOUSE) {
-        int my_count = card_spouse_count(mine);
-        int their_count = card_spouse_count(theirs);
-        if (!link_counts_have_room(my_count, their_count)) {
-            card_unpin(member);
-            card_unpin(current);
-            return 0;
-        }
-        card_set_spouse_count(mine, my_count + 1);
-        card_set_spouse_count(theirs, their_count + 1);
-        linked = link_spouses(spouse_link_offset(mine, my_count), current,
-                              spouse_link_offset(theirs, their_count), member);
-        if (linked) {
-            offer_children(current, member);
-            offer_children(member, current);
-        }
-    } else if (kind == MEMBER_PARENT) {
-        int parents = card_parent_count(mine);
-        int children = card_child_count(theirs);
-        if (!link_counts_have_room(parents, children)) {
-            card_unpin(member);
-            card_unpin(current);
-            return 0;
-        }
-        card_set_parent_count(mine, parents + 1);
-        card_set_child_count(theirs, children + 1);
-        linked = link_parent_child(parent_link_offset(mine, parents), current,
-                                   child_link_offset(theirs, children), member);
-        if (linked) offer_spouses(card_number(mine), member);
-    } else {
-        int parents = card_parent_count(theirs);
-        int children = card_child_count(mine);
-        if (!link_counts_have_room(parents, children)) {
-            card_unpin(member);
-            card_unpin(current);
-            return 0;
-        }
-        card_set_parent_count(theirs, parents + 1);
-        card_set_child_count(mine, children + 1);
-        linked = link_parent_child(parent_link_offset(theirs, parents), member,
-                                   child_link_offset(mine, children), current);
-        if (linked) offer_spouses(card_number(theirs), current);
-    }
+    if (kind == MEMBER_SPOUSE)
+        linked = link_new_spouse(current, member);
+    else if (kind == MEMBER_PARENT)
+        linked = link_new_parent_child(current, member);
+    else
+        linked = link_new_parent_child(member, current);
     card_unpin(member);
     card_unpin(current);
     return linked;

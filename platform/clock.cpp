@@ -23,10 +23,16 @@ struct ClockState {
 };
 static ClockState clock_state = {};
 
-// Nanoseconds of the monotonic clock.
+// Nanoseconds of the monotonic clock. The coarse clock (a few milliseconds
+// fine, read without asking the hardware) is far finer than a tick of 55 ms
+// and costs next to nothing: the guarded file calls read it on every access.
 static int64_t monotonic_ns() {
     timespec now = {};
+#ifdef CLOCK_MONOTONIC_COARSE
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
     clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 

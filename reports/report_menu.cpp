@@ -15,26 +15,26 @@ static const char* const FULL_REPORTS_DESCRIPTION[] = {
     "",
 };
 
+static const MenuKey FULL_REPORTS_KEYS[] = {
+    {KEY_F2, load_report_file},
+    {KEY_F3, compose_report},
+    {KEY_F4, print_full_report},
+};
+
+// Runs inside the Reports menu's window, which stays open after it.
+static const MenuFrame FULL_REPORTS_MENU = {
+    "reports",
+    "Print Full Reports",
+    "F2 - Load Report Configuration   F3 - Compose Report   F4 - Print",
+    FULL_REPORTS_DESCRIPTION,
+    FULL_REPORTS_KEYS,
+    int(sizeof FULL_REPORTS_KEYS / sizeof FULL_REPORTS_KEYS[0]),
+    "ESC - Reports",
+    true,
+};
+
 void full_reports_menu() {
-    for (;;) {
-        set_window_title("Print Full Reports", colours.top_line_attr);
-        clear_window();
-        help_topic = "reports";
-        put_lines(FULL_REPORTS_DESCRIPTION);
-        show_bottom_line("F2 - Load Report Configuration   F3 - Compose Report   F4 - Print",
-                         colours.bottom_line_attr);
-        show_top_line("ESC - Reports", colours.top_line_attr);
-        int key = get_key();
-        if (key == KEY_ESC) return;
-        if (key == KEY_F2)
-            load_report_file();
-        else if (key == KEY_F3)
-            compose_report();
-        else if (key == KEY_F4)
-            print_full_report();
-        else
-            beep(ATTENTION_TONE);
-    }
+    run_menu_frame(&FULL_REPORTS_MENU);
 }
 
 } // namespace kinfolio

@@ -134,8 +134,8 @@ extern Window* current_window; // &window_stack[window_top]
 // Once at start-up: hides the cursor, makes the base window full-screen and
 // clears it.
 void screen_init();
-// Storage for a window's saved cells through the program's memory function
-// (which may release cards to make room); ends the program when none can be had.
+// Storage for a window's saved cells through the memory hook (which may release
+// cards to make room); ends the program when none can be had.
 uint8_t* window_memory_alloc(size_t n);
 void window_memory_free(uint8_t* p);
 // Opens a bare window over rect, saving what lies under it. An eleventh
@@ -368,6 +368,43 @@ int choose_numbered(const char* const* items, int count, int* index);
 // 0): such a key leaves the list on screen as it stands and is returned as it
 // is, with *index the item highlighted.
 int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
+
+// ---------------------------------------------------------------------------
+// menu_frame.cpp: the frame of the framed menus (Reports, Files, Utilities and
+// the menus inside them).
+
+// MENU_WINDOW, the window of the three framed menus (corners inclusive).
+constexpr int MENU_WINDOW_LEFT = 18;
+constexpr int MENU_WINDOW_TOP = 4;
+constexpr int MENU_WINDOW_RIGHT = 74;
+constexpr int MENU_WINDOW_BOTTOM = 22;
+
+extern const char MENU_TOP_LINE[]; // "ESC - Main Menu"
+
+// One key of a framed menu and what it runs; action nullptr = not in this
+// program yet (the key is refused with the attention tone).
+struct MenuKey {
+    int key;
+    void (*action)();
+};
+
+// A framed menu: its help topic, title, key line, description and keys.
+struct MenuFrame {
+    const char* help_topic;         // set each time the menu is drawn
+    const char* title;              // on the window's top border, in top_line_attr
+    const char* bottom_line;        // the menu's key line
+    const char* const* description; // lines written into the window; the list ends with ""
+    const MenuKey* keys;
+    int key_count;
+    const char* top_line;   // row 0 while the menu is up; nullptr = MENU_TOP_LINE
+    bool in_current_window; // drawn in the window already open, not in MENU_WINDOW
+};
+
+// Opens the menu window (unless in_current_window) and, until ESC, draws the
+// menu (description, title, top line, key line), reads a key and runs its
+// action; any other key sounds the attention tone. Closes the window it opened
+// and returns 0.
+int run_menu_frame(const MenuFrame* menu);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.

@@ -26,13 +26,6 @@ static void ask_for_disk(const char* path, char drive, bool missing) {
     }
 }
 
-// The engine's pool and tables draw on the same memory as the cards, so a short
-// budget releases unchanged cards (or files changed ones) to make room. That
-// filing writes only the card file: it never comes back into the engine.
-static void* index_memory_alloc(size_t bytes) {
-    return card_memory_alloc("Index", 1, bytes);
-}
-
 int critical_error_handler(const CriticalErrorInfo* info) {
     int answer = ask_critical_error(info);
     if (answer != GIVE_UP) return answer;
@@ -63,7 +56,6 @@ void install_program_hooks() {
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
     set_disk_question_hook(ask_for_disk);
-    db_set_allocator(index_memory_alloc, card_memory_free);
     set_memory_hook(card_memory_alloc);
     card_memory_set_filing(file_cards_quietly);
     set_top_line_file_name(open_pair_name);

@@ -23,8 +23,14 @@ static const MenuKey REPORTS_KEYS[] = {
 };
 
 static const MenuFrame REPORTS_MENU = {
-    "reports",           "REPORTS",    "F2-Print Cards   F3-Print Index   F4-Full Reports  F5-Worksheets",
-    REPORTS_DESCRIPTION, REPORTS_KEYS, int(sizeof REPORTS_KEYS / sizeof REPORTS_KEYS[0]),
+    "reports",
+    "REPORTS",
+    "F2-Print Cards   F3-Print Index   F4-Full Reports  F5-Worksheets",
+    REPORTS_DESCRIPTION,
+    REPORTS_KEYS,
+    int(sizeof REPORTS_KEYS / sizeof REPORTS_KEYS[0]),
+    nullptr,
+    false,
 };
 
 int reports_menu() {

@@ -79,8 +79,8 @@ int answer_command_line_option(const char* program, const char* arg, const char*
 
 // Installs what the lower layers hand up to the program: abort_program as the
 // fatal-error hook, the message box as the notice hook, the disk question of the
-// guarded file calls, the card memory as the engine's allocator and as the
-// memory hook of the screen (window storage, editor lines), and the quiet filing
+// guarded file calls, the card memory as the memory hook of the engine and the
+// screen (the index pool, window storage, editor lines), and the quiet filing
 // of the card file as what the card memory falls back on. The first step of
 // program_start; tests call it when they reset the machine.
 void install_program_hooks();
@@ -147,39 +147,6 @@ extern std::string help_program_dir;
 // folder a build tree keeps beside the program it built (<dir>/doc/). True
 // with the name in out (n bytes); a name that does not fit is not tried.
 bool find_help_beside_program(const std::string& dir, char* out, size_t n);
-
-// ---------------------------------------------------------------------------
-// menu_frame.cpp: the frame of the Reports, Files and Utilities menus.
-
-// MENU_WINDOW, the window of the three framed menus (corners inclusive).
-constexpr int MENU_WINDOW_LEFT = 18;
-constexpr int MENU_WINDOW_TOP = 4;
-constexpr int MENU_WINDOW_RIGHT = 74;
-constexpr int MENU_WINDOW_BOTTOM = 22;
-
-extern const char MENU_TOP_LINE[]; // "ESC - Main Menu"
-
-// One key of a framed menu and what it runs; action nullptr = not in this
-// program yet (the key is refused with the attention tone).
-struct MenuKey {
-    int key;
-    void (*action)();
-};
-
-// A framed menu: its help topic, title, key line, description and keys.
-struct MenuFrame {
-    const char* help_topic;         // set each time the menu is drawn
-    const char* title;              // on the window's top border, in top_line_attr
-    const char* bottom_line;        // the menu's key line
-    const char* const* description; // lines written into the window; the list ends with ""
-    const MenuKey* keys;
-    int key_count;
-};
-
-// Opens the menu window and, until ESC, draws the menu (description, title,
-// top line "ESC - Main Menu", key line), reads a key and runs its action; any
-// other key sounds the attention tone. Closes the window and returns 0.
-int run_menu_frame(const MenuFrame* menu);
 
 // ---------------------------------------------------------------------------
 // files_menu.cpp

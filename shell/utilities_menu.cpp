@@ -30,8 +30,14 @@ static const MenuKey UTILITIES_KEYS[] = {
 };
 
 static const MenuFrame UTILITIES_MENU = {
-    "utilities",           "UTILITIES",    " F2 - System Setup   F3 - File/Card setup ",
-    UTILITIES_DESCRIPTION, UTILITIES_KEYS, int(sizeof UTILITIES_KEYS / sizeof UTILITIES_KEYS[0]),
+    "utilities",
+    "UTILITIES",
+    " F2 - System Setup   F3 - File/Card setup ",
+    UTILITIES_DESCRIPTION,
+    UTILITIES_KEYS,
+    int(sizeof UTILITIES_KEYS / sizeof UTILITIES_KEYS[0]),
+    nullptr,
+    false,
 };
 
 int utilities_menu() {

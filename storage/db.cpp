@@ -31,9 +31,7 @@ bool db_check_trees = true;
 
 namespace {
 
-bool engine_ready = false;              // db_open or db_initialize finished: pool and page zeros whole
-EngineAllocator engine_alloc = nullptr; // nullptr: the memory budget itself
-EngineRelease engine_release = nullptr;
+bool engine_ready = false; // db_open or db_initialize finished: pool and page zeros whole
 
 // Texts of codes -1 .. -32, indexed by -code - 1.
 const char* const LOW_ERROR_TEXTS[] = {
@@ -198,21 +196,16 @@ bool mode_refused(const char* mode) {
 
 } // namespace
 
-void db_set_allocator(EngineAllocator alloc, EngineRelease release) {
-    engine_alloc = alloc;
-    engine_release = release;
-}
-
 void* db_alloc(size_t bytes) {
-    return engine_alloc != nullptr ? engine_alloc(bytes) : mem_alloc(bytes);
+    // The engine's pool and tables draw on the same memory as the cards, so a
+    // short budget releases unchanged cards (or files changed ones) to make
+    // room, through the memory hook. That filing writes only the card file: it
+    // never comes back into the engine.
+    return memory_request("Index", 1, bytes);
 }
 
 void db_free(void* block) {
-    if (engine_release != nullptr) {
-        engine_release(block);
-    } else {
-        mem_free(block);
-    }
+    mem_free(block);
 }
 
 const char* db_error_text(int code) {

@@ -607,42 +607,33 @@ int key_find(int key, const char* value, int32_t* card) {
     return db_error(DB_NOT_FOUND);
 }
 
-// The next entry of the key.
-int key_next(int key, char* value, int32_t* card) {
+// One step of the key's cursor, forward or back: from an entry or an insertion
+// point to the next (previous) entry; from a reset cursor or an end, to the
+// first (last) entry. The last is the one before the least entry of the next
+// key number.
+static int key_step(int key, bool forward, char* value, int32_t* card) {
     KeyContext kc;
     int status = key_setup(key, &kc);
     if (status != DB_OK) return db_error(status);
     KeyCursor* c = kc.cursor;
+    int (*step_over)(const KeyContext*, bool) = forward ? step_next : step_prev;
     int step;
-    if (c->state == 1) {
-        step = step_next(&kc, true);
-    } else if (c->state == 2) {
-        step = step_next(&kc, false);
+    if (c->state == 1 || c->state == 2) {
+        step = step_over(&kc, c->state == 1);
     } else {
         bool empty = false;
-        step = seek_least(&kc, kc.def->key_number, &empty);
-        if (step == DB_OK) step = empty ? DB_NOT_FOUND : step_next(&kc, false);
+        step = seek_least(&kc, kc.def->key_number + (forward ? 0 : 1), &empty);
+        if (step == DB_OK) step = empty ? DB_NOT_FOUND : step_over(&kc, false);
     }
     return db_error(finish_step(&kc, step, value, card));
 }
 
-// The previous entry of the key.
+int key_next(int key, char* value, int32_t* card) {
+    return key_step(key, true, value, card);
+}
+
 int key_prev(int key, char* value, int32_t* card) {
-    KeyContext kc;
-    int status = key_setup(key, &kc);
-    if (status != DB_OK) return db_error(status);
-    KeyCursor* c = kc.cursor;
-    int step;
-    if (c->state == 1) {
-        step = step_prev(&kc, true);
-    } else if (c->state == 2) {
-        step = step_prev(&kc, false);
-    } else {
-        bool empty = false;
-        step = seek_least(&kc, kc.def->key_number + 1, &empty);
-        if (step == DB_OK) step = empty ? DB_NOT_FOUND : step_prev(&kc, false);
-    }
-    return db_error(finish_step(&kc, step, value, card));
+    return key_step(key, false, value, card);
 }
 
 // Inserts (value, card) at its place among the equal entries by card.

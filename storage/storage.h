@@ -200,11 +200,8 @@ extern bool db_errors_quiet;
 const char* db_error_text(int code);
 
 // Every allocation of the engine (dictionary tables, pool, cursors) passes here:
-// through the allocator the application installs (so that the engine draws on
-// the same memory as the cards), or straight from the memory budget.
-using EngineAllocator = void* (*)(size_t bytes);
-using EngineRelease = void (*)(void* block);
-void db_set_allocator(EngineAllocator alloc, EngineRelease release);
+// through the memory hook (platform/hooks.h), so that the engine draws on the
+// same memory as the cards.
 void* db_alloc(size_t bytes);
 void db_free(void* block);
 

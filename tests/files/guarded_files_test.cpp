@@ -11,6 +11,8 @@
 
 #include "files_fixture.h"
 
+#include <filesystem>
+
 using namespace kinfolio;
 
 namespace {
@@ -237,6 +239,70 @@ TEST_F(GuardedFiles, AnotherFileIsVerifiedAtOnce) {
     EXPECT_TRUE(screen_contains("Put the SAME DISK as before with " + at("b.bin"))) << r.screen;
     fs_close(a);
     fs_close(b);
+}
+
+TEST_F(GuardedFiles, SwitchingBetweenTwoFilesOfOneDiskLooksAtNoMarker) {
+    // The card file and its index take turns: the disk was seen a moment ago
+    // with the other file's marker, so a switch within the interval is not a
+    // reason to look again. Once the file's own interval is over it is.
+    tmp.write("a.bin", "aaaaaaaa");
+    tmp.write("b.bin", "bbbbbbbb");
+    clock_set_ticks(50);
+    int a = guarded_open(at("a.bin").c_str());
+    int b = guarded_open(at("b.bin").c_str());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    char buffer[4];
+    ASSERT_EQ(guarded_read(b, buffer, 1), 1);
+    ASSERT_EQ(guarded_read(a, buffer, 1), 1);
+    ASSERT_EQ(tracked_files[1].handle, b);
+    restamp(tracked_files[1].marker, 1000000000); // noticed only if looked at
+    for (int i = 0; i < 6; i++) {                 // each file again within its interval
+        clock_advance_ticks(VERIFY_TICKS / 2 - 1);
+        FlowResult r = run_flow([&] { EXPECT_EQ(guarded_read(i % 2 == 0 ? b : a, buffer, 1), 1); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    }
+    clock_advance_ticks(VERIFY_TICKS);
+    ASSERT_EQ(guarded_read(a, buffer, 1), 1); // a is verified afresh: its marker is sound
+    FlowResult r = run_flow([&] { guarded_read(b, buffer, 1); }, {});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_TRUE(screen_contains("Put the SAME DISK as before with " + at("b.bin"))) << r.screen;
+    fs_close(a);
+    fs_close(b);
+}
+
+TEST_F(GuardedFiles, AFileOnAnotherFileSystemIsLookedAtOnEverySwitch) {
+    FsStat shm;
+    if (!fs_stat("/dev/shm", &shm)) GTEST_SKIP() << "no /dev/shm";
+    FsStat here;
+    ASSERT_TRUE(fs_stat(tmp.path().c_str(), &here));
+    if (here.device == shm.device) GTEST_SKIP() << "/dev/shm is on the same file system";
+    char other[] = "/dev/shm/kinfolio-test-XXXXXX";
+    ASSERT_NE(mkdtemp(other), nullptr);
+    const std::string c_path = std::string(other) + "/c.bin";
+    tmp.write("a.bin", "aaaa");
+    int made = fs_create(c_path.c_str());
+    ASSERT_GE(made, 0);
+    ASSERT_EQ(fs_write(made, "cccc", 4), 4);
+    fs_close(made);
+    clock_set_ticks(50);
+    int a = guarded_open(at("a.bin").c_str());
+    int c = guarded_open(c_path.c_str());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(c, 0);
+    char buffer[4];
+    ASSERT_EQ(guarded_read(c, buffer, 1), 1);
+    ASSERT_EQ(guarded_read(a, buffer, 1), 1);
+    restamp(tracked_files[1].marker, 1000000000);
+    FlowResult r = run_flow([&] { guarded_read(c, buffer, 1); }, {});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_TRUE(screen_contains("Put the SAME DISK as before with")) << r.screen;
+    close_windows_left_open();
+    guarded_files_reset();
+    fs_close(a);
+    fs_close(c);
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
 }
 
 TEST_F(GuardedFiles, PathsLongerThanAnEntryHoldsAreRefused) {

@@ -51,9 +51,11 @@ protected:
 
 TEST_F(InstalledProgram, PutsTheProgramsHelpSampleAndPagesInPlace) {
     std::vector<std::string> programs = files_in(prefix.file("bin"));
-    // The companion for GEDCOM joins them once it is built; tests, benchmarks
-    // and the sample writer never do.
-    programs.erase(std::remove(programs.begin(), programs.end(), "kinged"), programs.end());
+    // The companion for GEDCOM joins them where it is built, with its page;
+    // tests, benchmarks and the sample writer never do.
+    auto kinged = std::remove(programs.begin(), programs.end(), "kinged");
+    bool has_kinged = kinged != programs.end();
+    programs.erase(kinged, programs.end());
     EXPECT_EQ(programs, (std::vector<std::string>{"askchar", "kinfolio", "kinsetup"}));
     EXPECT_EQ(files_in(prefix.file("share/kinfolio")),
               (std::vector<std::string>{"SAMPLE.CRD", "SAMPLE.KEY", "SAMPLE.RPD", "kinfolio.hlp"}));
@@ -62,6 +64,7 @@ TEST_F(InstalledProgram, PutsTheProgramsHelpSampleAndPagesInPlace) {
     std::vector<std::string> pages = files_in(prefix.file("share/man/man1"));
     for (const char* page : {"askchar.1", "kinfolio.1", "kinsetup.1"})
         EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page;
+    EXPECT_EQ(std::find(pages.begin(), pages.end(), "kinged.1") != pages.end(), has_kinged);
 
     CommandResult version = run_command(shell_quote(prefix.file("bin/kinfolio")) + " --version");
     EXPECT_EQ(version.out, "kinfolio 1.07 (family file version 1.1)\n");

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,6 +26,16 @@ namespace {
 constexpr int ROUNDS = 6;          // saves in the script
 constexpr int CARDS_PER_ROUND = 6; // new cards before each save
 constexpr int KILL_POINTS = 40;    // trials spread over the script's writes
+
+// The kill points of a run: KINFOLIO_CRASH_TRIALS=all kills at every write
+// call of the script (a longer run), a number spreads that many; unset, 40.
+int kill_points(long total_writes) {
+    const char* asked = getenv("KINFOLIO_CRASH_TRIALS");
+    if (asked == nullptr || *asked == '\0') return KILL_POINTS;
+    if (strcmp(asked, "all") == 0) return int(total_writes);
+    int n = atoi(asked);
+    return n > 0 ? n : KILL_POINTS;
+}
 
 // What the child reported, line by line, through a pipe: "P number name" before
 // a save that may rename the card, "S number name" once a save holding it
@@ -248,8 +260,8 @@ TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
     // Kill points spread evenly, and the first calls after each save (where a
     // stale index used to be trusted).
     std::set<long> points;
-    for (int i = 1; i <= KILL_POINTS; i++)
-        points.insert(std::max(1L, whole.total_writes * i / (KILL_POINTS + 1)));
+    const int spread = kill_points(whole.total_writes);
+    for (int i = 1; i <= spread; i++) points.insert(std::max(1L, whole.total_writes * i / (spread + 1)));
     for (long at : whole.saves_at) {
         points.insert(at + 1);
         points.insert(at + 2);
@@ -266,7 +278,7 @@ TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
         check_pair(j);
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(killed_after_a_save, KILL_POINTS / 2);
+    EXPECT_GT(killed_after_a_save, spread / 2);
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-// The frame the Reports, Files and Utilities menus share: a window over
-// MENU_WINDOW with the menu's description, its title and its key line, and a
-// loop that runs the action of each listed key until ESC.
+// The frame the menus share: a window over MENU_WINDOW (or the one already
+// open) with the menu's description, its title and its key line, and a loop
+// that runs the action of each listed key until ESC.
 
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 #include <cassert>
 
@@ -16,7 +15,7 @@ static constexpr ScreenRect MENU_WINDOW = {MENU_WINDOW_LEFT, MENU_WINDOW_TOP, ME
 
 int run_menu_frame(const MenuFrame* menu) {
     assert(menu != nullptr);
-    open_window(MENU_WINDOW);
+    if (!menu->in_current_window) open_window(MENU_WINDOW);
     for (;;) {
         // Set again on every round: an action's own topic must not stay
         // behind once the menu is back.
@@ -24,7 +23,7 @@ int run_menu_frame(const MenuFrame* menu) {
         clear_window();
         put_lines(menu->description);
         set_window_title(menu->title, colours.top_line_attr);
-        show_top_line(MENU_TOP_LINE, colours.top_line_attr);
+        show_top_line(menu->top_line != nullptr ? menu->top_line : MENU_TOP_LINE, colours.top_line_attr);
         show_bottom_line(menu->bottom_line, colours.bottom_line_attr);
         int key = get_key();
         if (key == KEY_ESC) break;
@@ -38,7 +37,7 @@ int run_menu_frame(const MenuFrame* menu) {
         else
             chosen->action();
     }
-    close_window();
+    if (!menu->in_current_window) close_window();
     return 0;
 }
 
