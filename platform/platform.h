@@ -124,8 +124,9 @@ void vconsole_request_print();
 void vconsole_set_key_observer(void (*observer)(int key));
 
 // Called when the program waits for a key after the script has run out. The hook
-// must not return (a test ends the flow there); without a hook the process
-// prints the screen to stderr and exits with code 99.
+// either pushes more keys and returns (the program reads them) or does not
+// return (a test ends the flow there); without a hook, or when it returns
+// without keys, the process prints the screen to stderr and exits with code 99.
 void vconsole_set_exhausted_hook(void (*hook)());
 
 // ---------------------------------------------------------------------------

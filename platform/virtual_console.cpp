@@ -38,7 +38,8 @@ int vconsole_backend_poll_key() {
 void vconsole_backend_wait_key() {
     if (!script.empty() || platform_quit_requested()) return;
     if (exhausted_hook) exhausted_hook();
-    // No hook, or one that came back: the program would wait forever.
+    if (!script.empty()) return; // the hook gave the program more keys
+    // No hook, or one that came back without keys: the program would wait forever.
     std::string screen = vconsole_dump();
     fprintf(stderr,
             "virtual console: the program waits for a key after its key script ran out\n"

@@ -143,8 +143,11 @@ static bool write_report_to(const char* path) {
 }
 
 void save_report_file() {
+    char saved_top[sizeof top_line_text];
     char saved_bottom[sizeof bottom_line_text];
+    std::memcpy(saved_top, top_line_text, sizeof saved_top);
     std::memcpy(saved_bottom, bottom_line_text, sizeof saved_bottom);
+    show_top_line("ESC - Previous Menu", colours.top_line_attr);
     open_window(LOAD_WINDOW);
     set_window_title(SAVE_TITLE, colours.top_line_attr);
     char name[PICK_NAME_SIZE];
@@ -181,6 +184,7 @@ void save_report_file() {
         }
     }
     close_window();
+    show_top_line(saved_top, colours.top_line_attr);
     show_bottom_line(saved_bottom, colours.bottom_line_attr);
 }
 

@@ -87,25 +87,21 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     chart_set_format(chart, 1);
     chart_set_lpi(chart, printer_settings.lpi_index);
     chart->subject = summary_of(sam);
-    // Printer text file, the page number, the name, no translation; the flow
-    // then waits at "Done Processing Reports" with the file still open.
+    // A text file, the page number, the name, no translation; the key after
+    // "Done Processing Reports" once the report waits for it.
     std::vector<int> keys = {'2', KEY_ENTER, KEY_ENTER};
     for (char c : std::string("REPORT.TXT")) keys.push_back(c);
     keys.insert(keys.end(), {KEY_ENTER, '1', KEY_ENTER});
+    flow_keys_after_wait({KEY_ENTER});
     r = run_flow(
         [] {
             open_window(ScreenRect{18, 5, 76, 22});
             print_full_report();
+            close_window();
         },
         keys);
-    EXPECT_TRUE(r.keys_ran_out);
-    EXPECT_NE(r.screen.find("Done Processing Reports"), std::string::npos) << r.screen;
-    while (window_top > 0) close_window();
-    for (int i = 0; i < tracked_count; i++)
-        if (std::string(tracked_files[i].path) == "REPORT.TXT" && tracked_files[i].stream != nullptr) {
-            guarded_stream_close(tracked_files[i].stream);
-            break;
-        }
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(printed, work.read("REPORT.TXT"));
 }
 

@@ -60,19 +60,16 @@ public:
         ChartsTest::TearDown();
     }
 
-    // Runs fn with the keys; every key read. Printing polls the keyboard for
-    // ESC and so takes any key typed ahead: a flow that prints is left
-    // waiting for the key after the job (ran_out true), and its windows are
-    // closed here.
-    std::vector<std::string> run(const std::function<void()>& fn, const std::vector<int>& keys, bool ran_out,
-                                 std::string* last = nullptr) {
+    // Runs fn with the keys, then the keys after a wait (printing reads keys
+    // typed ahead, so those after a print job come once the program waits
+    // again); every key read and fn ended by itself.
+    std::vector<std::string> run(const std::function<void()>& fn, const std::vector<int>& keys,
+                                 const std::vector<int>& after_wait = {}) {
         std::vector<std::string> screens;
+        if (!after_wait.empty()) flow_keys_after_wait(after_wait);
         FlowResult r = run_flow_watching(fn, keys, &screens);
-        EXPECT_EQ(r.keys_ran_out, ran_out) << r.screen;
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
-        if (last != nullptr) *last = r.screen;
-        while (window_top > 0) close_window();
-        wait_box(0);
         return screens;
     }
 
@@ -86,20 +83,14 @@ public:
         chart_set_format(chart, format);
         chart_set_lpi(chart, printer_settings.lpi_index);
         chart->subject = summary_of(ann);
-        std::string last;
-        run(
+        std::vector<std::string> screens = run(
             [] {
                 open_window(ScreenRect{18, 5, 76, 22});
                 print_full_report();
+                close_window();
             },
-            into_text_file(file, true), true, &last);
-        EXPECT_NE(last.find("Done Processing Reports"), std::string::npos) << last;
-        // The key after that message closes the file: close it here.
-        for (int i = 0; i < tracked_count; i++)
-            if (file == tracked_files[i].path && tracked_files[i].stream != nullptr) {
-                guarded_stream_close(tracked_files[i].stream);
-                break;
-            }
+            into_text_file(file, true), {KEY_ENTER});
+        EXPECT_TRUE(any_screen_shows(screens, "Done Processing Reports"));
         return work.read(file);
     }
 
@@ -141,20 +132,22 @@ TEST_F(ChartPrintJob, F10PrintsTheChartShownAsAReportOfItPrintsIt) {
         const std::string file = std::string(c.dialogue_title).substr(6, 3) + ".TXT"; // ANC.TXT, DES.TXT
         std::vector<int> dialogue = into_text_file(file, false);
         keys.insert(keys.end(), dialogue.begin(), dialogue.end());
-        std::string last;
+        int key = 0;
         std::vector<std::string> screens =
-            run([&] { show_family_chart(&subject, c.chart_key); }, keys, true, &last);
-        ASSERT_EQ(screens.size(), keys.size());
+            run([&] { key = show_family_chart(&subject, c.chart_key); }, keys, {KEY_ESC});
+        EXPECT_EQ(key, KEY_ESC);
+        EXPECT_EQ(window_top, 0);
+        ASSERT_EQ(screens.size(), keys.size() + 1);
         // The chart names F10; the dialogue shows its own keys in its own window.
         EXPECT_NE(bottom_row(screens[0]).find(shown(c.bottom_line)), std::string::npos) << screens[0];
         EXPECT_NE(screens[1].find(c.dialogue_title), std::string::npos) << screens[1];
         EXPECT_NE(bottom_row(screens[1]).find(shown(CHOICE_KEYS_LINE)), std::string::npos) << screens[1];
         EXPECT_EQ(bottom_row(screens[1]).find("F10"), std::string::npos) << screens[1];
-        // Back on the chart of the same person afterwards, waiting for a key.
+        // Back on the chart of the same person afterwards.
+        const std::string& last = screens.back();
         EXPECT_NE(bottom_row(last).find(shown(c.bottom_line)), std::string::npos) << last;
         EXPECT_NE(last.find("of Smith,Ann"), std::string::npos) << last;
         EXPECT_EQ(last.find(c.dialogue_title), std::string::npos) << last;
-        free_chart_tree();
 
         std::string chart = work.read(file);
         for (const char* line : c.printed)
@@ -168,7 +161,7 @@ TEST_F(ChartPrintJob, CancelledPrintLeavesNoFileAndTheChartAsItWas) {
     CardSummary subject = summary_of(ann);
     // F10, Return on the highlighted Cancel, then Return on the first parent.
     std::vector<std::string> screens =
-        run([&] { show_family_chart(&subject, KEY_F7); }, {KEY_F10, KEY_ENTER, KEY_ENTER}, false);
+        run([&] { show_family_chart(&subject, KEY_F7); }, {KEY_F10, KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_NE(screens[2].find("Ancestors of Smith,Ann"), std::string::npos) << screens[2];
     EXPECT_STREQ(subject.name, "Smith,John");

@@ -210,13 +210,15 @@ TEST_F(ReportSaveTest, DialoguesShowTheirOwnTitlesAndPromptLines) {
     EXPECT_NE(top_row(screens[0]).find("ESC - Reports"), std::string::npos) << screens[0];
     EXPECT_NE(screens[1].find("F2 - Create File   F3 - Enter Path"), std::string::npos) << screens[1];
     EXPECT_NE(screens[1].find("Report Composition Files"), std::string::npos) << screens[1];
+    EXPECT_NE(top_row(screens[1]).find("ESC - Previous Menu"), std::string::npos) << screens[1];
     // Typing the name: the window is titled Save Report Data again.
     EXPECT_NE(screens[2].find("Save Report Data"), std::string::npos) << screens[2];
     EXPECT_NE(screens[2].find("RTN - Accept"), std::string::npos) << screens[2];
     EXPECT_TRUE(seen("Data Saved"));
     EXPECT_TRUE(tmp.exists("WEEKLY.RPD"));
     // Back in the compose choice, its own lines again.
-    EXPECT_NE(screens.back().find("F6 - Save Report"), std::string::npos) << screens.back();
+    EXPECT_NE(bottom_row(screens.back()).find("F6 - Save Report"), std::string::npos) << screens.back();
+    EXPECT_NE(top_row(screens.back()).find("ESC - Reports"), std::string::npos) << screens.back();
 
     // Loading: "Data Loaded" stands under the dialogue's own title.
     report_free();

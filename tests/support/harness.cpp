@@ -32,7 +32,16 @@ constexpr size_t HARNESS_MEMORY_BUDGET = size_t(64) << 20;
     throw FlowStop{true, code};
 }
 
-[[noreturn]] void flow_exhausted_hook() {
+// Keys the flow gets each time it waits with its script used up, one stage
+// a wait, before it counts as run out (flow_keys_after_wait).
+std::vector<std::vector<int>> later_stages;
+
+void flow_exhausted_hook() {
+    if (!later_stages.empty()) {
+        vconsole_push_keys(later_stages.front());
+        later_stages.erase(later_stages.begin());
+        return;
+    }
     throw FlowStop{false, 0};
 }
 
@@ -70,11 +79,16 @@ FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& key
     }
     platform_set_exit_hook(nullptr);
     vconsole_set_exhausted_hook(nullptr);
+    later_stages.clear();
     result.keys_left = vconsole_keys_left();
     result.screen = vconsole_dump();
     // Keys the flow did not read must not reach the next flow.
     vconsole_clear_keys();
     return result;
+}
+
+void flow_keys_after_wait(const std::vector<int>& keys) {
+    later_stages.push_back(keys);
 }
 
 static std::vector<std::string>* watched_screens = nullptr;

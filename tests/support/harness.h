@@ -56,6 +56,11 @@ FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& key
 // end, instead of abandoning it in the middle.
 FlowResult run_flow_watching(const std::function<void()>& fn, const std::vector<int>& keys,
                              std::vector<std::string>* screens);
+// Keys for the next flow that it gets only once it waits for a key with its
+// script used up (each call adds one such stage, taken in order). Printing
+// reads any key typed ahead (ESC cancels the output), so the keys after a
+// print job are given this way. The stages left are dropped when the flow ends.
+void flow_keys_after_wait(const std::vector<int>& keys);
 // True when any of the screens holds the text.
 bool any_screen_shows(const std::vector<std::string>& screens, const std::string& text);
 
