@@ -1,3 +1,4 @@
+// Layer 12 of 16 from the bottom, cardform/ the card form, over links/.
 // The card form: editing current_card line by line over its image, with the rows
 // of its spouses, parents and children and the birth of a child. Above the
 // links it calls to add, change and remove members; below the shell.

@@ -1,6 +1,8 @@
+// Layer 5 of 16 from the bottom, cards/ the card record, the card file's records and the desk.
 // Cards and the desk: the card record with its byte layout, the per-file event
-// table and the event layout derived from it, the in-memory card with its
-// expansion records, and the numbered in-place choice.
+// table and the event layout derived from it, the card file's records, header
+// words and number pool, the in-memory card with its expansion records, and the
+// desk and cache that hold cards.
 //
 // A card's bytes are the same in the card file and in memory: a 185-byte head
 // and a variable area of `capacity` bytes (320 in the main record, 498 more for

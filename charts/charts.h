@@ -1,3 +1,4 @@
+// Layer 9 of 16 from the bottom, charts/ ancestor and descendant charts, over form/ and print/.
 // Charts: the ancestor and descendant trees built from the card links, their
 // layout into rows and columns of chart text, and the chart screen that shows
 // and navigates them.

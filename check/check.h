@@ -1,3 +1,4 @@
+// Layer 15 of 16 from the bottom, check/ the check of a family file, over links/.
 // The check command: `kinfolio --check [--repair] NAME` reads a family file pair
 // without changing it and reports every problem it finds, one line each, then
 // a summary line; with --repair it first keeps a backup of both files and then

@@ -1,5 +1,7 @@
-// Data files and configuration: the guarded file calls and the file picker, the
-// configuration file, the data file pair and saving cards.
+// Layer 6 of 16 from the bottom, files/ the data file pair, the configuration and saving cards, over cards/.
+// Data files and configuration: the file picker and file search, the
+// configuration file, opening, creating and closing the data file pair, the
+// index rebuild, and saving and deleting cards.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// The card form: packed dates, the card's screen and print image, and editing
-// a card.
+// Layer 7 of 16 from the bottom, form/ dates, the card image and the field editors, over files/.
+// Dates and the card image: packed dates and their texts, today's date, the
+// card's screen and print image, and the editors of its fields (name, sex,
+// events) that the card form, the links and the search use.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,14 @@ static const LabelTag LABEL_TAGS[] = {
     {"PROB", "PROB"}, {"WILL", "WILL"}, {"CENS", "CENS"}, {"ADOP", "ADOP"}, {"RELI", "RELI"},
     {"EDUC", "EDUC"}, {"TITL", "TITL"}, {"NATI", "NATI"},
 };
-static const char* const HEAD_TEXT_TAGS[] = {"RELI", "EDUC", "TITL", "NATI"}; // text events with a tag
+// The tags among them that GEDCOM gives a text, not a date and a place.
+static const char* const TEXT_EVENT_TAGS[] = {"RELI", "EDUC", "TITL", "NATI"};
+
+static bool is_text_tag(const std::string& tag) {
+    for (const char* t : TEXT_EVENT_TAGS)
+        if (tag == t) return true;
+    return false;
+}
 
 namespace {
 
@@ -253,6 +260,18 @@ static std::vector<Family> families_of(std::vector<ExportCard>& cards, const std
         }
         if (!f.children.empty()) families.push_back(f);
     }
+    // A parent link whose parent does not list the child is half a link: said, not written.
+    for (const ExportCard& card : cards)
+        for (const KinLink& parent : card.parents) {
+            int p = index(parent.number);
+            bool listed = false;
+            if (p >= 0)
+                for (const KinLink& child : cards[size_t(p)].children)
+                    listed = listed || child.number == card.number;
+            if (!listed)
+                *warnings += "card " + std::to_string(card.number) + ": a parent link to card " +
+                             std::to_string(parent.number) + " without its other half (left out)\n";
+        }
     for (size_t i = 0; i < families.size(); i++) {
         for (int p : families[i].partners)
             if (p >= 0) cards[size_t(p)].fams.push_back(int(i));
@@ -284,9 +303,7 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
             std::string text(reinterpret_cast<const char*>(data),
                              strnlen(reinterpret_cast<const char*>(data), 25));
             if (text.empty()) continue;
-            bool known = false;
-            for (const char* t : HEAD_TEXT_TAGS) known = known || tag == t;
-            if (known) {
+            if (is_text_tag(tag)) {
                 put_line(w, 1, tag.c_str(), cp437_to_utf8(text));
             } else {
                 put_line(w, 1, w->version >= 7 ? "FACT" : "EVEN", cp437_to_utf8(text));
@@ -298,7 +315,7 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
         std::string place(reinterpret_cast<const char*>(data + 4),
                           strnlen(reinterpret_cast<const char*>(data + 4), 24));
         if ((date & DATE_PART_MASK) == 0 && place.empty()) continue;
-        if (tag.empty() || tag == "RELI" || tag == "EDUC" || tag == "TITL" || tag == "NATI") {
+        if (tag.empty() || is_text_tag(tag)) { // a date event of the file's own
             put_line(w, 1, "EVEN", "", false);
             put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(i)));
         } else {

@@ -1,3 +1,4 @@
+// Layer 2 of 16 from the bottom, guarded/ the guarded file calls, over platform/.
 // The guarded file calls: every file access of the program above the machine
 // goes through here, so that the right disk is in the drive and nothing is
 // written once a disk has failed for good. Above platform/, below everything

@@ -1,3 +1,4 @@
+// Layer 11 of 16 from the bottom, links/ relationships, over search/.
 // Relationships: adding spouses, parents and children to a card with their
 // plausibility checks, the marriage dialogue, removing and repairing links, and
 // keeping the link lists in their fixed order.

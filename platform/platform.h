@@ -1,3 +1,4 @@
+// Layer 1 of 16 from the bottom, platform/ the machine (and hooks.h, what the layers above install).
 // The machine as the rest of the program sees it: an 80 x 25 cell screen with a
 // cursor and tones, a keyboard that gives PC key codes, files and directories with
 // a critical-error hook and fault injection, free disk space, a memory budget, a

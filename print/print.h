@@ -1,3 +1,4 @@
+// Layer 8 of 16 from the bottom, print/ the print channel, pages, destinations, printer setup.
 // The print layer: the one print channel every printed page goes through, page
 // geometry and breaks, the destination dialogue, the printer setup files that
 // describe a printer's control strings and character translation, the printer

@@ -1,3 +1,4 @@
+// Layer 13 of 16 from the bottom, reports/ printed indexes, cards, worksheets, composed reports.
 // Reports: card images on paper, the indexes, card printouts and worksheets, and
 // the composed reports with their charts. Above the print layer (print/) and the
 // charts, below the setup and the shell.

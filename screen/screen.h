@@ -1,7 +1,10 @@
+// Layer 4 of 16 from the bottom, screen/ windows, keys, fields, menus, the text editor, over platform/ only.
 // The screen and keyboard layer: the 80 x 25 cell screen with its stack of
 // windows, the two prompt lines and the message boxes; the key reader with the
-// hot keys, entry fields and yes/no answers; and the operating-system services
-// (critical errors, free disk space, directory search, printer ports, the bell).
+// hot keys the program registers, entry fields, yes/no answers, numbered
+// choices and framed menus; the text editor over a given buffer; and the
+// operating-system services (the critical-error question, free disk space,
+// directory search, printer ports, the bell).
 //
 // Everything here reaches the machine through platform/platform.h.
 #pragma once

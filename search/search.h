@@ -1,6 +1,6 @@
+// Layer 10 of 16 from the bottom, search/ finding and picking a card, over charts/.
 // Finding a card: the search menu (by number, by name, the cards on the desk),
-// the scrolling pick lists under it, and the
-// "Create a new card" dialogue. Above the card image (form/) and the charts the
+// the scrolling pick lists under it, and the "Create a new card" dialogue. Above the card image (form/) and the charts the
 // search menu opens; below the links and the card form that choose members here.
 #pragma once
 

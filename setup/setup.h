@@ -1,5 +1,6 @@
-// Setup utilities: screen colours, the system setup with the printer and the file
-// locations, and the per-file event setup.
+// Layer 14 of 16 from the bottom, setup/ the setup screens, over print/.
+// Setup utilities: screen colours, the system setup with the printer panel
+// (print/) and the file locations, and the per-file event setup.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
-// The application shell: start-up, the run-time globals every subsystem reads,
-// the main loop, the menus, the help viewer and the one exit path.
+// Layer 16 of 16 from the bottom, shell/ start-up, menus, help, the hooks and the one exit path.
+// The application shell: start-up, the hooks and hot keys it installs in the
+// layers below, the main loop, the menus, the help viewer and the one exit path.
 #pragma once
 
 #include <cstddef>

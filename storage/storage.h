@@ -1,3 +1,4 @@
+// Layer 3 of 16 from the bottom, storage/ the B-tree index engine, over guarded/ and platform/ only.
 // The storage engine: the dictionary kept in the card file header, the paged file
 // layer with its pool of page buffers and page zero, the engine's status codes and
 // their messages, and the B-tree key file that indexes every name twice. Above

@@ -155,6 +155,31 @@ TEST_F(NameForm, EscapeKeepsTheNameAndItsKeys) {
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), std::vector<std::string>{"John  Smith" + n});
 }
 
+TEST_F(NameForm, EachKeyTheIndexCannotTakeShowsIndexFullAndTheNameStays) {
+    DeskEntry* entry = add_card({});
+    db_close(update_stamp); // an index that takes no key: every insert fails
+    std::vector<std::string> screens;
+    std::vector<int> keys = join({typed("Smith,John", {KEY_ENTER, KEY_ENTER}), std::vector<int>(4, KEY_ESC)});
+    FlowResult r = run_flow_watching(
+        [&] {
+            open_window(FORM_WINDOW);
+            result = edit_name(entry, NAME_WIDTH, 0, -1);
+            close_window();
+        },
+        keys, &screens);
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, 0u) << r.screen;
+    EXPECT_EQ(names_of(entry), "Smith,John ");
+    // The engine's notice, then " INDEX FULL", for each of the two keys.
+    int boxes = 0, index_full = 0;
+    for (const std::string& screen : screens) {
+        if (screen.find("Data base error - ") != std::string::npos) boxes++;
+        if (screen.find(" INDEX FULL") != std::string::npos) index_full++;
+    }
+    EXPECT_EQ(boxes, 2) << r.screen;
+    EXPECT_EQ(index_full, 2) << r.screen;
+}
+
 TEST_F(NameForm, NamesOfThirtyCharactersStayWithinTheNameLimit) {
     const std::string thirty = "Abcdefghijklmnopqrstuvwxyzabcd";
     struct Case {

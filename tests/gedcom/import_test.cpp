@@ -287,11 +287,11 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     const struct {
         uint8_t type, role;
         const char* label;
-    } defs[] = {{0, 0, "Married"}, {0, 1, "Birth  "}, {1, 3, "Baptism"},
-                {0, 2, "Death  "}, {0, 4, "Emigrtd"}, {2, 0, "Religio"}};
-    table.counts[0] = 5;
+    } defs[] = {{0, 0, "Married"}, {0, 1, "Birth  "}, {1, 3, "Baptism"}, {0, 2, "Death  "},
+                {0, 4, "Emigrtd"}, {0, 5, "Militry"}, {2, 0, "Religio"}};
+    table.counts[0] = 6;
     table.counts[1] = 1;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < 7; i++) {
         table.defs[i].type = defs[i].type;
         table.defs[i].role = defs[i].role;
         memcpy(table.defs[i].label, defs[i].label, 7);
@@ -305,7 +305,8 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     compute_event_layout();
 
     tmp.write("ev.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ada /Voss/\n1 BAPM\n2 DATE 3 MAR 1801\n"
-                        "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n1 RELI Quaker\n1 BURI\n2 DATE 1850\n0 TRLR\n");
+                        "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n1 RELI Quaker\n1 BURI\n2 DATE 1850\n"
+                        "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n0 TRLR\n");
     KingedRun run = kinged("import ev.ged LIKE --like OTHER");
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "INDI.BURI: 1 not kept (line 11)\n")) << run.out;
@@ -317,11 +318,13 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     EXPECT_EQ(ada.events.at("Baptism").first, date_of(1801, 3, 3));
     EXPECT_EQ(ada.events.at("Emigrtd"), std::make_pair(date_of(1830, 0, 0), std::string("Bremen")));
     EXPECT_EQ(ada.events.at("Religio").second, "Quaker");
+    EXPECT_EQ(ada.events.at("Militry").first, date_of(1812, 0, 0));
     // ... and the export says them again, the file's own events by their label.
     KingedRun out = kinged("export LIKE -");
     EXPECT_TRUE(contains(out.out, "1 BAPM\n2 DATE 3 MAR 1801\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 RELI Quaker\n")) << out.out;
+    EXPECT_TRUE(contains(out.out, "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n")) << out.out;
     event_table_default(&event_table);
     compute_event_layout();
 }
@@ -524,6 +527,33 @@ TEST_F(DamagedPairTest, ExpansionRecordsCountTowardsTheCardFileLimit) {
     EXPECT_TRUE(contains(run.out, "file refused: its 1500 persons need 3000 card records")) << run.out;
     EXPECT_FALSE(tmp.exists("LONG.CRD"));
     EXPECT_FALSE(tmp.exists("~LONG.CRD"));
+}
+
+} // namespace
+
+namespace {
+
+class ExportWarningsTest : public GedcomTest {};
+
+// What GEDCOM cannot say, or a half link, is said on standard error; the file is still written.
+TEST_F(ExportWarningsTest, WhatCannotBeSaidIsNamedOnStandardError) {
+    create_pair("OWN");
+    DeskEntry* parent = add_card({"Smith,John "});
+    DeskEntry* child = add_card({"Smith,Kid "});
+    append_link(child, PARENTS, card_number(&parent->card)); // the parent's card does not list the child
+    card_set_birth_date(&parent->card, date_make(1900, 0, 5, DATE_EXACT, false)); // a day without a month
+    ASSERT_EQ(file_quietly(), 1);
+    close_pair();
+    KingedRun run = kinged("export OWN own.ged");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(
+        contains(run.err, "card 1: the date \" Date:   5 ___ 1900       \" cannot be said in GEDCOM in full"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "card 2: a parent link to card 1 without its other half (left out)"))
+        << run.err;
+    std::string g = tmp.read("own.ged");
+    EXPECT_TRUE(contains(g, "1 BIRT\n2 DATE 1900\n")) << g;
+    EXPECT_FALSE(contains(g, "FAMC")) << g;
 }
 
 } // namespace
