@@ -5,15 +5,17 @@
 // fixes what the program's own rules fix without a person's judgement.
 //
 // The check runs without a terminal. It reads the card file through a handle
-// opened for reading only, and the key file through a private copy in a
-// temporary directory, so that nothing the engine does (page zero, markers)
-// reaches the user's files. Cards are read record by record into buffers of
+// opened for reading only (under a shared lock: a pair open in the program is
+// not checked), and the key file through a private copy in a temporary
+// directory, so that nothing the engine does (page zero, markers) reaches the
+// user's files. Cards are read record by record into buffers of
 // its own; the program's card code (card_get, the link checker) is used only on
 // cards already found sound, so that it has nothing to tell the user. A message
 // box met all the same ends the check with exit code 2 and the box's text.
 //
 // Exit codes: 0 the pair is sound, 1 problems were found (after --repair: some
-// remain), 2 the pair could not be read.
+// remain), 2 the pair could not be read (missing, not a family file, header
+// offsets damaged, in use by another program).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,7 @@ constexpr int CHECK_UNREADABLE = 2;
 // ---------------------------------------------------------------------------
 // check_command.cpp: the command line, where the pair lies, the run.
 
-// The usage lines of the command, for the program's usage text.
+// The command's usage text (shown for a command line it cannot take).
 extern const char CHECK_USAGE[];
 
 // Runs `--check [--repair] NAME` (args[0] is "--check"); prints on standard

@@ -42,6 +42,7 @@ static void load_card(PairCheck* check, int number, const uint8_t* main_record) 
     uint8_t record[CARD_RECORD_SIZE];
     while (next != 0) {
         const char* fault = nullptr;
+        int holder = 0; // the card whose chain holds the record already
         if (next > check->count)
             fault = "a record beyond the card count";
         else if (seen[next])
@@ -51,16 +52,17 @@ static void load_card(PairCheck* check, int number, const uint8_t* main_record) 
         else if (check->kinds[next] != CHECKED_EXPANSION)
             fault = KIND_WORDS[check->kinds[next]];
         else if (check->owner[next] != 0)
-            fault = "a record of another card's chain";
-        if (fault == nullptr && !read_record(next, record)) fault = "a record that cannot be read";
-        if (fault != nullptr) {
-            if (next <= check->count && check->owner[next] != 0 && check->kinds[next] == CHECKED_EXPANSION)
-                check_problem(&check->report,
-                              "card %d: the expansion chain leads to record %d, which card %d holds", number,
-                              next, check->owner[next]);
-            else
-                check_problem(&check->report, "card %d: the expansion chain leads to record %d, %s", number,
-                              next, fault);
+            holder = check->owner[next];
+        else if (!read_record(next, record))
+            fault = "a record that cannot be read";
+        if (holder != 0)
+            check_problem(&check->report,
+                          "card %d: the expansion chain leads to record %d, which card %d holds", number,
+                          next, holder);
+        else if (fault != nullptr)
+            check_problem(&check->report, "card %d: the expansion chain leads to record %d, %s", number, next,
+                          fault);
+        if (holder != 0 || fault != nullptr) {
             card->bytes.clear();
             card->chain.clear();
             return;

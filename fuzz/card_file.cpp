@@ -40,6 +40,7 @@ static void give_keys(size_t n) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fs_set_sync_to_disk(false); // thousands of runs a minute: the disk is not what is tried here
     static char scratch[] = "/tmp/kinfolio-fuzz-cards-XXXXXX";
     if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
     console_open(CONSOLE_VIRTUAL, nullptr);

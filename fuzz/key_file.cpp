@@ -109,6 +109,7 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fs_set_sync_to_disk(false); // thousands of runs a minute: the disk is not what is tried here
     static char scratch[] = "/tmp/kinfolio-fuzz-key-XXXXXX";
     if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
     console_open(CONSOLE_VIRTUAL, nullptr);

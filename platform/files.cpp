@@ -47,8 +47,9 @@ struct HandleNote {
 constexpr int MAX_NOTED_HANDLES = 1024;
 static HandleNote handle_notes[MAX_NOTED_HANDLES];
 
-static long write_calls = 0; // write and sync calls made so far
-static long kill_at = 0;     // the write_calls figure that ends the program, 0 = none
+static long write_calls = 0;     // write and sync calls made so far
+static bool sync_to_disk = true; // fs_sync waits for the disk
+static long kill_at = 0;         // the write_calls figure that ends the program, 0 = none
 
 // The I/O errors that are put to the user as critical errors, with the error
 // code the PC's handler gets for them (-1: read fault or write fault by the
@@ -345,6 +346,10 @@ long fs_write_at(int handle, const void* buffer, size_t n, long position) {
     return write_counted(handle, buffer, n, position);
 }
 
+void fs_set_sync_to_disk(bool on) {
+    sync_to_disk = on;
+}
+
 // fdatasync: the data and the file size, not the times of the file.
 int fs_sync(int handle) {
     fs_count_write();
@@ -353,6 +358,8 @@ int fs_sync(int handle) {
         bool short_io = false;
         if (fs_fault_take(FS_OP_SYNC, &error, &short_io) && !short_io) {
             errno = error;
+        } else if (!sync_to_disk) {
+            return 0;
         } else {
             int done;
             do { done = fdatasync(handle); } while (done != 0 && errno == EINTR);

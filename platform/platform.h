@@ -251,6 +251,9 @@ long fs_write_at(int handle, const void* buffer, size_t n, long position);
 // reaches it) before it returns. 0, or -1 with the error for fs_last_error; an
 // I/O error goes to the critical-error handler first. A fault of kind FS_OP_SYNC.
 int fs_sync(int handle);
+// Fuzz targets, which try the logic and not the disk: with false, fs_sync still
+// counts its call (faults, kill points) but does not wait for the disk.
+void fs_set_sync_to_disk(bool on);
 
 // files_lock.cpp: advisory locks on whole files, one writer per file.
 //

@@ -184,6 +184,14 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          "card 3: the expansion chain leads to record 1, a main card",
          1,
          false},
+        {"expansion record in two chains",
+         [](CheckTest* t, const Family& f) {
+             t->patch("FAM.CRD", at_record(f.paul, 2), t->le16(f.anne_expansions[0]));
+         },
+         {},
+         "card 6: the expansion chain leads to record 4, which card 3 holds",
+         1,
+         false},
         {"card layout damaged",
          [](CheckTest* t, const Family& f) {
              t->patch("FAM.CRD", at_record(f.paul, 7), std::string(26, 'X'));
