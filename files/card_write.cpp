@@ -53,7 +53,10 @@ int card_write(DeskEntry* entry) {
         return 0;
     }
 
-    if (!write_record(card_number(&entry->card), entry->card.bytes)) return 0;
+    // The expansion records go out before the main record that leads to them:
+    // a crash between the two then leaves at most an expansion record nobody
+    // reaches, never a main record whose chain runs into records the file
+    // does not hold yet.
     const uint8_t* data = entry->card.bytes + CARD_RECORD_SIZE;
     uint8_t record[CARD_RECORD_SIZE];
     for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
@@ -62,7 +65,7 @@ int card_write(DeskEntry* entry) {
         if (!write_record(expansion_number(node), record)) return 0;
         data += EXPANSION_AREA_SIZE;
     }
-    return 1;
+    return write_record(card_number(&entry->card), entry->card.bytes) ? 1 : 0;
 }
 
 } // namespace kinfolio

@@ -239,7 +239,21 @@ protected:
             EXPECT_EQ(card_spouse_count(&one->card), 1);
             EXPECT_EQ(card_spouse_count(&other->card), 1);
         }
-        forget_pair();
+        close_pair();
+
+        // The check command, as a user would run it after the crash, finds
+        // the pair sound once the program has opened and closed it.
+        std::string command =
+            std::string(KINFOLIO_BINARY) + " --check " + tmp.file("FAM.CRD") + " 2>&1 </dev/null";
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_NE(out.find("FAM: sound"), std::string::npos) << out;
     }
 };
 
