@@ -6,6 +6,7 @@
 // file (apart from the header's date).
 #include "gedcom/gedcom.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -415,7 +416,9 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         w.out += "1 GEDC\n2 VERS 7.0\n";
         w.out += std::string("1 SCHMA\n2 TAG _CNTY ") + COUNTY_TAG_URI + "\n";
     }
-    w.out += "1 SOUR KINFOLIO\n2 NAME KINFOLIO kinged\n2 VERS 1.0\n";
+    char source_version[16];
+    std::snprintf(source_version, sizeof source_version, "%d.%02d", VERSION_MAJOR, VERSION_MINOR);
+    w.out += std::string("1 SOUR KINFOLIO\n2 NAME KINFOLIO kinged\n2 VERS ") + source_version + "\n";
     w.out += std::string("1 DATE ") + date_text + "\n";
     if (version < 7) {
         w.out += "1 SUBM @U1@\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";

@@ -155,7 +155,8 @@ TEST_F(ImportTest, ExportWritesEveryCardAndLinkInGedcomForm) {
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string& g = run.out;
     for (const char* part :
-         {"0 HEAD\n1 SOUR KINFOLIO\n", "2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n",
+         {"0 HEAD\n1 SOUR KINFOLIO\n2 NAME KINFOLIO kinged\n2 VERS 1.07\n",
+          "2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n",
           "0 @I1@ INDI\n1 NAME Albert Edwin /Quillfeather/\n1 NAME Bert /Quill/\n1 SEX M\n1 BIRT\n2 DATE 12 "
           "MAR 1850\n",
           "1 DEAT\n2 DATE ABT 1921\n", "1 BURI\n2 DATE BEF 10 JAN 1922\n", "1 OCCU Wheelwright\n",
