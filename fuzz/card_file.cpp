@@ -22,6 +22,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
+#include "fuzz_family_file.h"
 
 using namespace kinfolio;
 
@@ -42,25 +43,8 @@ static void give_keys(size_t n) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs_set_sync_to_disk(false); // thousands of runs a minute: the disk is not what is tried here
     static char scratch[] = "/tmp/kinfolio-fuzz-cards-XXXXXX";
-    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
-    console_open(CONSOLE_VIRTUAL, nullptr);
-    vconsole_set_exhausted_hook(keys_ran_out);
-    screen_init();
-    setenv("PATH", "", 1);
-    config_set_defaults();
-    data_directory[0] = 0;
-    index_directory[0] = 0;
-    quiet_filing = true;
-    if (!desk_tables_alloc()) abort();
-    give_keys(4);
-    if (data_file_create("FUZZ") != 1) abort();
-    base = records_base;
-    header.resize(size_t(base));
-    if (fs_seek(card_file_handle, 0, 0) != 0 ||
-        fs_read(card_file_handle, header.data(), header.size()) != base)
-        abort();
-    data_file_close();
-    db_close(update_stamp);
+    if (mkdtemp(scratch) == nullptr) abort();
+    make_fuzz_family_file(scratch, keys_ran_out, &header, &base);
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
+#include "fuzz_family_file.h"
 
 using namespace kinfolio;
 
@@ -78,25 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TMPDIR", temp_root, 1);
     static char scratch[64];
     snprintf(scratch, sizeof scratch, "%s/kinfolio-fuzz-check-XXXXXX", temp_root);
-    if (mkdtemp(scratch) == nullptr || !fs_change_dir(scratch)) abort();
-    console_open(CONSOLE_VIRTUAL, nullptr);
-    vconsole_set_exhausted_hook(keys_ran_out);
-    screen_init();
-    setenv("PATH", "", 1);
-    config_set_defaults();
-    data_directory[0] = 0;
-    index_directory[0] = 0;
-    quiet_filing = true;
-    if (!desk_tables_alloc()) abort();
-    vconsole_push_keys(std::vector<int>(4, KEY_ENTER));
-    if (data_file_create("FUZZ") != 1) abort();
-    base = records_base;
-    header.resize(size_t(base));
-    if (fs_seek(card_file_handle, 0, 0) != 0 ||
-        fs_read(card_file_handle, header.data(), header.size()) != base)
-        abort();
-    data_file_close();
-    db_close(update_stamp);
+    if (mkdtemp(scratch) == nullptr) abort();
+    make_fuzz_family_file(scratch, keys_ran_out, &header, &base);
     guarded_files_reset();
     vconsole_clear_keys();
     empty_key = read_file("FUZZ.KEY");
