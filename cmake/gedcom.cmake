@@ -2,12 +2,12 @@
 # own libraries, the kinged program, and the hooks of its test, fuzz target and
 # benchmark into the targets the top-level globs make.
 
-file(GLOB kf_gedcom_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/gedcom/*.cpp)
+file(GLOB kf_gedcom_sources CONFIGURE_DEPENDS ${KF_SRC}/core/gedcom/*.cpp)
 add_library(kinfolio_gedcom STATIC ${kf_gedcom_sources})
 target_link_libraries(kinfolio_gedcom PUBLIC kinfolio_core)
 
 if(NOT KF_FUZZ)
-  add_executable(kinged ${CMAKE_SOURCE_DIR}/tools/kinged/main.cpp)
+  add_executable(kinged ${KF_SRC}/programs/kinged/main.cpp)
   target_link_libraries(kinged PRIVATE kinfolio_gedcom)
   install(TARGETS kinged RUNTIME DESTINATION bin)
 endif()

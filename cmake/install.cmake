@@ -29,6 +29,6 @@ if(TARGET kinged)
 endif()
 
 # The first-use tests read the sample family and the build tree's help file.
-if(TARGET test_firstuse)
-  add_dependencies(test_firstuse kf_sample kf_help)
+if(TARGET test_shell_firstuse)
+  add_dependencies(test_shell_firstuse kf_sample kf_help)
 endif()

@@ -8,7 +8,7 @@
 
 #include "print/print.h"
 #include "files/files.h"
-#include "guarded/guarded.h"
+#include "file_guard/file_guard.h"
 #include "screen/screen.h"
 #include "setup/setup.h"
 #include "shell/shell.h"

@@ -1,0 +1,42 @@
+// Reading records and header words of the open card file.
+//
+// Record N lies at records_base + 505 x N; the 16-bit header words
+// (highest_number at records_base - 2, free_chain at offset 21) are
+// little-endian. Every access goes through the guarded calls.
+
+#include "file_guard/file_guard.h"
+
+#include "cards/cards.h"
+
+namespace kinfolio {
+
+// Reads record `number` into buffer (505 bytes). A number outside the file's
+// range, a failed seek or a short read gives nullptr.
+uint8_t* card_record_read(int number, uint8_t* buffer) {
+    if (card_file_handle < 0 || number < 0 || number > CARD_LIMIT) return nullptr;
+    long at = records_base + long(CARD_RECORD_SIZE) * number;
+    if (guarded_seek(card_file_handle, at, 0) != at) return nullptr;
+    if (guarded_read(card_file_handle, buffer, CARD_RECORD_SIZE) != CARD_RECORD_SIZE) return nullptr;
+    return buffer;
+}
+
+// Reads the signed 16-bit word at `at` into *value.
+int card_file_read_word(long at, int* value) {
+    if (card_file_handle < 0) return 0;
+    uint8_t word[2];
+    if (guarded_seek(card_file_handle, at, 0) != at) return 0;
+    if (guarded_read(card_file_handle, word, 2) != 2) return 0;
+    *value = int16_t(card_le16(word));
+    return 1;
+}
+
+// Writes value as a 16-bit word at `at`.
+int card_file_write_word(long at, int value) {
+    if (card_file_handle < 0) return 0;
+    uint8_t word[2];
+    card_put_le16(word, uint16_t(value));
+    if (guarded_seek(card_file_handle, at, 0) != at) return 0;
+    return guarded_write(card_file_handle, word, 2) == 2 ? 1 : 0;
+}
+
+} // namespace kinfolio

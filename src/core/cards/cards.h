@@ -1,0 +1,644 @@
+// Cards and the desk: the card record with its byte layout, the per-file event
+// table and the event layout derived from it, the card file's records, header
+// words and number pool, the in-memory card with its expansion records, and the
+// desk and cache that hold cards.
+//
+// A card's bytes are the same in the card file and in memory: a 185-byte head
+// and a variable area of `capacity` bytes (320 in the main record, 498 more for
+// each expansion record). Every integer is little-endian and is read and written
+// byte by byte here; nothing casts a struct over the bytes. A card may come from
+// a damaged file, so every accessor below stays inside the card's buffer and
+// answers "none" (nullptr, -1, 0) rather than read or write past it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kinfolio {
+
+// ---------------------------------------------------------------------------
+// card_record.cpp: the record layouts, the card's head fields, the sex codes
+// and relation words, the summary of a card, and the layout checker.
+
+constexpr int CARD_LIMIT = 2040;                            // highest card number; 0 = no card
+constexpr int CARD_RECORD_SIZE = 505;                       // every record of the card file
+constexpr int CARD_HEAD_SIZE = 185;                         // head of a main card
+constexpr int MAIN_AREA_SIZE = 320;                         // variable area held in the main record
+constexpr int EXPANSION_HEAD_SIZE = 7;                      // head of an expansion record
+constexpr int EXPANSION_AREA_SIZE = 498;                    // variable area held in each expansion record
+constexpr int CARD_CAPACITY_LIMIT = 65535 - CARD_HEAD_SIZE; // the capacity is a u16
+constexpr int NAME_LIMIT = 30;                              // characters of one name
+constexpr int NAME_CHOICE_LIMIT = 16;                       // names a link can show (4 bits)
+constexpr int SPOUSE_LINK_SIZE = 35;
+constexpr int KIN_LINK_SIZE = 3;
+constexpr int DATE_EVENT_SIZE = 29; // u32 date and char[25] place
+constexpr int TEXT_EVENT_SIZE = 26; // char[26] text
+
+// Head offsets (card offsets). The expansion head shares the first five.
+constexpr int CARD_NUMBER_AT = 0;         // u16 the record's own card number
+constexpr int CARD_NEXT_EXPANSION_AT = 2; // u16 first (or next) expansion record; 0 = none
+constexpr int CARD_FLAGS_AT = 4;          // u8 sex and record kind
+constexpr int CARD_RESERVED_AT = 5;       // u8 zero
+constexpr int CARD_NAMES_LENGTH_AT = 6;   // u8 bytes of the names block
+constexpr int CARD_BIRTH_DATE_AT = 122;   // u32 PackedDate
+constexpr int CARD_DEATH_DATE_AT = 151;   // u32 PackedDate
+constexpr int CARD_SPOUSE_COUNT_AT = 180; // u8
+constexpr int CARD_PARENT_COUNT_AT = 181; // u8
+constexpr int CARD_CHILD_COUNT_AT = 182;  // u8
+
+// flags bits.
+constexpr uint8_t SEX_MASK = 0x03;
+constexpr uint8_t FLAG_NOT_MAIN = 0x08;    // an expansion or deleted record
+constexpr uint8_t FLAG_DELETED = 0x10;     // with FLAG_NOT_MAIN: on the free chain
+constexpr uint8_t FLAG_EDITED = 0x20;      // editing the card ended with a change
+constexpr uint8_t FLAG_UNUSED_BITS = 0xC4; // bits 2, 6, 7: always zero
+
+// Sex codes (flags bits 0-1).
+constexpr int SEX_NOT_GIVEN = 0;
+constexpr int SEX_MALE = 1;
+constexpr int SEX_FEMALE = 2;
+constexpr int SEX_UNKNOWN = 3;
+extern const char SEX_CHARS[5]; // "_MFU", one display character per code
+
+// Relations a link word names.
+constexpr int RELATION_SPOUSE = 0;
+constexpr int RELATION_PARENT = 1;
+constexpr int RELATION_CHILD = 2;
+
+// SpouseLink end reasons and KinLink relations, in code order.
+constexpr int END_REASON_COUNT = 5;
+extern const char* const END_REASON_NAMES[END_REASON_COUNT]; // "Still Married" ...
+constexpr int KIN_RELATION_COUNT = 4;
+extern const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT]; // "Biological" ...
+
+// The head's text fields, all zero-terminated and zero-padded.
+enum CardText {
+    CARD_STREET,
+    CARD_CITY,
+    CARD_STATE,
+    CARD_ZIP,
+    CARD_PHONE,
+    CARD_COUNTY,
+    CARD_OCCUPATION,
+    CARD_BIRTH_PLACE,
+    CARD_DEATH_PLACE,
+    CARD_TEXT_COUNT
+};
+struct CardTextField {
+    uint8_t offset; // card offset
+    uint8_t width;  // bytes, the zero included
+};
+extern const CardTextField CARD_TEXT_FIELDS[CARD_TEXT_COUNT];
+
+// What kind of record 505 bytes from the card file are (told by the flags byte).
+enum RecordKind { RECORD_MAIN, RECORD_EXPANSION, RECORD_DELETED };
+
+// One card in memory: the head and the variable area in one buffer. The view
+// does not own the bytes; a DeskEntry (card_entry.cpp) does.
+struct CardRecord {
+    uint8_t* bytes;    // CARD_HEAD_SIZE + capacity bytes
+    uint16_t capacity; // bytes of variable area: 320 + 498 x expansion records
+};
+
+// Filled from a card for lists and menus. An all-zero summary: no card selected.
+struct CardSummary {
+    char name[31]; // first 30 characters of the primary name, zero-terminated
+    uint8_t spare;
+    uint8_t status;      // CardStatus of the card in memory
+    uint16_t number;     // card number
+    uint16_t birth_year; // bits 20-31 of birth_date; 0 = none
+    uint16_t death_year; // bits 20-31 of death_date; 0 = none
+};
+
+// Little-endian integers at p.
+inline uint16_t card_le16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t card_le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void card_put_le16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void card_put_le32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// The kind of a record from its flags byte: 0x08 clear is a main card, 0x08 alone
+// an expansion record, 0x18 a deleted record.
+RecordKind record_kind(const uint8_t* record);
+
+// Head fields.
+uint16_t card_number(const CardRecord* card);
+void card_set_number(CardRecord* card, uint16_t number);
+uint16_t card_next_expansion(const CardRecord* card);
+void card_set_next_expansion(CardRecord* card, uint16_t number);
+uint8_t card_flags(const CardRecord* card);
+void card_set_flags(CardRecord* card, uint8_t flags);
+int card_sex(const CardRecord* card);
+void card_set_sex(CardRecord* card, int sex);
+int card_names_length(const CardRecord* card);
+void card_set_names_length(CardRecord* card, int length);
+uint32_t card_birth_date(const CardRecord* card);
+void card_set_birth_date(CardRecord* card, uint32_t date);
+uint32_t card_death_date(const CardRecord* card);
+void card_set_death_date(CardRecord* card, uint32_t date);
+int card_spouse_count(const CardRecord* card);
+void card_set_spouse_count(CardRecord* card, int count);
+int card_parent_count(const CardRecord* card);
+void card_set_parent_count(CardRecord* card, int count);
+int card_child_count(const CardRecord* card);
+void card_set_child_count(CardRecord* card, int count);
+
+// A zero-terminated text of `width` bytes at card offset `at`: copies at most
+// width - 1 characters (and never past the card's buffer or the first zero) into
+// out, which always ends with a zero. Returns the characters copied, -1 when the
+// field does not lie inside the card (out is then "").
+int card_text_get(const CardRecord* card, int at, int width, char* out, size_t n);
+// Writes text into the field, cut to width - 1 characters and zero-padded.
+// Returns 1, or 0 when the field does not lie inside the card.
+int card_text_put(CardRecord* card, int at, int width, const char* text);
+// The same for the head's text fields.
+int card_text(const CardRecord* card, CardText field, char* out, size_t n);
+void card_set_text(CardRecord* card, CardText field, const char* text);
+
+// The word for the other card of a relation (RELATION_SPOUSE ...) by that card's
+// sex code: "Husband", "Mother", "Child   " ... (padded as they are shown).
+const char* relation_word(int relation, int sex);
+
+// Fills the summary from the card: number, the first 30 characters of the
+// primary name, status, birth and death year.
+void card_summary_fill(const CardRecord* card, uint8_t status, CardSummary* summary);
+
+// The debug checker: 1 when the card's layout is sound, else 0 with what is wrong
+// (every fault found, separated by "; ") in why (why may be nullptr). Checks the
+// record kind and flag bits, that the head texts and the names are terminated
+// and no name is longer than NAME_LIMIT, that the links lie inside the variable
+// area with valid card numbers and codes, that the comments are terminated and
+// that every byte after them is zero.
+int check_card_layout(const CardRecord* card, char* why, size_t n);
+
+// A few lines describing the card's head, counts and offsets, for the debugger.
+void card_dump(const CardRecord* card, char* out, size_t n);
+
+// ---------------------------------------------------------------------------
+// check_fault.cpp
+
+// Writes the fault (printf-style) into why (n bytes; why may be nullptr) and
+// returns 0: the answer of a debug checker that found it.
+int check_fault(char* why, size_t n, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// ---------------------------------------------------------------------------
+// event_table.cpp: the events a data file records, and where their data lie.
+
+constexpr int EVENT_GROUP_COUNT = 6; // group 0 date events, 1 text events, 2-5 unused
+constexpr int EVENT_DEF_LIMIT = 20;  // entries stored
+constexpr int EVENT_LIMIT = 19;      // entries in use at most
+constexpr int EVENT_LABEL_SIZE = 8;  // 7 characters padded with blanks, and a zero
+constexpr int EVENT_DEF_SIZE = 10;
+constexpr int EVENT_TABLE_SIZE = EVENT_GROUP_COUNT + EVENT_DEF_LIMIT * EVENT_DEF_SIZE; // 206
+
+// EventDef types.
+constexpr int EVENT_DATE_DAY_FIRST = 0;   // "Date: 31 Jan 1987  Place:..."
+constexpr int EVENT_DATE_MONTH_FIRST = 1; // "Date: Jan 31 1987  Place:..."
+constexpr int EVENT_TEXT = 2;             // 25 characters of text
+// Roles of date events below the event-block slots.
+constexpr int ROLE_MARRIAGE = 0;
+constexpr int ROLE_BIRTH = 1;
+constexpr int ROLE_DEATH = 2;
+constexpr int ROLE_FIRST_SLOT = 3; // date events of role 3 and up live in the event block
+
+// The offset of an event whose data do not live in the card's event block or head
+// (the marriage event: its data are in each SpouseLink), or of a broken entry.
+constexpr int16_t EVENT_NOT_STORED = INT16_MIN;
+constexpr int16_t BIRTH_EVENT_OFFSET = CARD_BIRTH_DATE_AT - CARD_HEAD_SIZE; // -63
+constexpr int16_t DEATH_EVENT_OFFSET = CARD_DEATH_DATE_AT - CARD_HEAD_SIZE; // -34
+
+struct EventDef {
+    uint8_t type;                     // EVENT_DATE_DAY_FIRST, EVENT_DATE_MONTH_FIRST, EVENT_TEXT
+    uint8_t role;                     // date: 0 marriage, 1 birth, 2 death, 3+ slot; text: slot from 0
+    char label[EVENT_LABEL_SIZE + 1]; // the 8 stored bytes, and a zero of our own
+};
+
+struct EventTable {
+    uint8_t counts[EVENT_GROUP_COUNT]; // events in each group; their sum is the number in use
+    EventDef defs[EVENT_DEF_LIMIT];    // entries 0..n-1 in use, in the order the form shows them
+};
+
+extern EventTable event_table; // the open data file's table; the default until one is opened
+
+// Event layout state, derived by compute_event_layout from event_table.
+extern int16_t event_offset[EVENT_DEF_LIMIT]; // variable-area offset of each event; negative = head
+extern int marriage_event;                    // index of the marriage event, -1 = none
+extern int birth_event;                       // index of the birth event, -1 = none
+extern int death_event;                       // index of the death event, -1 = none
+extern int event_block_size;                  // bytes of every card's event block
+
+// The built-in table: Married, Birth, Chrstn, Death, Burial, Source.
+void event_table_default(EventTable* table);
+// The number of events in use: the sum of the group counts (not capped).
+int event_count(const EventTable* table);
+// The 206 stored bytes into a table and back. Decoding keeps the bytes as they
+// are (a label without its zero gets one in memory only).
+void event_table_decode(const uint8_t* bytes, EventTable* table);
+void event_table_encode(const EventTable* table, uint8_t* bytes);
+// 1 when the table keeps every invariant (entry 0 the marriage event, one date
+// event each of roles 0, 1, 2, slot roles used once each, at most 19 events,
+// groups 2-5 empty, labels terminated), else 0 with the first fault in why.
+int check_event_table(const EventTable* table, char* why, size_t n);
+// Derives the event layout from event_table. Returns 1, or 0 when the table
+// breaks its invariants: the layout is then still one that never addresses data
+// outside the head and the event block (broken entries get EVENT_NOT_STORED).
+int compute_event_layout();
+
+// ---------------------------------------------------------------------------
+// card_layout.cpp: addressing the blocks of the variable area, and making room.
+//
+// Variable-area offsets (card offset - 185). The blocks follow each other: names,
+// event block, spouse links, parent links, child links, comments.
+
+struct SpouseLink {
+    uint16_t spouse;        // card number of the spouse
+    uint32_t marriage_date; // PackedDate
+    char marriage_place[25];
+    uint32_t end; // PackedDate of the end; bits 0-2 end_reason, bits 3-6 name_choice
+};
+
+struct KinLink {
+    uint16_t number;   // the parent (parent list) or the child (child list)
+    uint8_t qualifier; // low nibble relation, high nibble name_choice
+};
+
+// The spare bits of a SpouseLink's end date, and the nibbles of a KinLink.
+int spouse_end_reason(const SpouseLink* link);
+void spouse_set_end_reason(SpouseLink* link, int reason);
+int spouse_name_choice(const SpouseLink* link);
+void spouse_set_name_choice(SpouseLink* link, int choice);
+int kin_relation(const KinLink* link);
+void kin_set_relation(KinLink* link, int relation);
+int kin_name_choice(const KinLink* link);
+void kin_set_name_choice(KinLink* link, int choice);
+
+// The i-th name (0 = primary) of the names block, or nullptr when the block
+// holds fewer names, or when that name has no zero before the end of the block
+// (a damaged card). The pointer is into the card's buffer.
+const char* card_name(const CardRecord* card, int i);
+// The names in the block (a last name without its zero not counted).
+int card_name_count(const CardRecord* card);
+// The address of event i's data: the head for a negative event offset, else the
+// event block. nullptr for the marriage event, an index outside the table, or
+// data that do not lie wholly inside the card's buffer.
+uint8_t* event_data(const CardRecord* card, int i);
+// The same as a card offset, or -1.
+int event_data_offset(const CardRecord* card, int i);
+
+// Variable-area offsets from the counts as they stand (no bounds: see the readers).
+int spouse_link_offset(const CardRecord* card, int i);
+int parent_link_offset(const CardRecord* card, int i);
+int child_link_offset(const CardRecord* card, int i);
+int comments_offset(const CardRecord* card);
+
+// Links by index (0 <= i < count). Read: 1, or 0 when i is outside the count or
+// the link does not lie inside the variable area. Write: the same, nothing
+// written on 0.
+int spouse_link_read(const CardRecord* card, int i, SpouseLink* link);
+int spouse_link_write(CardRecord* card, int i, const SpouseLink* link);
+int parent_link_read(const CardRecord* card, int i, KinLink* link);
+int parent_link_write(CardRecord* card, int i, const KinLink* link);
+int child_link_read(const CardRecord* card, int i, KinLink* link);
+int child_link_write(CardRecord* card, int i, const KinLink* link);
+
+// The index of the first SpouseLink whose spouse number is `number`, or -1.
+int find_spouse_link(const CardRecord* card, uint16_t number);
+
+// The comment text (a pointer into the buffer), or nullptr when it does not lie
+// inside the variable area or has no zero there. Empty comments give "".
+const char* card_comments(const CardRecord* card);
+// Bytes of the variable area in use: the comments' offset plus their length
+// (counted up to the end of the buffer when their zero is missing).
+int card_area_used(const CardRecord* card);
+
+// ---------------------------------------------------------------------------
+// card_area.cpp: making room in the variable area of a card in memory.
+
+struct DeskEntry;
+// Inserts delta zero bytes at variable-area offset `at` (delta > 0) or removes
+// -delta bytes there (delta < 0); 0 does nothing. When the card has no room,
+// expansion records are added first (card_entry_grow). Returns 1, or 0 with the
+// card's contents unchanged: no number or memory for an expansion, or `at`
+// (with -delta) beyond the bytes in use.
+int card_area_resize(DeskEntry* entry, int at, int delta);
+
+// ---------------------------------------------------------------------------
+// card_entry.cpp: a card held in memory with its expansion records.
+
+// A card's capacity is a u16 and its buffer 185 + capacity bytes: at most this
+// many expansion records fit (capacity 320 + 498 x 130 = 65060).
+constexpr int EXPANSION_LIMIT = (65535 - CARD_HEAD_SIZE - MAIN_AREA_SIZE) / EXPANSION_AREA_SIZE;
+
+// One expansion record of a card in memory: a copy of its 7-byte head.
+struct ExpansionNode {
+    ExpansionNode* next;               // the next expansion of the card, or nullptr
+    uint8_t head[EXPANSION_HEAD_SIZE]; // number, next_expansion, flags, reserved, names_length
+};
+
+// One card in memory (on the desk or in the cache).
+struct DeskEntry {
+    CardRecord card;           // the buffer (owned) and its capacity
+    ExpansionNode* expansions; // first expansion node in chain order, or nullptr
+    uint8_t status;            // CardStatus
+    uint8_t pin_count;         // > 0 while an operation needs the card in memory
+};
+
+// Every block for cards goes through these two, which draw on the desk's
+// memory policy (card_memory_alloc with `what` as the caller's text).
+void* card_block_alloc(const char* what, size_t size);
+void card_block_free(void* block);
+
+// A new entry holding a blank 505-byte card (capacity 320, no expansions), or
+// nullptr when memory cannot be had.
+DeskEntry* card_entry_new();
+// Releases the buffer, the nodes and the entry.
+void card_entry_free(DeskEntry* entry);
+// The number of expansion records.
+int card_entry_expansion_count(const DeskEntry* entry);
+// The record number and chain link held in a node's head.
+uint16_t expansion_number(const ExpansionNode* node);
+uint16_t expansion_next(const ExpansionNode* node);
+// Appends one expansion record to the card. number != 0: record `number` is
+// read from the card file (it must be an expansion record); number = 0: a new
+// record with a number from the pool (card_number_new), chained behind the main
+// card or the last expansion, its 498 bytes zero. Returns the new record's
+// next_expansion (0 at the end of the chain), or -1 with the entry unchanged
+// (no memory, no number, a record that is not an expansion, the card at
+// EXPANSION_LIMIT).
+int card_expand(int number, DeskEntry* entry);
+// Grows the card by one new expansion record (card_expand with 0): 1, or 0
+// with the entry unchanged.
+int card_entry_grow(DeskEntry* entry);
+// The k-th record image of the card as the file holds it: k = 0 the main record
+// (the first 505 bytes of the buffer), k >= 1 the k-th expansion record (its
+// head and its 498 bytes). 1, or 0 when the card has no such record.
+int card_entry_record(const DeskEntry* entry, int k, uint8_t* record);
+
+// ---------------------------------------------------------------------------
+// card_file_io.cpp: the records and header words of the open card file.
+//
+// Card file layout (little-endian):
+//   offset width  field
+//   0      u32    count_offset: where the highest_number word lies (end of the dictionary)
+//   4      u32    dictionary_offset: where the engine dictionary begins (518 in new files)
+//   8      3      magic "CRD"
+//   11     2 x i16 file version 1, 1
+//   15     u32    update_stamp: raised by one each time the pair is closed
+//   19     i16    record size 505 (written, not read back)
+//   21     i16    free_chain: first card number free for re-use, 0 = none
+//   23     6      event group counts
+//   29     200    20 event definitions of 10 bytes
+//   229    1+288  reserved, written as zero
+//   518    90     dictionary of this system
+//   count_offset  i16 highest_number (records 1..highest_number exist)
+//   count_offset + 2 + 505 x N: record N; record 0 is the blank template (all zero)
+// A new pair: count_offset 608, records_base 610, card file 1115 bytes.
+
+constexpr int CRD_HEADER_SIZE = 518;    // bytes before the dictionary
+constexpr int CRD_FREE_CHAIN_AT = 21;   // i16 first free card number, 0 = none
+constexpr int CRD_UPDATE_STAMP_AT = 15; // u32
+constexpr int CRD_MAGIC_AT = 8;         // "CRD"
+constexpr int CRD_VERSION_AT = 11;      // 2 x i16
+constexpr int CRD_RECORD_SIZE_AT = 19;  // i16 505
+constexpr int CRD_EVENT_TABLE_AT = 23;  // the 206 bytes of the event table
+constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read before anything else
+constexpr int FILE_VERSION_MAJOR = 1;
+constexpr int FILE_VERSION_MINOR = 1;
+constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
+
+// Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
+// read fails or comes back short.
+uint8_t* card_record_read(int number, uint8_t* buffer);
+
+// 16-bit header words of the open card file (highest_number, free_chain). Reads
+// give 1 / 0 (seek or read failed or short); writes 1 / 0.
+int card_file_read_word(long at, int* value);
+int card_file_write_word(long at, int value);
+
+// ---------------------------------------------------------------------------
+// card_numbers.cpp: the pool of card numbers (the free chain of the card file).
+
+constexpr int CARD_WARNING = 2000; // card numbers from here on draw a warning
+
+// A number for a new card or expansion record: the head of the free chain, else
+// highest_number + 1 (raising highest_number); 0 when the file is full or the
+// free chain is damaged (the user is told; a damaged chain is dropped from the
+// header, so that later numbers come after the highest).
+int card_number_new();
+// The debug checker of the free chain: walks it from the header, never looping.
+// 1 when every number on it lies in 1..highest_number, names a deleted record
+// and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
+// *length (may be nullptr) receives the numbers walked.
+int check_free_chain(char* why, size_t n, int* length);
+// The head of a free chain walked and found sound since the pair was opened,
+// 0 = none known. card_delete keeps it when it puts a card on a sound chain;
+// opening or creating a pair clears it.
+extern int free_chain_sound_head;
+
+// ---------------------------------------------------------------------------
+// data_file_state.cpp: the open data file pair, as every subsystem sees it.
+
+extern bool pair_is_open;     // a card file and its key file are open
+extern long records_base;     // file offset of record 0 (count_offset + 2; 610 in new files)
+extern int highest_number;    // highest card number in use (records 1..highest_number exist)
+extern uint32_t update_stamp; // raised by one each time the pair is closed
+extern int card_file_handle;  // guarded handle of the card file; -1 = none
+
+// The longest data file stem (data_file_name holds one more byte for the zero).
+constexpr int DATA_FILE_NAME_MAX = 43;
+extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
+
+// ---------------------------------------------------------------------------
+// desk.cpp: the cards in memory. The desk holds the cards being worked on
+// (taken for changing, created, changed, saved); the cache holds cards read
+// only to be looked at, most recently used first. See desk.cpp for the
+// invariants.
+
+constexpr int DESK_LIMIT = 100;  // cards on the desk at most
+constexpr int CACHE_LIMIT = 100; // cards in the cache at most
+
+// CardStatus: the state of a card in memory. 0 is never given to one.
+constexpr uint8_t CARD_NEW = 1;       // created, not yet filed
+constexpr uint8_t CARD_UNCHANGED = 2; // on the desk as the file holds it
+constexpr uint8_t CARD_CHANGED = 3;   // changed since it was read or filed
+constexpr uint8_t CARD_SAVED = 4;     // filed since it was changed
+constexpr uint8_t CARD_IN_FILE = 5;   // in the cache, as the file holds it
+constexpr int CARD_STATUS_COUNT = 6;
+// The names shown in the status column of the lists, in code order:
+// "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File".
+extern const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT];
+
+extern DeskEntry** desk; // DESK_LIMIT slots; 0..desk_count-1 in use
+extern int desk_count;
+extern DeskEntry** cache; // CACHE_LIMIT slots, most recently used first
+extern int cache_count;
+extern DeskEntry* current_card; // the card the card form works on, or nullptr
+
+// True when a desk card is New or Changed (not yet filed).
+bool desk_has_changes();
+
+// Allocates the two tables once at start-up (later calls keep them). False
+// when the memory cannot be had.
+bool desk_tables_alloc();
+// Releases every card and both tables (start-up begins again from nothing).
+void desk_tables_release();
+
+// The entry of card `number` on the desk / in the cache, or nullptr; the desk
+// slot of card `number`, or -1.
+DeskEntry* desk_find(int number);
+DeskEntry* cache_find(int number);
+int desk_index_of(int number);
+
+// The card on the desk, for changing it: already there, moved there from the
+// cache (status In File becomes Unchanged) or read from the file (Unchanged).
+// nullptr when the desk is full ("DESK FULL - %d Cards on Desk. Please put
+// some away."), for number 0, or when the card cannot be read.
+DeskEntry* desk_take(int number);
+
+// Marks the card changed: it is taken onto the desk (desk_take) and its status
+// becomes Changed unless it is New. A card whose layout is not sound (a damaged
+// card from the file) is never marked: the user is told and it stays as the
+// file holds it, so that it is never written back over the file. A card held by
+// its creator (not yet on the desk or in the cache) keeps its status New.
+void card_mark_changed(DeskEntry* entry);
+
+// Raise / lower the pin count (lowering stops at 0). A pinned card is never
+// released by the memory policy or by the cache.
+void card_pin(DeskEntry* entry);
+void card_unpin(DeskEntry* entry);
+
+// Takes the entry out of the desk or the cache (wherever it is) and frees it,
+// without saving anything.
+void desk_release(DeskEntry* entry);
+// Releases every card of the desk and the cache, without saving.
+void desk_clear();
+
+// The debug checker of the two sets: 1 when they are sound, else 0 with the
+// first fault in why (why may be nullptr). Every entry is in at most one set,
+// no card number appears twice, the counts are in range, cache cards are In
+// File and desk cards New, Unchanged, Changed or Saved, and every entry's
+// capacity matches its expansion nodes.
+int check_desk(char* why, size_t n);
+
+// ---------------------------------------------------------------------------
+// card_cache.cpp: taking a card for looking at it.
+
+// The card from the desk, else from the cache (moved to its front), else read
+// from the file into the front of the cache (status In File). When the cache is
+// full, its last unpinned card in slots 99 down to 1 is released first; when all
+// of those are pinned the fetch fails. nullptr for number 0 and on failure.
+DeskEntry* card_get(int number);
+// card_get, and when that gives nullptr "No match found for card # %d".
+DeskEntry* card_lookup(int number);
+// Takes the entry in cache slot `slot` out of the cache (the following entries
+// close up) and returns it.
+DeskEntry* cache_take_out(int slot);
+// The cache slot of card `number`, or -1.
+int cache_index_of(int number);
+
+// ---------------------------------------------------------------------------
+// card_load.cpp: fetching a card from the card file.
+
+// The shared record buffer: card_read puts an expansion record here, and
+// card_summary a record it only looks at.
+extern uint8_t card_record_buffer[CARD_RECORD_SIZE];
+
+// Builds an entry for a card not in memory, in neither set. number 0 creates a
+// new card (status New, a number from the pool); otherwise the main record and
+// its expansion chain are read (status Unchanged). nullptr on failure, with the
+// user told why; nothing is left allocated. A card whose layout check fails is
+// loaded (every accessor stays inside its buffer) and the user is told that it
+// is damaged.
+DeskEntry* card_load(int number);
+// Reads record `number` and checks it: with main_expected into the entry's
+// buffer (its first 505 bytes), else into card_record_buffer. Returns 1 for a
+// main card, 0 for an expansion record, -1 when it cannot be read (number 0 or
+// beyond highest_number: "Card # %d does not exist"). A record whose own number
+// differs is repaired in memory ("Card number mismatch - repairing"). A main
+// card where an expansion is expected, or an expansion or deleted record where a
+// main card is expected, is reported; a deleted record where an expansion is
+// expected gives -1.
+int card_read(int number, DeskEntry* entry, bool main_expected);
+
+// ---------------------------------------------------------------------------
+// card_memory.cpp: every allocation of cards and working tables.
+
+// count x size zeroed bytes from the memory budget. When the budget is short,
+// unpinned cache cards are released, then unpinned Unchanged and Saved desk
+// cards from the last slot down to slot 1, then (once) every change is filed
+// quietly and the desk scanned again; every unchanged desk card goes at once.
+// Still short: "%s Out of Memory " with `what`, and nullptr. The application
+// installs it as the memory hook of the layers below (set_memory_hook,
+// db_set_allocator), so that windows, editor lines and index pages make room
+// the same way.
+void* card_memory_alloc(const char* what, size_t count, size_t size);
+void card_memory_free(void* block);
+
+// Files every New and Changed desk card quietly (no window, no listing, no key
+// wait); the result of the filing.
+using CardFilingFunction = int (*)();
+// Installs the filing that step 3 runs (the application installs the card
+// file's quiet filing at start-up); with none, step 3 is left out. Returns the
+// one it replaces.
+CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes);
+
+// ---------------------------------------------------------------------------
+// card_name_keys.cpp: the index keys of every name of a card.
+
+// Inserts both name keys of every name in the card's names block, in order;
+// returns how many inserts failed (the caller shows " INDEX FULL" for each).
+int add_card_name_keys(const CardRecord* card, int32_t number);
+// Deletes both name keys of every name of the card.
+void remove_card_name_keys(const CardRecord* card, int32_t number);
+
+// ---------------------------------------------------------------------------
+// card_summary.cpp
+
+// Fills the summary of card `number` (number, first 30 characters of the
+// primary name, status, birth and death year), reading the card into the cache
+// when it is not in memory. 1 for a main card, -1 for a record that is not one
+// (an expansion or deleted record, or one that cannot be read), 0 for number 0,
+// a number beyond highest_number, or a card that cannot be fetched. The summary
+// is all zero unless the result is 1.
+int card_summary(int number, CardSummary* summary);
+
+// ---------------------------------------------------------------------------
+// report_list.cpp: the cards chosen for a report, in the order they were added.
+// It lives for the whole run; reports read it, "Erase List" empties it, and a
+// caller that needs it for another choice saves a copy and puts it back.
+
+constexpr int REPORT_LIST_LIMIT = 500;
+
+struct ReportList {
+    uint16_t numbers[REPORT_LIST_LIMIT]; // card numbers, slots 0..count-1, none twice
+    int count;                           // numbers in the list
+};
+
+extern ReportList report_list;
+
+// The position of card `number` in the report list, from 1; 0 when it is not there.
+int report_list_find(int number);
+// Appends card `number`. 0 when it is already in the list or is no card number
+// (nothing changes); otherwise the count after the attempt. A full list shows
+// "Exceeded maximum number of cards for one report (%d)" with 500 and keeps
+// its numbers.
+int report_list_add(int number);
+// Removes card `number`; the last number of the list takes its place. A number
+// not in the list changes nothing.
+void report_list_remove(int number);
+// Empties the list.
+void report_list_clear();
+
+} // namespace kinfolio

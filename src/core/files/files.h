@@ -1,0 +1,227 @@
+// Data files and configuration: the file picker and file search, the
+// configuration file, opening, creating and closing the data file pair, the
+// index rebuild, and saving and deleting cards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cards/cards.h"
+#include "file_guard/file_guard.h"
+#include "platform/platform.h"
+
+namespace kinfolio {
+
+// ---------------------------------------------------------------------------
+// free_memory.cpp
+
+// The memory the program can still have, in bytes: what is left of the memory
+// budget (the Alt+M figure, and the engine's pool sizing).
+long free_memory();
+
+// ---------------------------------------------------------------------------
+// disk_space.cpp
+
+// Free bytes on the drive of the open card file, or of the current directory when
+// no card file is open. Returns 1, or 0 when the directory cannot be found out.
+int disk_free_space(long* free_bytes);
+
+// ---------------------------------------------------------------------------
+// find_on_path.cpp
+
+// Looks for `name` in the current directory, then in each directory of the PATH
+// environment variable (entries separated by ":", or by ";" when the variable
+// holds any; empty entries are skipped). A "/" is put between directory and
+// name unless the entry ends in "/", "\" or ":". On success `out` (n bytes)
+// holds the name as found and the result is true.
+bool find_on_path(const char* name, char* out, size_t n);
+
+// ---------------------------------------------------------------------------
+// locate_file.cpp
+
+constexpr int DIRECTORY_SIZE = 65; // the directory buffers edited here and in the setup
+
+// Opens dir + name + ext (guarded); when that fails tries the current directory,
+// the data directory and the index directory, then asks the user for another
+// path or another disk. `dir` (DIRECTORY_SIZE bytes) becomes the directory where
+// the file was found. Returns the handle, or -1 when the user gives up.
+int locate_file(char* dir, const char* name, const char* ext);
+
+// ---------------------------------------------------------------------------
+// directory_names.cpp
+
+// Ends a directory typed by the user with a separator: appends "/" unless the
+// text is empty (after leading blanks) or already ends in "/", "\" or ":".
+// `text` must have room for one more character (a DIRECTORY_SIZE buffer holding
+// at most 63 characters, or any buffer with a byte to spare); when it has none
+// the text is left as it is and false is returned.
+bool normalize_directory(char* text, int size);
+
+// ---------------------------------------------------------------------------
+// tab_expand.cpp
+
+// Copies src into dst of n bytes (at most n - 1 characters and the zero),
+// replacing each tab by blanks up to the next column that is a multiple of 8.
+// Returns the length written.
+size_t tab_expand(char* dst, size_t n, const char* src);
+
+// ---------------------------------------------------------------------------
+// pick_file.cpp
+
+constexpr int PICK_LIMIT = 40;      // names listed at most
+constexpr int PICK_NAME_SIZE = 44;  // a chosen name holds at most 43 characters
+constexpr int PICK_SHOWN_CHARS = 8; // characters of a name shown in the list
+
+// Lets the user choose a file dir + "*" + ext in the current window: Up and Down
+// move, Return chooses, F3 edits the directory (`dir`, DIRECTORY_SIZE bytes),
+// F2 (only with allow_create) asks for a new file, ESC gives up. `name`
+// (PICK_NAME_SIZE bytes) receives the chosen name without directory and
+// extension ("" when none was listed). Returns KEY_ENTER, KEY_ESC or KEY_F2.
+int pick_file(char* dir, char* name, const char* ext, const char* title, bool allow_create);
+
+// ---------------------------------------------------------------------------
+// config_file.cpp: kinfolio.cfg, the colours, directories, printer settings and
+// worksheet counts kept for the whole installation.
+
+constexpr int CONFIG_FILE_SIZE = 218;
+constexpr const char* CONFIG_FILE_NAME = "kinfolio.cfg";
+
+// Bytes 136 .. 214 of the configuration file.
+struct PrinterSettings {
+    uint8_t port;            // 0 "lpt1:", 1 "lpt2:", 2 "lpt3:"
+    char setup_name[70];     // printer setup file name without ".set"; "" = none
+    uint8_t cpi_index;       // normal characters per inch: 0 = 10, 1 = 12, 2 = 17
+    uint8_t lpi_index;       // normal lines per inch: 0 = 6, 1 = 8
+    int16_t printable_width; // tenths of an inch: paper width less half an inch
+    int16_t paper_length;    // tenths of an inch
+    uint8_t form_feed;       // 1 = send a form feed to start a new page
+    uint8_t cr_with_lf;      // 1 = send CR with LF
+};
+
+// Bytes 215 .. 217: blank entries on printed worksheets.
+struct WorksheetCounts {
+    uint8_t spouses;
+    uint8_t parents;
+    uint8_t children;
+};
+
+extern char data_directory[65];  // where card files live; "" = current; ends in ":" "\" or "/"
+extern char index_directory[65]; // where key files live; same rules
+extern PrinterSettings printer_settings;
+extern WorksheetCounts worksheet_counts;
+
+// Puts the built-in defaults back into the colours, directories, printer
+// settings and worksheet counts.
+void config_set_defaults();
+
+// The 218-byte file image of the settings now in memory.
+void config_build_image(uint8_t image[CONFIG_FILE_SIZE]);
+
+// Takes the first n bytes of a file image (n <= 218) into the settings; the
+// settings behind them stay as they are. Strings are kept terminated and index
+// fields outside their range fall back to the default.
+void config_apply_image(const uint8_t* bytes, size_t n);
+
+// Reads kinfolio.cfg from the current directory or along the PATH (once at
+// start-up). A missing file leaves the settings; a short one is reported and the
+// bytes present are used.
+void config_read();
+// The same without a word, for the commands that run without a screen: 1 when
+// the whole file was read, 0 when none was found, -1 when it was short (the
+// bytes present are used).
+int config_read_quiet();
+
+// Writes kinfolio.cfg in the current directory; failures are reported.
+void config_write();
+
+// ---------------------------------------------------------------------------
+// data_file.cpp, data_file_create.cpp, index_rebuild.cpp: the data file pair.
+// (Also create_file_dialog.cpp.) The card file's layout is drawn in cards.h.
+// Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
+// the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
+int data_file_ensure_open(char* name);
+// Opens an existing pair: 1, or 0 after telling the user why (not found, not
+// compatible, damaged header). The key file is rebuilt when it is missing,
+// damaged or stamped differently. `name` becomes data_file_name.
+int data_file_open(const char* name);
+// Creates a new empty pair in the data and index directories: 1 / 0.
+int data_file_create(const char* name);
+// Asks for a new name in the current window and creates the pair: 1 / 0; name
+// (44 bytes) receives the new stem.
+int create_file_dialog(char* name);
+// Recreates the key file stamped `stamp` and inserts both keys of every name of
+// every main card.
+void index_rebuild(uint32_t stamp);
+// Marks live[n] (CARD_LIMIT + 1 bytes) for every live main card n of the open
+// card file: written, neither deleted nor an expansion record. 1, or 0 when the
+// records could not be read.
+int index_live_cards(uint8_t* live);
+// Tells whether the open index names only live main cards of the open card
+// file (its tree checked on the way): DB_OK; DB_KEY_FILE with the first lying
+// entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
+// DB_NO_SPACE when the card records could not be read. Changes nothing.
+int index_check_entries(char* why, size_t n);
+// Makes the last filing durable: syncs the card file, then writes, syncs and
+// stamps the key file to agree with it. 1, or 0 after telling the user.
+int data_file_sync();
+// Files New and Changed desk cards, writes highest_number and update_stamp into
+// the header, closes the card file.
+void data_file_close();
+// Ends the program with `message` (abort_program). While a pair is still being
+// opened or created its card file is closed first: the exit path closes only
+// an open pair, and would leave the card file and its disk marker behind.
+[[noreturn]] void data_file_abort(const char* message);
+
+// The card file's own name as opened (directory, stem, ".CRD"); "" while none is
+// open. The disk-space dialogue never offers the open pair's files for deletion.
+extern char card_file_path[128];
+
+// ---------------------------------------------------------------------------
+// file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
+// (Also card_write.cpp.)
+
+// File cards without the filing window (set by the exit path after a fatal
+// error, by a quit request and by filing under memory pressure).
+extern bool quiet_filing;
+
+// Writes every New or Changed desk card (desk order) and marks it Saved. Checks
+// first that the disk has room for the file's growth, offering to delete files.
+// 1 when every such card was written, 0 otherwise (no file open, a write failed,
+// the user gave up for lack of space, a damaged card was held back).
+int file_cards();
+// file_cards with quiet_filing set for its time: the filing the desk's memory
+// policy falls back on when memory runs short.
+int file_cards_quietly();
+// Writes the main record and every expansion record of one card: 1 / 0. A card
+// that is not deleted must pass check_card_layout, or nothing is written.
+int card_write(DeskEntry* entry);
+// True when card_write would write the card: its record numbers lie in
+// 1..CARD_LIMIT, none twice, its nodes match its capacity, and (unless it is
+// being freed) check_card_layout passes.
+bool card_write_allowed(const DeskEntry* entry);
+// Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
+int card_delete_confirm(DeskEntry* entry);
+// Frees the card's records onto the free chain, removes its name keys and
+// releases it from the desk. 1; 0 when its records could not be written (the
+// card is then left as it was, marked changed so that the next filing
+// rewrites its records).
+int card_delete(DeskEntry* entry);
+
+// ---------------------------------------------------------------------------
+// desk_file.cpp: the desk and the open data file pair.
+
+// Releases card `number` from memory. A New or Changed card is filed first
+// (file_cards); when that fails the card stays on the desk. The last desk entry
+// moves into the freed slot.
+void desk_put_away(int number);
+
+// Closes the open data file pair: every change is filed (when that fails the
+// pair stays open with its cards), update_stamp is raised, the card file and
+// the index are closed, the desk and cache cleared and the pair marked closed.
+// Does nothing when no pair is open.
+void close_data_file_pair();
+// When the open file has no cards: "File is Empty." in the current window, the
+// attention tone, a key, and true. Otherwise false.
+bool file_is_empty_notice();
+
+} // namespace kinfolio

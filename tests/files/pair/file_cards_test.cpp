@@ -1,0 +1,192 @@
+// Filing the desk's cards: the listing, quiet filing, failed writes, damaged
+// cards and a disk too full for the card file to grow.
+
+#include "files/pair/pair_fixture.h"
+
+using namespace kinfolio;
+
+namespace {
+
+using FileCards = PairTest;
+
+TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
+    create_pair("FAM");
+    int result = -1;
+    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    EXPECT_NE(r.screen.find("Filing Cards"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("No Changes to save"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("PRESS ANY KEY"), std::string::npos) << r.screen;
+    forget_pair();
+
+    create_pair("FAM");
+    const std::string before = tmp.read("FAM.CRD");
+    const std::string screen = vconsole_dump();
+    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(r.keys_left, size_t(0));
+    EXPECT_EQ(vconsole_dump(), screen); // the window is gone again
+    EXPECT_EQ(tmp.read("FAM.CRD"), before);
+}
+
+TEST_F(FileCards, QuietFilingWritesTheSameRecordsWithoutAWord) {
+    // The same cards filed once with the listing and once quietly.
+    std::string listed;
+    for (int quiet = 0; quiet < 2; quiet++) {
+        SCOPED_TRACE(quiet);
+        create_pair("FAM");
+        add_card({"SMITH,JOHN"});
+        add_card({"JONES,MARY"}, 900);
+        const std::string screen = vconsole_dump();
+        vconsole_clear_tones();
+        quiet_filing = quiet == 1;
+        int result = -1;
+        FlowResult r = run_flow([&] { result = file_cards(); },
+                                quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
+        quiet_filing = false;
+        EXPECT_EQ(result, 1) << r.screen;
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(desk[0]->status, CARD_SAVED);
+        EXPECT_EQ(desk[1]->status, CARD_SAVED);
+        if (quiet) {
+            EXPECT_EQ(vconsole_dump(), screen);
+            EXPECT_TRUE(vconsole_tones().empty());
+            EXPECT_EQ(tmp.read("FAM.CRD"), listed);
+        } else {
+            listed = tmp.read("FAM.CRD");
+            EXPECT_EQ(listed.size(), size_t(610 + 5 * 505)); // template, 2 cards, 2 expansions
+        }
+        forget_pair();
+        fs_remove(tmp.file("FAM.CRD").c_str());
+        fs_remove(tmp.file("FAM.KEY").c_str());
+    }
+}
+
+TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
+    create_pair("FAM");
+    DeskEntry* first = add_card({"ONE,ANN"});
+    DeskEntry* second = add_card({"TWO,BEN"});
+    DeskEntry* third = add_card({"THREE,CAL"});
+    // Write 1 is the card count, write 2 card 1, write 3 card 2: the disk fills.
+    fs_inject_fault(FS_OP_WRITE, 3, 0, true);
+    EXPECT_EQ(file_quietly(), 0);
+    EXPECT_EQ(first->status, CARD_SAVED);
+    EXPECT_EQ(second->status, CARD_NEW);
+    EXPECT_EQ(third->status, CARD_NEW);
+    EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 8), std::string("ONE,ANN\0", 8));
+    // The next filing writes the cards that were left.
+    EXPECT_EQ(file_quietly(), 1);
+    EXPECT_EQ(second->status, CARD_SAVED);
+    EXPECT_EQ(third->status, CARD_SAVED);
+    EXPECT_EQ(record_on_disk("FAM", 3).substr(CARD_HEAD_SIZE, 10), std::string("THREE,CAL\0", 10));
+}
+
+TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
+    // Filing syncs the card file (sync 1), then writes the key file's pages and
+    // syncs them (sync 2), stamps its page zero and syncs that (sync 3). A sync
+    // that fails is told; before the key pages are durable the key file keeps
+    // its "being changed" mark.
+    struct Case {
+        const char* what;
+        int failing_sync; // 0 = none
+        const char* message;
+        bool still_marked; // the mark is on disk after the filing
+    };
+    const Case cases[] = {
+        {"all synced", 0, nullptr, false},
+        {"the card file fails", 1, "Card file not saved to disk", true},
+        {"the key pages fail", 2, "Data base error - no more space on file", true},
+        {"the key stamp fails", 3, "Data base error - no more space on file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        create_pair("FAM");
+        ASSERT_EQ(word_in("FAM.CRD", CRD_UPDATE_STAMP_AT), 0);
+        add_card({"NEWA,Alpha"});
+        // The first change of the index put the mark on the disk at once.
+        const int marked = int(page_changing_stamp(0) & 0xFFFF);
+        EXPECT_EQ(word_in("FAM.KEY", 16), marked);
+        if (c.failing_sync > 0) fs_inject_fault(FS_OP_SYNC, c.failing_sync, EIO, false);
+        quiet_filing = true;
+        std::vector<std::string> screens;
+        int result = -1;
+        FlowResult r = run_flow_watching([&] { result = file_cards(); }, {KEY_ENTER}, &screens);
+        quiet_filing = false;
+        fs_clear_faults();
+        EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
+        if (c.message == nullptr) {
+            EXPECT_EQ(result, 1) << r.screen;
+            EXPECT_EQ(r.keys_left, 1u) << r.screen;
+            // Agreeing stamps, and the name in the key file on disk, before any close.
+            EXPECT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
+            EXPECT_NE(tmp.read("FAM.KEY").find("NEWA,Alpha"), std::string::npos);
+        } else {
+            EXPECT_EQ(result, 0) << r.screen;
+            EXPECT_TRUE(any_screen_shows(screens, c.message)) << r.screen;
+        }
+        EXPECT_EQ(word_in("FAM.KEY", 16), c.still_marked ? marked : 0);
+        forget_pair();
+        fs_remove(tmp.file("FAM.CRD").c_str());
+        fs_remove(tmp.file("FAM.KEY").c_str());
+    }
+}
+
+TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
+    create_pair("FAM");
+    add_card({"GOOD,GUS"});
+    ASSERT_EQ(file_quietly(), 1);
+    const std::string good_record = record_on_disk("FAM", 1);
+    DeskEntry* spoiled = desk[0];
+    spoiled->status = CARD_CHANGED;
+    card_set_names_length(&spoiled->card, 250); // the names block now runs into zeros and beyond
+    memset(spoiled->card.bytes + CARD_HEAD_SIZE, 'x', 250);
+    DeskEntry* other = add_card({"OTHER,OLA"});
+    quiet_filing = true;
+    int result = -1;
+    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    EXPECT_NE(r.screen.find("Card # 1 is damaged - not saved"), std::string::npos) << r.screen;
+    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    quiet_filing = false;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(record_on_disk("FAM", 1), good_record);
+    EXPECT_EQ(spoiled->status, CARD_CHANGED);
+    EXPECT_EQ(other->status, CARD_SAVED);
+}
+
+TEST_F(FileCards, DiskTooFullOffersOtherFilesAndWritesNothingOnNo) {
+    create_pair("FAM");
+    add_card({"SMITH,JOHN"});
+    add_card({"JONES,MARY"});
+    tmp.write("B.CRD", "old card file");
+    tmp.write("OLD.TXT", "letters");
+    const std::string before = tmp.read("FAM.CRD");
+    fs_set_free_space_override(100); // two new records need 1010 bytes
+    int result = -1;
+    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    EXPECT_NE(r.screen.find("Not enough space on disk for this file"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Delete B.CRD?"), std::string::npos) << r.screen;
+    // "Delete B.CRD?" yes, "a Card Data File, are you sure?" yes, "Delete
+    // OLD.TXT?" no, "Still not enough room, Abort Program?" no. The pair's own
+    // files and the disk markers are never offered.
+    r = run_flow([&] { result = file_cards(); }, {'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_EQ(r.keys_left, size_t(0));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(tmp.exists("B.CRD"));
+    EXPECT_TRUE(tmp.exists("OLD.TXT"));
+    EXPECT_EQ(tmp.read("FAM.CRD"), before);
+    EXPECT_EQ(desk[0]->status, CARD_NEW);
+    EXPECT_EQ(desk[1]->status, CARD_NEW);
+
+    // Yes to the last question ends the program with nothing written.
+    r = stop_at_key([&] { result = file_cards(); });
+    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_NE(r.screen.find("Still not enough room, Abort Program?"), std::string::npos) << r.screen;
+    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
+    EXPECT_TRUE(r.exited) << r.screen;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(disk_failed);
+    EXPECT_EQ(tmp.read("FAM.CRD"), before);
+}
+
+} // namespace
