@@ -27,8 +27,3 @@ install(FILES ${CMAKE_SOURCE_DIR}/doc/kinfolio.1 ${CMAKE_SOURCE_DIR}/doc/kinsetu
 if(TARGET kinged)
   install(FILES ${CMAKE_SOURCE_DIR}/doc/kinged.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-
-# The first-use tests read the sample family and the build tree's help file.
-if(TARGET test_shell_firstuse)
-  add_dependencies(test_shell_firstuse kf_sample kf_help)
-endif()

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 need=()
-for pkg in cmake g++ clang libclang-rt-14-dev libncurses-dev libgtest-dev libbenchmark-dev \
-           libsqlite3-dev tmux groff-base man-db; do
+for pkg in cmake g++ clang libclang-rt-14-dev libncurses-dev libgtest-dev libbenchmark-dev libcairo2-dev \
+           fonts-dejavu-core poppler-utils libsqlite3-dev tmux groff-base man-db; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

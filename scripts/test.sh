@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKF_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
@@ -19,8 +19,8 @@ if command -v clang++ >/dev/null 2>&1 && ls fuzz/*.cpp >/dev/null 2>&1; then
     corpus=$(mktemp -d)
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
     echo "fuzz smoke: $name"
-    "$target" -runs="${FUZZ_RUNS:-20000}" -max_len=8192 "$corpus" >/tmp/fuzz_$name.log 2>&1 \
-      || { tail -n 40 /tmp/fuzz_$name.log; echo "fuzz target $name failed"; exit 1; }
+    "$target" -runs="${FUZZ_RUNS:-20000}" -max_len=8192 "$corpus" >"build-fuzz/fuzz_$name.log" 2>&1 \
+      || { tail -n 40 "build-fuzz/fuzz_$name.log"; echo "fuzz target $name failed"; exit 1; }
     rm -rf "$corpus"
   done
   echo "fuzz smoke runs passed"
