@@ -19,6 +19,7 @@
 #include "files/files.h"
 #include "gedcom/gedcom.h"
 #include "platform/platform.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -84,7 +85,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
     GedcomReport report;
     std::string message;
     Clock::time_point start = Clock::now();
-    int result = gedcom_import(&options, &report, &message);
+    int result = gedcom_import(session().family, &options, &report, &message);
     *ms = ms_since(start);
     if (result != GEDCOM_DONE) fail("import failed: " + message + report.closing);
     *closing = report.closing;
@@ -96,7 +97,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
 int main() {
     gedcom_on_question = question;
     std::string message;
-    if (!gedcom_machine_open(&message)) fail(message);
+    if (!gedcom_machine_open(session().family, &message)) fail(message);
     char dir[] = "/tmp/kinfolio-bench-gedcom-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 
@@ -110,10 +111,12 @@ int main() {
 
     std::string text, warnings;
     Clock::time_point start = Clock::now();
-    if (gedcom_export("TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    if (gedcom_export(session().family, "TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
+        fail(message);
     std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 5.5.1)", ms_since(start));
     start = Clock::now();
-    if (gedcom_export("TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    if (gedcom_export(session().family, "TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE)
+        fail(message);
     std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 7.0)", ms_since(start));
 
     import("tree20000.ged", "AROUND", "@I10000@", &ms, &closing);

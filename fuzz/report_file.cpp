@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     screen_init();
     config_set_defaults();
     std::strcpy(today_text, "15 Mar 2024");
-    std::strcpy(data_file_name, "FAM");
+    std::strcpy(session().family.data_file_name, "FAM");
     // An empty family file is open, so that the subjects a file names are
     // looked for (and not found) without asking for one.
     vconsole_push_keys({KEY_ENTER}); // the "File is Empty" notice
-    if (!data_file_create("FAM")) abort();
+    if (!data_file_create(session().family, "FAM")) abort();
     vconsole_clear_keys();
-    pair_is_open = true;
+    session().family.pair_is_open = true;
     files_open_at_start = tracked_count;
     return 0;
 }

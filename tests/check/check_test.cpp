@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check_fixture.h"
+#include "form/form.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ void change_spouse_link(DeskEntry* entry, int number, const std::function<void(S
 void with_open_pair(CheckTest* t, const std::function<void()>& fn) {
     (void)t;
     int opened = 0;
-    FlowResult r = run_flow([&] { opened = data_file_open("FAM"); }, {});
+    FlowResult r = run_flow([&] { opened = data_file_open(session().family, "FAM"); }, {});
     ASSERT_EQ(opened, 1) << r.screen;
-    pair_is_open = true;
+    session().family.pair_is_open = true;
     fn();
-    r = run_flow([] { close_data_file_pair(); }, {});
+    r = run_flow([] { close_data_file_pair(session().family); }, {});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
 }
 
@@ -111,9 +112,9 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
         {"key entries naming cards 0, 999 and one past the last",
          [](CheckTest* t, const Family& f) {
              with_open_pair(t, [&] {
-                 key_insert(key_index, NAME_KEY, "GHOST,Gus", 999);
-                 key_insert(key_index, NAME_KEY, "NOBODY,Ned", 0);
-                 key_insert(key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
+                 key_insert(session().family.key_index, NAME_KEY, "GHOST,Gus", 999);
+                 key_insert(session().family.key_index, NAME_KEY, "NOBODY,Ned", 0);
+                 key_insert(session().family.key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
              });
          },
          {},
@@ -122,7 +123,8 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entry naming a deleted card",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t, [&] { key_insert(key_index, NAME_KEY, "GONE,Gary", f.gone); });
+             with_open_pair(t,
+                            [&] { key_insert(session().family.key_index, NAME_KEY, "GONE,Gary", f.gone); });
          },
          {},
          "entry \"GONE,Gary\" names card 7, which is a deleted record",
@@ -130,7 +132,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entries missing",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t, [&] { remove_name_keys(key_index, "SMITH,Paul", f.paul); });
+             with_open_pair(t, [&] { remove_name_keys(session().family.key_index, "SMITH,Paul", f.paul); });
          },
          {},
          "index: the first-name key lacks \"Paul SMITH\" of card 6",

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "files/files_fixture.h"
+#include "form/form.h"
 
 #include <filesystem>
 
@@ -489,7 +490,7 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
     harness_reset();
     fs_set_free_space_override(123456);
     long free_bytes = 0;
-    EXPECT_EQ(disk_free_space(&free_bytes), 1);
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1);
     EXPECT_EQ(free_bytes, 123456);
     fs_set_free_space_override(-1);
 }
@@ -499,16 +500,16 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
 TEST_F(GuardedFiles, DiskFreeSpaceAsksTheCardFileDirectory) {
     snprintf(data_directory, sizeof data_directory, "%s", at("gone/").c_str());
     long free_bytes = -7;
-    EXPECT_EQ(disk_free_space(&free_bytes), 1); // no card file: the current directory
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1); // no card file: the current directory
     EXPECT_GT(free_bytes, 0);
     tmp.write("card.CRD", "");
-    card_file_handle = guarded_open(at("card.CRD").c_str());
-    ASSERT_GE(card_file_handle, 0);
-    EXPECT_EQ(disk_free_space(&free_bytes), 0);
+    session().family.card_file_handle = guarded_open(at("card.CRD").c_str());
+    ASSERT_GE(session().family.card_file_handle, 0);
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 0);
     tmp.mkdir("gone");
-    EXPECT_EQ(disk_free_space(&free_bytes), 1);
-    guarded_close(card_file_handle);
-    card_file_handle = -1;
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1);
+    guarded_close(session().family.card_file_handle);
+    session().family.card_file_handle = -1;
 }
 
 } // namespace

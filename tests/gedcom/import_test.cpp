@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "gedcom_fixture.h"
+#include "form/form.h"
 
 namespace {
 
@@ -298,12 +299,12 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
         memcpy(table.defs[i].label, defs[i].label, 7);
     }
     ASSERT_EQ(check_event_table(&table, nullptr, 0), 1);
-    event_table = table;
-    compute_event_layout();
+    session().family.event_table = table;
+    compute_event_layout(session().family);
     create_pair("OTHER");
     close_pair();
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
 
     tmp.write("ev.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ada /Voss/\n1 BAPM\n2 DATE 3 MAR 1801\n"
                         "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n1 RELI Quaker\n1 BURI\n2 DATE 1850\n"
@@ -311,8 +312,8 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     KingedRun run = kinged("import ev.ged LIKE --like OTHER");
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "INDI.BURI: 1 not kept (line 11)\n")) << run.out;
-    event_table = table;
-    compute_event_layout();
+    session().family.event_table = table;
+    compute_event_layout(session().family);
     std::map<int, CardView> cards;
     check_pair("LIKE", &cards);
     const CardView& ada = cards.begin()->second;
@@ -326,8 +327,8 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     EXPECT_TRUE(contains(out.out, "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 RELI Quaker\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n")) << out.out;
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
 }
 
 } // namespace

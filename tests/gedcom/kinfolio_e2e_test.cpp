@@ -4,6 +4,7 @@
 #include "gedcom_fixture.h"
 
 #include "support/e2e_keys.h"
+#include "form/form.h"
 
 namespace {
 

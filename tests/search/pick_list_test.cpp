@@ -2,6 +2,7 @@
 // ten lines.
 #include "search/search_fixture.h"
 #include "search/search.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -39,7 +40,7 @@ protected:
         return p;
     }
     static void take_onto_desk(const std::vector<int>& numbers) {
-        for (int n : numbers) ASSERT_NE(desk_take(n), nullptr);
+        for (int n : numbers) ASSERT_NE(desk_take(session().family, n), nullptr);
     }
 };
 

@@ -108,11 +108,11 @@ TEST_F(ProgramTest, StartUpSetsDateAndCommandLineName) {
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(current_year, HARNESS_YEAR);
     EXPECT_STREQ(today_text, "15 Mar 2024");
-    EXPECT_STREQ(data_file_name, "SMITH");
+    EXPECT_STREQ(session().family.data_file_name, "SMITH");
     EXPECT_FALSE(disk_failed);
 
     r = run_program({"kinfolio"}, {});
-    EXPECT_STREQ(data_file_name, "");
+    EXPECT_STREQ(session().family.data_file_name, "");
 }
 
 TEST_F(ProgramTest, EscExitsWithCodeZeroAndWritesNothing) {
@@ -246,7 +246,7 @@ TEST_F(ProgramTest, OverLongCommandLineNameIsHeldToTheField) {
     std::string name(200, 'N');
     FlowResult r = run_program({"kinfolio", name}, {});
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(std::strlen(data_file_name), static_cast<size_t>(DATA_FILE_NAME_MAX));
+    EXPECT_EQ(std::strlen(session().family.data_file_name), static_cast<size_t>(DATA_FILE_NAME_MAX));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // engine files, the page pool, page zero and the status messages.
 
 #include "storage_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -83,12 +84,16 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
     for (const Case& c : cases) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
-        std::string shown =
-            screen_while_waiting([&] { dict_read(ix, handle, data_file_name, index_directory, nullptr); });
+        std::string shown = screen_while_waiting(
+            [&] { dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr); });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);
         FlowResult r = run_flow(
-            [&] { EXPECT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), -4) << c.what; },
+            [&] {
+                EXPECT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr),
+                          -4)
+                    << c.what;
+            },
             {KEY_ESC});
         EXPECT_FALSE(r.keys_ran_out) << c.what;
         guarded_close(handle);
@@ -107,7 +112,7 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
         mem_set_budget(c.budget);
         tmp.write("d.bin", tmp.read("dict.bin"));
         int handle = guarded_open(tmp.file("d.bin").c_str());
-        ASSERT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), 0);
+        ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr), 0);
         guarded_close(handle);
         EXPECT_EQ(ix.page_count, c.pages) << c.budget;
         dict_release(ix);
@@ -294,7 +299,7 @@ TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
     dict += key0 + key1;
     tmp.write("two.bin", dict);
     int handle = guarded_open(tmp.file("two.bin").c_str());
-    ASSERT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), 0);
+    ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr), 0);
     guarded_close(handle);
     ASSERT_EQ(db_initialize(ix, "x", 3), 0);
     for (int i = 0; i < 40; i++) {

@@ -24,7 +24,7 @@ static void put_event_lines(ChartText* text, int line, int column, const char* e
 }
 
 int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column) {
-    DeskEntry* entry = card_get(person->summary.number);
+    DeskEntry* entry = card_get(session().family, person->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -34,7 +34,8 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     snprintf(number, sizeof number, "%3d", person->summary.number);
     chart_text_put(text, line, column, number, int(strlen(number)));
     put_event_lines(text, line, column,
-                    format_event_line(buffer, birth_event, event_data(card, birth_event)));
+                    format_event_line(buffer, session().family.birth_event,
+                                      event_data(card, session().family.birth_event)));
     line += 2;
 
     SpouseLink link;
@@ -50,7 +51,8 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     }
 
     put_event_lines(text, line, column,
-                    format_event_line(buffer, death_event, event_data(card, death_event)));
+                    format_event_line(buffer, session().family.death_event,
+                                      event_data(card, session().family.death_event)));
     line += 2;
     card_unpin(entry);
     return line;

@@ -6,11 +6,28 @@
 #include <cstdint>
 
 #include "cards/cards.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
 struct SpouseLink; // cards/cards.h
 struct KinLink;
+
+// ---------------------------------------------------------------------------
+// session.cpp: what the interactive program works with.
+//
+// The program's session owns the family file it has open. Screens reach it
+// through session(), which stands for now in place of a session handed down
+// from the main loop to every screen: the core below never calls it (its
+// calls take the family file they work on), and the tools have none.
+
+struct Session {
+    FamilyFile family; // the family file the program has open (or is about to open)
+};
+
+// The interactive program's session. Transitional: a screen should be given
+// its session, not reach for it.
+Session& session();
 
 // ---------------------------------------------------------------------------
 // date.cpp: the packed date value and its fields.

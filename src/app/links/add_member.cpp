@@ -7,6 +7,7 @@
 #include "links/links.h"
 #include "screen/screen.h"
 #include "search/search.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -111,15 +112,16 @@ static DeskEntry* get_member_card(int answer, int* result) {
     CardSummary summary = {};
     int key = card_create(&summary);
     *result = key;
-    if (key != KEY_ENTER || desk_count == 0) return nullptr;
-    return desk[desk_count - 1]; // the creation dialogue put the new card last on the desk
+    if (key != KEY_ENTER || session().family.desk_count == 0) return nullptr;
+    return session().family.desk[session().family.desk_count -
+                                 1]; // the creation dialogue put the new card last on the desk
 }
 
 DeskEntry* add_member(bool additional, int kind, int* result) {
     assert(result);
     assert(kind >= MEMBER_SPOUSE && kind <= MEMBER_CHILD);
-    assert(current_card);
-    DeskEntry* current = current_card;
+    assert(session().family.current_card);
+    DeskEntry* current = session().family.current_card;
     open_window(MEMBER_WINDOW);
     put_formatted(colours.text_attr, "Enter data for %s %s? ", additional ? "additional" : "a",
                   MEMBER_WORDS[kind]);

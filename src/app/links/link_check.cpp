@@ -38,7 +38,7 @@ static int check_spouses(const DeskEntry* entry, char* why, size_t n) {
         SpouseLink mine, theirs;
         if (!spouse_link_read(card, i, &mine))
             return check_fault(why, n, "card %d: spouse link %d unreadable", self, i);
-        DeskEntry* other = card_get(mine.spouse);
+        DeskEntry* other = card_get(*entry->card.file, mine.spouse);
         if (!other) return check_fault(why, n, "card %d: spouse %u cannot be fetched", self, mine.spouse);
         int j = find_spouse_link(&other->card, uint16_t(self));
         if (j < 0 || !spouse_link_read(&other->card, j, &theirs))
@@ -71,7 +71,7 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
         KinLink mine;
         bool read = children ? child_link_read(card, i, &mine) : parent_link_read(card, i, &mine);
         if (!read) return check_fault(why, n, "card %d: %s link %d unreadable", self, list, i);
-        DeskEntry* other = card_get(mine.number);
+        DeskEntry* other = card_get(*entry->card.file, mine.number);
         if (!other) return check_fault(why, n, "card %d: %s %u cannot be fetched", self, list, mine.number);
         int relation = -1, back_relation = -1;
         int forth = kin_links_to(card, children, mine.number, &relation);
@@ -88,9 +88,9 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
     return 1;
 }
 
-int check_link_halves(int number, char* why, size_t n) {
+int check_link_halves(FamilyFile& ff, int number, char* why, size_t n) {
     if (why && n > 0) why[0] = '\0';
-    DeskEntry* entry = card_get(number);
+    DeskEntry* entry = card_get(ff, number);
     if (!entry) return check_fault(why, n, "card %d cannot be fetched", number);
     card_pin(entry);
     int sound =

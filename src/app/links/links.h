@@ -181,7 +181,7 @@ int32_t date_sort_key(PackedDate date);
 // a death, relation), else 0 with the first fault in why (n bytes, may be
 // nullptr). Reads cards with card_get and shows no message for a card that is
 // there; a link to a card that cannot be fetched is a fault.
-int check_link_halves(int number, char* why, size_t n);
+int check_link_halves(FamilyFile& ff, int number, char* why, size_t n);
 
 // ---------------------------------------------------------------------------
 // link_index.cpp: from a link's offset to its index in its list.

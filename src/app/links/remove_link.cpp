@@ -11,6 +11,7 @@
 #include "files/files.h"
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -27,10 +28,10 @@ int confirm_delete_link() {
 // True when `number` is certainly not a card: beyond the file's cards, or a
 // record that is no main card. A record that cannot be read is not certain.
 static bool names_no_card(int number) {
-    if (number <= 0 || number > highest_number) return true;
-    if (desk_find(number) || cache_find(number)) return false;
+    if (number <= 0 || number > session().family.highest_number) return true;
+    if (desk_find(session().family, number) || cache_find(session().family, number)) return false;
     uint8_t record[CARD_RECORD_SIZE];
-    if (!card_record_read(number, record)) return false;
+    if (!card_record_read(session().family, number, record)) return false;
     return record_kind(record) != RECORD_MAIN;
 }
 
@@ -69,12 +70,12 @@ static int find_child(const CardRecord* card, int number) {
 // had. *no_card tells whether the number certainly names no card.
 static DeskEntry* take_other(int number, bool* no_card) {
     *no_card = false;
-    DeskEntry* other = card_lookup(number);
+    DeskEntry* other = card_lookup(session().family, number);
     if (!other) {
         *no_card = names_no_card(number);
         return nullptr;
     }
-    other = desk_take(number);
+    other = desk_take(session().family, number);
     if (other) card_pin(other);
     return other;
 }

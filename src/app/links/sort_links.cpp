@@ -13,6 +13,7 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -41,7 +42,7 @@ static int list_link_size(LinkList list) {
 // The key of one link (its bytes at `link`) of a list.
 static int32_t link_key(LinkList list, const uint8_t* link) {
     if (list == LIST_SPOUSES) return date_sort_key(card_le32(link + 2));
-    DeskEntry* other = card_get(card_le16(link));
+    DeskEntry* other = card_get(session().family, card_le16(link));
     if (list == LIST_CHILDREN) return other ? date_sort_key(card_birth_date(&other->card)) : UNKNOWN_KEY;
     int sex = other ? card_sex(&other->card) : SEX_UNKNOWN;
     return int32_t(link[2]) * 4 + sex;
@@ -49,7 +50,7 @@ static int32_t link_key(LinkList list, const uint8_t* link) {
 
 // Sorts one list of card `number` in place.
 static void sort_list(int number, LinkList list) {
-    DeskEntry* entry = card_get(number);
+    DeskEntry* entry = card_get(session().family, number);
     if (!entry) {
         message_box("Can't find card #%04d", number);
         return;
@@ -61,9 +62,11 @@ static void sort_list(int number, LinkList list) {
     if (first < 0 || first + count * size > entry->card.capacity) return; // a damaged card: leave it
 
     card_pin(entry);
-    int32_t* keys = static_cast<int32_t*>(card_memory_alloc("Sorting", size_t(count), sizeof(int32_t)));
-    uint8_t* links =
-        keys ? static_cast<uint8_t*>(card_memory_alloc("Sorting", size_t(count), size_t(size))) : nullptr;
+    int32_t* keys =
+        static_cast<int32_t*>(card_memory_alloc(session().family, "Sorting", size_t(count), sizeof(int32_t)));
+    uint8_t* links = keys ? static_cast<uint8_t*>(
+                                card_memory_alloc(session().family, "Sorting", size_t(count), size_t(size)))
+                          : nullptr;
     if (keys && links) {
         memcpy(links, entry->card.bytes + CARD_HEAD_SIZE + first, size_t(count * size));
         for (int i = 0; i < count; i++) keys[i] = link_key(list, links + i * size);
@@ -83,7 +86,7 @@ static void sort_list(int number, LinkList list) {
         // A card read only for looking lies in the cache: it goes onto the
         // desk before its bytes change (a full desk keeps the old order).
         if (memcmp(links, entry->card.bytes + CARD_HEAD_SIZE + first, size_t(count * size)) != 0 &&
-            desk_take(number) == entry) {
+            desk_take(session().family, number) == entry) {
             memcpy(entry->card.bytes + CARD_HEAD_SIZE + first, links, size_t(count * size));
             card_mark_changed(entry);
         }

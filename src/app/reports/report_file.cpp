@@ -20,6 +20,7 @@
 // them, so a saved file still loads there, without the 14 in paper and the
 // subjects.
 #include "reports/reports.h"
+#include "form/form.h"
 
 #include <cassert>
 #include <cstdio>
@@ -206,7 +207,7 @@ int report_file_take_subjects(const ReportFileReader* reader) {
         CardSummary summary;
         // The card must still be the person the file names: a number alone
         // could name anybody in another family file.
-        if (card_summary(wanted.number, &summary) == 1 &&
+        if (card_summary(session().family, wanted.number, &summary) == 1 &&
             std::strncmp(summary.name, wanted.name, sizeof summary.name) == 0)
             report_charts[i].subject = summary;
         else

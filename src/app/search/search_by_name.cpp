@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "files/files.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -23,7 +24,7 @@ void search_text_from(const char* typed, char* out) {
 }
 
 int search_by_name(int report_mode, CardSummary* summary, int which) {
-    if (file_is_empty_notice()) return KEY_ESC;
+    if (file_is_empty_notice(session().family)) return KEY_ESC;
     bool first_name = which == FIRST_NAME_KEY;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
@@ -44,9 +45,9 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     // next greater key.
     int key = first_name ? FIRST_NAME_KEY : NAME_KEY;
     int32_t card = 0;
-    int status = key_find(key_index, key, sought, &card);
+    int status = key_find(session().family.key_index, key, sought, &card);
     if (status < 0) return 0;
-    if (status == 0 && key_prev(key_index, key, nullptr, &card) < 0) return 0;
+    if (status == 0 && key_prev(session().family.key_index, key, nullptr, &card) < 0) return 0;
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
                      summary, title);
 }

@@ -6,6 +6,7 @@
 #include "charts/charts.h"
 #include "screen/screen.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -62,7 +63,7 @@ int search_menu(int report_mode, CardSummary* summary) {
         switch (key) {
             case KEY_F2:
                 list_cursor = 0;
-                if (desk_count > 0)
+                if (session().family.desk_count > 0)
                     result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, summary,
                                        "Cards on Desk");
                 else

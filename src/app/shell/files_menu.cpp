@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "search/search.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -38,12 +39,12 @@ enum { PUT_AWAY_ALL = 0, PUT_AWAY_SELECTED = 1 };
 // it away would lose them. Returns true when the slot was emptied (the last
 // desk entry has then moved into it).
 static bool put_away_slot(int slot, bool* filing_failed) {
-    DeskEntry* entry = desk[slot];
+    DeskEntry* entry = session().family.desk[slot];
     bool unsaved = entry->status == CARD_NEW || entry->status == CARD_CHANGED;
     if (unsaved && *filing_failed) return false;
-    int before = desk_count;
-    desk_put_away(card_number(&entry->card));
-    if (desk_count < before) return true;
+    int before = session().family.desk_count;
+    desk_put_away(session().family, card_number(&entry->card));
+    if (session().family.desk_count < before) return true;
     if (unsaved) *filing_failed = true;
     return false;
 }
@@ -52,7 +53,7 @@ static bool put_away_slot(int slot, bool* filing_failed) {
 static void put_away_all() {
     bool filing_failed = false;
     int slot = 0;
-    while (slot < desk_count)
+    while (slot < session().family.desk_count)
         if (!put_away_slot(slot, &filing_failed)) slot++;
 }
 
@@ -68,7 +69,7 @@ static void put_away_selected() {
     pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &summary, "Cards on Desk");
     bool filing_failed = false;
     for (int i = 0; i < report_list.count; i++) {
-        int slot = desk_index_of(report_list.numbers[i]);
+        int slot = desk_index_of(session().family, report_list.numbers[i]);
         if (slot >= 0) put_away_slot(slot, &filing_failed);
     }
     report_list = saved;
@@ -76,13 +77,13 @@ static void put_away_selected() {
 
 // F2 Save Changes.
 static void files_save_changes() {
-    file_cards();
+    file_cards(session().family);
 }
 
 // F3 Put Away Cards.
 static void files_put_away() {
     clear_window();
-    if (desk_count == 0) {
+    if (session().family.desk_count == 0) {
         put_text(" No cards are on the desk\n PRESS ANY KEY", colours.text_attr);
         get_key();
         return;
@@ -103,19 +104,19 @@ static void files_delete_card() {
     clear_window();
     put_text("Select card to delete", colours.text_attr);
     DeskEntry* entry = pick_card(0, nullptr);
-    if (entry != nullptr) card_delete_confirm(entry);
+    if (entry != nullptr) card_delete_confirm(session().family, entry);
 }
 
 // F5 Get New File: the open pair is closed with its changes filed, then
 // another is chosen or created. When the filing fails the pair stays open
 // with its cards, and the user stays with it.
 static void files_get_new_file() {
-    close_data_file_pair();
-    if (pair_is_open) return;
+    close_data_file_pair(session().family);
+    if (session().family.pair_is_open) return;
     // The top line names the open file: it must not name the closed one
     // while the next is chosen.
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
-    data_file_ensure_open(data_file_name);
+    data_file_ensure_open(session().family, session().family.data_file_name);
 }
 
 static const MenuKey FILES_KEYS[] = {

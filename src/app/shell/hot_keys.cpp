@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 #include "print/print.h"
 #include "shell/shell.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -27,7 +28,7 @@ static bool disk_key_active() {
 
 static void show_disk_space() {
     long free_bytes = 0;
-    if (disk_free_space(&free_bytes)) message_box("Space left on disk: %ld", free_bytes);
+    if (disk_free_space(session().family, &free_bytes)) message_box("Space left on disk: %ld", free_bytes);
 }
 
 // F1: the help viewer on the topic of the screen now shown; inside the viewer

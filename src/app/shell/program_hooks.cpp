@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -41,7 +42,7 @@ void install_break_handlers() {
 
 // The file name on row 0: the open data file pair's.
 static const char* open_pair_name() {
-    return pair_is_open ? data_file_name : nullptr;
+    return session().family.pair_is_open ? session().family.data_file_name : nullptr;
 }
 
 // A quit request from the machine: the orderly exit, cards filed quietly; true
@@ -52,12 +53,18 @@ static bool quit_program() {
     abort_program(nullptr);
 }
 
+// The memory hook of the layers below: the desk of the program's family file
+// makes room, as for its own cards.
+static void* program_memory(const char* what, size_t count, size_t size) {
+    return card_memory_alloc(session().family, what, count, size);
+}
+
 void install_program_hooks() {
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
     set_disk_question_hook(ask_for_disk);
-    set_memory_hook(card_memory_alloc);
-    card_memory_set_filing(file_cards_quietly);
+    set_memory_hook(program_memory);
+    card_memory_set_filing(session().family, file_cards_quietly);
     set_top_line_file_name(open_pair_name);
     set_quit_handler(quit_program);
     install_hot_keys();

@@ -52,18 +52,18 @@ static void check_card_count(PairCheck* check, long file_size) {
     check->count_damaged = check->count != stored;
 }
 
-int check_read_dictionary(PairCheck* check, const std::string& key_dir) {
+int check_read_dictionary(FamilyFile& ff, PairCheck* check, const std::string& key_dir) {
     char dir[ENGINE_DIRECTORY_SIZE];
     if (key_dir.size() >= sizeof dir) return DB_INVALID_DATABASE;
     snprintf(dir, sizeof dir, "%s", key_dir.c_str());
     long at = long(check->dictionary_offset);
     if (fs_seek(check->handle, at, 0) != at) return DB_INVALID_DATABASE;
-    return dict_read(key_index, check->handle, check->paths.stem.c_str(), dir, nullptr);
+    return dict_read(ff.key_index, check->handle, check->paths.stem.c_str(), dir, nullptr);
 }
 
 // Reads the dictionary at its offset and checks that it ends before the count.
-static void check_dictionary(PairCheck* check) {
-    int status = check_read_dictionary(check, check->paths.index_dir);
+static void check_dictionary(FamilyFile& ff, PairCheck* check) {
+    int status = check_read_dictionary(ff, check, check->paths.index_dir);
     if (status != DB_OK) {
         if (status == DB_NO_MEMORY) {
             check->report.stopped = "not enough memory to read the index dictionary";
@@ -82,7 +82,7 @@ static void check_dictionary(PairCheck* check) {
     check->dictionary_read = true;
 }
 
-bool check_open_card_file(PairCheck* check, bool writing) {
+bool check_open_card_file(FamilyFile& ff, PairCheck* check, bool writing) {
     CheckReport* report = &check->report;
     const char* path = check->paths.card_path.c_str();
     if (!fs_exists(path)) {
@@ -132,31 +132,31 @@ bool check_open_card_file(PairCheck* check, bool writing) {
     }
     check->stored_count = int16_t(card_le16(word));
 
-    event_table_decode(header + CRD_EVENT_TABLE_AT, &event_table);
+    event_table_decode(header + CRD_EVENT_TABLE_AT, &ff.event_table);
     char why[160];
-    if (!check_event_table(&event_table, why, sizeof why))
+    if (!check_event_table(&ff.event_table, why, sizeof why))
         check_problem(report, "header: event table damaged (%s): the program does not open the file", why);
-    compute_event_layout();
+    compute_event_layout(ff);
 
     check_card_count(check, long(st.size));
-    card_file_handle = check->handle;
-    records_base = long(check->count_offset) + 2;
-    highest_number = check->count;
-    update_stamp = card_le32(header + CRD_UPDATE_STAMP_AT);
-    free_chain_sound_head = 0;
-    check_dictionary(check);
+    ff.card_file_handle = check->handle;
+    ff.records_base = long(check->count_offset) + 2;
+    ff.highest_number = check->count;
+    ff.update_stamp = card_le32(header + CRD_UPDATE_STAMP_AT);
+    ff.free_chain_sound_head = 0;
+    check_dictionary(ff, check);
     return true;
 }
 
-void check_close_card_file(PairCheck* check) {
+void check_close_card_file(FamilyFile& ff, PairCheck* check) {
     if (check->handle >= 0) {
         if (check->writing) fs_sync(check->handle);
         fs_close(check->handle);
     }
     check->handle = -1;
-    card_file_handle = -1;
-    highest_number = 0;
-    records_base = 0;
+    ff.card_file_handle = -1;
+    ff.highest_number = 0;
+    ff.records_base = 0;
 }
 
 } // namespace kinfolio

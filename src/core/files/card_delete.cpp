@@ -15,7 +15,7 @@
 namespace kinfolio {
 
 // Asks before deleting; a card still linked to others is refused.
-int card_delete_confirm(DeskEntry* entry) {
+int card_delete_confirm(FamilyFile& ff, DeskEntry* entry) {
     const char* name = card_name(&entry->card, 0);
     if (name == nullptr) name = "";
     const CardRecord* card = &entry->card;
@@ -32,13 +32,13 @@ int card_delete_confirm(DeskEntry* entry) {
     int answer = 'N';
     int key = ask_yes_no('N', &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return card_delete(entry);
+    return card_delete(ff, entry);
 }
 
 // Frees the card's records, removes its keys and releases it.
-int card_delete(DeskEntry* entry) {
+int card_delete(FamilyFile& ff, DeskEntry* entry) {
     int old_head = 0;
-    if (!card_file_read_word(CRD_FREE_CHAIN_AT, &old_head)) return 0;
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &old_head)) return 0;
     CardRecord* card = &entry->card;
     const int number = card_number(card);
     const uint8_t main_flags = card_flags(card);
@@ -53,7 +53,7 @@ int card_delete(DeskEntry* entry) {
     const uint16_t kept_next = card_le16(last_next);
     card_put_le16(last_next, uint16_t(old_head));
 
-    if (!card_write(entry)) {
+    if (!card_write(ff, entry)) {
         card_put_le16(last_next, kept_next);
         card_set_flags(card, main_flags);
         for (ExpansionNode* node = entry->expansions; node != nullptr; node = node->next)
@@ -64,14 +64,14 @@ int card_delete(DeskEntry* entry) {
         message_box("Card # %d could not be deleted", number);
         return 0;
     }
-    if (card_file_write_word(CRD_FREE_CHAIN_AT, number) &&
-        (old_head == 0 || old_head == free_chain_sound_head))
-        free_chain_sound_head = number;
+    if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number) &&
+        (old_head == 0 || old_head == ff.free_chain_sound_head))
+        ff.free_chain_sound_head = number;
 
     int names = card_name_count(card);
     for (int i = 0; i < names; i++) {
         const char* name = card_name(card, i);
-        if (name != nullptr) remove_name_keys(key_index, name, number);
+        if (name != nullptr) remove_name_keys(ff.key_index, name, number);
     }
     // A deleted card is no one to report on, and its number will be handed out again.
     report_list_remove(number);

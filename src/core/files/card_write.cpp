@@ -12,10 +12,10 @@
 namespace kinfolio {
 
 // Writes one 505-byte record image at its place.
-static bool write_record(int number, const uint8_t* record) {
-    long at = records_base + long(CARD_RECORD_SIZE) * number;
-    if (guarded_seek(card_file_handle, at, 0) != at) return false;
-    return guarded_write(card_file_handle, record, CARD_RECORD_SIZE) == CARD_RECORD_SIZE;
+static bool write_record(FamilyFile& ff, int number, const uint8_t* record) {
+    long at = ff.records_base + long(CARD_RECORD_SIZE) * number;
+    if (guarded_seek(ff.card_file_handle, at, 0) != at) return false;
+    return guarded_write(ff.card_file_handle, record, CARD_RECORD_SIZE) == CARD_RECORD_SIZE;
 }
 
 // True when the card's record numbers can be written without touching any
@@ -46,8 +46,8 @@ bool card_write_allowed(const DeskEntry* entry) {
 }
 
 // Writes the card's main and expansion records.
-int card_write(DeskEntry* entry) {
-    if (entry == nullptr || entry->card.bytes == nullptr || card_file_handle < 0) return 0;
+int card_write(FamilyFile& ff, DeskEntry* entry) {
+    if (entry == nullptr || entry->card.bytes == nullptr || ff.card_file_handle < 0) return 0;
     if (!card_write_allowed(entry)) {
         message_box("Card # %d is damaged - not saved", card_number(&entry->card));
         return 0;
@@ -62,10 +62,10 @@ int card_write(DeskEntry* entry) {
     for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
         memcpy(record, node->head, EXPANSION_HEAD_SIZE);
         memcpy(record + EXPANSION_HEAD_SIZE, data, EXPANSION_AREA_SIZE);
-        if (!write_record(expansion_number(node), record)) return 0;
+        if (!write_record(ff, expansion_number(node), record)) return 0;
         data += EXPANSION_AREA_SIZE;
     }
-    return write_record(card_number(&entry->card), entry->card.bytes) ? 1 : 0;
+    return write_record(ff, card_number(&entry->card), entry->card.bytes) ? 1 : 0;
 }
 
 } // namespace kinfolio

@@ -28,28 +28,26 @@ namespace kinfolio {
 
 static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
 
-char card_file_path[128] = "";
-
 static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
-static int open_failed(const EventTable* kept_table, const char* message) {
-    if (card_file_handle >= 0) guarded_close(card_file_handle);
-    card_file_handle = -1;
-    card_file_path[0] = '\0';
-    event_table = *kept_table;
-    compute_event_layout();
+static int open_failed(FamilyFile& ff, const EventTable* kept_table, const char* message) {
+    if (ff.card_file_handle >= 0) guarded_close(ff.card_file_handle);
+    ff.card_file_handle = -1;
+    ff.card_file_path[0] = '\0';
+    ff.event_table = *kept_table;
+    compute_event_layout(ff);
     if (message != nullptr) message_box("%s", message);
     return 0;
 }
 
 // The highest card number the file can hold whole records for: the records
 // from records_base to the end of the file, less the template record 0.
-static int highest_present(int handle) {
+static int highest_present(FamilyFile& ff, int handle) {
     FsStat st;
-    if (!fs_handle_stat(handle, &st) || st.size < records_base) return 0;
-    long whole = long((st.size - records_base) / CARD_RECORD_SIZE);
+    if (!fs_handle_stat(handle, &st) || st.size < ff.records_base) return 0;
+    long whole = long((st.size - ff.records_base) / CARD_RECORD_SIZE);
     return whole > 0 ? int(whole - 1) : 0;
 }
 
@@ -57,11 +55,11 @@ static int highest_present(int handle) {
 // the program wrote (it carries its own number), or highest_number when none.
 // Filing writes the count before the records, so such records are there only
 // when the count word was damaged; new cards would be written over them.
-static int last_written_record(int present) {
+static int last_written_record(FamilyFile& ff, int present) {
     uint8_t record[CARD_RECORD_SIZE];
-    int last = highest_number;
-    for (int number = highest_number + 1; number <= present; number++) {
-        if (card_record_read(number, record) != nullptr && card_le16(record + CARD_NUMBER_AT) == number)
+    int last = ff.highest_number;
+    for (int number = ff.highest_number + 1; number <= present; number++) {
+        if (card_record_read(ff, number, record) != nullptr && card_le16(record + CARD_NUMBER_AT) == number)
             last = number;
     }
     return last;
@@ -70,56 +68,56 @@ static int last_written_record(int present) {
 // Keeps highest_number inside the file and the card limit, and above every
 // record the file holds. Returns true when it had to be changed (the user is
 // told).
-static bool clamp_highest_number(int handle) {
-    int present = highest_present(handle);
+static bool clamp_highest_number(FamilyFile& ff, int handle) {
+    int present = highest_present(ff, handle);
     if (present > CARD_LIMIT) present = CARD_LIMIT;
-    if (highest_number >= 0 && highest_number < present) {
-        int last = last_written_record(present);
-        if (last == highest_number) return false;
-        message_box("Card count %d in file is damaged, %d cards found", highest_number, last);
-        highest_number = last;
+    if (ff.highest_number >= 0 && ff.highest_number < present) {
+        int last = last_written_record(ff, present);
+        if (last == ff.highest_number) return false;
+        message_box("Card count %d in file is damaged, %d cards found", ff.highest_number, last);
+        ff.highest_number = last;
         return true;
     }
-    if (highest_number >= 0 && highest_number <= present) return false;
-    if (highest_number < 0 || highest_number > CARD_LIMIT)
-        message_box("Card count %d in file is damaged, %d cards found", highest_number, present);
+    if (ff.highest_number >= 0 && ff.highest_number <= present) return false;
+    if (ff.highest_number < 0 || ff.highest_number > CARD_LIMIT)
+        message_box("Card count %d in file is damaged, %d cards found", ff.highest_number, present);
     else
-        message_box("Card file is short - cards %d to %d are missing", present + 1, highest_number);
-    highest_number = present;
+        message_box("Card file is short - cards %d to %d are missing", present + 1, ff.highest_number);
+    ff.highest_number = present;
     return true;
 }
 
 // Opens an existing pair.
-int data_file_open(const char* name) {
-    if (name != data_file_name) snprintf(data_file_name, sizeof data_file_name, "%s", name);
-    EventTable kept_table = event_table;
-    free_chain_sound_head = 0;
+int data_file_open(FamilyFile& ff, const char* name) {
+    if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
+    EventTable kept_table = ff.event_table;
+    ff.free_chain_sound_head = 0;
 
-    int handle = locate_file(data_directory, data_file_name, ".CRD");
-    if (handle < 0) return open_failed(&kept_table, "File Error Initializing");
-    card_file_handle = handle;
-    snprintf(card_file_path, sizeof card_file_path, "%s%s.CRD", data_directory, data_file_name);
+    int handle = locate_file(data_directory, ff.data_file_name, ".CRD");
+    if (handle < 0) return open_failed(ff, &kept_table, "File Error Initializing");
+    ff.card_file_handle = handle;
+    snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s%s.CRD", data_directory, ff.data_file_name);
     // One program writes a family file at a time: the lock goes with the card
     // file handle, and with the program however it ends.
     if (fs_lock_exclusive(handle) != 0) {
         char text[96];
         if (fs_lock_conflict(fs_last_error()))
-            snprintf(text, sizeof text, "%s is in use by another program - not opened", data_file_name);
+            snprintf(text, sizeof text, "%s is in use by another program - not opened", ff.data_file_name);
         else
-            snprintf(text, sizeof text, "%s cannot be locked - not opened", data_file_name);
-        return open_failed(&kept_table, text);
+            snprintf(text, sizeof text, "%s cannot be locked - not opened", ff.data_file_name);
+        return open_failed(ff, &kept_table, text);
     }
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
-        return open_failed(&kept_table, "File Error Initializing");
+        return open_failed(ff, &kept_table, "File Error Initializing");
     if (memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
         int16_t(card_le16(header + CRD_VERSION_AT)) != FILE_VERSION_MAJOR ||
         int16_t(card_le16(header + CRD_VERSION_AT + 2)) != FILE_VERSION_MINOR)
-        return open_failed(&kept_table, "FILES NOT COMPATIBLE - PRESS ANY KEY");
+        return open_failed(ff, &kept_table, "FILES NOT COMPATIBLE - PRESS ANY KEY");
     const long rest = CRD_HEADER_SIZE - CRD_FIXED_PART;
     if (guarded_read(handle, header + CRD_FIXED_PART, rest) != rest)
-        return open_failed(&kept_table, "File Error Initializing");
+        return open_failed(ff, &kept_table, "File Error Initializing");
 
     uint32_t count_offset = card_le32(header);
     uint32_t dictionary_offset = card_le32(header + 4);
@@ -127,43 +125,43 @@ int data_file_open(const char* name) {
     // belong to a damaged file: writing a card there would destroy them.
     if (dictionary_offset < uint32_t(CRD_HEADER_SIZE) || count_offset < dictionary_offset ||
         count_offset > uint32_t(0x7FFFFFF0))
-        return open_failed(&kept_table, "File Error Initializing");
-    update_stamp = card_le32(header + CRD_UPDATE_STAMP_AT);
-    event_table_decode(header + CRD_EVENT_TABLE_AT, &event_table);
+        return open_failed(ff, &kept_table, "File Error Initializing");
+    ff.update_stamp = card_le32(header + CRD_UPDATE_STAMP_AT);
+    event_table_decode(header + CRD_EVENT_TABLE_AT, &ff.event_table);
     // A damaged event table would place every card's data where its writer did
     // not: editing cards under it would garble them, so the file is not opened.
-    if (!compute_event_layout())
-        return open_failed(&kept_table, "Event table of the file is damaged - file not opened");
+    if (!compute_event_layout(ff))
+        return open_failed(ff, &kept_table, "Event table of the file is damaged - file not opened");
 
-    records_base = long(count_offset) + 2;
+    ff.records_base = long(count_offset) + 2;
     int count = 0;
-    if (!card_file_read_word(long(count_offset), &count))
-        return open_failed(&kept_table, "File Error Initializing");
-    highest_number = count;
-    bool must_rebuild = clamp_highest_number(handle);
+    if (!card_file_read_word(ff, long(count_offset), &count))
+        return open_failed(ff, &kept_table, "File Error Initializing");
+    ff.highest_number = count;
+    bool must_rebuild = clamp_highest_number(ff, handle);
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(key_index, handle, data_file_name, index_directory, locate_file) != 0)
-        data_file_abort("Init Index File - Premature End of file");
+        dict_read(ff.key_index, handle, ff.data_file_name, index_directory, locate_file) != 0)
+        data_file_abort(ff, "Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
     long dictionary_end = guarded_seek(handle, 0, 1);
     if (dictionary_end < 0 || long(count_offset) < dictionary_end)
-        return open_failed(&kept_table, "File Error Initializing");
+        return open_failed(ff, &kept_table, "File Error Initializing");
 
     uint32_t stamp = 0;
-    int status = db_open_for(key_index, "x", update_stamp, &stamp);
-    if (status == 0 && stamp == update_stamp && !must_rebuild) {
+    int status = db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
+    if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
-        if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return 1;
-        db_close(key_index, stamp);
-        index_rebuild(update_stamp);
-        message_box("Index of %s named cards not in the file - rebuilt", data_file_name);
+        if (index_check_entries(ff, nullptr, 0) != DB_KEY_FILE) return 1;
+        db_close(ff.key_index, stamp);
+        index_rebuild(ff, ff.update_stamp);
+        message_box("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
         return 1;
     }
-    if (status == 0) db_close(key_index, stamp);
-    index_rebuild(update_stamp);
+    if (status == 0) db_close(ff.key_index, stamp);
+    index_rebuild(ff, ff.update_stamp);
     return 1;
 }
 
@@ -177,18 +175,18 @@ static bool card_file_exists(const char* name) {
 
 // Asks whether a missing pair should be created, and creates it. 1 when a
 // pair is open.
-static int offer_creation(char* name) {
+static int offer_creation(FamilyFile& ff, char* name) {
     clear_window();
     put_text("\n File does not exist,\n Should one be created?\n  ", colours.text_attr);
     int answer = 'N';
     int key = ask_yes_no('N', &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return data_file_create(name);
+    return data_file_create(ff, name);
 }
 
 // Makes sure a pair is open, with the picker and the create dialogue.
-int data_file_ensure_open(char* name) {
-    if (pair_is_open) return 1;
+int data_file_ensure_open(FamilyFile& ff, char* name) {
+    if (ff.pair_is_open) return 1;
     open_window(PICK_WINDOW);
     for (;;) {
         if (name[0] == '\0') {
@@ -200,42 +198,42 @@ int data_file_ensure_open(char* name) {
                 return 0;
             }
             if (key == KEY_F2) {
-                if (create_file_dialog(name)) break;
+                if (create_file_dialog(ff, name)) break;
                 name[0] = '\0';
                 continue;
             }
             if (name[0] == '\0') continue; // nothing was listed to choose
         }
         show_bottom_line("", colours.bottom_line_attr);
-        if (data_file_open(name)) break;
+        if (data_file_open(ff, name)) break;
         // A file that exists but could not be opened (another kind of file,
         // a damaged header) is left alone: creating would destroy it.
-        if (!card_file_exists(name) && offer_creation(name)) break;
+        if (!card_file_exists(name) && offer_creation(ff, name)) break;
         name[0] = '\0';
     }
     close_window();
-    pair_is_open = true;
+    ff.pair_is_open = true;
     return 1;
 }
 
-void data_file_abort(const char* message) {
-    if (!pair_is_open && card_file_handle >= 0 && !disk_failed) {
-        guarded_close(card_file_handle);
-        card_file_handle = -1;
-        card_file_path[0] = '\0';
+void data_file_abort(FamilyFile& ff, const char* message) {
+    if (!ff.pair_is_open && ff.card_file_handle >= 0 && !disk_failed) {
+        guarded_close(ff.card_file_handle);
+        ff.card_file_handle = -1;
+        ff.card_file_path[0] = '\0';
     }
     fatal_error(message);
 }
 
 // Files the changed cards, writes the card count and the stamp into the header
 // and closes the card file.
-void data_file_close() {
-    if (card_file_handle < 0) return;
+void data_file_close(FamilyFile& ff) {
+    if (ff.card_file_handle < 0) return;
     bool pending = false;
-    for (int i = 0; i < desk_count; i++) {
-        if (desk[i]->status == CARD_NEW || desk[i]->status == CARD_CHANGED) pending = true;
+    for (int i = 0; i < ff.desk_count; i++) {
+        if (ff.desk[i]->status == CARD_NEW || ff.desk[i]->status == CARD_CHANGED) pending = true;
     }
-    bool filed = !pending || file_cards();
+    bool filed = !pending || file_cards(ff);
 
     // When the filing failed, the card file keeps the card count of its last
     // filing (which covers every record written) and its old stamp: the key
@@ -243,16 +241,16 @@ void data_file_close() {
     // so the next opening must find the two apart and rebuild the index from
     // the cards that are really there.
     if (filed) {
-        card_file_write_word(records_base - 2, highest_number);
+        card_file_write_word(ff, ff.records_base - 2, ff.highest_number);
         uint8_t stamp[4];
-        card_put_le32(stamp, update_stamp);
-        if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
-            guarded_write(card_file_handle, stamp, 4);
-        guarded_sync(card_file_handle);
+        card_put_le32(stamp, ff.update_stamp);
+        if (guarded_seek(ff.card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
+            guarded_write(ff.card_file_handle, stamp, 4);
+        guarded_sync(ff.card_file_handle);
     }
-    guarded_close(card_file_handle);
-    card_file_handle = -1;
-    card_file_path[0] = '\0';
+    guarded_close(ff.card_file_handle);
+    ff.card_file_handle = -1;
+    ff.card_file_path[0] = '\0';
 }
 
 } // namespace kinfolio

@@ -24,7 +24,7 @@ long free_memory();
 
 // Free bytes on the drive of the open card file, or of the current directory when
 // no card file is open. Returns 1, or 0 when the directory cannot be found out.
-int disk_free_space(long* free_bytes);
+int disk_free_space(FamilyFile& ff, long* free_bytes);
 
 // ---------------------------------------------------------------------------
 // find_on_path.cpp
@@ -139,42 +139,38 @@ void config_write();
 // (Also create_file_dialog.cpp.) The card file's layout is drawn in cards.h.
 // Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
 // the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
-int data_file_ensure_open(char* name);
+int data_file_ensure_open(FamilyFile& ff, char* name);
 // Opens an existing pair: 1, or 0 after telling the user why (not found, not
 // compatible, damaged header). The key file is rebuilt when it is missing,
 // damaged or stamped differently. `name` becomes data_file_name.
-int data_file_open(const char* name);
+int data_file_open(FamilyFile& ff, const char* name);
 // Creates a new empty pair in the data and index directories: 1 / 0.
-int data_file_create(const char* name);
+int data_file_create(FamilyFile& ff, const char* name);
 // Asks for a new name in the current window and creates the pair: 1 / 0; name
 // (44 bytes) receives the new stem.
-int create_file_dialog(char* name);
+int create_file_dialog(FamilyFile& ff, char* name);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
-void index_rebuild(uint32_t stamp);
+void index_rebuild(FamilyFile& ff, uint32_t stamp);
 // Marks live[n] (CARD_LIMIT + 1 bytes) for every live main card n of the open
 // card file: written, neither deleted nor an expansion record. 1, or 0 when the
 // records could not be read.
-int index_live_cards(uint8_t* live);
+int index_live_cards(FamilyFile& ff, uint8_t* live);
 // Tells whether the open index names only live main cards of the open card
 // file (its tree checked on the way): DB_OK; DB_KEY_FILE with the first lying
 // entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
 // DB_NO_SPACE when the card records could not be read. Changes nothing.
-int index_check_entries(char* why, size_t n);
+int index_check_entries(FamilyFile& ff, char* why, size_t n);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
-int data_file_sync();
+int data_file_sync(FamilyFile& ff);
 // Files New and Changed desk cards, writes highest_number and update_stamp into
 // the header, closes the card file.
-void data_file_close();
+void data_file_close(FamilyFile& ff);
 // Ends the program with `message` (abort_program). While a pair is still being
 // opened or created its card file is closed first: the exit path closes only
 // an open pair, and would leave the card file and its disk marker behind.
-[[noreturn]] void data_file_abort(const char* message);
-
-// The card file's own name as opened (directory, stem, ".CRD"); "" while none is
-// open. The disk-space dialogue never offers the open pair's files for deletion.
-extern char card_file_path[128];
+[[noreturn]] void data_file_abort(FamilyFile& ff, const char* message);
 
 // ---------------------------------------------------------------------------
 // file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
@@ -188,24 +184,24 @@ extern bool quiet_filing;
 // first that the disk has room for the file's growth, offering to delete files.
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
 // the user gave up for lack of space, a damaged card was held back).
-int file_cards();
+int file_cards(FamilyFile& ff);
 // file_cards with quiet_filing set for its time: the filing the desk's memory
 // policy falls back on when memory runs short.
-int file_cards_quietly();
+int file_cards_quietly(FamilyFile& ff);
 // Writes the main record and every expansion record of one card: 1 / 0. A card
 // that is not deleted must pass check_card_layout, or nothing is written.
-int card_write(DeskEntry* entry);
+int card_write(FamilyFile& ff, DeskEntry* entry);
 // True when card_write would write the card: its record numbers lie in
 // 1..CARD_LIMIT, none twice, its nodes match its capacity, and (unless it is
 // being freed) check_card_layout passes.
 bool card_write_allowed(const DeskEntry* entry);
 // Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
-int card_delete_confirm(DeskEntry* entry);
+int card_delete_confirm(FamilyFile& ff, DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
 // releases it from the desk. 1; 0 when its records could not be written (the
 // card is then left as it was, marked changed so that the next filing
 // rewrites its records).
-int card_delete(DeskEntry* entry);
+int card_delete(FamilyFile& ff, DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
 // desk_file.cpp: the desk and the open data file pair.
@@ -213,15 +209,15 @@ int card_delete(DeskEntry* entry);
 // Releases card `number` from memory. A New or Changed card is filed first
 // (file_cards); when that fails the card stays on the desk. The last desk entry
 // moves into the freed slot.
-void desk_put_away(int number);
+void desk_put_away(FamilyFile& ff, int number);
 
 // Closes the open data file pair: every change is filed (when that fails the
 // pair stays open with its cards), update_stamp is raised, the card file and
 // the index are closed, the desk and cache cleared and the pair marked closed.
 // Does nothing when no pair is open.
-void close_data_file_pair();
+void close_data_file_pair(FamilyFile& ff);
 // When the open file has no cards: "File is Empty." in the current window, the
 // attention tone, a key, and true. Otherwise false.
-bool file_is_empty_notice();
+bool file_is_empty_notice(FamilyFile& ff);
 
 } // namespace kinfolio

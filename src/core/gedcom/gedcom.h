@@ -194,12 +194,12 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
 // Builds one plan per chosen person (`chosen`: indexes into index->persons,
 // in import order; empty = everyone) from the records, using the event table
 // of the pair to be made, and counts the records the cards will need.
-void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const std::vector<int>& chosen,
-                       ImportPlan* plan, GedcomReport* report);
+void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex* index,
+                       const std::vector<int>& chosen, ImportPlan* plan, GedcomReport* report);
 // The bytes of a card's variable area the plan fills (names, event block,
 // links, comments), and the records that take: 1 + expansion records.
-int plan_area_bytes(const CardPlan* card);
-int plan_record_count(const CardPlan* card);
+int plan_area_bytes(FamilyFile& ff, const CardPlan* card);
+int plan_record_count(FamilyFile& ff, const CardPlan* card);
 
 // ---------------------------------------------------------------------------
 // gedcom_around.cpp: the persons nearest to one, for a file too large.
@@ -216,8 +216,8 @@ struct AroundResult {
 // need more than `max_records` records. `everyone` is the plan of every person
 // of the file (plan index = person index): its links are the family steps, and
 // each card is counted with its links to the persons chosen before it.
-AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
-                           int max_persons, int max_records);
+AroundResult gedcom_around(FamilyFile& ff, const PersonIndex* index, const ImportPlan* everyone,
+                           const std::string& start, int max_persons, int max_records);
 
 // ---------------------------------------------------------------------------
 // gedcom_import.cpp: a GEDCOM file into a new pair.
@@ -238,7 +238,7 @@ constexpr int GEDCOM_ERROR = 2;   // a usage or file error
 // Reads the file and writes the pair NAME.CRD / NAME.KEY (never over an
 // existing one; under temporary names until complete). The report holds what
 // was not kept and, on refusal, why. *message: a one-line error for exit 2.
-int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message);
+int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
 // Reads a GEDCOM file into records (decoded and parsed). 1, or 0 with *message.
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message);
 // The persons of a file, one line each: xref, name, birth year.
@@ -251,10 +251,10 @@ std::string gedcom_list(const GedcomFile* file);
 // with its names, events, links and comments, then closes the pair. The
 // plan's card numbers must be counted (plan_number_cards). 1, or 0 with
 // *message.
-int gedcom_pair_write(const char* stem, ImportPlan* plan, std::string* message);
+int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, std::string* message);
 // Gives every planned card the number it will get (in order, each followed
 // by its expansion records) and the plan its record count.
-void plan_number_cards(ImportPlan* plan);
+void plan_number_cards(FamilyFile& ff, ImportPlan* plan);
 // Reads the event table of the pair `stem` (its card file header). 1, or 0
 // with *message.
 int pair_event_table(const char* stem, EventTable* table, std::string* message);
@@ -265,12 +265,12 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message);
 // Writes the pair `name` as GEDCOM (version 5 = 5.5.1, 7 = 7.0) into `path`
 // ("-" = standard output, given as *text instead when text is not nullptr).
 // Warnings on what GEDCOM cannot say go into *warnings.
-int gedcom_export(const char* name, const char* path, int version, std::string* text, std::string* warnings,
-                  std::string* message);
+int gedcom_export(FamilyFile& ff, const char* name, const char* path, int version, std::string* text,
+                  std::string* warnings, std::string* message);
 
 // The GEDCOM text of cards read from the open pair (the heart of the export,
 // for tests): every main card and its links.
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings);
+std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_text, std::string* warnings);
 
 // ---------------------------------------------------------------------------
 // gedcom_machine.cpp: the program's machinery for a program without a screen.
@@ -279,7 +279,7 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
 // event table, with a hook that ends the run with exit code 2 (after
 // `cleanup`) should the program's code ask for a key no one will press.
 // 1, or 0 with *message.
-int gedcom_machine_open(std::string* message);
+int gedcom_machine_open(FamilyFile& ff, std::string* message);
 // Called when the program's code waited for a key: set by the tool; it must
 // not return (gedcom_abandon first).
 extern void (*gedcom_on_question)(const char* screen);

@@ -129,24 +129,24 @@ static std::string gedcom_name(const std::string& stored) {
     return given.empty() ? "/" + surname + "/" : given + " /" + surname + "/";
 }
 
-static std::string event_label_upper(int i) {
-    std::string label(event_table.defs[i].label, strnlen(event_table.defs[i].label, EVENT_LABEL_SIZE));
+static std::string event_label_upper(FamilyFile& ff, int i) {
+    std::string label(ff.event_table.defs[i].label, strnlen(ff.event_table.defs[i].label, EVENT_LABEL_SIZE));
     while (!label.empty() && label.back() == ' ') label.pop_back();
     return label;
 }
 
 // The GEDCOM tag of event i, or "" for an event of the file's own (EVEN / FACT with TYPE).
-static const char* event_tag(int i) {
-    if (i == birth_event) return "BIRT";
-    if (i == death_event) return "DEAT";
-    std::string label = event_label_upper(i);
+static const char* event_tag(FamilyFile& ff, int i) {
+    if (i == ff.birth_event) return "BIRT";
+    if (i == ff.death_event) return "DEAT";
+    std::string label = event_label_upper(ff, i);
     for (char& c : label) c = char(toupper(uint8_t(c)));
     for (const LabelTag& t : LABEL_TAGS)
         if (label.compare(0, strlen(t.label), t.label) == 0) return t.tag;
     return "";
 }
 
-static void read_card(const DeskEntry* entry, ExportCard* out) {
+static void read_card(FamilyFile& ff, const DeskEntry* entry, ExportCard* out) {
     const CardRecord* card = &entry->card;
     out->number = card_number(card);
     for (int i = 0; i < card_name_count(card); i++) out->names.push_back(card_name(card, i));
@@ -156,12 +156,12 @@ static void read_card(const DeskEntry* entry, ExportCard* out) {
         card_text(card, CardText(f), text, sizeof text);
         out->texts[f] = text;
     }
-    int n = event_count(&event_table);
+    int n = event_count(&ff.event_table);
     if (n > EVENT_LIMIT) n = EVENT_LIMIT;
     for (int i = 0; i < n; i++) {
         const uint8_t* data = event_data(card, i);
         if (data == nullptr) continue;
-        int size = event_table.defs[i].type == EVENT_TEXT ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
+        int size = ff.event_table.defs[i].type == EVENT_TEXT ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
         out->events.push_back({i, std::vector<uint8_t>(data, data + size)});
     }
     for (int i = 0; i < card_spouse_count(card); i++) {
@@ -290,7 +290,7 @@ static void put_pedi(Writer* w, int relation) {
     if (relation == 2 && w->version < 7) put_line(w, 2, "_PEDI", "step", false);
 }
 
-static void put_person(Writer* w, const ExportCard& card, int id) {
+static void put_person(FamilyFile& ff, Writer* w, const ExportCard& card, int id) {
     std::string whose = "card " + std::to_string(card.number);
     w->out += "0 @I" + std::to_string(id) + "@ INDI\n";
     for (const std::string& name : card.names) put_line(w, 1, "NAME", gedcom_name(name));
@@ -299,8 +299,8 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
     for (const auto& event : card.events) {
         int i = event.first;
         const uint8_t* data = event.second.data();
-        std::string tag = event_tag(i);
-        if (event_table.defs[i].type == EVENT_TEXT) {
+        std::string tag = event_tag(ff, i);
+        if (ff.event_table.defs[i].type == EVENT_TEXT) {
             std::string text(reinterpret_cast<const char*>(data),
                              strnlen(reinterpret_cast<const char*>(data), 25));
             if (text.empty()) continue;
@@ -308,7 +308,7 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
                 put_line(w, 1, tag.c_str(), cp437_to_utf8(text));
             } else {
                 put_line(w, 1, w->version >= 7 ? "FACT" : "EVEN", cp437_to_utf8(text));
-                put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(i)));
+                put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(ff, i)));
             }
             continue;
         }
@@ -318,7 +318,7 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
         if ((date & DATE_PART_MASK) == 0 && place.empty()) continue;
         if (tag.empty() || is_text_tag(tag)) { // a date event of the file's own
             put_line(w, 1, "EVEN", "", false);
-            put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(i)));
+            put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(ff, i)));
         } else {
             put_line(w, 1, tag.c_str(), "", false);
         }
@@ -350,7 +350,8 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
     }
 }
 
-static void put_family(Writer* w, const Family& f, int id, const std::vector<ExportCard>& cards) {
+static void put_family(FamilyFile& ff, Writer* w, const Family& f, int id,
+                       const std::vector<ExportCard>& cards) {
     w->out += "0 @F" + std::to_string(id) + "@ FAM\n";
     if (f.partners[0] >= 0) put_line(w, 1, "HUSB", "@I" + std::to_string(f.partners[0] + 1) + "@", false);
     if (f.partners[1] >= 0) put_line(w, 1, "WIFE", "@I" + std::to_string(f.partners[1] + 1) + "@", false);
@@ -376,7 +377,7 @@ static void put_family(Writer* w, const Family& f, int id, const std::vector<Exp
             const ExportCard& other = cards[size_t(f.partners[1 - side])];
             PackedDate died = 0;
             for (const auto& e : other.events)
-                if (e.first == death_event) died = card_le32(e.second.data()) & DATE_PART_MASK;
+                if (e.first == ff.death_event) died = card_le32(e.second.data()) & DATE_PART_MASK;
             if (end != died)
                 *w->warnings +=
                     whose + ": a marriage ended by death on another date than the death (not said)\n";
@@ -394,19 +395,19 @@ static void put_family(Writer* w, const Family& f, int id, const std::vector<Exp
     }
 }
 
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings) {
+std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_text, std::string* warnings) {
     Writer w;
     w.version = version;
     w.warnings = warnings;
     std::vector<ExportCard> cards;
     std::map<int, int> index_of;
-    for (int n = 1; n <= highest_number; n++) {
+    for (int n = 1; n <= ff.highest_number; n++) {
         CardSummary summary;
-        if (card_summary(n, &summary) != 1) continue;
-        DeskEntry* entry = card_get(n);
+        if (card_summary(ff, n, &summary) != 1) continue;
+        DeskEntry* entry = card_get(ff, n);
         if (entry == nullptr) continue;
         ExportCard card;
-        read_card(entry, &card);
+        read_card(ff, entry, &card);
         index_of[n] = int(cards.size());
         cards.push_back(card);
     }
@@ -424,38 +425,38 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         w.out += "1 SUBM @U1@\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
         w.out += "0 @U1@ SUBM\n1 NAME KINFOLIO user\n";
     }
-    for (size_t i = 0; i < cards.size(); i++) put_person(&w, cards[i], int(i) + 1);
-    for (size_t i = 0; i < families.size(); i++) put_family(&w, families[i], int(i) + 1, cards);
+    for (size_t i = 0; i < cards.size(); i++) put_person(ff, &w, cards[i], int(i) + 1);
+    for (size_t i = 0; i < families.size(); i++) put_family(ff, &w, families[i], int(i) + 1, cards);
     w.out += "0 TRLR\n";
     return w.out;
 }
 
-int gedcom_export(const char* name, const char* path, int version, std::string* text, std::string* warnings,
-                  std::string* message) {
+int gedcom_export(FamilyFile& ff, const char* name, const char* path, int version, std::string* text,
+                  std::string* warnings, std::string* message) {
     std::string crd = std::string(name) + ".CRD";
-    if (strlen(name) == 0 || strlen(name) >= sizeof data_file_name || strchr(name, '/') != nullptr ||
+    if (strlen(name) == 0 || strlen(name) >= sizeof ff.data_file_name || strchr(name, '/') != nullptr ||
         !fs_exists(crd.c_str())) {
         *message = crd + ": no such family file in the current folder";
         return GEDCOM_ERROR;
     }
-    snprintf(data_file_name, sizeof data_file_name, "%s", name);
-    if (!data_file_open(data_file_name)) {
+    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
+    if (!data_file_open(ff, ff.data_file_name)) {
         *message = crd + " could not be opened";
         return GEDCOM_ERROR;
     }
-    pair_is_open = true;
+    ff.pair_is_open = true;
     int year, month, day;
     clock_local_date(&year, &month, &day);
     static const char* const MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char date_text[16];
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
-    std::string out = gedcom_export_text(version, date_text, warnings);
+    std::string out = gedcom_export_text(ff, version, date_text, warnings);
     // The pair is left exactly as it was: nothing on the desk changed.
-    db_close(key_index, update_stamp);
-    data_file_close();
-    desk_clear();
-    pair_is_open = false;
+    db_close(ff.key_index, ff.update_stamp);
+    data_file_close(ff);
+    desk_clear(ff);
+    ff.pair_is_open = false;
     if (strcmp(path, "-") == 0 && text != nullptr) {
         *text = out;
         return GEDCOM_DONE;

@@ -75,7 +75,7 @@ static void remove_pair(const std::string& stem) {
     }
 }
 
-int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message) {
+int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     if (!plain_stem(name)) {
         *message = "\"" + name + "\" is not a family file name (a name of at most " +
@@ -92,8 +92,8 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     if (!options->like.empty()) {
         EventTable table;
         if (!pair_event_table(options->like.c_str(), &table, message)) return GEDCOM_ERROR;
-        event_table = table;
-        compute_event_layout();
+        ff.event_table = table;
+        compute_event_layout(ff);
     }
     GedcomFile file;
     if (!gedcom_load(options->gedcom_path, &file, report, message)) return GEDCOM_ERROR;
@@ -111,9 +111,9 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     if (!options->around.empty()) {
         GedcomReport scratch;
         ImportPlan everyone;
-        gedcom_plan_build(&file, &index, {}, &everyone, &scratch);
+        gedcom_plan_build(ff, &file, &index, {}, &everyone, &scratch);
         AroundResult around =
-            gedcom_around(&index, &everyone, options->around, options->max_persons, CARD_LIMIT);
+            gedcom_around(ff, &index, &everyone, options->around, options->max_persons, CARD_LIMIT);
         if (!around.found) {
             *message = "the file has no person " + options->around + " (kinged --list shows them)";
             return GEDCOM_ERROR;
@@ -128,8 +128,8 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
                                 " persons left out (--max)");
     }
     ImportPlan plan;
-    gedcom_plan_build(&file, &index, chosen, &plan, report);
-    plan_number_cards(&plan);
+    gedcom_plan_build(ff, &file, &index, chosen, &plan, report);
+    plan_number_cards(ff, &plan);
     if (plan.records > CARD_LIMIT) {
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) +
@@ -142,7 +142,7 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
     gedcom_temp_stem = temp;
-    int written = gedcom_pair_write(temp.c_str(), &plan, message);
+    int written = gedcom_pair_write(ff, temp.c_str(), &plan, message);
     gedcom_temp_stem.clear();
     if (!written) {
         remove_pair(temp);

@@ -34,7 +34,7 @@ static void question_asked() {
     platform_exit(GEDCOM_ERROR);
 }
 
-int gedcom_machine_open(std::string* message) {
+int gedcom_machine_open(FamilyFile& ff, std::string* message) {
     std::string why;
     if (!console_open(CONSOLE_VIRTUAL, &why)) {
         *message = "no console: " + why;
@@ -44,12 +44,12 @@ int gedcom_machine_open(std::string* message) {
     install_program_hooks(); // the lower layers' notices and fatal errors go where the program sends them
     screen_init();
     config_set_defaults(); // the current folder for the card and key files
-    if (!desk_tables_alloc()) {
+    if (!desk_tables_alloc(ff)) {
         *message = "not enough memory for the cards";
         return 0;
     }
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&ff.event_table);
+    compute_event_layout(ff);
     return 1;
 }
 

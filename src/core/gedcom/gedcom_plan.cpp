@@ -44,24 +44,24 @@ static bool label_matches(const char* label, const char* prefix) {
 }
 
 // The label of event i without its padding blanks.
-static std::string event_label(int i) {
-    std::string label(event_table.defs[i].label, strnlen(event_table.defs[i].label, EVENT_LABEL_SIZE));
+static std::string event_label(FamilyFile& ff, int i) {
+    std::string label(ff.event_table.defs[i].label, strnlen(ff.event_table.defs[i].label, EVENT_LABEL_SIZE));
     while (!label.empty() && label.back() == ' ') label.pop_back();
     return label;
 }
 
 // The event of the file's table a GEDCOM event tag (or an EVEN/FACT's TYPE) goes
 // to, -1 when none. Birth and death are the table's own.
-static int event_for_tag(const std::string& tag, const std::string& type) {
-    int n = event_count(&event_table);
+static int event_for_tag(FamilyFile& ff, const std::string& tag, const std::string& type) {
+    int n = event_count(&ff.event_table);
     if (n > EVENT_LIMIT) n = EVENT_LIMIT;
-    if (tag == "BIRT") return birth_event;
-    if (tag == "DEAT") return death_event;
+    if (tag == "BIRT") return ff.birth_event;
+    if (tag == "DEAT") return ff.death_event;
     if (tag == "EVEN" || tag == "FACT") {
         if (type.empty()) return -1;
         for (int i = 0; i < n; i++) {
-            if (i == marriage_event || i == birth_event || i == death_event) continue;
-            std::string label = event_label(i);
+            if (i == ff.marriage_event || i == ff.birth_event || i == ff.death_event) continue;
+            std::string label = event_label(ff, i);
             if (!label.empty() && strcasecmp(label.c_str(), type.c_str()) == 0) return i;
         }
         return -1;
@@ -71,9 +71,9 @@ static int event_for_tag(const std::string& tag, const std::string& type) {
         for (const char* prefix : t.labels) {
             if (prefix == nullptr) continue;
             for (int i = 0; i < n; i++) {
-                if (i == marriage_event || i == birth_event || i == death_event) continue;
-                if (event_offset[i] == EVENT_NOT_STORED) continue;
-                if (label_matches(event_table.defs[i].label, prefix)) return i;
+                if (i == ff.marriage_event || i == ff.birth_event || i == ff.death_event) continue;
+                if (ff.event_offset[i] == EVENT_NOT_STORED) continue;
+                if (label_matches(ff.event_table.defs[i].label, prefix)) return i;
             }
         }
     }
@@ -223,7 +223,8 @@ static void keep_date_text(Builder* b, int card, const std::string& what, const 
 }
 
 // The date and place of an event node into an event of the plan.
-static void take_event(Builder* b, int card, int event, const GedcomNode* node, const std::string& path) {
+static void take_event(FamilyFile& ff, Builder* b, int card, int event, const GedcomNode* node,
+                       const std::string& path) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
     for (const PlanEvent& e : plan->events) {
         if (e.event != event) continue;
@@ -231,19 +232,19 @@ static void take_event(Builder* b, int card, int event, const GedcomNode* node, 
         return;
     }
     PlanEvent e = {event, 0, ""};
-    std::string label = event_label(event);
-    if (event_table.defs[event].type == EVENT_TEXT) {
+    std::string label = event_label(ff, event);
+    if (ff.event_table.defs[event].type == EVENT_TEXT) {
         std::string text = node->value;
         if (text == "Y") text.clear();
         e.place = fit(b, card_text_of(b, collapse_blanks(text), node->line), TEXT_EVENT_WIDTH, "a text",
                       node->line);
     }
     for (const GedcomNode& child : node->children) {
-        if (child.tag == "DATE" && event_table.defs[event].type != EVENT_TEXT) {
+        if (child.tag == "DATE" && ff.event_table.defs[event].type != EVENT_TEXT) {
             GedcomDate read = gedcom_date_read(child.value);
             e.date = read.date;
             keep_date_text(b, card, label, &child, read);
-        } else if (child.tag == "PLAC" && event_table.defs[event].type != EVENT_TEXT) {
+        } else if (child.tag == "PLAC" && ff.event_table.defs[event].type != EVENT_TEXT) {
             e.place = fit(b, card_text_of(b, collapse_blanks(child.value), child.line), PLACE_WIDTH,
                           "a place", child.line);
         } else if (child.tag != "TYPE") {
@@ -304,7 +305,7 @@ static void take_phone(Builder* b, CardPlan* plan, const GedcomNode* phon) {
 }
 
 // One person's card from its INDI record.
-static void build_person(Builder* b, int card, const GedcomNode* indi) {
+static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode* indi) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
     plan->xref = indi->xref;
     plan->line = indi->line;
@@ -381,9 +382,9 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
             continue; // read from the families
         } else {
             const GedcomNode* type = gedcom_child(&child, "TYPE");
-            int event = event_for_tag(tag, type != nullptr ? collapse_blanks(type->value) : "");
+            int event = event_for_tag(ff, tag, type != nullptr ? collapse_blanks(type->value) : "");
             if (event >= 0)
-                take_event(b, card, event, &child, "INDI." + tag);
+                take_event(ff, b, card, event, &child, "INDI." + tag);
             else
                 report_item(b->report, "INDI." + tag, child.line, true);
         }
@@ -570,13 +571,13 @@ static void build_family(Builder* b, const GedcomNode* fam) {
 
 // The death of a spouse as the end of a marriage that records no other end:
 // the link on the survivor's card ends with the death of the one who died first.
-static void end_marriages_by_death(std::vector<CardPlan>& cards) {
+static void end_marriages_by_death(FamilyFile& ff, std::vector<CardPlan>& cards) {
     for (size_t a = 0; a < cards.size(); a++) {
         for (PlanSpouse& link : cards[a].spouses) {
             size_t other = size_t(link.other);
             if (other < a || (link.end & ~DATE_OWNER_MASK) != 0 || (link.end & 7) != 0) continue;
-            PackedDate died_a = plan_date(&cards[a], death_event);
-            PackedDate died_b = plan_date(&cards[other], death_event);
+            PackedDate died_a = plan_date(&cards[a], ff.death_event);
+            PackedDate died_b = plan_date(&cards[other], ff.death_event);
             bool a_dated = date_year(died_a) != 0, b_dated = date_year(died_b) != 0;
             if (!a_dated && !b_dated) continue;
             bool a_first = a_dated && (!b_dated || date_sort_key(died_a) <= date_sort_key(died_b));
@@ -603,7 +604,7 @@ static void selection_sort(std::vector<T>& list, std::vector<int32_t> keys) {
     }
 }
 
-static void sort_lists(std::vector<CardPlan>& cards) {
+static void sort_lists(FamilyFile& ff, std::vector<CardPlan>& cards) {
     for (CardPlan& card : cards) {
         std::vector<int32_t> keys;
         for (const PlanSpouse& s : card.spouses) keys.push_back(date_sort_key(s.married));
@@ -614,7 +615,7 @@ static void sort_lists(std::vector<CardPlan>& cards) {
         selection_sort(card.parents, keys);
         keys.clear();
         for (const PlanKin& k : card.children)
-            keys.push_back(date_sort_key(plan_date(&cards[size_t(k.other)], birth_event)));
+            keys.push_back(date_sort_key(plan_date(&cards[size_t(k.other)], ff.birth_event)));
         selection_sort(card.children, keys);
     }
 }
@@ -656,8 +657,8 @@ static std::string comments_of(Builder* b, const std::vector<std::string>& parag
     return text;
 }
 
-void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const std::vector<int>& chosen,
-                       ImportPlan* plan, GedcomReport* report) {
+void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex* index,
+                       const std::vector<int>& chosen, ImportPlan* plan, GedcomReport* report) {
     Builder b;
     b.file = file;
     b.index = index;
@@ -677,7 +678,7 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
     plan->cards.resize(order.size());
     b.paragraphs.resize(order.size());
     for (size_t k = 0; k < order.size(); k++) b.person_of[index->persons[size_t(order[k])]->xref] = int(k);
-    for (size_t k = 0; k < order.size(); k++) build_person(&b, int(k), index->persons[size_t(order[k])]);
+    for (size_t k = 0; k < order.size(); k++) build_person(ff, &b, int(k), index->persons[size_t(order[k])]);
     std::unordered_map<std::string, int> families;
     for (size_t f = 0; f < index->families.size(); f++) {
         families[index->families[f]->xref] = int(f);
@@ -687,21 +688,21 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
         for (const GedcomNode& child : person->children)
             if ((child.tag == "FAMC" || child.tag == "FAMS") && families.count(child.value) == 0)
                 report_item(report, "a pointer to a record that does not exist", child.line, true);
-    end_marriages_by_death(plan->cards);
-    sort_lists(plan->cards);
+    end_marriages_by_death(ff, plan->cards);
+    sort_lists(ff, plan->cards);
     for (size_t k = 0; k < order.size(); k++)
         plan->cards[k].comments = comments_of(&b, b.paragraphs[k], plan->cards[k].line);
 }
 
-int plan_area_bytes(const CardPlan* card) {
+int plan_area_bytes(FamilyFile& ff, const CardPlan* card) {
     int names = 0;
     for (const std::string& name : card->names) names += int(name.size()) + 1;
-    return names + event_block_size + SPOUSE_LINK_SIZE * int(card->spouses.size()) +
+    return names + ff.event_block_size + SPOUSE_LINK_SIZE * int(card->spouses.size()) +
            KIN_LINK_SIZE * int(card->parents.size() + card->children.size()) + int(card->comments.size());
 }
 
-int plan_record_count(const CardPlan* card) {
-    int used = plan_area_bytes(card) + 1; // the comments' terminating zero
+int plan_record_count(FamilyFile& ff, const CardPlan* card) {
+    int used = plan_area_bytes(ff, card) + 1; // the comments' terminating zero
     if (used <= MAIN_AREA_SIZE) return 1;
     return 1 + (used - MAIN_AREA_SIZE + EXPANSION_AREA_SIZE - 1) / EXPANSION_AREA_SIZE;
 }

@@ -106,7 +106,8 @@ int run_import(int argc, char** argv) {
     }
     if (!options.around.empty() && options.around.front() != '@') options.around = "@" + options.around + "@";
     std::string message;
-    if (!gedcom_machine_open(&message)) return usage(message);
+    FamilyFile family; // the pair the import writes
+    if (!gedcom_machine_open(family, &message)) return usage(message);
     if (list) {
         if (plain.size() != 1) return usage("--list wants one GEDCOM file");
         GedcomFile file;
@@ -119,7 +120,7 @@ int run_import(int argc, char** argv) {
     options.gedcom_path = plain[0];
     options.name = plain[1];
     GedcomReport report;
-    int result = gedcom_import(&options, &report, &message);
+    int result = gedcom_import(family, &options, &report, &message);
     if (result == GEDCOM_ERROR) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");
         return result;
@@ -166,9 +167,11 @@ int run_export(int argc, char** argv) {
     }
     if (plain.size() != 2) return usage("export wants a family file name and a GEDCOM file");
     std::string message;
-    if (!gedcom_machine_open(&message)) return usage(message);
+    FamilyFile family; // the pair the export reads
+    if (!gedcom_machine_open(family, &message)) return usage(message);
     std::string text, warnings;
-    int result = gedcom_export(plain[0].c_str(), plain[1].c_str(), version, &text, &warnings, &message);
+    int result =
+        gedcom_export(family, plain[0].c_str(), plain[1].c_str(), version, &text, &warnings, &message);
     if (!warnings.empty()) say(STDERR_HANDLE, warnings);
     if (result != GEDCOM_DONE) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");

@@ -6,6 +6,7 @@
 
 #include "reports/reports.h"
 #include "support/e2e_keys.h"
+#include "form/form.h"
 
 #include <cstdlib>
 
@@ -42,7 +43,7 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     married(frank, mary);
     ASSERT_EQ(sam, 1);
     quiet_filing = true;
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
     quiet_filing = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
 

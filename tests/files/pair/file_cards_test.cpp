@@ -2,6 +2,7 @@
 // cards and a disk too full for the card file to grow.
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -12,7 +13,7 @@ using FileCards = PairTest;
 TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
     create_pair("FAM");
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Filing Cards"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("No Changes to save"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("PRESS ANY KEY"), std::string::npos) << r.screen;
@@ -21,7 +22,7 @@ TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
     create_pair("FAM");
     const std::string before = tmp.read("FAM.CRD");
     const std::string screen = vconsole_dump();
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(r.keys_left, size_t(0));
     EXPECT_EQ(vconsole_dump(), screen); // the window is gone again
@@ -40,13 +41,13 @@ TEST_F(FileCards, QuietFilingWritesTheSameRecordsWithoutAWord) {
         vconsole_clear_tones();
         quiet_filing = quiet == 1;
         int result = -1;
-        FlowResult r = run_flow([&] { result = file_cards(); },
+        FlowResult r = run_flow([&] { result = file_cards(session().family); },
                                 quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
         quiet_filing = false;
         EXPECT_EQ(result, 1) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        EXPECT_EQ(desk[0]->status, CARD_SAVED);
-        EXPECT_EQ(desk[1]->status, CARD_SAVED);
+        EXPECT_EQ(session().family.desk[0]->status, CARD_SAVED);
+        EXPECT_EQ(session().family.desk[1]->status, CARD_SAVED);
         if (quiet) {
             EXPECT_EQ(vconsole_dump(), screen);
             EXPECT_TRUE(vconsole_tones().empty());
@@ -109,7 +110,8 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         quiet_filing = true;
         std::vector<std::string> screens;
         int result = -1;
-        FlowResult r = run_flow_watching([&] { result = file_cards(); }, {KEY_ENTER}, &screens);
+        FlowResult r =
+            run_flow_watching([&] { result = file_cards(session().family); }, {KEY_ENTER}, &screens);
         quiet_filing = false;
         fs_clear_faults();
         EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
@@ -135,16 +137,16 @@ TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
     add_card({"GOOD,GUS"});
     ASSERT_EQ(file_quietly(), 1);
     const std::string good_record = record_on_disk("FAM", 1);
-    DeskEntry* spoiled = desk[0];
+    DeskEntry* spoiled = session().family.desk[0];
     spoiled->status = CARD_CHANGED;
     card_set_names_length(&spoiled->card, 250); // the names block now runs into zeros and beyond
     memset(spoiled->card.bytes + CARD_HEAD_SIZE, 'x', 250);
     DeskEntry* other = add_card({"OTHER,OLA"});
     quiet_filing = true;
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Card # 1 is damaged - not saved"), std::string::npos) << r.screen;
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
     quiet_filing = false;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(record_on_disk("FAM", 1), good_record);
@@ -161,28 +163,29 @@ TEST_F(FileCards, DiskTooFullOffersOtherFilesAndWritesNothingOnNo) {
     const std::string before = tmp.read("FAM.CRD");
     fs_set_free_space_override(100); // two new records need 1010 bytes
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Not enough space on disk for this file"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("Delete B.CRD?"), std::string::npos) << r.screen;
     // "Delete B.CRD?" yes, "a Card Data File, are you sure?" yes, "Delete
     // OLD.TXT?" no, "Still not enough room, Abort Program?" no. The pair's own
     // files and the disk markers are never offered.
-    r = run_flow([&] { result = file_cards(); }, {'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); },
+                 {'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, size_t(0));
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(tmp.exists("B.CRD"));
     EXPECT_TRUE(tmp.exists("OLD.TXT"));
     EXPECT_EQ(tmp.read("FAM.CRD"), before);
-    EXPECT_EQ(desk[0]->status, CARD_NEW);
-    EXPECT_EQ(desk[1]->status, CARD_NEW);
+    EXPECT_EQ(session().family.desk[0]->status, CARD_NEW);
+    EXPECT_EQ(session().family.desk[1]->status, CARD_NEW);
 
     // Yes to the last question ends the program with nothing written.
-    r = stop_at_key([&] { result = file_cards(); });
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    r = stop_at_key([&] { result = file_cards(session().family); });
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_NE(r.screen.find("Still not enough room, Abort Program?"), std::string::npos) << r.screen;
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(disk_failed);
