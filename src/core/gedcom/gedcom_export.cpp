@@ -13,7 +13,6 @@
 #include "cards/cards.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -394,7 +393,8 @@ static void put_family(Writer* w, const Family& f, int id, const std::vector<Exp
     }
 }
 
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings) {
+std::string gedcom_export_text(int version, const char* date_text, std::string* warnings, int* unreadable) {
+    if (unreadable != nullptr) *unreadable = 0;
     Writer w;
     w.version = version;
     w.warnings = warnings;
@@ -404,7 +404,12 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         CardSummary summary;
         if (card_summary(n, &summary) != 1) continue;
         DeskEntry* entry = card_get(n);
-        if (entry == nullptr) continue;
+        char why[200];
+        bool damaged = entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
+        if (entry == nullptr || damaged) {
+            if (unreadable != nullptr && *unreadable == 0) *unreadable = n;
+            continue;
+        }
         ExportCard card;
         read_card(entry, &card);
         index_of[n] = int(cards.size());
@@ -450,12 +455,18 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char date_text[16];
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
-    std::string out = gedcom_export_text(version, date_text, warnings);
+    int unreadable = 0;
+    std::string out = gedcom_export_text(version, date_text, warnings, &unreadable);
     // The pair is left exactly as it was: nothing on the desk changed.
     db_close(update_stamp);
     data_file_close();
     desk_clear();
     pair_is_open = false;
+    // A card left out would be a person lost from the export: nothing is written.
+    if (unreadable != 0) {
+        *message = "card " + std::to_string(unreadable) + " could not be read whole; nothing was written";
+        return GEDCOM_ERROR;
+    }
     if (strcmp(path, "-") == 0 && text != nullptr) {
         *text = out;
         return GEDCOM_DONE;
