@@ -57,7 +57,7 @@ TEST_F(IndependentReaderTest, AcceptsTheExportsInBothVersions) {
     const std::string names =
         "name Albert Edwin /Quillfeather/\nname Bert /Quill/\nname Clara /Brightwater/\n"
         "name Dora /Quillfeather/\nname Edgar /Quillfeather/\nname Given R Jr /Thornbury/\n"
-        "name no name I6 //\nname Lucja /Wierzbicka-Quillfeather/\nname Hester /Quillfeather/\n"
+        "name no name I6 //\nname Lucja Osz /Wierzbicka-Quillfeather/\nname Hester /Quillfeather/\n"
         "name Ivy /Marchbanks/\nname Jasper /Quillfeather/\n";
     ASSERT_EQ(kinged("export FAM out5.ged").code, 0);
     int code = -1;
