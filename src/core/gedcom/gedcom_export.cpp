@@ -210,19 +210,21 @@ static bool any_line(const KeptLine&) {
     return true;
 }
 
+// The number of the source record of a citation: one record per title,
+// author and publication, numbered as they first come.
+static int source_record(Writer* w, const KeptLine& line) {
+    std::string key = line.value + "\x1f" + kept_part(line, "author") + "\x1f" + kept_part(line, "published");
+    auto found = w->sources.find(key);
+    if (found != w->sources.end()) return found->second;
+    w->source_records.push_back(&line);
+    w->sources[key] = int(w->source_records.size());
+    return int(w->source_records.size());
+}
+
 // A citation under the line of `level`: the source record (one per title,
 // author and publication) and the citation's own parts.
 static void put_citation(Writer* w, int level, const KeptLine& line) {
-    std::string key = line.value + "\x1f" + kept_part(line, "author") + "\x1f" + kept_part(line, "published");
-    auto found = w->sources.find(key);
-    int id;
-    if (found == w->sources.end()) {
-        w->source_records.push_back(&line);
-        id = int(w->source_records.size());
-        w->sources[key] = id;
-    } else {
-        id = found->second;
-    }
+    int id = source_record(w, line);
     put_line(w, level, "SOUR", "@S" + std::to_string(id) + "@", false);
     std::string page = kept_part(line, "page"), date = kept_part(line, "date"), text = kept_part(line, "text");
     if (!page.empty()) put_line(w, level + 1, "PAGE", page);
@@ -813,6 +815,10 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         w.out += "1 SUBM @U1@\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
         w.out += "0 @U1@ SUBM\n1 NAME KINFOLIO user\n";
     }
+    // Source records numbered in card order, as their citations first come.
+    for (const ExportCard& card : cards)
+        for (const CommentItem& item : card.items)
+            if (item.kept && item.line.head.compare(0, 6, "Source") == 0) source_record(&w, item.line);
     // The families first, so that the persons' notes leave out what they took.
     std::string head = w.out;
     w.out.clear();

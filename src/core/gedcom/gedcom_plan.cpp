@@ -117,9 +117,9 @@ namespace {
 // keep, so that an export read back gives the same comments.
 enum KeptCategory {
     KEPT_NAME,       // sub: the name's place
-    KEPT_EVENT,      // sub: event * 8 + (0 date, 1 place, 2 coordinates, 3 source)
     KEPT_TITLE,
     KEPT_ID,
+    KEPT_EVENT,      // sub: event * 8 + (0 date, 1 place, 2 coordinates, 3 source)
     KEPT_OTHER,      // events beyond the table, each followed by its sources
     KEPT_MEDIA,
     KEPT_SOURCE,     // citations of the person
