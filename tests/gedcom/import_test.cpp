@@ -280,6 +280,36 @@ TEST_F(ImportTest, AroundTakesTheNearestPersonsUntilTheFileIsFull) {
     EXPECT_TRUE(contains(unknown.err, "no person @I9999@")) << unknown.err;
 }
 
+// A file of separate trees: when the start person's tree runs out, the tree
+// of the next person in file order not yet taken follows.
+TEST_F(ImportTest, AroundGoesOnWithTheNextTreeInFileOrder) {
+    std::string g = "0 HEAD\n1 CHAR UTF-8\n";
+    for (int k = 1; k <= 20; k++) g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME P" + std::to_string(k) + " /T/\n";
+    // Trees: 1-3, 4-8 and 9-20, each a line of descent.
+    for (int k = 1; k < 20; k++)
+        if (k != 3 && k != 8)
+            g += "0 @F" + std::to_string(k) + "@ FAM\n1 HUSB @I" + std::to_string(k) + "@\n1 CHIL @I" +
+                 std::to_string(k + 1) + "@\n";
+    tmp.write("trees.ged", g + "0 TRLR\n");
+    KingedRun run = kinged("import trees.ged TREES --around @I5@ --max 12");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "8 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
+                                  "persons, the whole tree), @I9@ (4 persons, to distance 3)\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "12 persons, 9 families imported, 0 items not kept\n")) << run.out;
+    std::map<int, CardView> cards;
+    check_pair("TREES", &cards);
+    std::vector<std::string> names;
+    for (const auto& c : cards) names.push_back(c.second.names[0]);
+    EXPECT_EQ(names, (std::vector<std::string>{"T,P5 ", "T,P4 ", "T,P6 ", "T,P7 ", "T,P8 ", "T,P1 ", "T,P2 ",
+                                               "T,P3 ", "T,P9 ", "T,P10 ", "T,P11 ", "T,P12 "}));
+    // Without a limit every tree is taken.
+    KingedRun all = kinged("import trees.ged ALL --around @I5@");
+    EXPECT_TRUE(contains(all.out, "0 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
+                                  "persons, the whole tree), @I9@ (12 persons, the whole tree)\n"))
+        << all.out;
+}
+
 TEST_F(ImportTest, ListShowsXrefNameAndBirthYear) {
     KingedRun run = kinged("--list " + shell_quote(sample_path("family.ged")));
     ASSERT_EQ(run.code, 0);

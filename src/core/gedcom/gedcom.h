@@ -249,16 +249,25 @@ int plan_record_count(const CardPlan* card);
 // ---------------------------------------------------------------------------
 // gedcom_around.cpp: the persons nearest to one, for a file too large.
 
+struct AroundTree {
+    int start;    // the person index the tree was taken from
+    int persons;  // persons taken from it
+    int distance; // the distance of the last of them from the start
+};
+
 struct AroundResult {
-    std::vector<int> chosen; // person indexes, nearest first (ties in file order)
-    int left_out;            // persons of the file not chosen
-    int distance;            // family distance of the last person chosen
-    bool found;              // the start person exists
+    std::vector<int> chosen;       // person indexes, nearest first (ties in file order)
+    int left_out;                  // persons of the file not chosen
+    int distance;                  // family distance of the last person chosen
+    bool found;                    // the start person exists
+    std::vector<AroundTree> trees; // the trees taken, the start person's first
+    bool whole_last;               // the last tree was taken whole
 };
 
 // Breadth-first from person `start` (an xref) over parents, children and
-// spouses, until `max_persons` are chosen (0 = no limit) or the cards would
-// need more than `max_records` records. `everyone` is the plan of every person
+// spouses, then from the next person in file order not yet taken whenever a
+// tree runs out, until `max_persons` are chosen (0 = no limit) or the cards
+// would need more than `max_records` records. `everyone` is the plan of every person
 // of the file (plan index = person index): its links are the family steps, and
 // each card is counted with its links to the persons chosen before it.
 AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
