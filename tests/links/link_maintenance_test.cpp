@@ -144,7 +144,8 @@ TEST_F(LinkMaintenance, ABrokenSpouseLinkCannotBeEdited) {
 
 TEST_F(LinkMaintenance, RemovingASpouseTakesBothHalves) {
     married_couple();
-    FlowResult r = run_flow([&] { remove_spouse_link(desk_take(session().family, john), 0); }, {});
+    FlowResult r =
+        run_flow([&] { remove_spouse_link(session().family, desk_take(session().family, john), 0); }, {});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(john), "");
     EXPECT_EQ(links_of(mary), "");
@@ -276,7 +277,7 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
         };
         auto remove = [&] {
             DeskEntry* entry = desk_take(session().family, owner);
-            if (c.list == RAW_SPOUSE) remove_spouse_link(entry, 0);
+            if (c.list == RAW_SPOUSE) remove_spouse_link(session().family, entry, 0);
             if (c.list == RAW_PARENT) remove_parent_link(entry, 0);
             if (c.list == RAW_CHILD) remove_child_link(entry, 0);
         };
@@ -308,10 +309,12 @@ TEST_F(LinkMaintenance, ALinkedCardThatCannotBeReadChangesNothing) {
     ASSERT_NE(take(john), nullptr);
     // Mary's record comes back short: "No match found", and nothing else.
     fs_inject_fault(FS_OP_READ, 1, 0, true);
-    std::string screen = screen_at_key([&] { remove_spouse_link(desk_take(session().family, john), 0); }, {});
+    std::string screen = screen_at_key(
+        [&] { remove_spouse_link(session().family, desk_take(session().family, john), 0); }, {});
     EXPECT_NE(screen.find("No match found for card # " + std::to_string(mary)), std::string::npos) << screen;
     fs_inject_fault(FS_OP_READ, 1, 0, true);
-    FlowResult r = run_flow([&] { remove_spouse_link(desk_take(session().family, john), 0); }, {KEY_ENTER});
+    FlowResult r = run_flow(
+        [&] { remove_spouse_link(session().family, desk_take(session().family, john), 0); }, {KEY_ENTER});
     fs_clear_faults();
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -403,8 +406,9 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     mem_set_budget(size_t(1) << 30);
     size_t used = (size_t(1) << 30) - mem_available();
     mem_set_budget(used + 4);
-    FlowResult r = run_flow([&] { sort_children_of_parents(desk_take(session().family, a)); },
-                            std::vector<int>(6, KEY_ENTER));
+    FlowResult r =
+        run_flow([&] { sort_children_of_parents(session().family, desk_take(session().family, a)); },
+                 std::vector<int>(6, KEY_ENTER));
     std::string screen = r.screen;
     mem_set_budget(size_t(1) << 30);
     EXPECT_FALSE(r.keys_ran_out) << screen;
@@ -413,13 +417,14 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     size_t answered = 6 - r.keys_left;
     ASSERT_GE(answered, 1u);
     mem_set_budget(used + 4);
-    screen = screen_at_key([&] { sort_children_of_parents(desk_take(session().family, a)); },
-                           std::vector<int>(answered - 1, KEY_ENTER));
+    screen =
+        screen_at_key([&] { sort_children_of_parents(session().family, desk_take(session().family, a)); },
+                      std::vector<int>(answered - 1, KEY_ENTER));
     mem_set_budget(size_t(1) << 30);
     EXPECT_NE(screen.find("Sorting Out of Memory "), std::string::npos) << screen;
 
     // With memory: Bo first.
-    r = run_flow([&] { sort_children_of_parents(desk_take(session().family, a)); }, {});
+    r = run_flow([&] { sort_children_of_parents(session().family, desk_take(session().family, a)); }, {});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(mother), "C" + std::to_string(b) + "/0 C" + std::to_string(a) + "/0");
     EXPECT_EQ(status_of(mother), CARD_CHANGED);
@@ -427,7 +432,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     // A parent link naming no card: the sort says so and goes on.
     int lost = session().family.highest_number + 3;
     add_raw_link(a, RAW_PARENT, lost);
-    screen = screen_at_key([&] { sort_children_of_parents(desk_take(session().family, a)); }, {KEY_ENTER});
+    screen = screen_at_key(
+        [&] { sort_children_of_parents(session().family, desk_take(session().family, a)); }, {KEY_ENTER});
     EXPECT_NE(screen.find("Can't find card #" + std::to_string(10000 + lost).substr(1)), std::string::npos)
         << screen;
 }

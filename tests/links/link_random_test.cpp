@@ -104,7 +104,7 @@ public:
             fn = [=] {
                 int yes = confirm_delete_link();
                 if (yes == 'Y') {
-                    remove_spouse_link(session().family.current_card, i);
+                    remove_spouse_link(session().family, session().family.current_card, i);
                 } else {
                     clear_window();
                     edit_marriage(spouse_link_offset(&session().family.current_card->card, i),

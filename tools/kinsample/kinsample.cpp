@@ -403,9 +403,9 @@ int run(int argc, char** argv) {
     for (const SampleMarriage& m : MARRIAGES) marry(cards, m);
     for (const SampleParent& p : PARENTS) link_parent(cards, p);
     for (DeskEntry* entry : cards) {
-        sort_spouses_of_spouses(entry);
-        sort_parents_of_children(entry);
-        sort_children_of_parents(entry);
+        sort_spouses_of_spouses(session().family, entry);
+        sort_parents_of_children(session().family, entry);
+        sort_children_of_parents(session().family, entry);
     }
     int marriages = 0, parent_links = 0; // halves counted: each marriage twice
     for (DeskEntry* entry : cards) {

@@ -57,7 +57,7 @@ static int edit_fixed_line(int line, const LineField* fields, int count, bool wi
             if (text_changed) {
                 card_set_flags(&session().family.current_card->card, flags);
                 // A parent's sex decides its place among a child's parents.
-                sort_parents_of_children(session().family.current_card);
+                sort_parents_of_children(session().family, session().family.current_card);
             }
             text_changed = text_changed || changed_before;
         } else {
@@ -103,7 +103,8 @@ static int edit_event_row(int n) {
         data = event_data(&session().family.current_card->card, event);
     }
     int key = edit_event_line(event, data, n, 0);
-    if (event == session().family.birth_event) sort_children_of_parents(session().family.current_card);
+    if (event == session().family.birth_event)
+        sort_children_of_parents(session().family, session().family.current_card);
     return key;
 }
 

@@ -29,7 +29,7 @@ int edit_spouse_row(int n) {
 
     int choice = confirm_delete_link();
     if (choice == 'Y') {
-        remove_spouse_link(session().family.current_card, i);
+        remove_spouse_link(session().family, session().family.current_card, i);
         close_window();
         redraw_from(first_spouse_line());
         return MOVE_LINE_UP;

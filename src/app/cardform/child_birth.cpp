@@ -28,7 +28,7 @@ int edit_child_birth(const KinLink* link, int line) {
     if (text_changed) card_mark_changed(child);
     // Whatever the parent's line had changed before still counts for it.
     text_changed = changed_before;
-    sort_children_of_parents(child);
+    sort_children_of_parents(session().family, child);
     card_unpin(child);
     return key;
 }

@@ -161,8 +161,8 @@ void edit_marriage(int at, DeskEntry* entry) {
         text_changed = true;
 
     if (text_changed) {
-        sort_spouses_of_spouses(entry);
-        sort_spouses_of_spouses(spouse);
+        sort_spouses_of_spouses(session().family, entry);
+        sort_spouses_of_spouses(session().family, spouse);
         card_mark_changed(spouse);
     }
     card_unpin(spouse);

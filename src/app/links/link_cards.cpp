@@ -16,31 +16,12 @@
 
 namespace kinfolio {
 
-// Makes `size` bytes of room at first_at in `first`, then at second_at in
-// `second`; 1, or 0 with neither card holding new bytes. *grew tells whether
-// the first card gained an expansion record all the same.
-static int make_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew) {
-    int expansions = card_entry_expansion_count(first);
-    *grew = false;
-    if (card_area_resize(first, first_at, size) != 1) return 0;
-    if (card_area_resize(second, second_at, size) == 1) return 1;
-    card_area_resize(first, first_at, -size);
-    *grew = card_entry_expansion_count(first) != expansions;
-    return 0;
-}
-
-int link_counts_have_room(int count_a, int count_b) {
-    if (count_a < LINK_COUNT_LIMIT && count_b < LINK_COUNT_LIMIT) return 1;
-    message_box("No room for more relationships on this card");
-    return 0;
-}
-
 int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     assert(current && other && current != other);
     CardRecord* mine = &current->card;
     CardRecord* theirs = &other->card;
     bool grew = false;
-    if (!make_room(current, at_current, other, at_other, SPOUSE_LINK_SIZE, &grew)) {
+    if (!make_link_room(current, at_current, other, at_other, SPOUSE_LINK_SIZE, &grew)) {
         card_set_spouse_count(mine, card_spouse_count(mine) - 1);
         card_set_spouse_count(theirs, card_spouse_count(theirs) - 1);
         if (grew) card_mark_changed(current);
@@ -59,8 +40,8 @@ int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* ot
     edit_marriage(at_current, current);
     // An empty dialogue changes nothing, but the new link still takes its
     // place in both spouse lists.
-    sort_spouses_of_spouses(current);
-    sort_spouses_of_spouses(other);
+    sort_spouses_of_spouses(session().family, current);
+    sort_spouses_of_spouses(session().family, other);
     card_mark_changed(current);
     card_mark_changed(other);
     card_unpin(other);
@@ -73,7 +54,7 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;
     bool grew = false;
-    if (!make_room(parent, at_in_parent, child, at_in_child, KIN_LINK_SIZE, &grew)) {
+    if (!make_link_room(parent, at_in_parent, child, at_in_child, KIN_LINK_SIZE, &grew)) {
         card_set_parent_count(kid, card_parent_count(kid) - 1);
         card_set_child_count(elder, card_child_count(elder) - 1);
         if (grew) card_mark_changed(parent);
@@ -99,8 +80,8 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     choose_relation(&down, &up);
     parent_link_write(kid, parent_i, &up);
     child_link_write(elder, child_i, &down);
-    sort_children_of_parents(child);
-    sort_parents_of_children(parent);
+    sort_children_of_parents(session().family, child);
+    sort_parents_of_children(session().family, parent);
     card_mark_changed(child);
     card_mark_changed(parent);
     card_unpin(parent);

@@ -3,6 +3,7 @@
 // whether blank worksheet entries are added, and the images are printed in
 // card number order.
 #include "reports/reports.h"
+#include "file_dialogs/file_dialogs.h"
 #include "cards/cards.h"
 #include "search/search.h"
 #include "form/form.h"
@@ -209,7 +210,7 @@ void print_cards() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(session().family, session().family.data_file_name) == 0) return;
+        if (data_file_ensure_open(session().family.data_file_name) == 0) return;
         switch (key) {
             case KEY_F2: select_block(&selection); break;
             case KEY_F3:

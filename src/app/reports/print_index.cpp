@@ -4,6 +4,7 @@
 // line holds the name with the person's years and the card number; every page
 // has a header with its page number.
 #include "reports/reports.h"
+#include "file_dialogs/file_dialogs.h"
 #include "cards/cards.h"
 #include "charts/charts.h"
 #include "storage/storage.h"
@@ -122,7 +123,7 @@ void print_index() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(session().family, session().family.data_file_name) == 0) return;
+        if (data_file_ensure_open(session().family.data_file_name) == 0) return;
         const IndexKind* chosen = nullptr;
         for (const IndexKind& kind : INDEX_KINDS)
             if (kind.key == key) chosen = &kind;

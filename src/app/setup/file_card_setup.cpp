@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
 #include "form/form.h"
@@ -49,7 +50,7 @@ static bool choose_start() {
         if (key == KEY_F2) return true;
         if (key == KEY_F3) {
             close_data_file_pair(session().family);
-            if (data_file_ensure_open(session().family, session().family.data_file_name)) return true;
+            if (data_file_ensure_open(session().family.data_file_name)) return true;
         }
     }
 }

@@ -2,6 +2,7 @@
 // card and changing to another data file pair.
 
 #include "cards/cards.h"
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -104,7 +105,7 @@ static void files_delete_card() {
     clear_window();
     put_text("Select card to delete", colours.text_attr);
     DeskEntry* entry = pick_card(0, nullptr);
-    if (entry != nullptr) card_delete_confirm(session().family, entry);
+    if (entry != nullptr) card_delete_confirm(entry);
 }
 
 // F5 Get New File: the open pair is closed with its changes filed, then
@@ -116,7 +117,7 @@ static void files_get_new_file() {
     // The top line names the open file: it must not name the closed one
     // while the next is chosen.
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
-    data_file_ensure_open(session().family, session().family.data_file_name);
+    data_file_ensure_open(session().family.data_file_name);
 }
 
 static const MenuKey FILES_KEYS[] = {

@@ -17,15 +17,8 @@ static void show_notice(const char* text) {
     message_box("%s", text);
 }
 
-// The disk question of the guarded file calls: a message box, after which the
-// call looks for the disk again.
-static void ask_for_disk(const char* path, char drive, bool missing) {
-    if (missing) {
-        message_box("Put a disk containing %s in Drive %c:", path, drive);
-    } else {
-        message_box("Put the SAME DISK as before with %s in Drive %c:", path, drive);
-    }
-}
+// What the core tells and asks the user, in the program's boxes and windows.
+static ScreenAsker screen_asker;
 
 int critical_error_handler(const CriticalErrorInfo* info) {
     int answer = ask_critical_error(info);
@@ -53,17 +46,11 @@ static bool quit_program() {
     abort_program(nullptr);
 }
 
-// The memory hook of the layers below: the desk of the program's family file
-// makes room, as for its own cards.
-static void* program_memory(const char* what, size_t count, size_t size) {
-    return card_memory_alloc(session().family, what, count, size);
-}
-
 void install_program_hooks() {
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
-    set_disk_question_hook(ask_for_disk);
-    set_memory_hook(program_memory);
+    set_asker(&screen_asker);
+    set_memory_hook(card_memory_hook, &session().family);
     card_memory_set_filing(session().family, file_cards_quietly);
     set_top_line_file_name(open_pair_name);
     set_quit_handler(quit_program);

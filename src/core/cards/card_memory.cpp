@@ -27,7 +27,7 @@
 
 #include "cards/cards.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -70,7 +70,7 @@ static bool release_unchanged_desk_cards(FamilyFile& ff) {
 
 // Step 3: files every change through the installed filing function.
 static void file_changes_for_memory(FamilyFile& ff) {
-    message_box("Saving changed cards, Removing some from desk");
+    tell("Saving changed cards, Removing some from desk");
     ff.filing_for_memory = true;
     ff.filing_function(ff);
     ff.filing_for_memory = false;
@@ -79,7 +79,7 @@ static void file_changes_for_memory(FamilyFile& ff) {
 void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t size) {
     assert(what);
     if (size != 0 && count > SIZE_MAX / size) {
-        message_box("%s Out of Memory ", what);
+        tell("%s Out of Memory ", what);
         return nullptr;
     }
     size_t n = count * size;
@@ -92,7 +92,7 @@ void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t s
     }
 
     if (ff.desk_count > 0 && !ff.filing_for_memory) {
-        message_box("Need more memory, Removing unchanged cards from desk");
+        tell("Need more memory, Removing unchanged cards from desk");
         if (release_unchanged_desk_cards(ff)) {
             block = mem_alloc(n);
             if (block) return block;
@@ -107,8 +107,12 @@ void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t s
             }
         }
     }
-    message_box("%s Out of Memory ", what);
+    tell("%s Out of Memory ", what);
     return nullptr;
+}
+
+void* card_memory_hook(void* family, const char* what, size_t count, size_t size) {
+    return card_memory_alloc(*static_cast<FamilyFile*>(family), what, count, size);
 }
 
 void card_memory_free(void* block) {

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -63,7 +63,7 @@ int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length) {
 // as they are; only the list of them goes, so that new cards take fresh
 // numbers from now on.
 static int refuse_damaged_chain(FamilyFile& ff, const char* why) {
-    message_box("Free card list damaged (%s) - it is cleared", why);
+    tell("Free card list damaged (%s) - it is cleared", why);
     card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0);
     ff.free_chain_sound_head = 0;
     return 0;
@@ -93,11 +93,11 @@ int card_number_new(FamilyFile& ff) {
     }
     if (ff.highest_number < CARD_LIMIT) {
         if (ff.highest_number > CARD_WARNING)
-            message_box("Warning! only room for %d cards in file", CARD_LIMIT - ff.highest_number);
+            tell("Warning! only room for %d cards in file", CARD_LIMIT - ff.highest_number);
         ff.highest_number++;
         return ff.highest_number;
     }
-    message_box("FILE IS FULL");
+    tell("FILE IS FULL");
     return 0;
 }
 

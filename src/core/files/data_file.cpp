@@ -20,15 +20,13 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "platform/hooks.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
 
 static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
-
-static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
@@ -38,7 +36,7 @@ static int open_failed(FamilyFile& ff, const EventTable* kept_table, const char*
     ff.card_file_path[0] = '\0';
     ff.event_table = *kept_table;
     compute_event_layout(ff);
-    if (message != nullptr) message_box("%s", message);
+    if (message != nullptr) tell("%s", message);
     return 0;
 }
 
@@ -74,15 +72,15 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
     if (ff.highest_number >= 0 && ff.highest_number < present) {
         int last = last_written_record(ff, present);
         if (last == ff.highest_number) return false;
-        message_box("Card count %d in file is damaged, %d cards found", ff.highest_number, last);
+        tell("Card count %d in file is damaged, %d cards found", ff.highest_number, last);
         ff.highest_number = last;
         return true;
     }
     if (ff.highest_number >= 0 && ff.highest_number <= present) return false;
     if (ff.highest_number < 0 || ff.highest_number > CARD_LIMIT)
-        message_box("Card count %d in file is damaged, %d cards found", ff.highest_number, present);
+        tell("Card count %d in file is damaged, %d cards found", ff.highest_number, present);
     else
-        message_box("Card file is short - cards %d to %d are missing", present + 1, ff.highest_number);
+        tell("Card file is short - cards %d to %d are missing", present + 1, ff.highest_number);
     ff.highest_number = present;
     return true;
 }
@@ -157,62 +155,11 @@ int data_file_open(FamilyFile& ff, const char* name) {
         if (index_check_entries(ff, nullptr, 0) != DB_KEY_FILE) return 1;
         db_close(ff.key_index, stamp);
         index_rebuild(ff, ff.update_stamp);
-        message_box("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
+        tell("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
         return 1;
     }
     if (status == 0) db_close(ff.key_index, stamp);
     index_rebuild(ff, ff.update_stamp);
-    return 1;
-}
-
-// True when the card file of `name` is in the data directory: a pair that
-// failed to open but exists is never offered for re-creation.
-static bool card_file_exists(const char* name) {
-    char path[160];
-    snprintf(path, sizeof path, "%s%s.CRD", data_directory, name);
-    return fs_exists(path);
-}
-
-// Asks whether a missing pair should be created, and creates it. 1 when a
-// pair is open.
-static int offer_creation(FamilyFile& ff, char* name) {
-    clear_window();
-    put_text("\n File does not exist,\n Should one be created?\n  ", colours.text_attr);
-    int answer = 'N';
-    int key = ask_yes_no('N', &answer);
-    if (key == KEY_ESC || answer != 'Y') return 0;
-    return data_file_create(ff, name);
-}
-
-// Makes sure a pair is open, with the picker and the create dialogue.
-int data_file_ensure_open(FamilyFile& ff, char* name) {
-    if (ff.pair_is_open) return 1;
-    open_window(PICK_WINDOW);
-    for (;;) {
-        if (name[0] == '\0') {
-            int key = pick_file(data_directory, name, ".CRD", "KINFOLIO Data Files", true);
-            if (key == KEY_ESC) {
-                show_bottom_line("", colours.bottom_line_attr);
-                close_window();
-                name[0] = '\0';
-                return 0;
-            }
-            if (key == KEY_F2) {
-                if (create_file_dialog(ff, name)) break;
-                name[0] = '\0';
-                continue;
-            }
-            if (name[0] == '\0') continue; // nothing was listed to choose
-        }
-        show_bottom_line("", colours.bottom_line_attr);
-        if (data_file_open(ff, name)) break;
-        // A file that exists but could not be opened (another kind of file,
-        // a damaged header) is left alone: creating would destroy it.
-        if (!card_file_exists(name) && offer_creation(ff, name)) break;
-        name[0] = '\0';
-    }
-    close_window();
-    ff.pair_is_open = true;
     return 1;
 }
 

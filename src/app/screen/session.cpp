@@ -1,10 +1,10 @@
 // The interactive program's session.
-#include "form/form.h"
+#include "screen/screen.h"
 
 namespace kinfolio {
 
 Session& session() {
-    // One per process: the program runs one session (transitional, see form.h).
+    // One per process: the program runs one session (transitional, see screen.h).
     static Session the_session;
     return the_session;
 }
