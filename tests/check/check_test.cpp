@@ -1,5 +1,7 @@
 // The check of a family file pair: a sound pair passes, every kind of damage
 // the program meets is named, and the repair leaves a pair that checks sound.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,27 @@ struct Damage {
 
 size_t at_record(int number, int offset = 0) {
     return size_t(CRD_NEW_COUNT_OFFSET + 2) + size_t(CARD_RECORD_SIZE) * size_t(number) + size_t(offset);
+}
+
+// The calls of a traced run (strace's log, one call a line) that make, remove,
+// rename or open for writing any file: none is expected of the check.
+std::vector<std::string> writing_calls(const std::string& log) {
+    static const char* const MARKS[] = {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC", "creat(",  "mkdir",
+                                        "unlink",  "rmdir",    "rename", "link(",   "truncate"};
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(at, end - at);
+        at = end + 1;
+        for (const char* mark : MARKS)
+            if (line.find(mark) != std::string::npos && line.find("= -1") == std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+    }
+    return found;
 }
 
 } // namespace
@@ -258,6 +281,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          1,
          false},
     };
+    const bool strace_found = fs_exists("/usr/bin/strace");
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
         Family f = build_family(c.extra);
@@ -271,6 +295,36 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
         EXPECT_EQ(tmp.read("FAM.CRD"), card_file) << "the check changed the card file";
         EXPECT_EQ(tmp.read("FAM.KEY"), key_file) << "the check changed the key file";
         EXPECT_EQ(files_in(tmp.path()), files) << "the check left files behind";
+        // The program itself, traced: the same lines, and no file made, opened
+        // for writing or removed anywhere (the temporary folder included).
+        if (strace_found) {
+            TempDir trace;
+            const std::string log = trace.file("calls.log");
+            ProgramRun run = run_program(
+                "--check FAM", "", "/usr/bin/strace -f -qq -e trace=%file,%desc -o " + shell_quote(log));
+            std::string expected;
+            for (const std::string& line : check.report.problems) expected += line + "\n";
+            EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
+            EXPECT_EQ(run.code, check.report.problems.empty() ? 0 : 1) << run.out;
+            EXPECT_EQ(writing_calls(trace.read("calls.log")), std::vector<std::string>());
+            EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
+            EXPECT_EQ(tmp.read("FAM.KEY"), key_file);
+            EXPECT_EQ(files_in(tmp.path()), files);
+            // Another build of the program (KINFOLIO_REFERENCE, for comparing
+            // versions) gives the very same output.
+            if (const char* reference = getenv("KINFOLIO_REFERENCE")) {
+                std::string theirs;
+                std::string command = "cd " + shell_quote(tmp.path()) + " && " + shell_quote(reference) +
+                                      " --check FAM </dev/null 2>&1";
+                if (FILE* pipe = popen(command.c_str(), "r")) {
+                    char buffer[4096];
+                    size_t got;
+                    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) theirs.append(buffer, got);
+                    pclose(pipe);
+                }
+                EXPECT_EQ(theirs, run.out);
+            }
+        }
         PairCheck after = repair_in_process();
         if (c.repaired)
             EXPECT_EQ(lines_of(after), "");

@@ -5,9 +5,9 @@
 //
 // The check runs without a terminal. It reads the card file through a handle
 // opened for reading only (under a shared lock: a pair open in the program is
-// not checked), and the key file through a private copy in a temporary
-// directory, so that nothing the engine does (page zero, markers) reaches the
-// user's files. Cards are read record by record into buffers of
+// not checked), and the key file through an engine of its own opened for
+// reading alone, which writes nothing (no page zero, no mark, no disk marker):
+// the check makes no file and changes none. Cards are read record by record into buffers of
 // its own; the program's card code (card_get, the link checker) is used only on
 // cards already found sound, so that it has nothing to tell the user. A notice
 // or a question met all the same ends the check with exit code 2 and its text

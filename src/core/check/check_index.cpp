@@ -32,17 +32,6 @@ std::string compared_value(const char* value) {
     return v;
 }
 
-// Removes the temporary directory and whatever is left in it.
-void remove_scratch(const std::string& dir) {
-    std::vector<std::string> names;
-    if (fs_search_begin((dir + "/").c_str(), "")) {
-        char name[256];
-        while (fs_search_next(name, sizeof name)) names.push_back(name);
-    }
-    for (const std::string& name : names) fs_remove((dir + "/" + name).c_str());
-    fs_remove_dir(dir.c_str());
-}
-
 // The entries the cards call for.
 std::vector<Entry> expected_entries(const PairCheck* check) {
     std::vector<Entry> entries;
@@ -163,24 +152,20 @@ void check_index(FamilyFile& ff, PairCheck* check) {
         check->index_damaged = true;
         return;
     }
-    char scratch[256];
-    if (!fs_make_temp_dir(scratch, sizeof scratch)) {
-        check_problem(&check->report, "index: not checked: no temporary directory can be made (%s)",
-                      fs_error_text(fs_last_error()));
-        return;
-    }
-    std::string dir = scratch;
-    if (!check_copy_file(key_path, dir + "/" + check->paths.stem + ".KEY")) {
+    // The key file is read where it lies, by an engine that opens it for
+    // reading alone and writes nothing: no page zero, no mark, no marker.
+    int probe = fs_open(key_path.c_str(), FS_READ_ONLY);
+    if (probe < 0) {
         check_problem(&check->report, "index: the key file %s cannot be read", key_path.c_str());
         check->index_damaged = true;
-        remove_scratch(dir);
         return;
     }
-    if (check_read_dictionary(ff, check, dir + "/") != DB_OK) {
-        check_problem(&check->report, "index: not checked: the temporary copy cannot be named");
-        remove_scratch(dir);
+    fs_close(probe);
+    if (check_read_dictionary(ff, check, check->paths.index_dir) != DB_OK) {
+        check_problem(&check->report, "index: not checked: the key file cannot be named");
         return;
     }
+    ff.key_index.read_only = true;
     uint32_t stamp = 0;
     bool checking_trees = ff.key_index.db_check_trees;
     ff.key_index.db_check_trees = false;
@@ -229,7 +214,7 @@ void check_index(FamilyFile& ff, PairCheck* check) {
         db_close(ff.key_index, stamp);
     }
     dict_release(ff.key_index);
-    remove_scratch(dir);
+    ff.key_index.read_only = false;
 }
 
 } // namespace kinfolio

@@ -65,6 +65,7 @@ bool entry_before(const KeyBuildEntry* entries, const SortItem& a, const SortIte
 // Writes pages [first, first + count) from the batch buffer; 0 or -900.
 int write_batch(KeyIndex& ix, int file, const uint8_t* pages, int32_t first, int count) {
     if (count == 0) return DB_OK;
+    if (ix.read_only) return DB_NO_SPACE;
     const long size = ix.dict_page_size;
     long bytes = size * count;
     int status = page_file_open(ix, file);
