@@ -120,6 +120,7 @@ int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int
     if (refused != nullptr) *refused = 0;
     if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
         return db_error(ix, DB_NO_FILE);
+    if (ix.read_only) return db_error(ix, DB_NO_SPACE);
     KeyTree tree;
     tree.file = file;
     tree.slot_size = ix.dict_files[file].slot_size;
