@@ -191,4 +191,46 @@ void remove_spouse_link(DeskEntry* entry, int i) {
     card_unpin(entry);
 }
 
+int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide) {
+    assert(entry);
+    KinLink link;
+    bool read =
+        entry_is_parent ? child_link_read(&entry->card, i, &link) : parent_link_read(&entry->card, i, &link);
+    if (!read) return 'N';
+    int self = card_number(&entry->card);
+    const char* word = entry_is_parent ? "child" : "parent";
+    card_pin(entry);
+    bool no_card = link.number == 0 || link.number == self;
+    DeskEntry* other = no_card ? nullptr : take_linked_card(link.number, &no_card);
+    int result = 'N';
+    if (other) {
+        int j = entry_is_parent ? find_parent_link(&other->card, self) : find_child_link(&other->card, self);
+        if (j >= 0) {
+            if (entry_is_parent)
+                result = decide(parent_link_offset(&other->card, j), other,
+                                         child_link_offset(&entry->card, i), entry);
+            else
+                result = decide(parent_link_offset(&entry->card, i), entry,
+                                         child_link_offset(&other->card, j), other);
+        } else {
+            tell(entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"
+                                        : "Bad Link Parent's Card - Check Their Card For Invalid Child");
+            no_card = true;
+        }
+        card_unpin(other);
+    } else if (no_card) {
+        tell("Removing link to invalid %s #%04d", word, link.number);
+    }
+    if (no_card) {
+        if (entry_is_parent)
+            drop_child_link(entry, i);
+        else
+            drop_parent_link(entry, i);
+        card_mark_changed(entry);
+        result = 'Y';
+    }
+    card_unpin(entry);
+    return result;
+}
+
 } // namespace kinfolio

@@ -105,6 +105,19 @@ DeskEntry* take_linked_card(int number, bool* no_card);
 // spouse whose card cannot be read changes nothing.
 void remove_spouse_link(DeskEntry* entry, int i);
 
+// What is done with a parent-child link whose two halves were found: given the
+// parent link at at_child in the child's card and the child link at at_parent
+// in the parent's card (both pinned), it deletes or alters them and returns
+// 'Y' deleted, 'M' altered, or the key that ended its question.
+using KinLinkDecision = int (*)(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
+
+// The entry's link i of its child list (entry_is_parent) or of its parent
+// list, matched on the other card and handed to `decide`. A link to card 0, to
+// the card itself or to a number that names no card, or one without its other
+// half, is removed from this card only with a notice ('Y'); 'N' when the other
+// card could not be read or the link not read; else what `decide` returned.
+int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide);
+
 // ---------------------------------------------------------------------------
 // sort_links.cpp: the fixed order of the link lists.
 //
