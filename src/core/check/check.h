@@ -161,7 +161,8 @@ void check_index(PairCheck* check);
 // ---------------------------------------------------------------------------
 // check_repair.cpp: backups, then the fixes.
 
-// Keeps NAME.CR~ and NAME.KE~ and applies the fixes the check found, on the
+// Keeps NAME.CR~ and NAME.KE~ (or the next free numbered set, NAME.CR~2 and
+// NAME.KE~2 ..., when an earlier repair's backup is there) and applies the fixes the check found, on the
 // card file check_pair left open (check->writing); closes it. False with
 // report.stopped when the backup could not be made (nothing changed then).
 bool check_repair(PairCheck* check);
