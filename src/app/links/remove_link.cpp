@@ -1,11 +1,7 @@
-// Removing a relationship from both cards, altering a parent-child link, and
-// repairing links whose other half is missing.
-//
-// A link is repaired (removed from the card at hand only, with a message) when
-// it names card 0 or the card itself, when the number names no card (beyond the
-// highest number in the file, or a deleted or expansion record), or when the
-// other card holds no link back. A linked card that cannot be read now (a read
-// failure, memory, a full desk) changes nothing: it may well be sound.
+// Removing a relationship from the card form: the question before a link is
+// deleted, and deleting or altering a parent-child link. The rules of both
+// halves and the repair of a half without its other half are the core's
+// (link_rules/link_halves.cpp).
 #include <cassert>
 
 #include "links/links.h"
@@ -24,56 +20,12 @@ int confirm_delete_link() {
     return answer;
 }
 
-// remove_child_link and remove_parent_link: the entry's link i of `list`
-// (children when the entry is the parent), matched on the other card.
-static int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent) {
-    assert(entry);
-    KinLink link;
-    bool read =
-        entry_is_parent ? child_link_read(&entry->card, i, &link) : parent_link_read(&entry->card, i, &link);
-    if (!read) return 'N';
-    int self = card_number(&entry->card);
-    const char* word = entry_is_parent ? "child" : "parent";
-    card_pin(entry);
-    bool no_card = link.number == 0 || link.number == self;
-    DeskEntry* other = no_card ? nullptr : take_linked_card(session().family, link.number, &no_card);
-    int result = 'N';
-    if (other) {
-        int j = entry_is_parent ? find_parent_link(&other->card, self) : find_child_link(&other->card, self);
-        if (j >= 0) {
-            if (entry_is_parent)
-                result = delete_or_alter(parent_link_offset(&other->card, j), other,
-                                         child_link_offset(&entry->card, i), entry);
-            else
-                result = delete_or_alter(parent_link_offset(&entry->card, i), entry,
-                                         child_link_offset(&other->card, j), other);
-        } else {
-            message_box(entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"
-                                        : "Bad Link Parent's Card - Check Their Card For Invalid Child");
-            no_card = true;
-        }
-        card_unpin(other);
-    } else if (no_card) {
-        message_box("Removing link to invalid %s #%04d", word, link.number);
-    }
-    if (no_card) {
-        if (entry_is_parent)
-            drop_child_link(entry, i);
-        else
-            drop_parent_link(entry, i);
-        card_mark_changed(entry);
-        result = 'Y';
-    }
-    card_unpin(entry);
-    return result;
-}
-
 int remove_child_link(DeskEntry* entry, int i) {
-    return remove_kin_link(entry, i, true);
+    return remove_kin_link(session().family, entry, i, true, delete_or_alter);
 }
 
 int remove_parent_link(DeskEntry* entry, int i) {
-    return remove_kin_link(entry, i, false);
+    return remove_kin_link(session().family, entry, i, false, delete_or_alter);
 }
 
 int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent) {

@@ -1,6 +1,8 @@
-// Data files and configuration: the file picker and file search, the
-// configuration file, opening, creating and closing the data file pair, the
-// index rebuild, and saving and deleting cards.
+// Data files and configuration: finding files, the configuration file,
+// opening, creating and closing the data file pair, the index rebuild, filing,
+// saving and deleting cards, and the command-line options every program
+// answers. Nothing here draws: what the user is told or asked goes to the
+// asker (platform/asker.h).
 #pragma once
 
 #include <cstddef>

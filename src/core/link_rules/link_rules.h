@@ -62,6 +62,29 @@ int link_counts_have_room(int count_a, int count_b);
 // the first card gained an expansion record all the same.
 int make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew);
 
+// Both halves of a marriage: the caller has raised both spouse counts. Makes
+// room for a SpouseLink at at_current in `current` and at at_other in `other`
+// and writes each other's number; both cards are marked changed and pinned.
+// Returns 1, or 0 when either card had no room ("FILE IS FULL" or out of
+// memory was told): then both counts are lowered again and the bytes made on
+// the first card are taken out, so that neither card holds half a marriage (an
+// expansion record the first card had to take stays with it, and that card is
+// marked changed so that the record is filed). After the marriage's fields are
+// filled in, settle_spouses puts it in its place in both spouse lists, marks
+// both cards changed and unpins them.
+int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other);
+void settle_spouses(FamilyFile& ff, DeskEntry* current, DeskEntry* other);
+
+// Both halves of a parent-child link: the caller has raised the child's parent
+// count and the parent's child count. Makes room for the parent link at
+// at_in_child and the child link at at_in_parent (parent first) and writes the
+// numbers (first names, relation 0); both cards are marked changed and pinned.
+// Returns 1, or 0 with both cards as they were (as join_spouses). After the
+// names and the relation are chosen, settle_parent_child sorts the lists
+// concerned, marks both cards changed and unpins them.
+int join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent);
+void settle_parent_child(FamilyFile& ff, DeskEntry* child, DeskEntry* parent);
+
 // Takes link i of a list out of the card's bytes and lowers its count.
 void drop_spouse_link(DeskEntry* entry, int i);
 void drop_parent_link(DeskEntry* entry, int i);
@@ -81,6 +104,19 @@ DeskEntry* take_linked_card(FamilyFile& ff, int number, bool* no_card);
 // without its other half is removed from this card only, with a notice; a
 // spouse whose card cannot be read changes nothing.
 void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i);
+
+// What is done with a parent-child link whose two halves were found: given the
+// parent link at at_child in the child's card and the child link at at_parent
+// in the parent's card (both pinned), it deletes or alters them and returns
+// 'Y' deleted, 'M' altered, or the key that ended its question.
+using KinLinkDecision = int (*)(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
+
+// The entry's link i of its child list (entry_is_parent) or of its parent
+// list, matched on the other card and handed to `decide`. A link to card 0, to
+// the card itself or to a number that names no card, or one without its other
+// half, is removed from this card only with a notice ('Y'); 'N' when the other
+// card could not be read or the link not read; else what `decide` returned.
+int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide);
 
 // ---------------------------------------------------------------------------
 // sort_links.cpp: the fixed order of the link lists.
