@@ -75,9 +75,9 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
 }
 
 void file_and_clear_desk() {
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     if (!file_cards(session().family)) fail("filing failed");
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     desk_clear(session().family);
 }
 
@@ -154,9 +154,9 @@ int main() {
         card_mark_changed(entry);
         changed++;
     }
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     if (!file_cards(session().family)) fail("filing the changes failed");
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     std::snprintf(detail, sizeof detail, "%d cards", changed);
     report("change and file 100 cards", start, detail);
 

@@ -245,7 +245,7 @@ void make_family_file() {
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
     if (!data_file_create(session().family, FAMILY)) bench_fail("create failed");
     session().family.pair_is_open = true;
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     for (int card = 1; card <= CARDS; card++) {
         DeskEntry* entry = card_load(session().family, 0);
         if (entry == nullptr || card_number(&entry->card) != card) bench_fail("no number for a new card");
@@ -262,7 +262,7 @@ void make_family_file() {
         }
     }
     close_data_file_pair(session().family);
-    quiet_filing = false;
+    session().family.filing_quietly = false;
 }
 
 // Opens FAMILY; the time is recorded under `what` when it is given.

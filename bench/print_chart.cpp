@@ -95,7 +95,7 @@ void link_parent(DeskEntry* parent, DeskEntry* child) {
 
 // Files the desk's cards and empties it (the desk holds only so many).
 void file_desk() {
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     if (file_cards(session().family) != 1) fail("the cards could not be filed");
     desk_clear(session().family);
 }

@@ -31,7 +31,7 @@ inline void make_fuzz_family_file(char* scratch, void (*out_of_keys)(), std::vec
     config_set_defaults();
     data_directory[0] = 0;
     index_directory[0] = 0;
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     if (!desk_tables_alloc(session().family)) abort();
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(4, KEY_ENTER));

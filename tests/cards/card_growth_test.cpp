@@ -260,7 +260,7 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     // More than the unchanged cards give: the changes are filed quietly (no
     // key waits beyond the three messages), the saved cards go, the pinned
     // card and slot 0 stay, and the caller is told.
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     void* more = &block;
     run_ok([&] { more = card_memory_alloc(session().family, "Test", 1, 4 * card_size); },
            {KEY_ENTER, KEY_ENTER, KEY_ENTER});
@@ -273,7 +273,7 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     EXPECT_EQ(card_le32(record + CARD_BIRTH_DATE_AT), 1777u << 20);
     get_record(7, record);
     EXPECT_EQ(card_le16(record), 7);
-    EXPECT_FALSE(quiet_filing); // put back after the quiet filing
+    EXPECT_FALSE(session().family.filing_quietly); // put back after the quiet filing
     EXPECT_TRUE(check_desk(session().family, nullptr, 0));
     card_memory_free(block);
     mem_free(filler);

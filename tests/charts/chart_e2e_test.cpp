@@ -29,9 +29,9 @@ TEST_F(ChartE2eTest, SearchMenuShowsTheTreesOfTheChosenCardAndTakesThePersonPick
     parent_of(s, m);
     parent_of(kid, s);
     ASSERT_EQ(s, 1);
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
     ASSERT_FALSE(session().family.pair_is_open);
 

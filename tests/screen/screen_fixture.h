@@ -27,7 +27,7 @@ protected:
         in_help = false;
         in_printer_setup = false;
         disk_failed = false;
-        quiet_filing = false;
+        session().family.filing_quietly = false;
         screen_init();
     }
 

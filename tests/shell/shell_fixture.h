@@ -49,7 +49,7 @@ protected:
         harness_reset();
         config_set_defaults(); // a test's configuration file must not colour the next
         in_help = false;
-        quiet_filing = false;
+        session().family.filing_quietly = false;
         disk_failed = false;
     }
 

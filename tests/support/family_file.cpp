@@ -43,7 +43,7 @@ void leave_test_dir(const TestPlace& kept) {
 
 void FamilyFileTest::SetUp() {
     family_machine_reset();
-    quiet_filing = ground.quiet;
+    session().family.filing_quietly = ground.quiet;
     in_help = false;
     text_changed = false;
     insert_mode = false;
@@ -103,7 +103,7 @@ void FamilyFileTest::forget_pair() {
     session().family.highest_number = 0;
     session().family.records_base = 0;
     session().family.update_stamp = 0;
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     disk_failed = false;
 }
 
@@ -114,9 +114,9 @@ void FamilyFileTest::create_pair(const char* stem) {
 }
 
 void FamilyFileTest::close_pair() {
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     FlowResult r = run_flow([] { close_data_file_pair(session().family); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_FALSE(session().family.pair_is_open);
 }
@@ -195,9 +195,9 @@ void FamilyFileTest::append_link(DeskEntry* entry, LinkList list, int number, in
 
 int FamilyFileTest::file_quietly() {
     int result = -1;
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     FlowResult r = run_flow([&] { result = file_cards(session().family); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     return result;
 }

@@ -385,7 +385,7 @@ int run(int argc, char** argv) {
     screen_init();
     init_run_state();
     config_set_defaults(); // the pair goes into FOLDER whatever a kinfolio.cfg says
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);
 

@@ -52,7 +52,7 @@ void close_open_pair_for_exit() {
     // A card left half-made by the way out is filed whole or given up first.
     card_create_settle();
     // The index is stamped first and the card file last: data_file_close files
-    // every New or Changed card (quietly when quiet_filing is set) and writes
+    // every New or Changed card (quietly when the family file's filing_quietly is set) and writes
     // the same stamp into the card file only when that filing worked.
     session().family.update_stamp++;
     db_close(session().family.key_index, session().family.update_stamp);
@@ -89,7 +89,7 @@ bool program_exiting() {
 }
 
 void abort_program(const char* message) {
-    if (message != nullptr) quiet_filing = true;
+    if (message != nullptr) session().family.filing_quietly = true;
 
     if (!exit_in_progress && !disk_failed) {
         exit_in_progress = true;
@@ -119,7 +119,7 @@ void program_start(int argc, char** argv) {
     install_program_hooks();
     install_break_handlers();
     disk_failed = false;
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     exit_in_progress = false;
     screen_init();
     init_run_state();

@@ -42,7 +42,7 @@ static const char* open_pair_name() {
 // when that exit is under way already.
 static bool quit_program() {
     if (program_exiting()) return true;
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     abort_program(nullptr);
 }
 

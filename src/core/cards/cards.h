@@ -508,6 +508,11 @@ struct FamilyFile : CardEventLayout {
     // The memory policy of the desk (card_memory.cpp).
     CardFilingFunction filing_function = nullptr; // step 3 of the policy; nullptr = left out
     bool filing_for_memory = false;               // that filing is under way
+
+    // Filing shows no window, no listing and waits for no key (files.h,
+    // file_cards): set for the tools' files, for the filing under memory
+    // pressure and by the program on its way out after a quit or a fatal error.
+    bool filing_quietly = false;
 };
 
 // ---------------------------------------------------------------------------

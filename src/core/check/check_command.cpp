@@ -139,7 +139,7 @@ static void prepare_machine(FamilyFile& ff) {
     config_set_defaults();
     data_directory[0] = '\0';
     index_directory[0] = '\0';
-    quiet_filing = true;
+    ff.filing_quietly = true;
     ff.key_index.db_errors_quiet = true;
     if (!desk_tables_alloc(ff)) {
         check_print_line("kinfolio: not enough memory for the check");

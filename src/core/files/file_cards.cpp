@@ -19,8 +19,6 @@
 
 namespace kinfolio {
 
-bool quiet_filing = false;
-
 // The name after the last directory separator or drive prefix.
 static const char* base_name(const char* path) {
     const char* base = path;
@@ -114,7 +112,7 @@ int file_cards(FamilyFile& ff) {
         tell("No data file is in use");
         return 0;
     }
-    FilingShown shown(!quiet_filing);
+    FilingShown shown(!ff.filing_quietly);
 
     int on_disk = 0;
     if (!card_file_read_word(ff, ff.records_base - 2, &on_disk)) return 0;
@@ -171,10 +169,10 @@ int file_cards(FamilyFile& ff) {
 }
 
 int file_cards_quietly(FamilyFile& ff) {
-    bool was_quiet = quiet_filing;
-    quiet_filing = true;
+    bool was_quiet = ff.filing_quietly;
+    ff.filing_quietly = true;
     int result = file_cards(ff);
-    quiet_filing = was_quiet;
+    ff.filing_quietly = was_quiet;
     return result;
 }
 

@@ -144,17 +144,14 @@ void data_file_close(FamilyFile& ff);
 // file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
 // (Also card_write.cpp.)
 
-// File cards without the filing window (set by the exit path after a fatal
-// error, by a quit request and by filing under memory pressure).
-extern bool quiet_filing;
-
-// Writes every New or Changed desk card (desk order) and marks it Saved. Checks
+// Writes every New or Changed desk card (desk order) and marks it Saved, with
+// the filing window unless the file's filing_quietly is set. Checks
 // first that the disk has room for the file's growth, offering to delete files.
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
 // the user gave up for lack of space, a damaged card was held back).
 int file_cards(FamilyFile& ff);
-// file_cards with quiet_filing set for its time: the filing the desk's memory
-// policy falls back on when memory runs short.
+// file_cards with the file's filing_quietly set for its time: the filing the
+// desk's memory policy falls back on when memory runs short.
 int file_cards_quietly(FamilyFile& ff);
 // Writes the main record and every expansion record of one card: 1 / 0. A card
 // that is not deleted must pass check_card_layout, or nothing is written.

@@ -136,7 +136,7 @@ static int fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, con
 }
 
 int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, std::string* message) {
-    quiet_filing = true;
+    ff.filing_quietly = true;
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", stem); // the key file takes its name
     if (!data_file_create(ff, stem)) {
         *message = std::string("cannot create ") + stem + ".CRD";

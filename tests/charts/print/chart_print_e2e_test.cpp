@@ -42,9 +42,9 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     parent_of(frank, old);
     married(frank, mary);
     ASSERT_EQ(sam, 1);
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
 
     {

@@ -86,7 +86,7 @@ protected:
         int opened = 0;
         open_pair("FAM", std::vector<int>(8, KEY_ENTER), &opened);
         if (opened != 1) _exit(2);
-        quiet_filing = true;
+        session().family.filing_quietly = true;
         std::vector<int> earlier; // cards saved in earlier rounds
         for (int round = 0; round < ROUNDS; round++) {
             std::vector<std::string> lines;

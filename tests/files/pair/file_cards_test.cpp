@@ -39,11 +39,11 @@ TEST_F(FileCards, QuietFilingWritesTheSameRecordsWithoutAWord) {
         add_card({"JONES,MARY"}, 900);
         const std::string screen = vconsole_dump();
         vconsole_clear_tones();
-        quiet_filing = quiet == 1;
+        session().family.filing_quietly = quiet == 1;
         int result = -1;
         FlowResult r = run_flow([&] { result = file_cards(session().family); },
                                 quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
-        quiet_filing = false;
+        session().family.filing_quietly = false;
         EXPECT_EQ(result, 1) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(session().family.desk[0]->status, CARD_SAVED);
@@ -107,12 +107,12 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         const int marked = int(page_changing_stamp(0) & 0xFFFF);
         EXPECT_EQ(word_in("FAM.KEY", 16), marked);
         if (c.failing_sync > 0) fs_inject_fault(FS_OP_SYNC, c.failing_sync, EIO, false);
-        quiet_filing = true;
+        session().family.filing_quietly = true;
         std::vector<std::string> screens;
         int result = -1;
         FlowResult r =
             run_flow_watching([&] { result = file_cards(session().family); }, {KEY_ENTER}, &screens);
-        quiet_filing = false;
+        session().family.filing_quietly = false;
         fs_clear_faults();
         EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
         if (c.message == nullptr) {
@@ -142,12 +142,12 @@ TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
     card_set_names_length(&spoiled->card, 250); // the names block now runs into zeros and beyond
     memset(spoiled->card.bytes + CARD_HEAD_SIZE, 'x', 250);
     DeskEntry* other = add_card({"OTHER,OLA"});
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     int result = -1;
     FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Card # 1 is damaged - not saved"), std::string::npos) << r.screen;
     r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(record_on_disk("FAM", 1), good_record);
     EXPECT_EQ(spoiled->status, CARD_CHANGED);
