@@ -31,7 +31,7 @@ int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length) {
         if (why != nullptr) snprintf(why, n, "the header cannot be read");
         return 0;
     }
-    static uint8_t seen[CARD_LIMIT + 1];
+    uint8_t seen[CARD_LIMIT + 1];
     memset(seen, 0, sizeof seen);
     uint8_t record[CARD_RECORD_SIZE];
     int walked = 0;

@@ -26,7 +26,7 @@ static bool record_numbers_sound(const DeskEntry* entry) {
     if (main < 1 || main > CARD_LIMIT) return false;
     int nodes = card_entry_expansion_count(entry);
     if (entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * nodes) return false;
-    static uint8_t seen[CARD_LIMIT + 1];
+    uint8_t seen[CARD_LIMIT + 1];
     memset(seen, 0, sizeof seen);
     seen[main] = 1;
     for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {

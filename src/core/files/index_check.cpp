@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "storage/storage.h"
@@ -29,7 +30,8 @@ static bool never_written(const uint8_t* record) {
 int index_live_cards(FamilyFile& ff, uint8_t* live) {
     memset(live, 0, CARD_LIMIT + 1);
     if (ff.card_file_handle < 0) return 0;
-    static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
+    std::vector<uint8_t> buffer(size_t(RECORDS_PER_READ) * CARD_RECORD_SIZE);
+    uint8_t* records = buffer.data();
     int last = ff.highest_number < CARD_LIMIT ? ff.highest_number : CARD_LIMIT;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
@@ -48,7 +50,7 @@ int index_live_cards(FamilyFile& ff, uint8_t* live) {
 int index_check_entries(FamilyFile& ff, char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
     if (ff.key_index.db_mode == 0) return DB_NOT_OPENED;
-    static uint8_t live[CARD_LIMIT + 1];
+    uint8_t live[CARD_LIMIT + 1];
     if (!index_live_cards(ff, live)) {
         if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
         return DB_NO_SPACE;

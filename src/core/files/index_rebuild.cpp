@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "platform/asker.h"
@@ -81,7 +82,8 @@ bool plain_card_record(FamilyFile& ff, uint8_t* record, int number) {
 // expansion records and anything unusual go through the cards layer.
 template <typename Fn>
 void for_each_name(FamilyFile& ff, Fn fn) {
-    static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
+    std::vector<uint8_t> buffer(size_t(RECORDS_PER_READ) * CARD_RECORD_SIZE);
+    uint8_t* records = buffer.data();
     bool in_memory = ff.desk_count > 0 || ff.cache_count > 0;
     int last = ff.highest_number < CARD_LIMIT ? ff.highest_number : CARD_LIMIT;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
