@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run_once(data, size, true);
     run_once(data, size, false);
     // Every buffer, table and handle of the engine came back.
-    check(tracked_count == 0);
+    check(guarded_tracked_count() == 0);
     check(mem_available() == available);
     return 0;
 }

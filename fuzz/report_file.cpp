@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!data_file_create(session().family, "FAM")) abort();
     vconsole_clear_keys();
     session().family.pair_is_open = true;
-    files_open_at_start = tracked_count;
+    files_open_at_start = guarded_tracked_count();
     return 0;
 }
 
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(chart.page_number_column >= 0 && chart.page_number_column < REPORT_HEADER_MAX);
         }
     }
-    check(tracked_count == files_open_at_start && message_box_level == 0 && window_top == 0);
+    check(guarded_tracked_count() == files_open_at_start && message_box_level == 0 && window_top == 0);
     report_free();
     return 0;
 }

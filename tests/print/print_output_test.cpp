@@ -202,7 +202,7 @@ TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage) {
     EXPECT_FALSE(result);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));
     finish_print_job(file); // the file is still closed, and nothing more is said
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(tmp.read("out.txt"), "first\r\n");
 }
 
@@ -217,7 +217,7 @@ TEST_F(PrintOutput, FailedCloseIsReportedAsAWriteError) {
     run_flow_watching([&] { close_print_target(file); }, {KEY_ENTER}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));
     EXPECT_FALSE(print_channel.output_active);
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
 }
 
 } // namespace

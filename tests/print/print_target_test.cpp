@@ -137,7 +137,7 @@ TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept) {
         }
         EXPECT_EQ(tmp.read("old.txt"), c.old_after);
         EXPECT_EQ(tmp.read("new.txt"), c.new_after);
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
         fs_remove(tmp.file("new.txt").c_str());
     }
 }
@@ -157,7 +157,7 @@ TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry) {
     // Yes goes back to the name; ESC there gives up.
     file = run_dialogue(join({{'2', KEY_ENTER, KEY_ENTER}, no_translation, {'Y', KEY_ENTER, KEY_ESC}}));
     EXPECT_FALSE(is_print_target(file));
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
         file_name_chars = false;
         in_help = false;
         in_printer_setup = false;
-        disk_failed = false;
+        guarded_set_disk_failed(false);
         session().family.filing_quietly = false;
         screen_init();
     }

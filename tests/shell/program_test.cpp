@@ -109,7 +109,7 @@ TEST_F(ProgramTest, StartUpSetsDateAndCommandLineName) {
     EXPECT_EQ(current_year, HARNESS_YEAR);
     EXPECT_STREQ(today_text, "15 Mar 2024");
     EXPECT_STREQ(session().family.data_file_name, "SMITH");
-    EXPECT_FALSE(disk_failed);
+    EXPECT_FALSE(guarded_disk_failed());
 
     r = run_program({"kinfolio"}, {});
     EXPECT_STREQ(session().family.data_file_name, "");

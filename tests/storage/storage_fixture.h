@@ -49,7 +49,7 @@ protected:
         if (ix.db_mode != 0) db_close(ix, 1);
         fs_clear_faults();
         guarded_files_reset();
-        disk_failed = false;
+        guarded_set_disk_failed(false);
     }
 
     // Writes the dictionary of a new pair into a scratch file and reads it back,

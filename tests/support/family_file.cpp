@@ -21,7 +21,7 @@ void family_machine_reset() {
     screen_init();
     guarded_files_reset();
     config_set_defaults(); // clears the data and index directories too
-    disk_failed = false;
+    guarded_set_disk_failed(false);
 }
 
 ::testing::AssertionResult enter_test_dir(TestPlace* kept, const std::string& dir) {
@@ -90,7 +90,7 @@ void FamilyFileTest::create_next_pair() {
 }
 
 void FamilyFileTest::forget_pair() {
-    disk_failed = false; // else the closing calls below would end the program
+    guarded_set_disk_failed(false); // else the closing calls below would end the program
     if (session().family.key_index.db_mode != 0)
         db_close(session().family.key_index, session().family.update_stamp);
     if (session().family.card_file_handle >= 0) fs_close(session().family.card_file_handle);
@@ -104,7 +104,7 @@ void FamilyFileTest::forget_pair() {
     session().family.records_base = 0;
     session().family.update_stamp = 0;
     session().family.filing_quietly = false;
-    disk_failed = false;
+    guarded_set_disk_failed(false);
 }
 
 void FamilyFileTest::create_pair(const char* stem) {

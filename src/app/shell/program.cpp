@@ -91,7 +91,7 @@ bool program_exiting() {
 void abort_program(const char* message) {
     if (message != nullptr) session().family.filing_quietly = true;
 
-    if (!exit_in_progress && !disk_failed) {
+    if (!exit_in_progress && !guarded_disk_failed()) {
         exit_in_progress = true;
         close_open_pair_for_exit();
         exit_in_progress = false;
@@ -118,7 +118,7 @@ void abort_program(const char* message) {
 void program_start(int argc, char** argv) {
     install_program_hooks();
     install_break_handlers();
-    disk_failed = false;
+    guarded_set_disk_failed(false);
     session().family.filing_quietly = false;
     exit_in_progress = false;
     screen_init();

@@ -23,7 +23,7 @@ static void show_notice(const char* text) {
 int critical_error_handler(const CriticalErrorInfo* info) {
     int answer = ask_critical_error(info);
     if (answer != GIVE_UP) return answer;
-    disk_failed = true;
+    guarded_set_disk_failed(true);
     return FAIL;
 }
 

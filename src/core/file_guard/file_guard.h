@@ -42,9 +42,10 @@ struct OpenFileEntry {
     uint32_t verified_until;       // ticks until which its own last check still holds
 };
 
-// The tracked files, in no particular order (entries 0 .. tracked_count - 1).
-extern OpenFileEntry tracked_files[MAX_TRACKED_FILES];
-extern int tracked_count;
+// The tracked files, in no particular order: how many there are, and entry i
+// (0 .. guarded_tracked_count() - 1).
+int guarded_tracked_count();
+const OpenFileEntry* guarded_tracked_file(int i);
 
 int guarded_open(const char* path);           // existing file, read/write, binary
 int guarded_open_read_only(const char* path); // existing file, reading only
@@ -81,8 +82,9 @@ void guarded_files_reset();
 
 // A disk call failed for good (the user chose to lose the changes, or a disk
 // could not be verified): nothing more is written, and the next guarded call
-// ends the program.
-extern bool disk_failed;
+// ends the program. Set and read through these two.
+bool guarded_disk_failed();
+void guarded_set_disk_failed(bool failed);
 
 // A disk that is missing or changed is asked for through the asker in use
 // (platform/asker.h, insert_disk); the call then looks again.

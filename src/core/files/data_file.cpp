@@ -164,7 +164,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
 }
 
 void data_file_abort(FamilyFile& ff, const char* message) {
-    if (!ff.pair_is_open && ff.card_file_handle >= 0 && !disk_failed) {
+    if (!ff.pair_is_open && ff.card_file_handle >= 0 && !guarded_disk_failed()) {
         guarded_close(ff.card_file_handle);
         ff.card_file_handle = -1;
         ff.card_file_path[0] = '\0';

@@ -123,7 +123,7 @@ int file_cards(FamilyFile& ff) {
     if (needed > 0 && disk_free_space(ff, &free_bytes) && needed > free_bytes) {
         if (!make_room(ff, needed, &free_bytes)) {
             if (asker().abort_for_room()) {
-                disk_failed = true;
+                guarded_set_disk_failed(true);
                 fatal_error("Out of disk space");
             }
             return 0;

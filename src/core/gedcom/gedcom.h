@@ -340,9 +340,9 @@ std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_tex
 // folder for the card and key files), the desk's tables and the built-in
 // event table. 1, or 0 with *message.
 int gedcom_start(FamilyFile& ff, std::string* message);
-// The temporary pair of an import being written ("" = none): gedcom_import
-// sets it while it writes.
-extern std::string gedcom_temp_stem;
+// Names the temporary pair of an import being written ("" = none), which
+// gedcom_abandon deletes: gedcom_import sets it while it writes.
+void gedcom_set_temp_pair(const std::string& stem);
 // Leaves a run that is ending half-way as if it never began: the temporary pair
 // is deleted and the disk markers of the open files go.
 void gedcom_abandon();

@@ -156,9 +156,9 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     }
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
-    gedcom_temp_stem = temp;
+    gedcom_set_temp_pair(temp);
     int written = gedcom_pair_write(ff, temp.c_str(), &plan, message);
-    gedcom_temp_stem.clear();
+    gedcom_set_temp_pair("");
     if (!written) {
         remove_pair(temp);
         return GEDCOM_ERROR;

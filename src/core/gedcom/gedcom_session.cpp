@@ -9,7 +9,13 @@
 
 namespace kinfolio {
 
-std::string gedcom_temp_stem;
+// One per process: the signal and fatal-error paths that abandon a run reach
+// the pair being written only through it.
+static std::string gedcom_temp_stem;
+
+void gedcom_set_temp_pair(const std::string& stem) {
+    gedcom_temp_stem = stem;
+}
 
 void gedcom_abandon() {
     guarded_files_reset(); // the markers beside the open files

@@ -188,7 +188,7 @@ TEST_F(FileCards, DiskTooFullOffersOtherFilesAndWritesNothingOnNo) {
     r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(disk_failed);
+    EXPECT_TRUE(guarded_disk_failed());
     EXPECT_EQ(tmp.read("FAM.CRD"), before);
 }
 
