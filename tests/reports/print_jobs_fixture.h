@@ -29,7 +29,7 @@ protected:
         print_channel_reset();
         cards_per_page = 1;
         add_worksheet_entries = false;
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         john = add_card({"Smith,John "});
         mary = add_card({"Brown,Mary Ann", "Smith,Mary Ann"});
         DeskEntry* zoe = add_card({"Adams,Zoe "});

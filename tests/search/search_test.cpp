@@ -160,9 +160,9 @@ TEST_F(SearchMenuTest, ReportModeFillsAndErasesTheReportList) {
     Picked p = pick(1, std::vector<int>{KEY_F4} + typed("1") +
                            std::vector<int>{KEY_ENTER, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_ENTER});
     EXPECT_EQ(p.entry, nullptr);
-    ASSERT_EQ(report_list.count, 2);
-    EXPECT_EQ(report_list.numbers[0], 1);
-    EXPECT_EQ(report_list.numbers[1], 3);
+    ASSERT_EQ(session().family.report_list.count, 2);
+    EXPECT_EQ(session().family.report_list.numbers[0], 1);
+    EXPECT_EQ(session().family.report_list.numbers[1], 3);
     EXPECT_EQ(session().family.desk_count, 0);
 
     // F3 empties the list and the menu stays open.
@@ -170,10 +170,10 @@ TEST_F(SearchMenuTest, ReportModeFillsAndErasesTheReportList) {
     EXPECT_EQ(window_line(6, 19, 1), " Report List Cleared");
     EXPECT_EQ(window_line(6, 19, 2), " PRESS ANY KEY");
     clear_screen_state();
-    EXPECT_EQ(report_list.count, 0);
-    report_list_add(2);
+    EXPECT_EQ(session().family.report_list.count, 0);
+    report_list_add(session().family.report_list, 2);
     pick(1, {KEY_F3, ' '}, true);
-    EXPECT_EQ(report_list.count, 0);
+    EXPECT_EQ(session().family.report_list.count, 0);
     EXPECT_EQ(window_line(6, 19, 4), "F3 - Erase List");
 }
 

@@ -63,7 +63,7 @@ void FamilyFileTest::SetUp() {
     compute_event_layout(session().family);
     ASSERT_TRUE(desk_tables_alloc(session().family));
     desk_clear(session().family);
-    report_list_clear();
+    report_list_clear(session().family.report_list);
     if (!ground.stem.empty()) create_next_pair();
 }
 
@@ -77,7 +77,7 @@ void FamilyFileTest::TearDown() {
         run_flow([] { close_data_file_pair(session().family); }, {});
     }
     forget_pair();
-    report_list_clear();
+    report_list_clear(session().family.report_list);
     fs_clear_faults();
     fs_set_free_space_override(-1);
     leave_test_dir(place);

@@ -72,7 +72,8 @@ static bool ask_card_number(int low, int high, int initial, int* number) {
 }
 
 static void show_chosen_count() {
-    put_formatted(colours.text_attr, "\n   Number of cards selected to print: %d", report_list.count);
+    put_formatted(colours.text_attr, "\n   Number of cards selected to print: %d",
+                  session().family.report_list.count);
 }
 
 // F2: all cards, or a range of card numbers.
@@ -135,7 +136,9 @@ static bool print_one_card(int number, PrintTarget target) {
 static void print_selection(const CardSelection* selection, PrintTarget target) {
     if (selection->choice == CHOSEN_CARDS) {
         for (int number = 0; number <= session().family.highest_number; number++)
-            if (report_list_find(number) != 0 && !print_one_card(number, target)) return;
+            if (report_list_find(session().family.report_list, number) != 0 &&
+                !print_one_card(number, target))
+                return;
         return;
     }
     int first = selection->choice == ALL_CARDS ? 1 : selection->first;
@@ -175,7 +178,7 @@ static void set_card_job_layout() {
 
 // F4: the job itself.
 static void print_card_job(const CardSelection* selection) {
-    if (selection->choice == CHOSEN_CARDS && report_list.count == 0) {
+    if (selection->choice == CHOSEN_CARDS && session().family.report_list.count == 0) {
         put_text("\n    No Cards Selected to Print", colours.text_attr);
         put_text("\n          PRESS ANY KEY       ", colours.entry_attr);
         get_key();

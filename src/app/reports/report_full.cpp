@@ -186,9 +186,9 @@ static void print_reference_data(PrintTarget target) {
     }
     print_channel.slot_lines =
         static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
-    int count = report_list.count;
+    int count = session().family.report_list.count;
     uint16_t numbers[REPORT_LIST_LIMIT];
-    std::memcpy(numbers, report_list.numbers, sizeof numbers[0] * count);
+    std::memcpy(numbers, session().family.report_list.numbers, sizeof numbers[0] * count);
     std::sort(numbers, numbers + count);
     // The reference data begins a page of its own, under its own header.
     if (count > 0 && print_channel.output_active) start_print_page(target);
@@ -224,7 +224,7 @@ void print_full_report() {
             clear_window();
             chart_list_clear(&continuation_list);
             chart_list_clear(&printed_list);
-            report_list_clear();
+            report_list_clear(session().family.report_list);
             bool ended = false;
             for (int i = 0; i < report_chart_count && !ended; i++) {
                 ended = print_report_chart(i, target) == REPORT_ENDED;
@@ -246,7 +246,7 @@ void print_full_report() {
     collect_report_cards = false;
     print_channel.translation = printer_table;
     print_channel.page_header = nullptr;
-    report_list_clear();
+    report_list_clear(session().family.report_list);
 }
 
 } // namespace kinfolio

@@ -38,7 +38,7 @@ static const char* status_name(const CardSummary* summary) {
 
 // The mark column of the several-cards list: "->" for a card in the report list.
 static const char* report_mark(const CardSummary* summary) {
-    return report_list_find(summary->number) ? "->" : "  ";
+    return report_list_find(session().family.report_list, summary->number) ? "->" : "  ";
 }
 
 // Draws the summary on `line`: the name in the normal attribute, or in the
@@ -102,9 +102,9 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
         draw_line(mode, highlight, summary, false);
 
         if (mode == PICK_SEVERAL && pressed == KEY_RIGHT) {
-            report_list_add(summary->number);
+            report_list_add(session().family.report_list, summary->number);
         } else if (mode == PICK_SEVERAL && pressed == KEY_LEFT) {
-            report_list_remove(summary->number);
+            report_list_remove(session().family.report_list, summary->number);
         } else if (pressed == KEY_ESC) {
             return KEY_ESC;
         } else if (pressed == KEY_ENTER) {

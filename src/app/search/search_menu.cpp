@@ -71,7 +71,7 @@ int search_menu(int report_mode, CardSummary* summary) {
                 break;
             case KEY_F3:
                 if (report_mode) {
-                    report_list_clear();
+                    report_list_clear(session().family.report_list);
                     notice("\n Report List Cleared\n PRESS ANY KEY");
                 } else {
                     result = create_card_for_menu(summary);

@@ -63,17 +63,17 @@ static void put_away_all() {
 static void put_away_selected() {
     clear_window();
     put_text("\nChoose cards using the arrow keys", colours.text_attr);
-    ReportList saved = report_list;
-    report_list_clear();
+    ReportList saved = session().family.report_list;
+    report_list_clear(session().family.report_list);
     list_cursor = 0;
     CardSummary summary = {};
     pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &summary, "Cards on Desk");
     bool filing_failed = false;
-    for (int i = 0; i < report_list.count; i++) {
-        int slot = desk_index_of(session().family, report_list.numbers[i]);
+    for (int i = 0; i < session().family.report_list.count; i++) {
+        int slot = desk_index_of(session().family, session().family.report_list.numbers[i]);
         if (slot >= 0) put_away_slot(slot, &filing_failed);
     }
-    report_list = saved;
+    session().family.report_list = saved;
 }
 
 // F2 Save Changes.

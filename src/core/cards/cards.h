@@ -459,6 +459,14 @@ int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length);
 // The longest data file stem (data_file_name holds one more byte for the zero).
 constexpr int DATA_FILE_NAME_MAX = 43;
 
+// The cards chosen for a report (report_list.cpp).
+constexpr int REPORT_LIST_LIMIT = 500;
+
+struct ReportList {
+    uint16_t numbers[REPORT_LIST_LIMIT]; // card numbers, slots 0..count-1, none twice
+    int count;                           // numbers in the list
+};
+
 struct DeskEntry;
 // Files every New and Changed desk card of the file quietly (no window, no
 // listing, no key wait); the result of the filing.
@@ -508,6 +516,9 @@ struct FamilyFile : CardEventLayout {
     // The memory policy of the desk (card_memory.cpp).
     CardFilingFunction filing_function = nullptr; // step 3 of the policy; nullptr = left out
     bool filing_for_memory = false;               // that filing is under way
+
+    // The cards chosen for a report, in the order they were added.
+    ReportList report_list = {};
 
     // Filing shows no window, no listing and waits for no key (files.h,
     // file_cards): set for the tools' files, for the filing under memory
@@ -664,27 +675,21 @@ int card_summary(FamilyFile& ff, int number, CardSummary* summary);
 // It lives for the whole run; reports read it, "Erase List" empties it, and a
 // caller that needs it for another choice saves a copy and puts it back.
 
-constexpr int REPORT_LIST_LIMIT = 500;
-
-struct ReportList {
-    uint16_t numbers[REPORT_LIST_LIMIT]; // card numbers, slots 0..count-1, none twice
-    int count;                           // numbers in the list
-};
-
-extern ReportList report_list;
+// The list is the family file's (FamilyFile::report_list): its numbers name
+// the file's cards, and deleting a card takes it out.
 
 // The position of card `number` in the report list, from 1; 0 when it is not there.
-int report_list_find(int number);
+int report_list_find(const ReportList& list, int number);
 // Appends card `number`. 0 when it is already in the list or is no card number
 // (nothing changes); otherwise the count after the attempt. A full list shows
 // "Exceeded maximum number of cards for one report (%d)" with 500 and keeps
 // its numbers.
-int report_list_add(int number);
+int report_list_add(ReportList& list, int number);
 // Removes card `number`; the last number of the list takes its place. A number
 // not in the list changes nothing.
-void report_list_remove(int number);
+void report_list_remove(ReportList& list, int number);
 // Empties the list.
-void report_list_clear();
+void report_list_clear(ReportList& list);
 
 // ---------------------------------------------------------------------------
 // date.cpp: the packed date value and its fields.

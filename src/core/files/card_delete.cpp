@@ -53,7 +53,7 @@ int card_delete(FamilyFile& ff, DeskEntry* entry) {
         if (name != nullptr) remove_name_keys(ff.key_index, name, number);
     }
     // A deleted card is no one to report on, and its number will be handed out again.
-    report_list_remove(number);
+    report_list_remove(ff.report_list, number);
     desk_release(entry);
     return 1;
 }

@@ -26,7 +26,7 @@ public:
         report_free();
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         print_channel_reset();
         ChartsTest::TearDown();
     }

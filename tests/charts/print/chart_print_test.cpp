@@ -164,7 +164,7 @@ TEST_F(ChartPrintFamily, FullPageChartPutsTheSubjectBetweenParentsFarApart) {
     for (int parent : {f.old, f.jane})
         for (const char* name : {"Far,One", "Far,Two"}) parent_of(parent, person(name));
     collect_report_cards = true;
-    report_list_clear();
+    report_list_clear(session().family.report_list);
     pedigree(f.ann, 3, 3);
     std::vector<std::string> lines;
     std::string raw = tmp.read("chart.txt");
@@ -193,8 +193,8 @@ TEST_F(ChartPrintFamily, FullPageChartPutsTheSubjectBetweenParentsFarApart) {
     EXPECT_EQ(left(36), " │Brown,Mary" + std::string(19, ' '));
     EXPECT_EQ(left(37), " └─────────────────────────────");
     // The cards of everybody on the chart go to the report.
-    EXPECT_EQ(report_list.count, 9);
-    EXPECT_EQ(report_list.numbers[0], f.ann);
+    EXPECT_EQ(session().family.report_list.count, 9);
+    EXPECT_EQ(session().family.report_list.numbers[0], f.ann);
 }
 
 TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {

@@ -44,14 +44,14 @@ int delete_card(int number) {
 TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     create_pair("FAM");
     build_twelve_records();
-    report_list_clear();
-    ASSERT_GT(report_list_add(7), 0);
-    ASSERT_GT(report_list_add(8), 0);
+    report_list_clear(session().family.report_list);
+    ASSERT_GT(report_list_add(session().family.report_list, 7), 0);
+    ASSERT_GT(report_list_add(session().family.report_list, 8), 0);
     ASSERT_EQ(delete_card(7), 1);
     // The deleted card leaves the report list too; its number comes back later.
-    EXPECT_EQ(report_list_find(7), 0);
-    EXPECT_EQ(report_list_find(8), 1);
-    report_list_clear();
+    EXPECT_EQ(report_list_find(session().family.report_list, 7), 0);
+    EXPECT_EQ(report_list_find(session().family.report_list, 8), 1);
+    report_list_clear(session().family.report_list);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 7);
     EXPECT_EQ(uint8_t(record_on_disk("FAM", 7)[4]) & 0x18, 0x18);
     EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 7 * 505 + 2), 0);

@@ -37,7 +37,7 @@ protected:
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
         collect_report_cards = false;
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");
         print_channel_reset();

@@ -105,30 +105,30 @@ TEST_F(FilesMenuTest, PutAwayAllKeepsChangedCardsWhenFilingFails) {
 TEST_F(FilesMenuTest, SelectSpecificCardsWithNothingChosenChangesNothing) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John ", "Jones,Mary "});
     card_mark_changed(session().family.desk[2]);
-    report_list_add(7);
-    report_list_add(3);
+    report_list_add(session().family.report_list, 7);
+    report_list_add(session().family.report_list, 3);
     // F3, Down to "Select Specific Cards", Return; Return in the list with
     // nothing marked; ESC.
     run_files({KEY_F3, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ESC});
     EXPECT_EQ(desk_numbers(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(session().family.desk[2]->status, CARD_CHANGED); // nothing was filed either
-    ASSERT_EQ(report_list.count, 2);
-    EXPECT_EQ(report_list.numbers[0], 7);
-    EXPECT_EQ(report_list.numbers[1], 3);
+    ASSERT_EQ(session().family.report_list.count, 2);
+    EXPECT_EQ(session().family.report_list.numbers[0], 7);
+    EXPECT_EQ(session().family.report_list.numbers[1], 3);
 }
 
 TEST_F(FilesMenuTest, SelectSpecificCardsPutsAwayTheMarkedOnesAndGivesTheReportListBack) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John ", "Jones,Mary "});
     card_mark_changed(session().family.desk[1]);
-    report_list_add(1);
+    report_list_add(session().family.report_list, 1);
 
     FlowResult r = run_flow([] { files_menu(); }, {KEY_F3, KEY_DOWN, KEY_ENTER});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Cards on Desk")) << r.screen;
-    EXPECT_EQ(report_list.count, 0); // borrowed: empty while the user marks cards
+    EXPECT_EQ(session().family.report_list.count, 0); // borrowed: empty while the user marks cards
     while (window_top > 0) close_window();
-    report_list_clear();
-    report_list_add(1);
+    report_list_clear(session().family.report_list);
+    report_list_add(session().family.report_list, 1);
 
     // Mark card 2 (changed) and card 3 with Right, finish with Return; the
     // filing window takes one key.
@@ -136,8 +136,8 @@ TEST_F(FilesMenuTest, SelectSpecificCardsPutsAwayTheMarkedOnesAndGivesTheReportL
         {KEY_F3, KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_ENTER, ' ', KEY_ESC});
     EXPECT_EQ(desk_numbers(), std::vector<int>{1});
     EXPECT_EQ(name_in_record(record_on_disk("FAMILY", 2)), "Smith,John ");
-    ASSERT_EQ(report_list.count, 1);
-    EXPECT_EQ(report_list.numbers[0], 1);
+    ASSERT_EQ(session().family.report_list.count, 1);
+    EXPECT_EQ(session().family.report_list.numbers[0], 1);
 }
 
 // Card 1 and card 2 are married; card 3 stands alone.
