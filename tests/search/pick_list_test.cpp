@@ -20,8 +20,9 @@ protected:
         Picked p;
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
-            list_cursor = 0;
-            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &p.summary, "Cards on Desk");
+            int position = 0;
+            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, &p.summary,
+                              "Cards on Desk");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -31,9 +32,9 @@ protected:
         Picked p;
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
-            list_cursor = start - 1;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
-                              "Cards by Number");
+            int position = start - 1;
+            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
+                              &p.summary, "Cards by Number");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -154,9 +155,9 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
     run_all(
         [&] {
             open_window(TEN_LINE_WINDOW);
-            list_cursor = 0;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
-                              "Cards by Number");
+            int position = 0;
+            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
+                              &p.summary, "Cards by Number");
             close_window();
         },
         {});

@@ -24,7 +24,7 @@ public:
         FamilyFileTest::SetUp();
         show_title_screen();
         print_channel_reset();
-        in_printer_setup = false;
+        session().in_printer_setup = false;
     }
 
     void TearDown() override {

@@ -48,7 +48,7 @@ protected:
         close_leftovers();
         harness_reset();
         config_set_defaults(); // a test's configuration file must not colour the next
-        in_help = false;
+        session().in_help = false;
         session().family.filing_quietly = false;
         guarded_set_disk_failed(false);
     }

@@ -44,7 +44,7 @@ void leave_test_dir(const TestPlace& kept) {
 void FamilyFileTest::SetUp() {
     family_machine_reset();
     session().family.filing_quietly = ground.quiet;
-    in_help = false;
+    session().in_help = false;
     text_changed = false;
     insert_mode = false;
     current_year = HARNESS_YEAR;

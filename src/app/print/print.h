@@ -212,7 +212,6 @@ constexpr int PAPER_LENGTH_MAX = 21;
 // for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
 // before printing). Alt+P is an ordinary key while the dialogue runs.
 void printer_setup(int mode);
-extern bool in_printer_setup; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
 // Edits printer field `field` (0..7) shown at (line, column) of the drawing
 // area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
 // Only the typed fields and the numbered choices set text_changed, and only

@@ -645,7 +645,9 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // calls take the family file they work on), and the tools have none.
 
 struct Session {
-    FamilyFile family; // the family file the program has open (or is about to open)
+    FamilyFile family;             // the family file the program has open (or is about to open)
+    bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
+    bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
 };
 
 // The interactive program's session. Transitional: a screen should be given

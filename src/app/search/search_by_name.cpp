@@ -48,8 +48,9 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     int status = key_find(session().family.key_index, key, sought, &card);
     if (status < 0) return 0;
     if (status == 0 && key_prev(session().family.key_index, key, nullptr, &card) < 0) return 0;
+    int position = 0; // the names keep their place in the index's cursor
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
-                     summary, title);
+                     &position, summary, title);
 }
 
 } // namespace kinfolio

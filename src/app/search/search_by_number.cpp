@@ -36,9 +36,9 @@ int search_by_number(int report_mode, CardSummary* summary) {
     int number = number_from_text(text);
     if (number == 0) number = 1;
     if (number < 0 || number > session().family.highest_number) number = session().family.highest_number;
-    list_cursor = number - 1;
+    int position = number - 1;
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
-                     summary, "Cards by Number");
+                     &position, summary, "Cards by Number");
 }
 
 } // namespace kinfolio

@@ -61,14 +61,15 @@ int search_menu(int report_mode, CardSummary* summary) {
         int key = get_key();
         int result = 0;
         switch (key) {
-            case KEY_F2:
-                list_cursor = 0;
+            case KEY_F2: {
+                int position = 0;
                 if (session().family.desk_count > 0)
-                    result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, summary,
+                    result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, summary,
                                        "Cards on Desk");
                 else
                     notice(" No cards are on the desk\n PRESS ANY KEY");
                 break;
+            }
             case KEY_F3:
                 if (report_mode) {
                     report_list_clear(session().family.report_list);

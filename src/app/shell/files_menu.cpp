@@ -65,9 +65,10 @@ static void put_away_selected() {
     put_text("\nChoose cards using the arrow keys", colours.text_attr);
     ReportList saved = session().family.report_list;
     report_list_clear(session().family.report_list);
-    list_cursor = 0;
+    int position = 0;
     CardSummary summary = {};
-    pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &summary, "Cards on Desk");
+    pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &position, &summary,
+              "Cards on Desk");
     bool filing_failed = false;
     for (int i = 0; i < session().family.report_list.count; i++) {
         int slot = desk_index_of(session().family, session().family.report_list.numbers[i]);

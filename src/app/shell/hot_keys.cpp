@@ -34,24 +34,24 @@ static void show_disk_space() {
 // F1: the help viewer on the topic of the screen now shown; inside the viewer
 // F1 is an ordinary key.
 static bool help_key_active() {
-    return !in_help;
+    return !session().in_help;
 }
 
 static void run_help() {
-    in_help = true;
+    session().in_help = true;
     show_help(help_topic);
-    in_help = false;
+    session().in_help = false;
 }
 
 // Alt+P: the printer setup screen; inside it Alt+P is an ordinary key.
 static bool printer_key_active() {
-    return !in_printer_setup;
+    return !session().in_printer_setup;
 }
 
 static void run_printer_setup() {
-    in_printer_setup = true;
+    session().in_printer_setup = true;
     printer_setup(0);
-    in_printer_setup = false;
+    session().in_printer_setup = false;
 }
 
 // The hot keys, in the order the key reader tries them.

@@ -106,7 +106,6 @@ constexpr int HELP_PAGE_LINES = 16; // text rows after the first of a page
 constexpr int HELP_LINE_MAX = 79;   // longest piece of a help file line read at once
 
 extern char help_file_name[65]; // the help file found along the PATH; "" = not yet found
-extern bool in_help;            // the help viewer runs: F1 is an ordinary key meanwhile
 
 // True when a header's text (what follows the ".") begins with topic, letters
 // compared without regard to case.
