@@ -24,7 +24,9 @@ Asker& asker() {
 }
 
 void tell(const char* format, ...) {
-    char text[250];
+    // Longer than any box shows: the program's message box cuts a text it
+    // cannot show whole itself, with its mark.
+    char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);

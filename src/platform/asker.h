@@ -149,7 +149,7 @@ private:
     Asker* before_;
 };
 
-// Formats a notice (at most 249 bytes) and gives it to the asker in use.
+// Formats a notice (at most 1023 bytes) and gives it to the asker in use.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace kinfolio
