@@ -76,7 +76,7 @@ void BatchAsker::insert_disk(const char* path, char drive, bool missing) {
     stop(formatted(missing ? DISK_MISSING_TEXT : DISK_CHANGED_TEXT, path, drive).c_str());
 }
 
-bool BatchAsker::find_again(const char* full, char*, size_t, const char*, const char*) {
+FindAgain BatchAsker::find_again(const char* full, char*, size_t, const char*, const char*) {
     stop(formatted(FIND_AGAIN_QUESTION, full).c_str());
 }
 
