@@ -130,6 +130,10 @@ int printer_write(int byte, int port) {
     return lpt_write(port, static_cast<uint8_t>(byte));
 }
 
+int printer_finish(int port) {
+    return lpt_finish(port);
+}
+
 void sound_bell() {
     console_tone(BELL_TONE, BELL_MS);
 }

@@ -452,6 +452,9 @@ bool find_next(const char* pattern, char* out, size_t out_size);
 int printer_init(int port);
 int printer_status(int port);
 int printer_write(int byte, int port);
+// The end of a print job on the port (a print-queue command gets its input
+// closed and is waited for); the status byte of how it ended.
+int printer_finish(int port);
 // Rings the bell.
 void sound_bell();
 
