@@ -74,7 +74,7 @@ DeskEntry* make_person(int i) {
     int born = 1700 + 25 * (i == 0 ? 0 : 1 + int(std::log2(double(2 * i + 1)) / std::log2(3.0)));
     card_set_birth_date(&entry->card, date_make(born, 1 + i % 12, 1 + i % 28, DATE_EXACT, false));
     if (i % 3 != 0) card_set_death_date(&entry->card, date_make(born + 60, 0, 0, DATE_EXACT, false));
-    if (add_card_name_keys(&entry->card, card_number(&entry->card)) != 0) fail("the index is full");
+    if (add_card_name_keys(key_index, &entry->card, card_number(&entry->card)) != 0) fail("the index is full");
     desk[desk_count++] = entry;
     return entry;
 }

@@ -9,8 +9,9 @@
 // directory, so that nothing the engine does (page zero, markers) reaches the
 // user's files. Cards are read record by record into buffers of
 // its own; the program's card code (card_get, the link checker) is used only on
-// cards already found sound, so that it has nothing to tell the user. A message
-// box met all the same ends the check with exit code 2 and the box's text.
+// cards already found sound, so that it has nothing to tell the user. A notice
+// or a question met all the same ends the check with exit code 2 and its text
+// on standard error.
 //
 // Exit codes: 0 the pair is sound, 1 problems were found (after --repair: some
 // remain), 2 the pair could not be read (missing, not a family file, header
@@ -136,8 +137,9 @@ struct PairCheck {
 // is set from it. False when the pair cannot be read at all (report.stopped).
 bool check_open_card_file(PairCheck* check, bool writing);
 // Reads the engine dictionary of the open card file, naming its key file in
-// key_dir ("" or ending in "/"). False when it cannot be read.
-bool check_read_dictionary(PairCheck* check, const std::string& key_dir);
+// key_dir ("" or ending in "/"). 0, or the engine's status when it cannot be
+// read (-4 as well for a directory too long or a seek that fails).
+int check_read_dictionary(PairCheck* check, const std::string& key_dir);
 // Closes the card file and forgets it.
 void check_close_card_file(PairCheck* check);
 
@@ -159,7 +161,8 @@ void check_index(PairCheck* check);
 // ---------------------------------------------------------------------------
 // check_repair.cpp: backups, then the fixes.
 
-// Keeps NAME.CR~ and NAME.KE~ and applies the fixes the check found, on the
+// Keeps NAME.CR~ and NAME.KE~ (or the next free numbered set, NAME.CR~2 and
+// NAME.KE~2 ..., when an earlier repair's backup is there) and applies the fixes the check found, on the
 // card file check_pair left open (check->writing); closes it. False with
 // report.stopped when the backup could not be made (nothing changed then).
 bool check_repair(PairCheck* check);
