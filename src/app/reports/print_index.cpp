@@ -71,8 +71,8 @@ static void list_by_number(PrintTarget target) {
 static void list_by_name(int key, PrintTarget target) {
     int32_t card = 0;
     char value[KEY_LENGTH + 1];
-    key_find(key, nullptr, &card);
-    while (key_next(key, value, &card) == 0) {
+    key_find(key_index, key, nullptr, &card);
+    while (key_next(key_index, key, value, &card) == 0) {
         CardSummary person;
         if (card_summary(card, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];

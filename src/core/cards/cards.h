@@ -16,6 +16,8 @@
 
 namespace kinfolio {
 
+struct KeyIndex; // storage/storage.h
+
 // ---------------------------------------------------------------------------
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
@@ -455,6 +457,7 @@ extern long records_base;     // file offset of record 0 (count_offset + 2; 610 
 extern int highest_number;    // highest card number in use (records 1..highest_number exist)
 extern uint32_t update_stamp; // raised by one each time the pair is closed
 extern int card_file_handle;  // guarded handle of the card file; -1 = none
+extern KeyIndex key_index;    // the name index of the open pair
 
 // The longest data file stem (data_file_name holds one more byte for the zero).
 constexpr int DATA_FILE_NAME_MAX = 43;
@@ -599,9 +602,9 @@ CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes);
 
 // Inserts both name keys of every name in the card's names block, in order;
 // returns how many inserts failed (the caller shows " INDEX FULL" for each).
-int add_card_name_keys(const CardRecord* card, int32_t number);
+int add_card_name_keys(KeyIndex& ix, const CardRecord* card, int32_t number);
 // Deletes both name keys of every name of the card.
-void remove_card_name_keys(const CardRecord* card, int32_t number);
+void remove_card_name_keys(KeyIndex& ix, const CardRecord* card, int32_t number);
 
 // ---------------------------------------------------------------------------
 // card_summary.cpp

@@ -71,7 +71,7 @@ int card_delete(DeskEntry* entry) {
     int names = card_name_count(card);
     for (int i = 0; i < names; i++) {
         const char* name = card_name(card, i);
-        if (name != nullptr) remove_name_keys(name, number);
+        if (name != nullptr) remove_name_keys(key_index, name, number);
     }
     // A deleted card is no one to report on, and its number will be handed out again.
     report_list_remove(number);

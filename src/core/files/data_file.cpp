@@ -143,7 +143,7 @@ int data_file_open(const char* name) {
     bool must_rebuild = clamp_highest_number(handle);
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(handle, data_file_name, index_directory, locate_file) != 0)
+        dict_read(key_index, handle, data_file_name, index_directory, locate_file) != 0)
         data_file_abort("Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
@@ -152,17 +152,17 @@ int data_file_open(const char* name) {
         return open_failed(&kept_table, "File Error Initializing");
 
     uint32_t stamp = 0;
-    int status = db_open_for("x", update_stamp, &stamp);
+    int status = db_open_for(key_index, "x", update_stamp, &stamp);
     if (status == 0 && stamp == update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
         if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return 1;
-        db_close(stamp);
+        db_close(key_index, stamp);
         index_rebuild(update_stamp);
         message_box("Index of %s named cards not in the file - rebuilt", data_file_name);
         return 1;
     }
-    if (status == 0) db_close(stamp);
+    if (status == 0) db_close(key_index, stamp);
     index_rebuild(update_stamp);
     return 1;
 }

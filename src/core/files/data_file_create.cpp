@@ -97,7 +97,7 @@ int data_file_create(const char* name) {
     records_base = count_offset + 2;
 
     if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
-        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
+        dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
         data_file_abort("Initializing Index File - Premature End of file");
     index_rebuild(update_stamp);
     return 1;

@@ -21,7 +21,7 @@ void close_data_file_pair() {
     if (desk_has_changes() && !file_cards()) return;
     update_stamp++;
     data_file_close();
-    db_close(update_stamp);
+    db_close(key_index, update_stamp);
     desk_clear();
     pair_is_open = false;
     data_file_name[0] = 0;
