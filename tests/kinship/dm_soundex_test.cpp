@@ -63,3 +63,19 @@ TEST(DaitchMokotoff, ANameWithoutLettersHasNoCodeAndBranchesAreBounded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaitchMokotoff, TheQuickTestNeverRefusesANameThatSharesACode) {
+    const char* names[] = {"Smith", "Schmidt", "Smyth", "Jackson", "Auerbach", "Uhrbach", "Tsar", "Czar",
+                           "Jones", "Xavier", "Chaim", "Haim", "Yankel", "Ostrowski"};
+    for (const char* a : names)
+        for (const char* b : names)
+            if (dm_sounds_alike(dm_soundex(a), dm_soundex(b))) {
+                EXPECT_TRUE(dm_may_sound_alike(dm_soundex(a), b)) << a << " " << b;
+            }
+    EXPECT_FALSE(dm_may_sound_alike(dm_soundex("Smith"), "Berg"));
+    EXPECT_FALSE(dm_may_sound_alike(dm_soundex("Smith"), ""));
+}
+
+} // namespace

@@ -114,11 +114,21 @@ bool is_vowel(char c) {
     return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U';
 }
 
+// The rules of each first letter, in chart order.
+struct RulesByLetter {
+    std::vector<const SoundRule*> rules[26];
+    RulesByLetter() {
+        for (const SoundRule& rule : SOUND_RULES) rules[rule.letters[0] - 'A'].push_back(&rule);
+    }
+};
+
 // The rule of the longest group that begins at letters[at].
 const SoundRule* rule_at(const std::string& letters, size_t at) {
+    static const RulesByLetter BY_LETTER;
     const SoundRule* best = nullptr;
     size_t best_length = 0;
-    for (const SoundRule& rule : SOUND_RULES) {
+    for (const SoundRule* rule_pointer : BY_LETTER.rules[letters[at] - 'A']) {
+        const SoundRule& rule = *rule_pointer;
         size_t length = strlen(rule.letters);
         if (length > best_length && letters.compare(at, length, rule.letters) == 0) {
             best = &rule;
@@ -180,6 +190,22 @@ std::vector<std::string> dm_soundex(const char* name) {
         if (!known) codes.push_back(digits);
     }
     return codes;
+}
+
+bool dm_may_sound_alike(const std::vector<std::string>& codes, const char* name) {
+    std::string letters = plain_letters(name);
+    if (letters.empty()) return false;
+    const SoundRule* rule = rule_at(letters, 0);
+    if (rule == nullptr) return true;
+    // Every code begins with one of the first group's codes at the start.
+    for (const char* p = rule->at_start;;) {
+        const char* bar = strchr(p, '|');
+        size_t length = bar ? size_t(bar - p) : strlen(p);
+        for (const std::string& code : codes)
+            if (code.compare(0, length, p, length) == 0) return true;
+        if (!bar) return false;
+        p = bar + 1;
+    }
 }
 
 bool dm_sounds_alike(const std::vector<std::string>& a, const std::vector<std::string>& b) {

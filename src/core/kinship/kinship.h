@@ -121,8 +121,45 @@ constexpr int DM_CODE_LIMIT = 32; // codes of one name at most (each branching d
 // Every six-digit Daitch-Mokotoff code of a name (letters only count; an
 // empty name gives none), each once, in the order the branches make them.
 std::vector<std::string> dm_soundex(const char* name);
+// False when no code of `name` can be among `codes`, told from its first
+// letters alone (a quick test before dm_soundex).
+bool dm_may_sound_alike(const std::vector<std::string>& codes, const char* name);
 // True when two names share a code.
 bool dm_sounds_alike(const std::vector<std::string>& a, const std::vector<std::string>& b);
+
+// ---------------------------------------------------------------------------
+// sound_search.cpp: cards by the sound of a surname.
+
+// The surname of a stored name: the text before its comma, without blanks
+// around it (the whole text when it has no comma).
+std::string surname_of(const char* name);
+// Every card with a name (primary or aka) whose surname sounds like
+// `surname`'s (the text before a comma, if any), in the order of the
+// full-name index, each card once. *status: 0, or the index's error.
+std::vector<uint16_t> cards_sounding_like(const char* surname, int* status);
+
+// ---------------------------------------------------------------------------
+// event_search.cpp: cards by the place, year and kind of their events.
+
+struct EventQuery {
+    std::string place;  // a text the event's place contains (any case); "" = any place
+    int from_year = 0;  // the first year of the range; 0 = no lower bound
+    int to_year = 0;    // the last year; 0 = no upper bound
+    int event = -1;     // an event of the file's event table; -1 = every date event
+};
+
+// Told how far the scan is: records read so far, of how many.
+using ScanProgress = std::function<void(int done, int total)>;
+
+// True when one of the card's date events (the marriage in each spouse link,
+// birth, death, the event block's date events) has a place containing the
+// text and a year in the range. With a place alone and every event, the
+// program's own "@kinfolio:" comment lines (full place texts) count too.
+bool card_matches_events(const CardRecord* card, const EventQuery& query);
+// Every main card of the open file that matches, in number order, reading
+// each record of the card file once. *failed counts records that could not
+// be read.
+std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanProgress& progress, int* failed);
 
 // ---------------------------------------------------------------------------
 // duplicates.cpp: cards that may describe the same person.
