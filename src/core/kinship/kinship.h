@@ -172,6 +172,7 @@ struct DuplicateFacts {
     std::string surname, given;      // the primary name's two parts, upper case
     std::vector<std::string> sounds; // dm_soundex of the surname
     std::vector<uint16_t> parents, spouses;
+    std::vector<uint16_t> relatives;      // parents, spouses and children: never the same person
     std::vector<uint16_t> not_duplicates; // cards this card is marked as not the same as
 };
 
@@ -197,6 +198,8 @@ int duplicate_score(const DuplicateFacts& a, const DuplicateFacts& b, std::strin
 // `only` are scored when it is not empty (the cards an import added).
 std::vector<DuplicatePair> find_duplicates(const std::vector<DuplicateFacts>& cards,
                                            const std::vector<uint16_t>& only = {});
+// The facts of every main card of the open file (read through card_get).
+std::vector<DuplicateFacts> duplicate_facts_of_file();
 
 // ---------------------------------------------------------------------------
 // not_duplicate_marks.cpp: the comment line that says two cards are not one.
@@ -234,5 +237,19 @@ struct MergeReport {
 // marked changed; the caller files them. Returns an empty text, or why the
 // merge was refused (nothing changed then).
 std::string merge_cards(int keep, int other, MergeReport* report);
+// Files every change (the merged card and every card whose link was turned),
+// then deletes the other card: 1, or 0 when the filing or the deletion failed
+// (the other card then stays, without links, for a later filing).
+int finish_merge(int other);
+// ---------------------------------------------------------------------------
+// merge_backup.cpp
+
+// Files every change, makes the pair durable, and copies the card file and the
+// key file beside themselves as NAME.CR~ and NAME.KE~. "" or why not.
+std::string keep_backup_pair();
+
+// Writes `text` as the card's comments, the comment area grown or shrunk to
+// fit: true, or false when the card has no room (nothing changed then).
+bool card_set_comments(DeskEntry* entry, const std::string& text);
 
 } // namespace kinfolio
