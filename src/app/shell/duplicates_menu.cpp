@@ -109,13 +109,13 @@ static std::vector<std::string> card_lines(int number) {
     lines.push_back(line);
     int style = birth_event >= 0 ? event_table.defs[birth_event].type : EVENT_DATE_DAY_FIRST;
     format_date(date, card_birth_date(card), style);
-    lines.push_back(std::string("Birth:") + date);
+    lines.push_back(std::string("Birth ") + date);
     card_text(card, CARD_BIRTH_PLACE, text, sizeof text);
-    lines.push_back(std::string("       ") + text);
+    lines.push_back(std::string("      Place:") + text);
     format_date(date, card_death_date(card), style);
-    lines.push_back(std::string("Death:") + date);
+    lines.push_back(std::string("Death ") + date);
     card_text(card, CARD_DEATH_PLACE, text, sizeof text);
-    lines.push_back(std::string("       ") + text);
+    lines.push_back(std::string("      Place:") + text);
     card_text(card, CARD_OCCUPATION, text, sizeof text);
     lines.push_back(std::string("Occup: ") + text);
     for (int i = 1; i < card_name_count(card) && i < 3; i++) lines.push_back(std::string("aka: ") + card_name(card, i));
@@ -161,12 +161,24 @@ static CompareResult compare_pair(const DuplicatePair& pair) {
         clear_window();
         std::vector<std::string> left = card_lines(pair.first), right = card_lines(pair.second);
         move_to(0, 1);
-        put_formatted(colours.entry_attr, "Score %d: %.64s", pair.score, pair.reasons.c_str());
-        int rows = window_height() - 2;
+        put_formatted(colours.entry_attr, "Score %d", pair.score);
+        // The reasons on two lines at most, broken after a comma.
+        std::string reasons = pair.reasons, second;
+        if (reasons.size() > 74) {
+            size_t cut = reasons.rfind(", ", 74);
+            if (cut == std::string::npos) cut = 74;
+            second = reasons.substr(cut + 2 <= reasons.size() ? cut + 2 : cut);
+            reasons = reasons.substr(0, cut + 1);
+        }
+        move_to(1, 1);
+        put_formatted(colours.text_attr, "%.74s", reasons.c_str());
+        move_to(2, 1);
+        put_formatted(colours.text_attr, "%.74s", second.c_str());
+        int rows = window_height() - 4;
         for (int i = 0; i < rows && (i < int(left.size()) || i < int(right.size())); i++) {
-            move_to(i + 2, 1);
+            move_to(i + 4, 1);
             put_formatted(colours.text_attr, "%-37.37s", i < int(left.size()) ? left[size_t(i)].c_str() : "");
-            move_to(i + 2, 39);
+            move_to(i + 4, 39);
             put_formatted(colours.text_attr, "%-37.37s", i < int(right.size()) ? right[size_t(i)].c_str() : "");
         }
         int key = to_upper(get_key());

@@ -127,7 +127,7 @@ static const MenuKey FILES_KEYS[] = {
 };
 
 static const MenuFrame FILES_MENU = {
-    "files",           "FILES",    "F2-Save Changes  F3-Put Away Cards  F4-Delete a Card  F5-Get New File F6-Merge",
+    "files",           "FILES",    "F2-Save Changes F3-Put Away Cards F4-Delete a Card F5-Get New File F6-Merge",
     FILES_DESCRIPTION, FILES_KEYS, int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
     nullptr,           false,
 };

@@ -372,7 +372,7 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
 }
 
 int finish_merge(int other) {
-    if (!file_cards()) return 0;
+    if (!file_cards_quietly()) return 0;
     DeskEntry* entry = desk_take(other);
     if (entry == nullptr) return 0;
     return card_delete(entry);

@@ -237,8 +237,8 @@ struct MergeReport {
 // marked changed; the caller files them. Returns an empty text, or why the
 // merge was refused (nothing changed then).
 std::string merge_cards(int keep, int other, MergeReport* report);
-// Files every change (the merged card and every card whose link was turned),
-// then deletes the other card: 1, or 0 when the filing or the deletion failed
+// Files every change quietly (the merged card and every card whose link was
+// turned), then deletes the other card: 1, or 0 when the filing or the deletion failed
 // (the other card then stays, without links, for a later filing).
 int finish_merge(int other);
 // ---------------------------------------------------------------------------

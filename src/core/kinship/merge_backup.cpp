@@ -40,7 +40,7 @@ std::string backup_name(const std::string& path) {
 
 std::string keep_backup_pair() {
     if (!pair_is_open) return "No family file is open";
-    if (!file_cards()) return "The changes could not be filed: no backup was made";
+    if (desk_has_changes() && !file_cards_quietly()) return "The changes could not be filed: no backup was made";
     if (!data_file_sync()) return "The family file could not be made safe on the disk: no backup was made";
     std::string card_path = card_file_path;
     if (!copy_file(card_path, backup_name(card_path))) return "The backup " + backup_name(card_path) + " cannot be written";

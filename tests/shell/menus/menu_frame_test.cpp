@@ -29,7 +29,7 @@ const std::vector<FramedMenu>& framed_menus() {
          KEY_F4,
          "files",
          "FILES",
-         "F2-Save Changes  F3-Put Away Cards  F4-Delete a Card  F5-Get New File F6-Merge",
+         "F2-Save Changes F3-Put Away Cards F4-Delete a Card F5-Get New File F6-Merge",
          {"   New cards or cards containing changes are", "   saved under \"Save Changes\".", " ",
           "   Cards residing on the desktop (the ones you", "   see by looking at \"See Cards on Desk\") may",
           "   be put away to clean up the desktop.  This", "   does not actually affect the card.  It simply",
