@@ -132,7 +132,7 @@ protected:
 
     // The names N00, N01 ... used for trees of a known shape.
     static std::string seq_name(int i) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "N%02d", i);
         return name;
     }

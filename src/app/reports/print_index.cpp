@@ -4,6 +4,7 @@
 // line holds the name with the person's years and the card number; every page
 // has a header with its page number.
 #include "reports/reports.h"
+#include "file_dialogs/file_dialogs.h"
 #include "cards/cards.h"
 #include "charts/charts.h"
 #include "storage/storage.h"

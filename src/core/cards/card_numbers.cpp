@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -65,7 +65,7 @@ int free_chain_sound_head = 0;
 // as they are; only the list of them goes, so that new cards take fresh
 // numbers from now on.
 static int refuse_damaged_chain(const char* why) {
-    message_box("Free card list damaged (%s) - it is cleared", why);
+    tell("Free card list damaged (%s) - it is cleared", why);
     card_file_write_word(CRD_FREE_CHAIN_AT, 0);
     free_chain_sound_head = 0;
     return 0;
@@ -95,11 +95,11 @@ int card_number_new() {
     }
     if (highest_number < CARD_LIMIT) {
         if (highest_number > CARD_WARNING)
-            message_box("Warning! only room for %d cards in file", CARD_LIMIT - highest_number);
+            tell("Warning! only room for %d cards in file", CARD_LIMIT - highest_number);
         highest_number++;
         return highest_number;
     }
-    message_box("FILE IS FULL");
+    tell("FILE IS FULL");
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -49,7 +49,7 @@ bool card_write_allowed(const DeskEntry* entry) {
 int card_write(DeskEntry* entry) {
     if (entry == nullptr || entry->card.bytes == nullptr || card_file_handle < 0) return 0;
     if (!card_write_allowed(entry)) {
-        message_box("Card # %d is damaged - not saved", card_number(&entry->card));
+        tell("Card # %d is damaged - not saved", card_number(&entry->card));
         return 0;
     }
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -80,7 +80,7 @@ int data_file_create(const char* name) {
     if (handle < 0) return 0;
     if (fs_lock_exclusive(handle) != 0) {
         guarded_close(handle);
-        message_box("%s is in use by another program - not opened", data_file_name);
+        tell("%s is in use by another program - not opened", data_file_name);
         return 0;
     }
 

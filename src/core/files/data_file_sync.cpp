@@ -5,7 +5,7 @@
 
 #include "files/files.h"
 
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -16,7 +16,7 @@ namespace kinfolio {
 int data_file_sync() {
     if (card_file_handle < 0) return 0;
     if (guarded_sync(card_file_handle) != 0) {
-        message_box("Card file not saved to disk - %s", fs_error_text(fs_last_error()));
+        tell("Card file not saved to disk - %s", fs_error_text(fs_last_error()));
         return 0;
     }
     int status = db_checkpoint(key_index, update_stamp);

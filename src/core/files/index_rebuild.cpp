@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -136,12 +136,12 @@ void index_rebuild(uint32_t stamp) {
     }
     if (file_is_empty_notice()) return;
 
-    wait_box(2, "rebuilding index");
+    asker().work_begins("rebuilding index");
     key_index.db_errors_quiet = true;
     status = build_at_once();
     key_index.db_errors_quiet = false;
     if (status == DB_OK) {
-        wait_box(0);
+        asker().work_done();
         return;
     }
     // One by one: every name is inserted even after a failure (only the inserts
@@ -159,10 +159,10 @@ void index_rebuild(uint32_t stamp) {
         failed += insert_name_keys(key_index, name, number, &first_error);
         key_index.db_errors_quiet = false;
     });
-    wait_box(0);
+    asker().work_done();
     if (failed > 0) {
         if (first_error < 0) db_error(key_index, first_error);
-        message_box(" INDEX FULL");
+        tell(" INDEX FULL");
     }
 }
 
