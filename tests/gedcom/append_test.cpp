@@ -5,6 +5,7 @@
 // a pair that is open in a program, or missing, is refused untouched.
 #include "gedcom_fixture.h"
 
+#include "kinship/kinship.h"
 #include "platform/platform.h"
 
 namespace {
@@ -63,6 +64,25 @@ TEST_F(AppendTest, APairInUseOrMissingIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(contains(run.err, "NONE.CRD does not exist")) << run.err;
     run = kinged("import " + shell_quote(old_family("old_second.ged")) + " OLD --append --max 3");
     EXPECT_EQ(run.code, 2);
+}
+
+TEST_F(AppendTest, TheNotADuplicateMarkStaysOutOfTheExport) {
+    ASSERT_EQ(kinged("import " + shell_quote(old_family("old_family.ged")) + " OLD").code, 0);
+    int result = 0;
+    FlowResult r = open_pair("OLD", {}, &result);
+    ASSERT_EQ(result, 1) << r.screen;
+    for (auto [card, other] : {std::pair{2, 14}, std::pair{14, 2}}) {
+        DeskEntry* entry = desk_take(card);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(card_set_comments(entry, comments_with_not_duplicate(card_comments(&entry->card), other)));
+        card_mark_changed(entry);
+    }
+    ASSERT_EQ(file_quietly(), 1);
+    close_pair();
+    KingedRun run = kinged("export OLD -");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(contains(run.out, "duplicate")) << run.out;
+    EXPECT_EQ(run.err, "");
 }
 
 } // namespace

@@ -82,13 +82,14 @@ TEST(Duplicates, TheListIsHighestFirstAndCanBeLimitedToTheCardsAdded) {
     EXPECT_TRUE(find_duplicates({}).empty());
 }
 
-TEST(NotDuplicateMarks, OnlyTheProgramsOwnLinesCount) {
-    EXPECT_EQ(not_duplicate_marks("Born at sea.\n@kinfolio: not-duplicate 0012\n@kinfolio: not-duplicate 7\n"
-                                  "not-duplicate 0003\n@kinfolio: not-duplicate x\n@kinfolio: not-duplicate 9999"),
+TEST(NotDuplicateMarks, OnlyTheKeptLineCounts) {
+    EXPECT_EQ(not_duplicate_marks("Born at sea.\nNot a duplicate of: 0012\nNot a duplicate of: 7\n"
+                                  "He was not a duplicate of: 0003\nNot a duplicate of: x\nNot a duplicate of: 9999\n"
+                                  "Not a duplicate of:  0004"),
               (std::vector<uint16_t>{12, 7}));
-    EXPECT_EQ(comments_with_not_duplicate("Born at sea.", 12), "Born at sea.\n@kinfolio: not-duplicate 0012");
-    EXPECT_EQ(comments_with_not_duplicate("@kinfolio: not-duplicate 0012", 12), "@kinfolio: not-duplicate 0012");
-    EXPECT_EQ(comments_with_not_duplicate("", 5), "@kinfolio: not-duplicate 0005");
+    EXPECT_EQ(comments_with_not_duplicate("Born at sea.", 12), "Born at sea.\nNot a duplicate of: 0012");
+    EXPECT_EQ(comments_with_not_duplicate("Not a duplicate of: 0012", 12), "Not a duplicate of: 0012");
+    EXPECT_EQ(comments_with_not_duplicate("", 5), "Not a duplicate of: 0005");
 }
 
 } // namespace

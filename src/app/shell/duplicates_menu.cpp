@@ -9,6 +9,7 @@
 
 #include "cards/cards.h"
 #include "files/files.h"
+#include "file_dialogs/file_dialogs.h"
 #include "form/form.h"
 #include "kinship/kinship.h"
 #include "links/links.h"

@@ -148,6 +148,7 @@ std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid)
 //   Source (EVENT)          a citation of an event of the card
 //   Relation to NAME        a parent relation as the file gave it
 //   EVENT date as given / EVENT place as given / EVENT coordinates
+//   Not a duplicate of      the duplicate search's mark (a card number); never exported
 // A line wider than the editor goes on in lines beginning with two blanks.
 
 struct KeptLine {

@@ -17,7 +17,6 @@
 #include "files/files.h"
 #include "kinship/kinship.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -114,8 +113,6 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
         return GEDCOM_ERROR;
     }
 
-    vconsole_clear_keys();
-    vconsole_push_keys(std::vector<int>(size_t(CARD_LIMIT), KEY_ENTER)); // notices and near-full warnings
     quiet_filing = true;
     snprintf(data_file_name, sizeof data_file_name, "%s", name.c_str());
     if (!data_file_open(data_file_name)) {

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 #include <map>
 
 namespace kinfolio {
@@ -39,18 +40,75 @@ bool event_matches(const EventQuery& query, uint32_t date, const char* place) {
     return contains_text(place, query.place) && year_in_range(query, date);
 }
 
-// The program's own comment lines that keep a full place text: "@kinfolio:"
-// lines, matched by the place text alone (they hold no date of their own).
-bool comment_places_match(const EventQuery& query, const char* comments) {
-    if (query.place.empty() || comments == nullptr) return false;
-    const size_t prefix = strlen(KINFOLIO_COMMENT_PREFIX);
+// The comment lines that keep an event's whole place when the card's field
+// holds only its start: "Birth place as given: Upper Millbrook, Avalon
+// County", continued in lines that begin with two blanks.
+struct KeptPlace {
+    std::string event; // the event's word: "Birth", "Marriage", "Christening" ...
+    std::string place;
+};
+
+std::vector<KeptPlace> kept_places(const char* comments) {
+    static const char HEAD_END[] = " place as given: ";
+    std::vector<KeptPlace> found;
+    if (comments == nullptr) return found;
+    std::vector<std::string> lines;
     for (const char* line = comments; *line;) {
         const char* end = strchr(line, '\n');
-        size_t length = end ? size_t(end - line) : strlen(line);
-        if (length >= prefix && strncmp(line, KINFOLIO_COMMENT_PREFIX, prefix) == 0 &&
-            contains_text(std::string(line, length).c_str(), query.place))
-            return true;
-        line += length + (end ? 1 : 0);
+        lines.emplace_back(line, end ? size_t(end - line) : strlen(line));
+        line += lines.back().size() + (end ? 1 : 0);
+    }
+    for (size_t i = 0; i < lines.size(); i++) {
+        size_t at = lines[i].find(HEAD_END);
+        if (at == std::string::npos || at == 0 || lines[i].find(':') < at) continue;
+        KeptPlace kept{lines[i].substr(0, at), lines[i].substr(at + strlen(HEAD_END))};
+        while (i + 1 < lines.size() && lines[i + 1].compare(0, 2, "  ") == 0) kept.place += lines[++i].substr(2);
+        found.push_back(kept);
+    }
+    return found;
+}
+
+// The event of the file's table a kept line's word names: birth, death and
+// marriage by their roles, the others by the first three letters of their
+// label ("Chrstn" for "Christening"). -1 when none does.
+int event_of_word(const std::string& word) {
+    if (strcasecmp(word.c_str(), "Birth") == 0) return birth_event;
+    if (strcasecmp(word.c_str(), "Death") == 0) return death_event;
+    if (strcasecmp(word.c_str(), "Marriage") == 0) return marriage_event;
+    int n = event_count(&event_table);
+    for (int i = 0; i < n && i < EVENT_DEF_LIMIT; i++) {
+        if (event_table.defs[i].type == EVENT_TEXT || i == birth_event || i == death_event || i == marriage_event)
+            continue;
+        if (word.size() >= 3 && strncasecmp(event_table.defs[i].label, word.c_str(), 3) == 0) return i;
+    }
+    return -1;
+}
+
+// The dates of event i on the card (a marriage has one in each spouse link).
+std::vector<uint32_t> event_dates(const CardRecord* card, int i) {
+    std::vector<uint32_t> dates;
+    if (i < 0) return dates;
+    if (i == marriage_event) {
+        SpouseLink link;
+        for (int s = 0; s < card_spouse_count(card) && spouse_link_read(card, s, &link); s++)
+            dates.push_back(link.marriage_date);
+        return dates;
+    }
+    const uint8_t* data = event_data(card, i);
+    if (data != nullptr) dates.push_back(card_le32(data));
+    return dates;
+}
+
+// A kept whole place against the query, with the date of its event.
+bool kept_places_match(const CardRecord* card, const EventQuery& query) {
+    if (query.place.empty()) return false;
+    for (const KeptPlace& kept : kept_places(card_comments(card))) {
+        if (!contains_text(kept.place.c_str(), query.place)) continue;
+        int event = event_of_word(kept.event);
+        if (query.event >= 0 && event != query.event) continue;
+        if (query.from_year == 0 && query.to_year == 0) return true;
+        for (uint32_t date : event_dates(card, event))
+            if (year_in_range(query, date)) return true;
     }
     return false;
 }
@@ -80,9 +138,8 @@ bool card_matches_events(const CardRecord* card, const EventQuery& query) {
         place[DATE_EVENT_SIZE - 4] = 0;
         if (event_matches(query, card_le32(data), place)) return true;
     }
-    // A place text kept whole in the comments counts when no year is asked.
-    return query.from_year == 0 && query.to_year == 0 && query.event < 0 &&
-           comment_places_match(query, card_comments(card));
+    // A place kept whole in the comments counts as the place of its event.
+    return kept_places_match(card, query);
 }
 
 std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanProgress& progress, int* failed) {

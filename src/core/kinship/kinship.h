@@ -153,8 +153,9 @@ using ScanProgress = std::function<void(int done, int total)>;
 
 // True when one of the card's date events (the marriage in each spouse link,
 // birth, death, the event block's date events) has a place containing the
-// text and a year in the range. With a place alone and every event, the
-// program's own "@kinfolio:" comment lines (full place texts) count too.
+// text and a year in the range. A whole place kept in the comments ("Birth
+// place as given: ...", the import's line for a place longer than the card's
+// field) counts as the place of its event.
 bool card_matches_events(const CardRecord* card, const EventQuery& query);
 // Every main card of the open file that matches, in number order, reading
 // each record of the card file once. *failed counts records that could not
@@ -204,12 +205,12 @@ std::vector<DuplicateFacts> duplicate_facts_of_file();
 // ---------------------------------------------------------------------------
 // not_duplicate_marks.cpp: the comment line that says two cards are not one.
 //
-// A card's comments may hold lines of the program's own, each beginning
-// "@kinfolio:". The mark is the line "@kinfolio: not-duplicate NNNN" with the
-// other card's number; it is kept on both cards, and GEDCOM export leaves such
-// lines out.
+// The mark is a kept line of the comments' grammar (HEAD ": " VALUE, the
+// import's kept lines): "Not a duplicate of: 0012", with the other card's
+// number, on both cards. GEDCOM export leaves it out: the number means
+// something in this file only.
 
-constexpr char KINFOLIO_COMMENT_PREFIX[] = "@kinfolio:";
+constexpr char NOT_DUPLICATE_HEAD[] = "Not a duplicate of";
 
 // The card numbers the comments mark as not the same person.
 std::vector<uint16_t> not_duplicate_marks(const char* comments);

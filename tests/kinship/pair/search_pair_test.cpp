@@ -63,7 +63,8 @@ TEST_F(KinshipSearchTest, EventsMatchByPlaceYearsAndKindReadingEachCardWhole) {
     strcpy(link.marriage_place, "St Ida, Millbrook");
     ASSERT_EQ(spouse_link_write(&carl->card, 0, &link), 1);
     DeskEntry* eli = add_card({"Lund,Eli"});
-    set_comments(eli, "Moved to Millbrook as a boy.\n@kinfolio: place of birth Upper Millbrook, Avalon County");
+    set_birth(eli, 1860, "Upper Millbrook, Avalon");
+    set_comments(eli, "Moved to Ferndale as a boy.\nBirth place as given: Upper Millbrook, Avalon County,\n  Old Kingdom");
     int a = card_number(&anna->card), c = card_number(&carl->card), d = card_number(&dora->card),
         e = card_number(&eli->card);
     ASSERT_GT(card_entry_expansion_count(carl), 0);
@@ -74,12 +75,16 @@ TEST_F(KinshipSearchTest, EventsMatchByPlaceYearsAndKindReadingEachCardWhole) {
         EventQuery query;
         std::vector<int> cards;
     } cases[] = {
-        {{"millbrook", 0, 0, -1}, {a, c, e}},      // a birth, a marriage place, a full place in the comments
-        {{"MILLBROOK", 1849, 1860, -1}, {a}},      // the comment line has no year
+        {{"millbrook", 0, 0, -1}, {a, c, e}},      // a birth, a marriage place, a whole place kept
+        {{"MILLBROOK", 1849, 1855, -1}, {a}},      // in any case, in the range
+        {{"Old Kingdom", 1860, 1860, -1}, {e}},    // the kept place, continued, with its event's year
+        {{"Old Kingdom", 1861, 0, -1}, {}},
+        {{"Ferndale", 0, 0, -1}, {c}},             // free text of the comments does not count
         {{"", 1889, 1890, -1}, {c}},               // only the marriage falls in the range (Dora's half is empty)
         {{"", 1870, 0, -1}, {c, d}},               // from a year on
         {{"", 0, 1849, -1}, {c}},                  // up to a year
-        {{"Millbrook", 0, 0, birth_event}, {a}},   // one kind of event
+        {{"Kingdom", 0, 0, birth_event}, {e}},
+        {{"Millbrook", 0, 0, birth_event}, {a, e}}, // one kind of event
         {{"Millbrook", 0, 0, marriage_event}, {c}},
         {{"Avalon", 0, 0, death_event}, {}},
         {{"Nowhere", 0, 0, -1}, {}},
