@@ -268,6 +268,10 @@ long fs_write_at(int handle, const void* buffer, size_t n, long position);
 // reaches it) before it returns. 0, or -1 with the error for fs_last_error; an
 // I/O error goes to the critical-error handler first. A fault of kind FS_OP_SYNC.
 int fs_sync(int handle);
+// Makes the entries of the directory holding `file_path` durable (a file made
+// or removed there); counts as a sync call (faults of kind FS_OP_SYNC, kill
+// points). 0, or -1 with the error for fs_last_error.
+int fs_sync_directory(const char* file_path);
 // Fuzz targets, which try the logic and not the disk: with false, fs_sync still
 // counts its call (faults, kill points) but does not wait for the disk.
 void fs_set_sync_to_disk(bool on);
