@@ -24,6 +24,7 @@
 #include <ncursesw/term.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cwchar>
 #include <poll.h>
@@ -343,8 +344,25 @@ static int after_escape() {
     return KEY_CODE_ESC;
 }
 
+// A look at the terminal costs system calls (the library's read, its signal
+// handling, the screen relayed) and a comparison of the whole screen. A caller
+// that asks again and again without waiting (the print channel asks before
+// every byte it prints) is told "no key" without a look until a millisecond
+// has passed since the last one: a key typed meanwhile, ESC among them, is
+// seen at most that much later. The clock is read without a system call.
+constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
+static std::chrono::steady_clock::time_point last_look;
+
+static bool look_due() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_look < LOOK_INTERVAL) return false;
+    last_look = now;
+    return true;
+}
+
 int terminal_console_poll_key() {
     if (!terminal_state.open) return 0;
+    if (queued_count == 0 && held_byte < 0 && !look_due()) return 0;
     for (;;) {
         resize_if_pending();
         TerminalInput input = read_input();
@@ -393,10 +411,11 @@ static bool input_unreadable() {
 
 void terminal_console_wait_key() {
     if (!terminal_state.open || queued_count > 0 || held_byte >= 0 || platform_quit_requested()) return;
-    // Whatever the library already holds counts as waiting.
+    // Whatever the library already holds counts as waiting. It goes before
+    // what reading it may have queued (the key after a broken character).
     TerminalInput input = read_input();
     if (input.present) {
-        queue_input(input, false);
+        queue_input(input, true);
         return;
     }
     if (input_unreadable()) {

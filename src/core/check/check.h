@@ -9,8 +9,9 @@
 // directory, so that nothing the engine does (page zero, markers) reaches the
 // user's files. Cards are read record by record into buffers of
 // its own; the program's card code (card_get, the link checker) is used only on
-// cards already found sound, so that it has nothing to tell the user. A message
-// box met all the same ends the check with exit code 2 and the box's text.
+// cards already found sound, so that it has nothing to tell the user. A notice
+// or a question met all the same ends the check with exit code 2 and its text
+// on standard error.
 //
 // Exit codes: 0 the pair is sound, 1 problems were found (after --repair: some
 // remain), 2 the pair could not be read (missing, not a family file, header
