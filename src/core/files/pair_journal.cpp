@@ -54,6 +54,11 @@ int pair_journal_watch(bool fresh) {
 }
 
 int pair_journal_saved() {
+    if (journal_has_failed_write()) {
+        tell("A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
+             data_file_name);
+        return 0;
+    }
     if (journal_commit()) return 1;
     tell("Save journal of %s cannot be removed - %s", data_file_name, fs_error_text(fs_last_error()));
     return 0;
