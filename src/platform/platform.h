@@ -309,6 +309,8 @@ int fs_stream_putc(int ch, FsStream* stream);
 bool fs_stream_gets(char* buffer, int n, FsStream* stream);
 bool fs_stream_eof(FsStream* stream);
 int fs_stream_flush(FsStream* stream);
+// Writes out what the stream holds and makes the file durable (fs_sync): 0 or -1.
+int fs_stream_sync(FsStream* stream);
 
 struct FsStat {
     int64_t size;     // bytes

@@ -127,7 +127,7 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
                           std::to_string(numbers_free()) + "; nothing was added";
         return GEDCOM_REFUSED;
     }
-    std::vector<uint8_t> was_there(size_t(CARD_LIMIT) + 1, 0);
+    std::vector<uint8_t> was_there(size_t(std::max(highest_number, CARD_LIMIT)) + 1, 0);
     for (int n = 1; n <= highest_number; n++) {
         CardSummary summary;
         if (card_summary(n, &summary) == 1) was_there[size_t(n)] = 1;

@@ -6,6 +6,7 @@
 // it (its changes may not be filed yet).
 #include "kinship/kinship.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -148,7 +149,7 @@ std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanPr
     std::vector<uint8_t> record(CARD_RECORD_SIZE);
     std::map<int, std::vector<uint8_t>> kept;  // records of cards with expansions, by number
     std::vector<int> pending;                  // main cards with expansions, in file order
-    std::vector<uint8_t> matched(size_t(CARD_LIMIT) + 1, 0);
+    std::vector<uint8_t> matched(size_t(highest_number > 0 ? highest_number : 0) + 1, 0);
     for (int number = 1; number <= highest_number; number++) {
         if (progress && (number % 256 == 0 || number == highest_number)) progress(number, highest_number);
         DeskEntry* held = desk_find(number);
@@ -189,7 +190,7 @@ std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanPr
         CardRecord card{buffer.data(), uint16_t(buffer.size() - CARD_HEAD_SIZE)};
         if (card_matches_events(&card, query)) matched[size_t(number)] = 1;
     }
-    for (int number = 1; number <= highest_number && number <= CARD_LIMIT; number++)
+    for (int number = 1; number < int(matched.size()); number++)
         if (matched[size_t(number)]) found.push_back(uint16_t(number));
     return found;
 }
