@@ -180,6 +180,10 @@ bool append_old_bytes(int index, long first, long end) {
 // (only what lies below its saved size and is not there yet) and syncs it.
 bool keep_old_bytes(int index, long first, long end) {
     WatchedFile* file = &journal.files[index];
+    // Whole chunks around the range: a save then syncs the journal once for
+    // each chunk it touches, not once for each record or page it writes.
+    first -= first % JOURNAL_CHUNK;
+    end += (JOURNAL_CHUNK - end % JOURNAL_CHUNK) % JOURNAL_CHUNK;
     if (end > file->saved_size) end = file->saved_size;
     if (journal.handle < 0 && !begin_journal()) return false;
     if (first >= end) return true;

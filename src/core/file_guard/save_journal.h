@@ -58,6 +58,7 @@ constexpr char JOURNAL_EXTENSION[] = ".CRJ";
 constexpr int JOURNAL_HEADER_SIZE = 32;
 constexpr int JOURNAL_ENTRY_HEAD_SIZE = 16;
 constexpr uint32_t JOURNAL_RANGE_LIMIT = 1u << 20; // old bytes in one entry, at most
+constexpr long JOURNAL_CHUNK = 64 * 1024; // old bytes are kept in whole chunks of this size
 constexpr int JOURNAL_FILES = 2;
 constexpr int JOURNAL_IDENTITY_SIZE = 512;
 constexpr int JOURNAL_CARD_FILE = 0;

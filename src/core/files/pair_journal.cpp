@@ -32,7 +32,7 @@ int pair_journal_recover() {
         case JOURNAL_NONE:
         case JOURNAL_IGNORED: return 1;
         case JOURNAL_ROLLED_BACK:
-            tell("The last save of %s was not completed - the file is back as it was saved before",
+            tell("Last save of %s not completed - file put back as saved before",
                  data_file_name);
             return 1;
         case JOURNAL_FAILED: break;

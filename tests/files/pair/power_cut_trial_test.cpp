@@ -299,6 +299,31 @@ TEST_F(PowerCut, AFullDiskAtAnyWriteLeavesASoundPairWithTheLastCompletedSave) {
     }
 }
 
+// The program's own opening rolls a journal back before it reads the pair,
+// and says so once.
+TEST_F(PowerCut, TheNextOpeningPutsTheLastSaveBackAndSaysSo) {
+    build_base();
+    bool cut = false;
+    for (long k = 3; k < 60 && !cut; k++) {
+        restore_base();
+        ChildRun run = run_child([&] { fs_set_kill_point(k); }, false);
+        cut = run.killed && run.last_save == 0 && tmp.exists("FAM.CRJ") && tmp.read("FAM.CRD") != base.cards;
+    }
+    ASSERT_TRUE(cut) << "no kill left a journal over changed files";
+    std::vector<std::string> screens;
+    int opened = 0;
+    FlowResult r = run_flow_watching([&] { opened = data_file_open("FAM"); }, {KEY_ENTER}, &screens);
+    ASSERT_EQ(opened, 1) << r.screen;
+    pair_is_open = true;
+    EXPECT_EQ(r.keys_left, 0u) << r.screen;
+    EXPECT_TRUE(any_screen_shows(screens, "Last save of FAM not completed - file put back as saved before"))
+        << r.screen;
+    EXPECT_EQ(tmp.read("FAM.CRD"), base.cards);
+    EXPECT_EQ(tmp.read("FAM.KEY"), base.keys);
+    EXPECT_FALSE(tmp.exists("FAM.CRJ"));
+    forget_pair();
+}
+
 // The scenario of a disk that fills while a card is made: the index cannot
 // grow, the save is refused for room and given up, and the program is left
 // as usual. The pair is as at its last save, and sound.
