@@ -268,6 +268,10 @@ long fs_write_at(int handle, const void* buffer, size_t n, long position);
 // reaches it) before it returns. 0, or -1 with the error for fs_last_error; an
 // I/O error goes to the critical-error handler first. A fault of kind FS_OP_SYNC.
 int fs_sync(int handle);
+// Makes the entries of the directory holding `file_path` durable (a file made
+// or removed there); counts as a sync call (faults of kind FS_OP_SYNC, kill
+// points). 0, or -1 with the error for fs_last_error.
+int fs_sync_directory(const char* file_path);
 // Fuzz targets, which try the logic and not the disk: with false, fs_sync still
 // counts its call (faults, kill points) but does not wait for the disk.
 void fs_set_sync_to_disk(bool on);
@@ -358,6 +362,10 @@ int fs_remove_dir(const char* path);
 // only half the bytes asked (and no error). Faults fire once.
 enum FsOp { FS_OP_OPEN, FS_OP_CREATE, FS_OP_READ, FS_OP_WRITE, FS_OP_SEEK, FS_OP_CLOSE, FS_OP_SYNC };
 void fs_inject_fault(FsOp op, int nth, int error, bool short_io);
+// A disk that fills (tests): files may grow by `bytes` more in all, after which
+// a write that would grow one comes back short with ENOSPC, as on a full disk
+// (writing over bytes a file holds still works); -1 lifts the limit.
+void fs_set_space_limit(long bytes);
 void fs_clear_faults();
 
 // Crash trials: the nth write or sync call from now (1 = the next; 0 = never)
@@ -365,6 +373,14 @@ void fs_clear_faults();
 // power cut or a kill would. fs_write_count gives the write and sync calls
 // made so far, so that a trial can choose its kill points.
 void fs_set_kill_point(long nth);
+// Power-cut trials: the nth write or sync call from now ends the program with
+// SIGKILL as a power cut would, the disk torn as `how` says: the write only
+// begun (FS_TEAR_PREFIX: its first half), whole but for one sector in its
+// middle (FS_TEAR_SECTOR), or every write to a file since that file's last
+// sync lost (FS_TEAR_UNSYNCED). A tear at a sync call is a plain kill, or for
+// FS_TEAR_UNSYNCED the loss of the unsynced writes.
+enum FsTear { FS_TEAR_NONE, FS_TEAR_PREFIX, FS_TEAR_SECTOR, FS_TEAR_UNSYNCED };
+void fs_set_tear_point(long nth, FsTear how);
 long fs_write_count();
 
 // ---------------------------------------------------------------------------

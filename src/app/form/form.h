@@ -1,6 +1,7 @@
-// Dates and the card image: packed dates and their texts, today's date, the
-// card's screen and print image, and the editors of its fields (name, sex,
-// events) that the card form, the links and the search use.
+// Dates as the user types them and the card image: today's date, the date
+// entry, the card's screen and print image, and the editors of its fields
+// (name, sex, events) that the card form, the links and the search use. The
+// packed date and its text are the card record's (cards/cards.h).
 #pragma once
 
 #include <cstdint>

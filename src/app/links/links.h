@@ -1,6 +1,7 @@
-// Relationships: adding spouses, parents and children to a card with their
-// plausibility checks, the marriage dialogue, removing and repairing links, and
-// keeping the link lists in their fixed order.
+// The relationship dialogues: adding spouses, parents and children to a card
+// (the member's card, the questions of the plausibility checks), the marriage
+// dialogue, the names and relation a link shows, and deleting or altering a
+// link. The rules they apply to both cards are in link_rules/link_rules.h.
 //
 // Every relationship is held twice, once on each card: a SpouseLink on both
 // spouses' cards, a parent KinLink on the child's card and a child KinLink on the

@@ -272,7 +272,8 @@ public:
     bool abort_for_room() override;
     void room_freed() override;
     void insert_disk(const char* path, char drive, bool missing) override;
-    bool find_again(const char* full, char* dir, size_t dir_size, const char* name, const char* ext) override;
+    FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                         const char* ext) override;
 };
 
 // ---------------------------------------------------------------------------

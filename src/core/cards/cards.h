@@ -1,7 +1,7 @@
 // Cards and the desk: the card record with its byte layout, the per-file event
 // table and the event layout derived from it, the card file's records, header
 // words and number pool, the in-memory card with its expansion records, and the
-// desk and cache that hold cards.
+// desk and cache that hold cards; the packed date and its text; the report list.
 //
 // A card's bytes are the same in the card file and in memory: a 185-byte head
 // and a variable area of `capacity` bytes (320 in the main record, 498 more for
