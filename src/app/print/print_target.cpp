@@ -118,6 +118,7 @@ static FsStream* open_print_file(bool pdf) {
 static PrintTarget ask_print_target();
 
 PrintTarget open_print_target() {
+    HelpTopicScope help("reports/PRINTING"); // every step of the dialogue
     show_top_line("", colours.top_line_attr);
     PrintTarget target = ask_print_target();
     show_bottom_line("", colours.bottom_line_attr);
