@@ -1,6 +1,7 @@
 // Importing GEDCOM files with the real kinged: what reaches the cards and the
 // links, what the report says, the round trips, and the files it refuses.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "gedcom_fixture.h"
@@ -230,6 +231,10 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
          "file refused: its 2100 persons need 2100 card records (with the expansion records of long cards), "
          "and a "
          "card file holds 2040; import the persons around one with --around XREF (and --max N)"},
+        {"a zero byte", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
+         "file refused: line 4 holds a zero byte (this is no GEDCOM text)"},
+        {"a line without end", "0 HEAD\n1 NOTE " + std::string(LINE_BYTES_LIMIT, 'x') + "\n0 TRLR\n", 1,
+         "file refused: line 2 is longer than 1048576 characters (this is no GEDCOM text)"},
     };
     for (const Case& c : cases) {
         tmp.write("in.ged", c.text);
@@ -247,6 +252,31 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         EXPECT_EQ(run.code, 2) << args;
         EXPECT_FALSE(run.err.empty()) << args;
     }
+}
+
+// An endless stream of zero bytes is refused at once, in little memory:
+// kinged runs with a time limit and an address space of 256 MB.
+TEST_F(ImportTest, AnEndlessStreamIsRefusedAtOnce) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(tmp.path().c_str()) != 0) _exit(127);
+        struct rlimit memory = {256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &memory);
+        alarm(20); // killed by the alarm when it is not done by then
+        int out = open(".zero.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl(KINGED_BINARY, "kinged", "import", "/dev/zero", "ZERO", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tmp.read(".zero.out"), "file refused: line 1 holds a zero byte (this is no GEDCOM text)\n");
+    EXPECT_FALSE(tmp.exists("ZERO.CRD"));
+    EXPECT_FALSE(tmp.exists("~ZERO.CRD"));
 }
 
 TEST_F(ImportTest, AroundTakesTheNearestPersonsUntilTheFileIsFull) {
