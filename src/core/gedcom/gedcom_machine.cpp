@@ -41,6 +41,7 @@ int gedcom_machine_open(std::string* message) {
         return 0;
     }
     vconsole_set_exhausted_hook(question_asked);
+    guarded_files_track(false); // no disk markers: the files stay where they are
     install_program_hooks(); // the lower layers' notices and fatal errors go where the program sends them
     screen_init();
     config_set_defaults(); // the current folder for the card and key files
