@@ -62,8 +62,14 @@ static bool check_bytes(LoadCheck* c, const uint8_t* p, size_t n, std::string* w
         }
     }
     if (c->unit == 1) {
-        for (; i < n; i++)
+        for (; i < n; i++) {
+            if (p[i] > '\r' && c->length < LINE_BYTES_LIMIT) { // the common case, at the speed of the copy
+                c->length++;
+                c->after_cr = false;
+                continue;
+            }
             if (!check_character(c, p[i], why)) return false;
+        }
         return true;
     }
     for (; i < n; i++) {
