@@ -26,8 +26,29 @@ static const char* const FILES_DESCRIPTION[] = {
     "   available for re-use by later cards.  Note: You",
     "   will not be permitted to delete a card if it is",
     "   \"linked\" to any other card",
+    "   F6 - Import GEDCOM       F7 - Export GEDCOM",
     "",
 };
+
+static GedcomEntries gedcom_entries = {nullptr, nullptr};
+
+void set_gedcom_entries(GedcomEntries entries) {
+    gedcom_entries = entries;
+}
+
+// F6 Import GEDCOM and F7 Export GEDCOM, where the program offers them.
+static void files_import_gedcom() {
+    if (gedcom_entries.import_file != nullptr)
+        gedcom_entries.import_file();
+    else
+        beep(ATTENTION_TONE);
+}
+static void files_export_gedcom() {
+    if (gedcom_entries.export_file != nullptr)
+        gedcom_entries.export_file();
+    else
+        beep(ATTENTION_TONE);
+}
 
 // The two ways of putting cards away, in the order they are offered.
 static const char* const PUT_AWAY_CHOICES[] = {"All Cards", "Select Specific Cards"};
@@ -124,6 +145,8 @@ static const MenuKey FILES_KEYS[] = {
     {KEY_F3, files_put_away},
     {KEY_F4, files_delete_card},
     {KEY_F5, files_get_new_file},
+    {KEY_F6, files_import_gedcom},
+    {KEY_F7, files_export_gedcom},
 };
 
 static const MenuFrame FILES_MENU = {

@@ -152,8 +152,16 @@ bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 // files_menu.cpp
 
 // The Files menu: F2 Save Changes, F3 Put Away Cards, F4 Delete a Card, F5 Get
-// New File. Returns 0.
+// New File, F6 Import GEDCOM, F7 Export GEDCOM. Returns 0.
 int files_menu();
+
+// The GEDCOM exchange sits above the program's layers: the program that has
+// it gives the Files menu its two entries (nullptr = the key does nothing).
+struct GedcomEntries {
+    void (*import_file)(); // F6 Import GEDCOM
+    void (*export_file)(); // F7 Export GEDCOM
+};
+void set_gedcom_entries(GedcomEntries entries);
 
 // ---------------------------------------------------------------------------
 // reports_menu.cpp

@@ -352,4 +352,13 @@ extern std::string gedcom_temp_stem;
 // is deleted and the disk markers of the open files go.
 void gedcom_abandon();
 
+// ---------------------------------------------------------------------------
+// gedcom_menu.cpp: the Files menu's GEDCOM entries in the program.
+
+// Import GEDCOM: a GEDCOM file chosen with the file picker into a new family
+// file, which is opened; the report shown and kept beside the GEDCOM file.
+void gedcom_menu_import();
+// Export GEDCOM: the open family file written as GEDCOM 5.5.1 or 7.0.
+void gedcom_menu_export();
+
 } // namespace kinfolio

@@ -191,7 +191,7 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, std::string* message) 
             "the cards took " + std::to_string(records) + " records, not " + std::to_string(plan->records);
         return 0;
     }
-    if (vconsole_keys_left() != 0) {
+    if (console_backend() == CONSOLE_VIRTUAL && vconsole_keys_left() != 0) {
         *message = "the program did not ask what was expected";
         return 0;
     }
