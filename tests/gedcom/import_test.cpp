@@ -275,14 +275,17 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
 }
 
 // An endless stream of zero bytes is refused at once, in little memory:
-// kinged runs with a time limit and an address space of 256 MB.
+// kinged runs with a time limit and an address space of 256 MB (but under
+// the address sanitizer).
 TEST_F(ImportTest, AnEndlessStreamIsRefusedAtOnce) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (chdir(tmp.path().c_str()) != 0) _exit(127);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow memory takes far more address space
         struct rlimit memory = {256u << 20, 256u << 20};
         setrlimit(RLIMIT_AS, &memory);
+#endif
         alarm(20); // killed by the alarm when it is not done by then
         int out = open(".zero.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
