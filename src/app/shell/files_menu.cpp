@@ -30,25 +30,6 @@ static const char* const FILES_DESCRIPTION[] = {
     "",
 };
 
-static GedcomEntries gedcom_entries = {nullptr, nullptr};
-
-void set_gedcom_entries(GedcomEntries entries) {
-    gedcom_entries = entries;
-}
-
-// F6 Import GEDCOM and F7 Export GEDCOM, where the program offers them.
-static void files_import_gedcom() {
-    if (gedcom_entries.import_file != nullptr)
-        gedcom_entries.import_file();
-    else
-        beep(ATTENTION_TONE);
-}
-static void files_export_gedcom() {
-    if (gedcom_entries.export_file != nullptr)
-        gedcom_entries.export_file();
-    else
-        beep(ATTENTION_TONE);
-}
 
 // The two ways of putting cards away, in the order they are offered.
 static const char* const PUT_AWAY_CHOICES[] = {"All Cards", "Select Specific Cards"};

@@ -1,10 +1,13 @@
-// Data files and configuration: the file picker and file search, the
-// configuration file, opening, creating and closing the data file pair, the
-// index rebuild, and saving and deleting cards.
+// Data files and configuration: finding files, the configuration file,
+// opening, creating and closing the data file pair, the index rebuild, filing,
+// saving and deleting cards, and the command-line options every program
+// answers. Nothing here draws: what the user is told or asked goes to the
+// asker (platform/asker.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "cards/cards.h"
 #include "file_guard/file_guard.h"
@@ -186,5 +189,29 @@ void close_data_file_pair();
 // When the open file has no cards: "File is Empty." in the current window, the
 // attention tone, a key, and true. Otherwise false.
 bool file_is_empty_notice();
+
+// ---------------------------------------------------------------------------
+// command_line.cpp: --help, --version and unknown options, for every program.
+
+constexpr int VERSION_MAJOR = 1; // the version of the programs
+constexpr int VERSION_MINOR = 7;
+
+enum CommandLineOption {
+    OPTION_NONE,    // no option: an ordinary argument, or none at all
+    OPTION_HELP,    // --help, -h
+    OPTION_VERSION, // --version, -V
+    OPTION_UNKNOWN  // any other argument that begins with "-" (a lone "-" is none)
+};
+
+// What the argument (nullptr = none) asks for.
+CommandLineOption command_line_option(const char* arg);
+
+// "<program> 1.07 (family file version 1.1)" and a line end.
+std::string version_line(const char* program);
+
+// Answers the option in arg: the usage text or the version line on standard
+// output (result 0), or for an unknown option one line on standard error
+// (result 2, the exit code for a usage error). -1 when arg is no option.
+int answer_command_line_option(const char* program, const char* arg, const char* usage);
 
 } // namespace kinfolio

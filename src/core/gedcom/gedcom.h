@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cards/cards.h"
-#include "form/form.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 
@@ -332,33 +332,28 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
 
 // The GEDCOM text of cards read from the open pair (the heart of the export,
 // for tests): every main card and its links.
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings);
+// With `unreadable` given, a card that could not be read or was read damaged
+// is left out and the first one's number goes into *unreadable (0 = none);
+// without it only a card that could not be read is left out.
+std::string gedcom_export_text(int version, const char* date_text, std::string* warnings,
+                               int* unreadable = nullptr);
 
 // ---------------------------------------------------------------------------
-// gedcom_machine.cpp: the program's machinery for a program without a screen.
+// gedcom_session.cpp: a run on the core alone.
+//
+// The tool installs the asker the core reports to (platform/asker.h): a
+// BatchAsker, whose questions end the run after gedcom_abandon.
 
-// Opens the virtual console and sets up the screen, the desk and the built-in
-// event table, with a hook that ends the run with exit code 2 (after
-// `cleanup`) should the program's code ask for a key no one will press.
-// 1, or 0 with *message.
-int gedcom_machine_open(std::string* message);
-// Called when the program's code waited for a key: set by the tool; it must
-// not return (gedcom_abandon first).
-extern void (*gedcom_on_question)(const char* screen);
+// Sets up what a run needs of the core: the built-in settings (the current
+// folder for the card and key files), the desk's tables and the built-in
+// event table; its files are opened without disk markers. 1, or 0 with
+// *message.
+int gedcom_start(std::string* message);
 // The temporary pair of an import being written ("" = none): gedcom_import
 // sets it while it writes.
 extern std::string gedcom_temp_stem;
 // Leaves a run that is ending half-way as if it never began: the temporary pair
 // is deleted and the disk markers of the open files go.
 void gedcom_abandon();
-
-// ---------------------------------------------------------------------------
-// gedcom_menu.cpp: the Files menu's GEDCOM entries in the program.
-
-// Import GEDCOM: a GEDCOM file chosen with the file picker into a new family
-// file, which is opened; the report shown and kept beside the GEDCOM file.
-void gedcom_menu_import();
-// Export GEDCOM: the open family file written as GEDCOM 5.5.1 or 7.0.
-void gedcom_menu_export();
 
 } // namespace kinfolio

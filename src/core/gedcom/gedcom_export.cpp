@@ -14,7 +14,6 @@
 #include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -786,7 +785,8 @@ static void put_records(Writer* w) {
     }
 }
 
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings) {
+std::string gedcom_export_text(int version, const char* date_text, std::string* warnings, int* unreadable) {
+    if (unreadable != nullptr) *unreadable = 0;
     Writer w;
     w.version = version;
     w.warnings = warnings;
@@ -796,7 +796,12 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         CardSummary summary;
         if (card_summary(n, &summary) != 1) continue;
         DeskEntry* entry = card_get(n);
-        if (entry == nullptr) continue;
+        char why[200];
+        bool damaged = entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
+        if (entry == nullptr || damaged) {
+            if (unreadable != nullptr && *unreadable == 0) *unreadable = n;
+            continue;
+        }
         ExportCard card;
         read_card(entry, &card);
         index_of[n] = int(cards.size());
@@ -868,9 +873,16 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char date_text[16];
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
-    std::string out = gedcom_export_text(version, date_text, warnings);
+    int unreadable = 0;
+    std::string out = gedcom_export_text(version, date_text, warnings, &unreadable);
+    // Nothing on the desk changed: the cards go, and the card file is closed unwritten.
     desk_clear();
     check_close_card_file(&check);
+    // A card left out would be a person lost from the export: nothing is written.
+    if (unreadable != 0) {
+        *message = "card " + std::to_string(unreadable) + " could not be read whole; nothing was written";
+        return GEDCOM_ERROR;
+    }
     if (strcmp(path, "-") == 0 && text != nullptr) {
         *text = out;
         return GEDCOM_DONE;

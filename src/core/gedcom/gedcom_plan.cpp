@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "cards/cards.h"
-#include "links/links.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 

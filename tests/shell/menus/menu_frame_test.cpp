@@ -118,7 +118,7 @@ TEST_F(MenuFrameTest, EachMenuShowsItsWindowDescriptionTitleAndLines) {
 TEST_F(MenuFrameTest, UnknownAndNotYetAvailableKeysSoundTheToneAndTheMenuStays) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
-        std::vector<int> keys = {'x', KEY_F6, KEY_ENTER};
+        std::vector<int> keys = {'x', KEY_F8, KEY_ENTER};
         keys.insert(keys.end(), menu.refused_action_keys.begin(), menu.refused_action_keys.end());
         int result = -1;
         FlowResult r = run_flow([&] { result = menu.run(); }, keys);

@@ -4,17 +4,17 @@
 // saved and closed first (the exchange reads and writes pairs by name, as
 // kinged does) and opened again after. Each shows its report in the window,
 // a page at a time, and keeps it beside the GEDCOM file as FILE.ged.txt.
-#include "gedcom/gedcom.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "cards/cards.h"
 #include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
+#include "gedcom/gedcom.h"
 #include "platform/asker.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "shell/shell.h"
 
 namespace kinfolio {
 
@@ -108,7 +108,7 @@ static void in_data_directory(Work work) {
     if (moved) fs_change_dir(here);
 }
 
-void gedcom_menu_import() {
+void files_import_gedcom() {
     set_window_title("Import GEDCOM", colours.top_line_attr);
     clear_window();
     char dir[DIRECTORY_SIZE];
@@ -151,7 +151,7 @@ void gedcom_menu_import() {
     if (data_file_name[0] != '\0') data_file_ensure_open(data_file_name);
 }
 
-void gedcom_menu_export() {
+void files_export_gedcom() {
     set_window_title("Export GEDCOM", colours.top_line_attr);
     clear_window();
     if (!pair_is_open) {
