@@ -52,8 +52,8 @@ TEST_F(ImportE2eTest, TheProgramOpensTheImportedFamilyWithItsLinksAndCharts) {
     check_pair("FAM");
 }
 
-// The Files menu's GEDCOM entries: F6 picks a GEDCOM file, names the new
-// family file, shows the report and opens the new file; F7 writes it out
+// The Files menu's GEDCOM entries: F7 picks a GEDCOM file, names the new
+// family file, shows the report and opens the new file; F8 writes it out
 // again in the version chosen. Both keep their report beside the GEDCOM file.
 TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
     import_sample("family.ged", "FAM");
@@ -61,8 +61,8 @@ TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
     Tmux tmux;
     ASSERT_TRUE(e2e_start(tmux, tmp, "FAM"));
     ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
-    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F6 - Import GEDCOM       F7 - Export GEDCOM"));
-    ASSERT_TRUE(e2e_press(tmux, {"F6"}, "Path: Present Directory")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F7 - Import GEDCOM       F8 - Export GEDCOM"));
+    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Path: Present Directory")) << tmux.capture();
     EXPECT_TRUE(contains(tmux.capture(), "│research ")) << tmux.capture(); // the picker shows 8 characters
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Name of the new family file")) << tmux.capture();
     ASSERT_TRUE(e2e_type(tmux, "FENWICK", {"Enter"}, "a DEAT N (the event did not happen: none made)"))
@@ -72,7 +72,7 @@ TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FENWICK")) << tmux.capture();
     EXPECT_TRUE(contains(tmp.read("researcher.ged.txt"), "5 persons, 2 families imported, 1 items not kept\n"));
 
-    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Write the GEDCOM file")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"F8"}, "Write the GEDCOM file")) << tmux.capture();
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "2 - GEDCOM 7.0")) << tmux.capture();
     ASSERT_TRUE(e2e_press(tmux, {"Down", "Enter"}, "The family file FENWICK is written to FENWICK.ged"))
         << tmux.capture();
