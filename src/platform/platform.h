@@ -323,6 +323,9 @@ struct FsStat {
 bool fs_stat(const char* path, FsStat* out);
 bool fs_handle_stat(int handle, FsStat* out);
 bool fs_exists(const char* path);
+// True when the directory ("" = the current one; a drive prefix resolved)
+// exists and new files can be made in it.
+bool fs_directory_writable(const char* directory);
 int fs_remove(const char* path); // 0 or -1
 int fs_rename(const char* from, const char* to);
 
