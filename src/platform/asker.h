@@ -34,6 +34,13 @@ constexpr char DISK_CHANGED_TEXT[] = "Put the SAME DISK as before with %s in Dri
 // A file not where it was looked for.
 constexpr char FIND_AGAIN_QUESTION[] = "Can't find %s\ntry a different path? "; // the full name
 
+// What the user chose for a file that was not found.
+enum FindAgain {
+    FIND_GIVE_UP,    // look no further
+    FIND_OTHER_DISK, // another disk is in: look in the same directory again
+    FIND_TYPED_PATH, // a directory was typed into dir: look there
+};
+
 class Asker {
 public:
     virtual ~Asker() = default;
@@ -69,11 +76,11 @@ public:
     // call looks again once this returns.
     virtual void insert_disk(const char* path, char drive, bool missing) = 0;
 
-    // The file `full` (dir + name + ext) was not found. The user may give
-    // another directory (written into dir, of dir_size bytes) or put in another
-    // disk: true to look again, false to give up.
-    virtual bool find_again(const char* full, char* dir, size_t dir_size, const char* name,
-                            const char* ext) = 0;
+    // The file `full` (dir + name + ext) was not found. The user may type
+    // another directory (written into dir, of dir_size bytes), put in another
+    // disk, or give up.
+    virtual FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                                 const char* ext) = 0;
 };
 
 // Drops every notice and answers every question No (gives up): for a program
@@ -93,7 +100,9 @@ public:
     bool abort_for_room() override { return false; }
     void room_freed() override {}
     void insert_disk(const char*, char, bool) override {}
-    bool find_again(const char*, char*, size_t, const char*, const char*) override { return false; }
+    FindAgain find_again(const char*, char*, size_t, const char*, const char*) override {
+        return FIND_GIVE_UP;
+    }
 };
 
 // The asker of a tool without a screen. A notice is one line on standard
@@ -119,7 +128,8 @@ public:
     bool abort_for_room() override;
     void room_freed() override {}
     void insert_disk(const char* path, char drive, bool missing) override;
-    bool find_again(const char* full, char* dir, size_t dir_size, const char* name, const char* ext) override;
+    FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                         const char* ext) override;
 
     // Ends the tool at a question whose text is `text`. Never returns.
     [[noreturn]] void stop(const char* text);
@@ -136,7 +146,20 @@ private:
 void set_asker(Asker* asker);
 Asker& asker();
 
-// Formats a notice (at most 249 bytes) and gives it to the asker in use.
+// An asker installed for the length of a scope; the one before comes back at
+// its end.
+class ScopedAsker {
+public:
+    explicit ScopedAsker(Asker& given) : before_(&asker()) { set_asker(&given); }
+    ~ScopedAsker() { set_asker(before_); }
+    ScopedAsker(const ScopedAsker&) = delete;
+    ScopedAsker& operator=(const ScopedAsker&) = delete;
+
+private:
+    Asker* before_;
+};
+
+// Formats a notice (at most 1023 bytes) and gives it to the asker in use.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace kinfolio

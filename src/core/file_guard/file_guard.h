@@ -47,6 +47,9 @@ struct OpenFileEntry {
 int guarded_tracked_count();
 const OpenFileEntry* guarded_tracked_file(int i);
 
+// A program that never changes disks (kinged) opens its files untracked:
+// no markers. On from the start.
+void guarded_files_track(bool on);
 int guarded_open(const char* path);           // existing file, read/write, binary
 int guarded_open_read_only(const char* path); // existing file, reading only
 // The permission of guarded_create: an ordinary file the user may read and write.
@@ -77,7 +80,8 @@ int guarded_stream_close(FsStream* stream); // 0 or -1; the marker goes in any c
 bool is_marker_file(const char* name);
 
 // Forgets every tracked file and the last verification, deleting their markers
-// (tests, between cases; the files themselves are not closed).
+// and the save journal of a watched pair (tests, between cases; the files
+// themselves are not closed).
 void guarded_files_reset();
 
 // A disk call failed for good (the user chose to lose the changes, or a disk

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "file_guard/save_journal.h"
 #include "platform/asker.h"
 #include "platform/hooks.h"
 #include "storage/storage.h"
@@ -105,6 +106,8 @@ int data_file_open(FamilyFile& ff, const char* name) {
             snprintf(text, sizeof text, "%s cannot be locked - not opened", ff.data_file_name);
         return open_failed(ff, &kept_table, text);
     }
+    // A save that did not complete is undone before the file is read.
+    if (!pair_journal_recover(ff)) return open_failed(ff, &kept_table, nullptr);
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -152,15 +155,15 @@ int data_file_open(FamilyFile& ff, const char* name) {
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
-        if (index_check_entries(ff, nullptr, 0) != DB_KEY_FILE) return 1;
+        if (index_check_entries(ff, nullptr, 0) != DB_KEY_FILE) return pair_journal_watch(ff, false);
         db_close(ff.key_index, stamp);
         index_rebuild(ff, ff.update_stamp);
         tell("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
-        return 1;
+        return pair_journal_watch(ff, false);
     }
     if (status == 0) db_close(ff.key_index, stamp);
     index_rebuild(ff, ff.update_stamp);
-    return 1;
+    return pair_journal_watch(ff, false);
 }
 
 void data_file_abort(FamilyFile& ff, const char* message) {
@@ -194,6 +197,10 @@ void data_file_close(FamilyFile& ff) {
         if (guarded_seek(ff.card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
             guarded_write(ff.card_file_handle, stamp, 4);
         guarded_sync(ff.card_file_handle);
+    } else {
+        // The pair on disk is no completed save: closing it puts it back as it
+        // was at its last save (file_guard/save_journal.h).
+        journal_mark_unsaved();
     }
     guarded_close(ff.card_file_handle);
     ff.card_file_handle = -1;

@@ -100,7 +100,7 @@ int data_file_create(FamilyFile& ff, const char* name) {
         dict_read(ff.key_index, handle, ff.data_file_name, index_directory, nullptr) != 0)
         data_file_abort(ff, "Initializing Index File - Premature End of file");
     index_rebuild(ff, ff.update_stamp);
-    return 1;
+    return pair_journal_watch(ff, true);
 }
 
 } // namespace kinfolio

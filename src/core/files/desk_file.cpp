@@ -20,8 +20,10 @@ void close_data_file_pair(FamilyFile& ff) {
     // user would not clear) the cards must not be thrown away with the desk.
     if (desk_has_changes(ff) && !file_cards(ff)) return;
     ff.update_stamp++;
-    data_file_close(ff);
+    // The index is stamped first and the card file last, whose close ends the
+    // pair's save journal (files/pair_journal.cpp).
     db_close(ff.key_index, ff.update_stamp);
+    data_file_close(ff);
     desk_clear(ff);
     ff.pair_is_open = false;
     ff.data_file_name[0] = 0;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cards/cards.h"
@@ -41,6 +42,7 @@ struct GedcomReport {
     std::vector<GedcomReportEntry> entries; // in the order first seen
     std::vector<std::string> notes;         // lines said once, before the entries
     std::string closing;                    // the last line ("" = none)
+    std::unordered_map<std::string, size_t> index; // kind (and whether kept) -> entry
 };
 
 // Counts one more item of `kind` at `line` (0 when it has none).
@@ -148,6 +150,7 @@ std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid)
 //   Source (EVENT)          a citation of an event of the card
 //   Relation to NAME        a parent relation as the file gave it
 //   EVENT date as given / EVENT place as given / EVENT coordinates
+//   Not a duplicate of      the duplicate search's mark (a card number); never exported
 // A line wider than the editor goes on in lines beginning with two blanks.
 
 struct KeptLine {
@@ -282,6 +285,7 @@ struct ImportOptions {
     std::string like;        // a pair whose event table the new one takes ("" = built-in)
     std::string around;      // xref to start from ("" = the whole file)
     int max_persons;         // --max (0 = as many as fit)
+    bool append = false;     // --append: add the persons to the existing pair
 };
 
 // Exit codes of the import and the export.
@@ -293,7 +297,22 @@ constexpr int GEDCOM_ERROR = 2;   // a usage or file error
 // existing one; under temporary names until complete). The report holds what
 // was not kept and, on refusal, why. *message: a one-line error for exit 2.
 int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
-// Reads a GEDCOM file into records (decoded and parsed). 1, or 0 with *message.
+// ---------------------------------------------------------------------------
+// gedcom_append.cpp: a GEDCOM file's persons added to an existing pair.
+
+// Adds every person of the file to the pair NAME (which must exist and not be
+// open in a program), after keeping NAME.CR~ and NAME.KE~. The report's
+// closing line counts the cards added and lists those that look like cards
+// already there. Codes as gedcom_import.
+int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
+
+// What a file may hold before it is refused as no GEDCOM text.
+constexpr size_t LINE_BYTES_LIMIT = 1 << 20;    // characters of one line
+constexpr size_t FILE_BYTES_LIMIT = 256u << 20; // bytes of the file
+// Reads a GEDCOM file into records (decoded and parsed). 1; 0 with *message
+// when the file cannot be read; -1 with *message (why, with the line) when it
+// is refused: a zero byte, a line longer than LINE_BYTES_LIMIT, more than
+// FILE_BYTES_LIMIT bytes.
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message);
 // The persons of a file, one line each: xref, name, birth year.
 std::string gedcom_list(const GedcomFile* file);
@@ -309,6 +328,11 @@ int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, std::s
 // Gives every planned card the number it will get (in order, each followed
 // by its expansion records) and the plan its record count.
 void plan_number_cards(FamilyFile& ff, ImportPlan* plan);
+// Fills a card on the desk from its plan (names, head texts, events, links to
+// the plan's card numbers, comments). 1, or 0 with *message (possibly empty
+// when the card had no room).
+int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
+                          std::string* message);
 // Reads the event table of the pair `stem` (its card file header). 1, or 0
 // with *message.
 int pair_event_table(const char* stem, EventTable* table, std::string* message);
@@ -338,7 +362,8 @@ std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_tex
 
 // Sets up what a run needs of the core: the built-in settings (the current
 // folder for the card and key files), the desk's tables and the built-in
-// event table. 1, or 0 with *message.
+// event table; its files are opened without disk markers. 1, or 0 with
+// *message.
 int gedcom_start(FamilyFile& ff, std::string* message);
 // Names the temporary pair of an import being written ("" = none), which
 // gedcom_abandon deletes: gedcom_import sets it while it writes.

@@ -5,12 +5,14 @@
 // are numbered in card order, so that the same pair always gives the same
 // file (apart from the header's date).
 #include "gedcom/gedcom.h"
+#include "kinship/kinship.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "cards/cards.h"
+#include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "storage/storage.h"
@@ -367,6 +369,8 @@ static void put_rest(Writer* w, ExportCard* card, const std::string& whose) {
     std::string note;
     for (size_t i = 0; i < card->items.size(); i++) {
         if (card->used[i]) continue;
+        // The duplicate search's mark names a card number of this file only.
+        if (card->items[i].kept && card->items[i].line.head == NOT_DUPLICATE_HEAD) continue;
         if (card->items[i].kept)
             *w->warnings += whose +
                             ": a comment line that no longer says what it kept (written as a NOTE): " +
@@ -859,12 +863,28 @@ int gedcom_export(FamilyFile& ff, const char* name, const char* path, int versio
         *message = crd + ": no such family file in the current folder";
         return GEDCOM_ERROR;
     }
-    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
-    if (!data_file_open(ff, ff.data_file_name)) {
-        *message = crd + " could not be opened";
+    // The pair is read as the check command reads it: the card file opened for
+    // reading only, nothing written to either file, the index looked at and
+    // named when it is damaged (the cards do not need it).
+    PairCheck check;
+    std::string why;
+    if (!check_pair_paths(name, &check.paths, &why)) {
+        *message = why;
         return GEDCOM_ERROR;
     }
-    ff.pair_is_open = true;
+    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
+    if (!check_open_card_file(ff, &check, false)) {
+        *message = crd + ": " + check.report.stopped;
+        check_close_card_file(ff, &check);
+        return GEDCOM_ERROR;
+    }
+    check_records(ff, &check);
+    check_index(ff, &check);
+    for (const std::string& problem : check.report.problems)
+        if (problem.compare(0, 7, "index: ") == 0)
+            *warnings +=
+                check.paths.key_path + ": " + problem.substr(7) +
+                " (the cards are read without it; kinfolio rebuilds it when it opens the family file)\n";
     int year, month, day;
     clock_local_date(&year, &month, &day);
     static const char* const MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -873,11 +893,9 @@ int gedcom_export(FamilyFile& ff, const char* name, const char* path, int versio
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
     int unreadable = 0;
     std::string out = gedcom_export_text(ff, version, date_text, warnings, &unreadable);
-    // The pair is left exactly as it was: nothing on the desk changed.
-    db_close(ff.key_index, ff.update_stamp);
-    data_file_close(ff);
+    // Nothing on the desk changed: the cards go, and the card file is closed unwritten.
     desk_clear(ff);
-    ff.pair_is_open = false;
+    check_close_card_file(ff, &check);
     // A card left out would be a person lost from the export: nothing is written.
     if (unreadable != 0) {
         *message = "card " + std::to_string(unreadable) + " could not be read whole; nothing was written";

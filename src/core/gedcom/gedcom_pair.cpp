@@ -78,9 +78,8 @@ static int insert_text(DeskEntry* entry, int at, const std::string& bytes) {
     return 1;
 }
 
-// Fills a new card from its plan. 1, or 0 with *message.
-static int fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
-                     std::string* message) {
+int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
+                          std::string* message) {
     CardRecord* card = &entry->card;
     card_set_sex(card, plan->sex);
     std::string block;
@@ -155,7 +154,7 @@ int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, std::s
                        std::to_string(card.number);
             return 0;
         }
-        if (!fill_card(ff, entry, &card, plan, message)) {
+        if (!gedcom_plan_fill_card(ff, entry, &card, plan, message)) {
             if (message->empty()) *message = "no room on the card of " + card.xref;
             return 0;
         }

@@ -1,6 +1,7 @@
 // kinged: GEDCOM exchange for family files.
 //
 //   kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]
+//   kinged import FILE.ged NAME --append   (adds the persons to the existing pair)
 //   kinged import FILE.ged --list          (or: kinged --list FILE.ged)
 //   kinged export NAME FILE.ged [--gedcom 7]   (FILE "-" = standard output)
 //
@@ -27,6 +28,7 @@ constexpr int STDERR_HANDLE = 2;
 
 const char USAGE[] =
     "usage: kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]\n"
+    "       kinged import FILE.ged NAME --append [--report FILE]\n"
     "       kinged import FILE.ged --list\n"
     "       kinged export NAME FILE.ged [--gedcom 7]      (FILE.ged \"-\" = standard output)\n"
     "       kinged --help | --version\n";
@@ -108,6 +110,8 @@ int run_import(int argc, char** argv) {
         bool has_value = i + 1 < argc;
         if (arg == "--list")
             list = true;
+        else if (arg == "--append")
+            options.append = true;
         else if (arg == "--like" && has_value)
             options.like = argv[++i];
         else if (arg == "--report" && has_value)
@@ -130,7 +134,12 @@ int run_import(int argc, char** argv) {
         if (plain.size() != 1) return usage("--list wants one GEDCOM file");
         GedcomFile file;
         GedcomReport report;
-        if (!gedcom_load(plain[0], &file, &report, &message)) return usage(message);
+        int loaded = gedcom_load(plain[0], &file, &report, &message);
+        if (loaded == 0) return usage(message);
+        if (loaded < 0) {
+            say(STDERR_HANDLE, "kinged: file refused: " + message + "\n");
+            return GEDCOM_REFUSED;
+        }
         say(STDOUT_HANDLE, gedcom_list(&file));
         return GEDCOM_DONE;
     }
@@ -138,7 +147,10 @@ int run_import(int argc, char** argv) {
     options.gedcom_path = plain[0];
     options.name = plain[1];
     GedcomReport report;
-    int result = gedcom_import(run.family, &options, &report, &message);
+    if (options.append && (!options.like.empty() || !options.around.empty() || options.max_persons > 0))
+        return usage("--append takes the whole file and the pair's own events");
+    int result = options.append ? gedcom_append(run.family, &options, &report, &message)
+                                : gedcom_import(run.family, &options, &report, &message);
     if (result == GEDCOM_ERROR) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");
         return result;
