@@ -24,11 +24,14 @@ size_t at_record(int number, int offset = 0) {
     return size_t(CRD_NEW_COUNT_OFFSET + 2) + size_t(CARD_RECORD_SIZE) * size_t(number) + size_t(offset);
 }
 
-// The calls of a traced run (strace's log, one call a line) that make, remove,
-// rename or open for writing any file: none is expected of the check.
+// The calls of a traced run (strace's log, "PID name(arguments) = result" a
+// line) that make, remove, rename or open for writing any file: none is
+// expected of the check. Failed calls do not count.
 std::vector<std::string> writing_calls(const std::string& log) {
-    static const char* const MARKS[] = {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC", "creat(",  "mkdir",
-                                        "unlink",  "rmdir",    "rename", "link(",   "truncate"};
+    static const char* const CHANGING[] = {"creat",  "mkdir",   "mkdirat",   "unlink",    "unlinkat",
+                                           "rmdir",  "rename",  "renameat",  "renameat2", "link",
+                                           "linkat", "symlink", "symlinkat", "truncate",  "ftruncate"};
+    static const char* const WRITING_FLAGS[] = {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC"};
     std::vector<std::string> found;
     size_t at = 0;
     while (at < log.size()) {
@@ -36,11 +39,17 @@ std::vector<std::string> writing_calls(const std::string& log) {
         if (end == std::string::npos) end = log.size();
         std::string line = log.substr(at, end - at);
         at = end + 1;
-        for (const char* mark : MARKS)
-            if (line.find(mark) != std::string::npos && line.find("= -1") == std::string::npos) {
-                found.push_back(line);
-                break;
-            }
+        if (line.find("= -1") != std::string::npos) continue;
+        size_t name_at = line.find_first_not_of("0123456789 ");
+        size_t open = line.find('(', name_at);
+        if (name_at == std::string::npos || open == std::string::npos) continue;
+        std::string name = line.substr(name_at, open - name_at);
+        bool changing = false;
+        for (const char* call : CHANGING) changing = changing || name == call;
+        if (name == "open" || name == "openat")
+            for (const char* flag : WRITING_FLAGS)
+                changing = changing || line.find(flag) != std::string::npos;
+        if (changing) found.push_back(line);
     }
     return found;
 }
