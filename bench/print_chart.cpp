@@ -124,7 +124,7 @@ double print_once(const CardSummary* subject) {
     Clock::time_point start = Clock::now();
     FsStream* stream = guarded_stream_open("chart.txt", "w");
     if (stream == nullptr) fail("cannot open chart.txt");
-    PrintTarget target{false, stream};
+    PrintTarget target{false, stream, nullptr};
     print_channel.translation = nullptr;
     print_channel.print_width = uint8_t(3 * GENERATIONS + 57);
     chart_list_clear(&continuation_list);
