@@ -107,13 +107,16 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
         report->closing = "file refused: it holds no persons (INDI records)";
         return GEDCOM_REFUSED;
     }
+    // Without --format the tree may take a file of either version: the limit
+    // is the larger one, and the version the smallest that holds the tree.
+    const int limit = options->format_minor == FILE_VERSION_MINOR ? CARD_LIMIT : CARD_LIMIT_WIDE;
     std::vector<int> chosen;
     if (!options->around.empty()) {
         GedcomReport scratch;
         ImportPlan everyone;
         gedcom_plan_build(&file, &index, {}, &everyone, &scratch);
         AroundResult around =
-            gedcom_around(&index, &everyone, options->around, options->max_persons, CARD_LIMIT);
+            gedcom_around(&index, &everyone, options->around, options->max_persons, limit);
         if (!around.found) {
             *message = "the file has no person " + options->around + " (kinged --list shows them)";
             return GEDCOM_ERROR;
@@ -130,19 +133,24 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     ImportPlan plan;
     gedcom_plan_build(&file, &index, chosen, &plan, report);
     plan_number_cards(&plan);
-    if (plan.records > CARD_LIMIT) {
+    if (plan.records > limit) {
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) +
                           " card records (with the expansion records of long cards)"
-                          ", and a card file holds " +
-                          std::to_string(CARD_LIMIT) +
+                          ", and a card file " +
+                          (limit == CARD_LIMIT ? "holds " : "holds at most ") +
+                          std::to_string(limit) +
                           "; import the persons around one with --around XREF (and --max N)";
         return GEDCOM_REFUSED;
     }
+    int version_minor = options->format_minor != 0 ? options->format_minor
+                        : plan.records <= CARD_LIMIT ? FILE_VERSION_MINOR
+                                                     : FILE_VERSION_WIDE_MINOR;
+    report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
     gedcom_temp_stem = temp;
-    int written = gedcom_pair_write(temp.c_str(), &plan, message);
+    int written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
     gedcom_temp_stem.clear();
     if (!written) {
         remove_pair(temp);

@@ -27,6 +27,7 @@ bool db_errors_quiet = false;
 int db_mode = 0;
 int page_count = MIN_PAGES;
 int page_grow_limit = MIN_PAGES;
+int page_grow_wanted = 0;
 bool db_check_trees = true;
 
 namespace {

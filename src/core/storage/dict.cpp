@@ -124,7 +124,7 @@ void size_pool() {
     if (pages > MAX_PAGES_AUTO) pages = MAX_PAGES_AUTO;
     if (pages < 6) pages = MIN_PAGES;
     d_setpages(static_cast<int>(pages));
-    page_grow_limit = MAX_PAGES_GROWN;
+    page_grow_limit = page_grow_wanted > MAX_PAGES_GROWN ? page_grow_wanted : MAX_PAGES_GROWN;
 }
 
 // Gives the key file its full name: key_stem + ".KEY" when the stored name is

@@ -138,6 +138,8 @@ extern int db_mode;         // 0 closed, 2 open exclusive
 extern int page_count;      // buffers the pool starts with (MIN_PAGES by default)
 extern int page_grow_limit; // buffers it may grow to while memory allows (page_count
                             // after d_setpages, MAX_PAGES_GROWN when sized from memory)
+extern int page_grow_wanted; // a larger limit a large family file asks of a pool sized
+                             // from memory (0 = none); read by dict_read
 
 // When set (the default), db_open checks every key file's whole tree and gives
 // -909 for a damaged one, so that the index is rebuilt before anything walks
