@@ -86,6 +86,8 @@ TEST_F(CheckTest, AFileThatCannotBeReadEndsWithCodeTwo) {
          "FAM: cannot be checked: the card file FAM.CRD does not exist"},
         {"another kind of file", [](CheckTest* t) { t->patch("FAM.CRD", CRD_MAGIC_AT, "KEY"); },
          "FAM: cannot be checked: the card file is not a family file of this program"},
+        {"a version to come", [](CheckTest* t) { t->patch("FAM.CRD", CRD_VERSION_AT + 2, std::string("\3\0", 2)); },
+         "FAM: cannot be checked: the card file is not a family file of this program"},
         {"cut inside the header",
          [](CheckTest* t) { t->tmp.write("FAM.CRD", t->tmp.read("FAM.CRD").substr(0, 100)); },
          "FAM: cannot be checked: the card file is shorter than its header"},

@@ -193,6 +193,9 @@ TEST_F(PairFile, AnotherKindOfFileIsRefusedUntouched) {
         {"magic", 8, "KEY", 0},
         {"version 1.0", 13, std::string("\0\0", 2), 0},
         {"version 2.1", 11, std::string("\2\0", 2), 0},
+        {"version 1.3", 13, std::string("\3\0", 2), 0},
+        {"version 2.2", 11, std::string("\2\0\2\0", 4), 0},
+        {"version 1.65535", 13, std::string("\xFF\xFF", 2), 0},
         {"magic, nothing behind the fixed part", 8, "XYZ", 15},
     };
     create_pair("FAM");
