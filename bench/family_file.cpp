@@ -68,7 +68,8 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
         if (!card_area_resize(entry, at, LONG_COMMENT)) return false;
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', LONG_COMMENT);
     }
-    for (int i = 0; i < card_name_count(&entry->card); i++) add_name_keys(card_name(&entry->card, i), number);
+    for (int i = 0; i < card_name_count(&entry->card); i++)
+        add_name_keys(key_index, card_name(&entry->card, i), number);
     return true;
 }
 
@@ -167,9 +168,9 @@ int main() {
     start = Clock::now();
     PairCheck check;
     if (!check_pair_paths("BENCH", &check.paths, &why)) fail("the pair cannot be named");
-    db_errors_quiet = true;
+    key_index.db_errors_quiet = true;
     check_pair(&check);
-    db_errors_quiet = false;
+    key_index.db_errors_quiet = false;
     if (!check.report.stopped.empty() || !check.report.problems.empty())
         fail("the full pair does not check sound");
     std::snprintf(detail, sizeof detail, "%d index entries", check.index_entries);

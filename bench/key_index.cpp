@@ -86,10 +86,10 @@ void make_entries() {
 
 // A fresh key file with every entry.
 void build_key_file() {
-    db_initialize("x", 1);
+    db_initialize(key_index, "x", 1);
     for (const IndexEntry& e : entries) {
-        key_insert(NAME_KEY, e.name.c_str(), e.card);
-        key_insert(FIRST_NAME_KEY, e.first.c_str(), e.card);
+        key_insert(key_index, NAME_KEY, e.name.c_str(), e.card);
+        key_insert(key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
     }
 }
 
@@ -98,8 +98,8 @@ size_t index_walk_count() {
     int32_t card = 0;
     size_t count = 0;
     for (int key = 0; key < 2; key++) {
-        key_find(key, nullptr, nullptr);
-        while (key_next(key, value, &card) == 0) count++;
+        key_find(key_index, key, nullptr, nullptr);
+        while (key_next(key_index, key, value, &card) == 0) count++;
     }
     return count;
 }
@@ -108,8 +108,8 @@ long walk_key(int key) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     long sum = 0;
-    key_find(key, nullptr, nullptr);
-    while (key_next(key, value, &card) == 0) sum += card + value[0];
+    key_find(key_index, key, nullptr, nullptr);
+    while (key_next(key_index, key, value, &card) == 0) sum += card + value[0];
     return sum;
 }
 
@@ -117,7 +117,7 @@ void BM_KeyFileBuild(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         build_key_file();
-        db_close(1); // everything on the disk
+        db_close(key_index, 1); // everything on the disk
         record("key file build", start);
     }
     state.SetItemsProcessed(state.iterations() * entries.size() * 2);
@@ -126,16 +126,16 @@ BENCHMARK(BM_KeyFileBuild)->Unit(benchmark::kMillisecond);
 
 void BM_KeyFileWalk(benchmark::State& state) {
     build_key_file();
-    db_close(1);
+    db_close(key_index, 1);
     uint32_t stamp = 0;
-    db_open("x", &stamp);
+    db_open(key_index, "x", &stamp);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         long sum = walk_key(NAME_KEY) + walk_key(FIRST_NAME_KEY);
         benchmark::DoNotOptimize(sum);
         record("key file walk", start);
     }
-    db_close(1);
+    db_close(key_index, 1);
     state.SetItemsProcessed(state.iterations() * entries.size() * 2);
 }
 BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
@@ -143,11 +143,11 @@ BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
 // Opening checks the whole tree before anything trusts it.
 void BM_KeyFileOpen(benchmark::State& state) {
     build_key_file();
-    db_close(1);
+    db_close(key_index, 1);
     for (auto _ : state) {
         uint32_t stamp = 0;
-        if (db_open("x", &stamp) != 0) state.SkipWithError("open failed");
-        db_close(1);
+        if (db_open(key_index, "x", &stamp) != 0) state.SkipWithError("open failed");
+        db_close(key_index, 1);
     }
 }
 BENCHMARK(BM_KeyFileOpen)->Unit(benchmark::kMillisecond);
@@ -285,7 +285,7 @@ void BM_IndexRebuild(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         index_rebuild(update_stamp);
-        if (db_checkpoint(update_stamp) != DB_OK) state.SkipWithError("checkpoint failed");
+        if (db_checkpoint(key_index, update_stamp) != DB_OK) state.SkipWithError("checkpoint failed");
         record("index rebuild", start);
     }
     if (index_walk_count() != entries.size() * 2) state.SkipWithError("the index lacks entries");
@@ -376,11 +376,12 @@ int main(int argc, char** argv) {
     snprintf(index_directory, sizeof index_directory, "%s/", scratch);
     snprintf(data_file_name, sizeof data_file_name, "%s", "BENCH");
     // The pool a family file of this many cards is given.
-    page_grow_wanted = CARDS > CARD_LIMIT ? MAX_PAGES_GROWN * ((CARDS + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
+    key_index.page_grow_wanted =
+        CARDS > CARD_LIMIT ? MAX_PAGES_GROWN * ((CARDS + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
+        dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
         return 1;
     guarded_close(handle);
     make_entries();
@@ -389,8 +390,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    printf("\n%zu entries (%d cards x %d names x 2 keys), pool of %d pages growing to %d while memory allows\n",
-           entries.size() * 2, CARDS, NAMES_PER_CARD, page_count, page_grow_limit);
+    printf(
+        "\n%zu entries (%d cards x %d names x 2 keys), pool of %d pages growing to %d while memory allows\n",
+        entries.size() * 2, CARDS, NAMES_PER_CARD, key_index.page_count, key_index.page_grow_limit);
     print_comparison("key file build", "sqlite build");
     print_comparison("key file walk", "sqlite scan");
     print_comparison("index rebuild", "sqlite build");

@@ -217,7 +217,7 @@ void fill_to_limit() {
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, sizeof name);
         card_set_names_length(&entry->card, int(sizeof name));
         int first_error = 0;
-        if (insert_name_keys(name, card_number(&entry->card), &first_error) != 0) fail("index refused a name");
+        if (insert_name_keys(key_index, name, card_number(&entry->card), &first_error) != 0) fail("index refused a name");
         desk[desk_count++] = entry;
         if (desk_count >= 90 || highest_number >= card_limit) {
             if (!file_cards()) fail("filing failed");
@@ -256,10 +256,10 @@ int session(const char* stem) {
 
     start = Clock::now();
     int32_t found = 0;
-    if (key_find(0, name.c_str(), &found) != 0) fail("name not found: " + name);
+    if (key_find(key_index, 0, name.c_str(), &found) != 0) fail("name not found: " + name);
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    for (int i = 0; i < 20 && key_next(0, value, &card) == 0; i++) {
+    for (int i = 0; i < 20 && key_next(key_index, 0, value, &card) == 0; i++) {
     }
     line((label + "name search (and the next 20 names)").c_str(), ms_since(start), name);
 
@@ -368,7 +368,7 @@ int main(int argc, char** argv) {
         PairCheck check;
         std::string why;
         if (!check_pair_paths("FULL", &check.paths, &why)) fail(why);
-        db_errors_quiet = true;
+        key_index.db_errors_quiet = true;
         check_pair(&check);
         double ms = ms_since(start);
         line("check of the full file (as kinfolio --check)", ms,

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     guarded_files_reset();
     vconsole_clear_keys();
     empty_key = read_file("FUZZ.KEY");
-    db_errors_quiet = true;
+    key_index.db_errors_quiet = true;
     return 0;
 }
 

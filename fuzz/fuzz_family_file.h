@@ -41,7 +41,7 @@ inline void make_fuzz_family_file(char* scratch, void (*out_of_keys)(), std::vec
         fs_read(card_file_handle, header->data(), header->size()) != *base)
         abort();
     data_file_close();
-    db_close(update_stamp);
+    db_close(key_index, update_stamp);
 }
 
 } // namespace kinfolio

@@ -47,10 +47,11 @@ void check_status(int status) {
 void walk(int key, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(key, nullptr, nullptr);
+    key_find(key_index, key, nullptr, nullptr);
     int steps = 0;
     int status = 0;
-    while ((status = forward ? key_next(key, value, &card) : key_prev(key, value, &card)) == 0) {
+    while ((status = forward ? key_next(key_index, key, value, &card)
+                             : key_prev(key_index, key, value, &card)) == 0) {
         check(strlen(value) <= KEY_LENGTH);
         check(++steps < WALK_LIMIT);
     }
@@ -73,13 +74,13 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     if (size > 0) check(fs_write(handle, data, size) == static_cast<long>(size));
     fs_close(handle);
 
-    db_check_trees = check_trees;
+    key_index.db_check_trees = check_trees;
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(400, KEY_ESC));
     uint32_t stamp = 0;
-    int status = db_open("x", &stamp);
+    int status = db_open(key_index, "x", &stamp);
     if (status != 0) {
-        check(db_mode == 0 && page_slots == nullptr && key_cursors == nullptr);
+        check(key_index.db_mode == 0 && key_index.page_slots == nullptr && key_index.key_cursors == nullptr);
         return;
     }
     for (int key = 0; key < 2; key++) {
@@ -90,20 +91,21 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     int32_t card = 0;
     for (int i = 0; i < CHANGES; i++) {
         name_from(data, size, i, name);
-        check_status(key_find(i % 2, name, &card));
-        check_status(key_insert(i % 2, name, i));
+        check_status(key_find(key_index, i % 2, name, &card));
+        check_status(key_insert(key_index, i % 2, name, i));
     }
     for (int i = 0; i < CHANGES; i += 2) {
         name_from(data, size, i, name);
-        check_status(key_delete(i % 2, name, i));
+        check_status(key_delete(key_index, i % 2, name, i));
     }
     walk(0, true);
     char why[120];
-    int verdict = check_key_tree(0, why, sizeof why);
+    int verdict = check_key_tree(key_index, 0, why, sizeof why);
     // A tree that was sound when opened stays sound through every change.
     if (check_trees) check(verdict == 0);
-    db_close(stamp);
-    check(db_mode == 0 && page_slots == nullptr && page_zero == nullptr && key_cursors == nullptr);
+    db_close(key_index, stamp);
+    check(key_index.db_mode == 0 && key_index.page_slots == nullptr && key_index.page_zero == nullptr &&
+          key_index.key_cursors == nullptr);
 }
 
 } // namespace
@@ -124,7 +126,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
+        dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
         abort();
     guarded_close(handle);
     return 0;

@@ -6,6 +6,7 @@
 //   offset 0, size_t: the bytes asked for (what the block takes from the budget)
 //   offset 8, uint64_t: the budget generation the block was drawn from
 // The header is a multiple of the largest alignment so that the block keeps it.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +88,11 @@ void mem_set_budget(size_t bytes) {
     mem_state.budget = bytes;
     mem_state.used = 0;
     mem_state.generation++;
+}
+
+long free_memory() {
+    size_t left = mem_available();
+    return left > size_t(LONG_MAX) ? LONG_MAX : long(left);
 }
 
 } // namespace kinfolio

@@ -189,6 +189,8 @@ void* mem_alloc(size_t n);
 void mem_free(void* p);
 // Bytes left in the budget.
 size_t mem_available();
+// The same as a long: the Alt+M figure, and the engine's pool sizing.
+long free_memory();
 // Sets the whole budget (tests); the default is KINFOLIO_MEMORY bytes, or a
 // budget large enough that a full file never meets memory pressure.
 void mem_set_budget(size_t bytes);
@@ -358,5 +360,35 @@ int lpt_status(int port);
 int lpt_write(int port, uint8_t byte);
 // Closes every port the program opened.
 void lpt_close_all();
+// The printer status byte after initialising, asking, or writing a byte, for
+// port 0..2 (lpt1: .. lpt3:).
+int printer_init(int port);
+int printer_status(int port);
+int printer_write(int byte, int port);
+
+// ---------------------------------------------------------------------------
+// disk_space.cpp: the free space of a drive.
+
+// The free-space query's result, in bytes (free and total over 32 bits are held
+// at the 32-bit maximum; used is always total - free).
+struct DiskSpace {
+    uint32_t free_bytes;
+    uint32_t used_bytes;
+    uint32_t cluster_bytes; // allocation unit
+    uint32_t total_bytes;
+};
+
+// Free space of drive (0 = A ...). A drive that cannot be asked ends the
+// program with "dos error on get free space".
+void disk_space(int drive, DiskSpace* space);
+
+// ---------------------------------------------------------------------------
+// file_patterns.cpp: the directory search over a wildcard pattern.
+
+// Directory search over a pattern with wildcards ("C:\DATA\*.CRD"). `out`
+// (out_size bytes) receives the pattern's directory part and the name found.
+// Only one search runs at a time; names that do not fit in out are skipped.
+bool find_first(const char* pattern, char* out, size_t out_size);
+bool find_next(const char* pattern, char* out, size_t out_size);
 
 } // namespace kinfolio

@@ -114,4 +114,18 @@ void lpt_close_all() {
     for (int port = 0; port < LPT_PORTS; port++) close_port(port);
 }
 
+// The printer ports as the print channel asks for them: the status byte of the
+// PC printer service.
+int printer_init(int port) {
+    return lpt_init(port);
+}
+
+int printer_status(int port) {
+    return lpt_status(port);
+}
+
+int printer_write(int byte, int port) {
+    return lpt_write(port, static_cast<uint8_t>(byte));
+}
+
 } // namespace kinfolio

@@ -157,7 +157,7 @@ TEST_F(NameForm, EscapeKeepsTheNameAndItsKeys) {
 
 TEST_F(NameForm, EachKeyTheIndexCannotTakeShowsIndexFullAndTheNameStays) {
     DeskEntry* entry = add_card({});
-    db_close(update_stamp); // an index that takes no key: every insert fails
+    db_close(key_index, update_stamp); // an index that takes no key: every insert fails
     std::vector<std::string> screens;
     std::vector<int> keys = join({typed("Smith,John", {KEY_ENTER, KEY_ENTER}), std::vector<int>(4, KEY_ESC)});
     FlowResult r = run_flow_watching(

@@ -47,20 +47,20 @@ PairCheck CheckTest::check_in_process(const std::string& name, bool for_repair) 
     check.writing = for_repair;
     std::string why;
     EXPECT_TRUE(check_pair_paths(name.c_str(), &check.paths, &why)) << why;
-    db_errors_quiet = true;
+    key_index.db_errors_quiet = true;
     FlowResult r = run_flow([&] { check_pair(&check); }, {});
-    db_errors_quiet = false;
+    key_index.db_errors_quiet = false;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(card_file_handle == -1, !for_repair);
-    EXPECT_EQ(db_mode, 0);
+    EXPECT_EQ(key_index.db_mode, 0);
     return check;
 }
 
 PairCheck CheckTest::repair_in_process(const std::string& name) {
     PairCheck first = check_in_process(name, true);
-    db_errors_quiet = true;
+    key_index.db_errors_quiet = true;
     FlowResult r = run_flow([&] { EXPECT_TRUE(check_repair(&first)) << first.report.stopped; }, {});
-    db_errors_quiet = false;
+    key_index.db_errors_quiet = false;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(card_file_handle, -1);
     forget_pair();

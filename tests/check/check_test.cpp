@@ -111,9 +111,9 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
         {"key entries naming cards 0, 999 and one past the last",
          [](CheckTest* t, const Family& f) {
              with_open_pair(t, [&] {
-                 key_insert(NAME_KEY, "GHOST,Gus", 999);
-                 key_insert(NAME_KEY, "NOBODY,Ned", 0);
-                 key_insert(FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
+                 key_insert(key_index, NAME_KEY, "GHOST,Gus", 999);
+                 key_insert(key_index, NAME_KEY, "NOBODY,Ned", 0);
+                 key_insert(key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
              });
          },
          {},
@@ -122,7 +122,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entry naming a deleted card",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t, [&] { key_insert(NAME_KEY, "GONE,Gary", f.gone); });
+             with_open_pair(t, [&] { key_insert(key_index, NAME_KEY, "GONE,Gary", f.gone); });
          },
          {},
          "entry \"GONE,Gary\" names card 7, which is a deleted record",
@@ -130,7 +130,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entries missing",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t, [&] { remove_name_keys("SMITH,Paul", f.paul); });
+             with_open_pair(t, [&] { remove_name_keys(key_index, "SMITH,Paul", f.paul); });
          },
          {},
          "index: the first-name key lacks \"Paul SMITH\" of card 6",

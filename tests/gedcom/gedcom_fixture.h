@@ -118,7 +118,7 @@ protected:
         ASSERT_EQ(result, 1) << r.screen;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         char why[512];
-        EXPECT_EQ(check_key_tree(0, why, sizeof why), 0) << why;
+        EXPECT_EQ(check_key_tree(key_index, 0, why, sizeof why), 0) << why;
         EXPECT_EQ(check_free_chain(why, sizeof why, nullptr), 1) << why;
         std::vector<std::string> expected_keys;
         r = run_flow(

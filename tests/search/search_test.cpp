@@ -304,8 +304,8 @@ TEST_F(SearchMenuTest, KeysOfCardsThatAreGoneArePassedOver) {
     // Card 3 deleted: its keys go with it. A key left behind for card 1 (as
     // after a crash) and one for a number beyond the file are passed over.
     delete_card(3);
-    add_name_keys("Smith,Bert", 3);
-    add_name_keys("Smith,Carl", 40);
+    add_name_keys(key_index, "Smith,Bert", 3);
+    add_name_keys(key_index, "Smith,Carl", 40);
     pick(0, std::vector<int>{KEY_F5} + typed("Smith") + std::vector<int>{KEY_ENTER}, true);
     EXPECT_EQ(menu_line(0), list_row("Smith,John", 1, "In File"));
     EXPECT_EQ(menu_line(1), list_row("Smith,Mary", 5, "In File"));
@@ -314,7 +314,7 @@ TEST_F(SearchMenuTest, KeysOfCardsThatAreGoneArePassedOver) {
 TEST_F(SearchMenuTest, AnIndexWithoutAListedCardSoundsTheToneAndShowsTheMenu) {
     make_cards({"Adams,Ann", "Baker,Bob"});
     delete_card(1);
-    add_name_keys("Baker,Bob", 1); // left behind for the deleted card
+    add_name_keys(key_index, "Baker,Bob", 1); // left behind for the deleted card
     delete_card(2);
     for (int key : {KEY_F5, KEY_F6}) {
         pick(0, std::vector<int>{key} + typed("B") + std::vector<int>{KEY_ENTER}, true);

@@ -22,9 +22,9 @@ TEST_F(EngineTest, ANewKeyFileIsPageZeroAndAnEmptyRootInExactly2048Bytes) {
     EXPECT_EQ(int16_at(bytes, 1028), 0);  // no entries
     EXPECT_EQ(int32_at(bytes, 1030), -1); // a leaf
     EXPECT_EQ(bytes.substr(1034), std::string(1024 - 10, '\0'));
-    EXPECT_EQ(std::string(dict_files[0].name), tmp.path() + "/FAMILY.KEY");
+    EXPECT_EQ(std::string(ix.dict_files[0].name), tmp.path() + "/FAMILY.KEY");
 
-    db_close(42);
+    db_close(ix, 42);
     bytes = key_bytes();
     EXPECT_EQ(bytes.size(), 2048u);
     EXPECT_EQ(int32_at(bytes, 16), 42);
@@ -58,7 +58,7 @@ TEST_F(EngineTest, TheDictionaryOfANewPairIsNinetyBytes) {
 }
 
 TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
-    db_close(1);
+    db_close(ix, 1);
     uint8_t image[DICTIONARY_SIZE];
     dict_new_image(image);
     std::string good(reinterpret_cast<char*>(image), DICTIONARY_SIZE);
@@ -84,20 +84,20 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
         std::string shown =
-            screen_while_waiting([&] { dict_read(handle, data_file_name, index_directory, nullptr); });
+            screen_while_waiting([&] { dict_read(ix, handle, data_file_name, index_directory, nullptr); });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);
         FlowResult r = run_flow(
-            [&] { EXPECT_EQ(dict_read(handle, data_file_name, index_directory, nullptr), -4) << c.what; },
+            [&] { EXPECT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), -4) << c.what; },
             {KEY_ESC});
         EXPECT_FALSE(r.keys_ran_out) << c.what;
         guarded_close(handle);
-        EXPECT_EQ(dict_files, nullptr) << c.what;
+        EXPECT_EQ(ix.dict_files, nullptr) << c.what;
     }
 }
 
 TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
-    db_close(1);
+    db_close(ix, 1);
     struct Case {
         size_t budget;
         int pages;
@@ -107,43 +107,43 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
         mem_set_budget(c.budget);
         tmp.write("d.bin", tmp.read("dict.bin"));
         int handle = guarded_open(tmp.file("d.bin").c_str());
-        ASSERT_EQ(dict_read(handle, data_file_name, index_directory, nullptr), 0);
+        ASSERT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), 0);
         guarded_close(handle);
-        EXPECT_EQ(page_count, c.pages) << c.budget;
-        dict_release();
+        EXPECT_EQ(ix.page_count, c.pages) << c.budget;
+        dict_release(ix);
     }
 }
 
 TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
-    std::string shown = screen_while_waiting([] { d_setpages(10); });
+    std::string shown = screen_while_waiting([this] { d_setpages(ix, 10); });
     EXPECT_NE(shown.find("Data base error - error in d_setpages (database open or bad param)"),
               std::string::npos)
         << shown;
-    FlowResult r = run_flow([] { EXPECT_EQ(d_setpages(10), -20); }, {KEY_ESC});
-    EXPECT_EQ(page_count, 30);
-    db_close(1);
-    ASSERT_EQ(d_setpages(8), 0);
-    r = run_flow([] { EXPECT_EQ(d_setpages(4), -20); }, {KEY_ESC});
+    FlowResult r = run_flow([this] { EXPECT_EQ(d_setpages(ix, 10), -20); }, {KEY_ESC});
+    EXPECT_EQ(ix.page_count, 30);
+    db_close(ix, 1);
+    ASSERT_EQ(d_setpages(ix, 8), 0);
+    r = run_flow([this] { EXPECT_EQ(d_setpages(ix, 4), -20); }, {KEY_ESC});
     EXPECT_FALSE(r.keys_ran_out);
-    EXPECT_EQ(page_count, 8);
-    EXPECT_EQ(d_setpages(-3), 0);
-    EXPECT_EQ(page_count, 5);
+    EXPECT_EQ(ix.page_count, 8);
+    EXPECT_EQ(d_setpages(ix, -3), 0);
+    EXPECT_EQ(ix.page_count, 5);
 }
 
 TEST_F(EngineTest, OpenModeSharedIsRefusedWithInvalidLockValue) {
-    db_close(1);
+    db_close(ix, 1);
     uint32_t stamp = 99;
-    std::string shown = screen_while_waiting([&] { db_open("s", &stamp); });
+    std::string shown = screen_while_waiting([&] { db_open(ix, "s", &stamp); });
     EXPECT_NE(shown.find("Data base error - invalid lock value"), std::string::npos) << shown;
-    FlowResult r = run_flow([&] { EXPECT_EQ(db_open("s", &stamp), -11); }, {KEY_ESC});
+    FlowResult r = run_flow([&] { EXPECT_EQ(db_open(ix, "s", &stamp), -11); }, {KEY_ESC});
     EXPECT_FALSE(r.keys_ran_out);
-    EXPECT_EQ(db_mode, 0);
-    EXPECT_EQ(db_open("anything", &stamp), 0); // read as exclusive
+    EXPECT_EQ(ix.db_mode, 0);
+    EXPECT_EQ(db_open(ix, "anything", &stamp), 0); // read as exclusive
     EXPECT_EQ(stamp, 1u);
 }
 
 TEST_F(EngineTest, AMissingOrCutKeyFileFailsTheOpenWithoutAMessage) {
-    db_close(3);
+    db_close(ix, 3);
     std::string good = key_bytes();
     struct Case {
         const char* what;
@@ -163,61 +163,63 @@ TEST_F(EngineTest, AMissingOrCutKeyFileFailsTheOpenWithoutAMessage) {
             tmp.write("FAMILY.KEY", good.substr(0, c.keep));
         }
         uint32_t stamp = 0;
-        EXPECT_EQ(db_open("x", &stamp), c.status) << c.what;
-        EXPECT_EQ(db_mode, 0) << c.what;
+        EXPECT_EQ(db_open(ix, "x", &stamp), c.status) << c.what;
+        EXPECT_EQ(ix.db_mode, 0) << c.what;
         EXPECT_EQ(message_box_level, 0) << c.what;
         EXPECT_EQ(screen_find_row("Data base error"), -1) << c.what; // nothing shown
     }
 }
 
 TEST_F(EngineTest, APageBeyondTheEndIsReadAsZerosAndExtendsTheFile) {
-    page_select_file(0);
-    int32_t page = page_alloc(0);
+    page_select_file(ix, 0);
+    int32_t page = page_alloc(ix, 0);
     ASSERT_EQ(page, 2);
-    EXPECT_EQ(page_zero[0].next_page, 3);
-    const uint8_t* buffer = page_get(page, false);
+    EXPECT_EQ(ix.page_zero[0].next_page, 3);
+    const uint8_t* buffer = page_get(ix, page, false, nullptr);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), PAGE_SIZE), std::string(PAGE_SIZE, '\0'));
     EXPECT_EQ(key_bytes().size(), 3u * PAGE_SIZE);
     // Pages the tree never gave out are refused rather than grown into.
-    EXPECT_EQ(page_get(5, false), nullptr);
-    EXPECT_EQ(db_status, -909);
+    int status = 0;
+    EXPECT_EQ(page_get(ix, 5, false, &status), nullptr);
+    EXPECT_EQ(status, -909);
     EXPECT_EQ(key_bytes().size(), 3u * PAGE_SIZE);
 }
 
 TEST_F(EngineTest, HoldsArePairedWithPuts) {
-    page_select_file(0);
-    ASSERT_NE(page_get(1, true), nullptr);
-    EXPECT_EQ(page_get(1, true), nullptr);
-    EXPECT_EQ(db_status, -901);
-    EXPECT_EQ(page_put(1), 0);
-    EXPECT_EQ(dirty_count, 1);
-    EXPECT_EQ(page_put(1), -901);
-    page_select_file(-1);
-    EXPECT_EQ(page_get(1, false), nullptr);
-    EXPECT_EQ(db_status, -903);
-    page_select_file(0);
-    int32_t page = page_alloc(0);
-    EXPECT_EQ(page_put(page), -902); // never read into the pool
+    page_select_file(ix, 0);
+    int status = 0;
+    ASSERT_NE(page_get(ix, 1, true, &status), nullptr);
+    EXPECT_EQ(page_get(ix, 1, true, &status), nullptr);
+    EXPECT_EQ(status, -901);
+    EXPECT_EQ(page_put(ix, 1), 0);
+    EXPECT_EQ(ix.dirty_count, 1);
+    EXPECT_EQ(page_put(ix, 1), -901);
+    page_select_file(ix, -1);
+    EXPECT_EQ(page_get(ix, 1, false, &status), nullptr);
+    EXPECT_EQ(status, -903);
+    page_select_file(ix, 0);
+    int32_t page = page_alloc(ix, 0);
+    EXPECT_EQ(page_put(ix, page), -902); // never read into the pool
 }
 
 TEST_F(EngineTest, ThePoolWritesBackWhatItEvictsWithTheTimeOfTheWrite) {
-    ASSERT_EQ(page_count, 30);
-    db_close(1);
-    ASSERT_EQ(d_setpages(5), 0);
+    ASSERT_EQ(ix.page_count, 30);
+    db_close(ix, 1);
+    ASSERT_EQ(d_setpages(ix, 5), 0);
     uint32_t stamp = 0;
-    ASSERT_EQ(db_open("x", &stamp), 0);
+    ASSERT_EQ(db_open(ix, "x", &stamp), 0);
     clock_set_seconds(HARNESS_SECONDS + 100);
     // Far more pages than the five buffers: every eviction writes a page.
-    for (int i = 0; i < 300; i++) ASSERT_EQ(key_insert(i % 2, seq_name(i % 100).c_str(), i), 0);
+    for (int i = 0; i < 300; i++) ASSERT_EQ(key_insert(ix, i % 2, seq_name(i % 100).c_str(), i), 0);
     EXPECT_TRUE(tree_sound());
-    db_close(9);
+    db_close(ix, 9);
     std::string bytes = key_bytes();
     int32_t next_page = int32_at(bytes, 4);
     EXPECT_EQ(bytes.size(), static_cast<size_t>(next_page) * PAGE_SIZE);
     EXPECT_EQ(int32_at(bytes, 1024), static_cast<int32_t>(HARNESS_SECONDS + 100));
-    ASSERT_EQ(d_setpages(30), 0);
-    ASSERT_EQ(db_open("x", &stamp), 0);
+    ASSERT_EQ(d_setpages(ix, 30), 0);
+    ASSERT_EQ(db_open(ix, "x", &stamp), 0);
     EXPECT_EQ(stamp, 9u);
     EXPECT_EQ(walk_forward(0).size(), 150u);
     EXPECT_EQ(walk_forward(1).size(), 150u);
@@ -226,23 +228,23 @@ TEST_F(EngineTest, ThePoolWritesBackWhatItEvictsWithTheTimeOfTheWrite) {
 TEST_F(EngineTest, AShortPageWriteOnClosingKeepsTheOldStampSoTheIndexIsRebuilt) {
     insert_sequence(40);
     fs_inject_fault(FS_OP_WRITE, 1, 0, true);
-    std::string shown = screen_while_waiting([] { db_close(5); });
+    std::string shown = screen_while_waiting([this] { db_close(ix, 5); });
     EXPECT_NE(shown.find("Data base error - no more space on file"), std::string::npos) << shown;
-    EXPECT_EQ(db_mode, 0); // the engine was closed before the message
+    EXPECT_EQ(ix.db_mode, 0); // the engine was closed before the message
     uint32_t stamp = 99;
-    int status = db_open("x", &stamp);
+    int status = db_open(ix, "x", &stamp);
     // Either the open fails outright or the stamp tells the caller to rebuild.
     EXPECT_TRUE(status != 0 || stamp != 5u) << status << " " << stamp;
 }
 
 TEST_F(EngineTest, InitializingAnOpenEngineStartsAFreshFile) {
     insert_sequence(30);
-    ASSERT_EQ(db_initialize("x", 4), 0);
+    ASSERT_EQ(db_initialize(ix, "x", 4), 0);
     EXPECT_EQ(walk_forward(0).size(), 0u);
     EXPECT_EQ(key_bytes().size(), 2048u);
-    db_close(4);
+    db_close(ix, 4);
     uint32_t stamp = 0;
-    ASSERT_EQ(db_open("x", &stamp), 0);
+    ASSERT_EQ(db_open(ix, "x", &stamp), 0);
     EXPECT_EQ(stamp, 4u);
 }
 
@@ -267,16 +269,14 @@ TEST_F(EngineTest, ErrorCodesHaveTheirTexts) {
     };
     for (const Case& c : cases) EXPECT_STREQ(db_error_text(c.code), c.text) << c.code;
 
-    std::string shown = screen_while_waiting([] { db_error(-905); });
+    std::string shown = screen_while_waiting([this] { EXPECT_EQ(db_error(ix, -905), -905); });
     EXPECT_NE(shown.find("Data base error - error opening file"), std::string::npos) << shown;
-    EXPECT_EQ(db_status, -905);
-    FlowResult r = run_flow([] { EXPECT_EQ(db_error(2), 2); }, {});
+    FlowResult r = run_flow([this] { EXPECT_EQ(db_error(ix, 2), 2); }, {});
     EXPECT_FALSE(r.keys_ran_out); // non-negative codes show nothing
-    EXPECT_EQ(db_status, 2);
 }
 
 TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
-    db_close(1);
+    db_close(ix, 1);
     // A dictionary of two key files, ALPHA and BETA, one key each.
     uint8_t image[DICTIONARY_SIZE];
     dict_new_image(image);
@@ -294,29 +294,29 @@ TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
     dict += key0 + key1;
     tmp.write("two.bin", dict);
     int handle = guarded_open(tmp.file("two.bin").c_str());
-    ASSERT_EQ(dict_read(handle, data_file_name, index_directory, nullptr), 0);
+    ASSERT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), 0);
     guarded_close(handle);
-    ASSERT_EQ(db_initialize("x", 3), 0);
+    ASSERT_EQ(db_initialize(ix, "x", 3), 0);
     for (int i = 0; i < 40; i++) {
-        ASSERT_EQ(key_insert(0, seq_name(i).c_str(), i), 0);
-        ASSERT_EQ(key_insert(1, seq_name(i).c_str(), i), 0);
+        ASSERT_EQ(key_insert(ix, 0, seq_name(i).c_str(), i), 0);
+        ASSERT_EQ(key_insert(ix, 1, seq_name(i).c_str(), i), 0);
     }
-    db_close(8);
+    db_close(ix, 8);
     EXPECT_EQ(int32_at(tmp.read("ALPHA.KEY"), 16), 8);
     EXPECT_EQ(int32_at(tmp.read("BETA.KEY"), 16), 8);
     uint32_t stamp = 0;
-    ASSERT_EQ(db_open("x", &stamp), 0);
+    ASSERT_EQ(db_open(ix, "x", &stamp), 0);
     EXPECT_EQ(walk_forward(0).size(), 40u);
     EXPECT_EQ(walk_forward(1).size(), 40u);
-    db_close(8);
+    db_close(ix, 8);
 
     std::string beta = tmp.read("BETA.KEY");
     put32_at(&beta, 16, 5);
     tmp.write("BETA.KEY", beta);
-    FlowResult r = run_flow([&] { EXPECT_EQ(db_open("x", &stamp), -910); }, {});
+    FlowResult r = run_flow([&] { EXPECT_EQ(db_open(ix, "x", &stamp), -910); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(stamp, 8u); // file 0's stamp
-    EXPECT_EQ(db_mode, 0);
+    EXPECT_EQ(ix.db_mode, 0);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
         for (const auto& [name, card] : list) {
             for (int key = 0; key < 2; key++) {
                 KeyBuildEntry e;
-                key_build_entry(key, name.c_str(), card, &e);
+                key_build_entry(ix, key, name.c_str(), card, &e);
                 out.push_back(e);
             }
         }
@@ -49,17 +49,17 @@ TEST_F(KeyBuildTest, ABuiltTreeIsTheInsertedTreeAtEverySize) {
         // One by one, in a shuffled order.
         std::vector<std::pair<std::string, int32_t>> shuffled = list;
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(n));
-        ASSERT_EQ(db_initialize("x", 1), 0);
+        ASSERT_EQ(db_initialize(ix, "x", 1), 0);
         for (const auto& [name, card] : shuffled) {
-            ASSERT_EQ(key_insert(0, name.c_str(), card), 0);
-            ASSERT_EQ(key_insert(1, name.c_str(), card), 0);
+            ASSERT_EQ(key_insert(ix, 0, name.c_str(), card), 0);
+            ASSERT_EQ(key_insert(ix, 1, name.c_str(), card), 0);
         }
         std::vector<Walked> inserted[2] = {walk_forward(0), walk_forward(1)};
 
-        ASSERT_EQ(db_initialize("x", 1), 0);
+        ASSERT_EQ(db_initialize(ix, "x", 1), 0);
         std::vector<KeyBuildEntry> entries = entries_of(list);
         int32_t refused = -1;
-        ASSERT_EQ(key_build(0, entries.data(), static_cast<int32_t>(entries.size()), &refused), 0);
+        ASSERT_EQ(key_build(ix, 0, entries.data(), static_cast<int32_t>(entries.size()), &refused), 0);
         EXPECT_EQ(refused, 0);
         EXPECT_TRUE(tree_sound());
         EXPECT_EQ(walk_forward(0), inserted[0]);
@@ -68,7 +68,7 @@ TEST_F(KeyBuildTest, ABuiltTreeIsTheInsertedTreeAtEverySize) {
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(back, inserted[0]);
         // Every node below the root holds at least what a split leaves.
-        for (int32_t page = 2; page < page_zero[0].next_page; page++)
+        for (int32_t page = 2; page < ix.page_zero[0].next_page; page++)
             EXPECT_GE(node_at(page).count, MAX_KEYS / 2 - 1) << page;
 
         // Written for good: the reopened file is the same tree.
@@ -76,21 +76,21 @@ TEST_F(KeyBuildTest, ABuiltTreeIsTheInsertedTreeAtEverySize) {
         EXPECT_EQ(walk_forward(0), inserted[0]);
         const std::string& middle = list[list.size() / 2].first;
         int32_t card = 0;
-        EXPECT_EQ(key_find(0, middle.c_str(), &card), 0);
+        EXPECT_EQ(key_find(ix, 0, middle.c_str(), &card), 0);
     }
 }
 
 TEST_F(KeyBuildTest, TheTreeCodeGoesOnWithABuiltTree) {
     std::vector<std::pair<std::string, int32_t>> list = names(2000);
     std::vector<KeyBuildEntry> entries = entries_of(list);
-    ASSERT_EQ(key_build(0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), 0);
+    ASSERT_EQ(key_build(ix, 0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), 0);
     // Deleting every other name thins the nodes below half: they are merged.
     for (size_t i = 0; i < list.size(); i += 2)
-        ASSERT_EQ(key_delete(0, list[i].first.c_str(), list[i].second), 0);
+        ASSERT_EQ(key_delete(ix, 0, list[i].first.c_str(), list[i].second), 0);
     EXPECT_TRUE(tree_sound());
     // New names in the middle of full nodes split them.
     for (int i = 0; i < 500; i++)
-        ASSERT_EQ(key_insert(0, ("Smith," + seq_name(i % 37) + "a").c_str(), i + 1), 0);
+        ASSERT_EQ(key_insert(ix, 0, ("Smith," + seq_name(i % 37) + "a").c_str(), i + 1), 0);
     EXPECT_TRUE(tree_sound());
     EXPECT_EQ(walk_forward(0).size(), list.size() - (list.size() + 1) / 2 + 500);
     ASSERT_EQ(reopen(), 0);
@@ -98,15 +98,15 @@ TEST_F(KeyBuildTest, TheTreeCodeGoesOnWithABuiltTree) {
 }
 
 TEST_F(KeyBuildTest, AUniqueKeyKeepsTheFirstOfEqualValues) {
-    dict_keys[0].key_type = 'u';
+    ix.dict_keys[0].key_type = 'u';
     std::vector<KeyBuildEntry> entries(4);
-    key_build_entry(0, "Smith,John", 5, &entries[0]);
-    key_build_entry(0, "SMITH,JOHN", 4, &entries[1]);
-    key_build_entry(0, "Smith,Johnny", 5, &entries[2]);
-    key_build_entry(1, "Smith,John", 6, &entries[3]);
+    key_build_entry(ix, 0, "Smith,John", 5, &entries[0]);
+    key_build_entry(ix, 0, "SMITH,JOHN", 4, &entries[1]);
+    key_build_entry(ix, 0, "Smith,Johnny", 5, &entries[2]);
+    key_build_entry(ix, 1, "Smith,John", 6, &entries[3]);
     int32_t refused = 0;
-    ASSERT_EQ(key_build(0, entries.data(), 4, &refused), 0);
-    dict_keys[0].key_type = 'd';
+    ASSERT_EQ(key_build(ix, 0, entries.data(), 4, &refused), 0);
+    ix.dict_keys[0].key_type = 'd';
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(walk_forward(0), (std::vector<Walked>{{"SMITH,JOHN", 4}, {"Smith,Johnny", 5}}));
     EXPECT_EQ(walk_forward(1), (std::vector<Walked>{{"Smith,John", 6}}));
@@ -115,13 +115,13 @@ TEST_F(KeyBuildTest, AUniqueKeyKeepsTheFirstOfEqualValues) {
 TEST_F(KeyBuildTest, AShortWriteLeavesTheFileSuspectAndTheStampsApart) {
     std::vector<KeyBuildEntry> entries = entries_of(names(3000));
     fs_inject_fault(FS_OP_WRITE, 2, 0, true);
-    db_errors_quiet = true;
-    EXPECT_EQ(key_build(0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), -900);
-    EXPECT_TRUE(page_zero[0].suspect);
-    db_close(5);
-    db_errors_quiet = false;
+    ix.db_errors_quiet = true;
+    EXPECT_EQ(key_build(ix, 0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), -900);
+    EXPECT_TRUE(ix.page_zero[0].suspect);
+    db_close(ix, 5);
+    ix.db_errors_quiet = false;
     uint32_t stamp = 0;
-    int status = db_open("x", &stamp);
+    int status = db_open(ix, "x", &stamp);
     EXPECT_TRUE(status != 0 || stamp != 5u) << status << " " << stamp;
 }
 

@@ -77,16 +77,16 @@ protected:
         for (int i = 0; i < 300; i++) {
             char name[16];
             snprintf(name, sizeof name, "S%03d,Ann ", (i * 151) % 300);
-            ASSERT_EQ(key_insert(i % 2, name, i), 0);
+            ASSERT_EQ(key_insert(ix, i % 2, name, i), 0);
         }
         for (int i = 0; i < 300; i += 3) {
             char name[16];
             snprintf(name, sizeof name, "S%03d,Ann ", (i * 151) % 300);
-            ASSERT_EQ(key_delete(i % 2, name, i), 0);
+            ASSERT_EQ(key_delete(ix, i % 2, name, i), 0);
         }
         ASSERT_TRUE(tree_sound());
-        ASSERT_NE(page_zero[0].delete_chain, NO_PAGE);
-        db_close(HEALTHY_STAMP);
+        ASSERT_NE(ix.page_zero[0].delete_chain, NO_PAGE);
+        db_close(ix, HEALTHY_STAMP);
         healthy = key_bytes();
     }
 
@@ -95,8 +95,8 @@ protected:
 
 TEST_F(KeyDamageTest, TheOpenFindsEveryDamageWithoutAMessage) {
     uint32_t stamp = 0;
-    ASSERT_EQ(db_open("x", &stamp), 0);
-    db_close(HEALTHY_STAMP);
+    ASSERT_EQ(db_open(ix, "x", &stamp), 0);
+    db_close(ix, HEALTHY_STAMP);
     for (const Damage& d : DAMAGES) {
         std::string bytes = healthy;
         d.apply(&bytes);
@@ -104,9 +104,9 @@ TEST_F(KeyDamageTest, TheOpenFindsEveryDamageWithoutAMessage) {
         FlowResult r = run_flow(
             [&] {
                 uint32_t got = 0;
-                int status = db_open("x", &got);
+                int status = db_open(ix, "x", &got);
                 EXPECT_EQ(status, DB_KEY_FILE) << d.what;
-                EXPECT_EQ(db_mode, 0) << d.what;
+                EXPECT_EQ(ix.db_mode, 0) << d.what;
             },
             {});
         EXPECT_FALSE(r.keys_ran_out) << d.what << "\n" << r.screen;
@@ -114,7 +114,7 @@ TEST_F(KeyDamageTest, TheOpenFindsEveryDamageWithoutAMessage) {
 }
 
 TEST_F(KeyDamageTest, TheTreeCodeOnADamagedFileEndsEveryCallWithAStatus) {
-    db_check_trees = false;
+    ix.db_check_trees = false;
     for (const Damage& d : DAMAGES) {
         std::string bytes = healthy;
         d.apply(&bytes);
@@ -123,7 +123,7 @@ TEST_F(KeyDamageTest, TheTreeCodeOnADamagedFileEndsEveryCallWithAStatus) {
         FlowResult r = run_flow(
             [&] {
                 uint32_t got = 0;
-                if (db_open("x", &got) != 0) {
+                if (db_open(ix, "x", &got) != 0) {
                     saw_error = true;
                     return;
                 }
@@ -136,39 +136,39 @@ TEST_F(KeyDamageTest, TheTreeCodeOnADamagedFileEndsEveryCallWithAStatus) {
                 for (int key = 0; key < 2; key++) {
                     EXPECT_LT(walk_forward(key, 5000).size(), 5000u) << d.what;
                     EXPECT_LT(walk_backward(key, 5000).size(), 5000u) << d.what;
-                    note(db_status);
+                    note(walk_status);
                 }
                 int32_t card = 0;
                 for (const char* name : {"S000,Ann ", "S150,Ann ", "S299,Ann ", "", "zzz"})
-                    note(key_find(0, name, &card));
+                    note(key_find(ix, 0, name, &card));
                 for (int i = 0; i < 60; i++) {
                     char name[16];
                     snprintf(name, sizeof name, "T%03d,Bo ", i);
-                    note(key_insert(i % 2, name, 1000 + i));
+                    note(key_insert(ix, i % 2, name, 1000 + i));
                 }
                 for (int i = 1; i < 300; i += 3) {
                     char name[16];
                     snprintf(name, sizeof name, "S%03d,Ann ", (i * 151) % 300);
-                    note(key_delete(i % 2, name, i));
+                    note(key_delete(ix, i % 2, name, i));
                 }
-                db_close(HEALTHY_STAMP + 1);
+                db_close(ix, HEALTHY_STAMP + 1);
             },
             std::vector<int>(3000, KEY_ESC));
         EXPECT_FALSE(r.keys_ran_out) << d.what << "\n" << r.screen;
-        if (db_mode != 0) db_close(HEALTHY_STAMP + 1);
+        if (ix.db_mode != 0) db_close(ix, HEALTHY_STAMP + 1);
         // Whatever the calls met, the file is not taken as sound next time.
-        db_check_trees = true;
+        ix.db_check_trees = true;
         uint32_t stamp = 0;
         FlowResult reopened = run_flow(
             [&] {
-                int status = db_open("x", &stamp);
+                int status = db_open(ix, "x", &stamp);
                 EXPECT_TRUE(status != 0 || stamp != HEALTHY_STAMP + 1) << d.what;
-                if (status == 0) db_close(stamp);
+                if (status == 0) db_close(ix, stamp);
             },
             {});
         EXPECT_FALSE(reopened.keys_ran_out) << d.what;
         EXPECT_TRUE(saw_error || !d.calls_notice) << d.what;
-        db_check_trees = false;
+        ix.db_check_trees = false;
     }
 }
 

@@ -62,13 +62,13 @@ protected:
         ModelEntry probe{key, fold(value), INT32_MIN, ""};
         auto it = model.lower_bound(probe);
         int32_t card = -1;
-        int status = key_find(key, value.c_str(), &card);
+        int status = key_find(ix, key, value.c_str(), &card);
         bool equal = it != model.end() && it->key == key && it->folded == probe.folded;
         ASSERT_EQ(status, equal ? 0 : 2) << value;
         ASSERT_EQ(card, it == model.end() ? 0 : it->card) << value;
         char got[KEY_LENGTH + 1];
         int32_t next_card = 0;
-        int next = key_next(key, got, &next_card);
+        int next = key_next(ix, key, got, &next_card);
         auto after = equal ? std::next(it) : it;
         if (after == model.end() || after->key != key) {
             ASSERT_EQ(next, 2) << value;
@@ -78,8 +78,8 @@ protected:
             ASSERT_EQ(next_card, after->card) << value;
         }
         // Back from the same place: the entry before the first equal one.
-        key_find(key, value.c_str(), &card);
-        int prev = key_prev(key, got, &next_card);
+        key_find(ix, key, value.c_str(), &card);
+        int prev = key_prev(ix, key, got, &next_card);
         if (it == model.begin() || std::prev(it)->key != key) {
             ASSERT_EQ(prev, 2) << value;
         } else {
@@ -124,14 +124,14 @@ TEST_F(KeyModelTest, RandomInsertsAndDeletesAgreeWithTheModelThroughCloseAndReop
         if (insert) {
             std::string name = random_name();
             int32_t card = static_cast<int32_t>(random() % 40 + 1);
-            ASSERT_EQ(key_insert(key, name.c_str(), card), 0) << step;
+            ASSERT_EQ(key_insert(ix, key, name.c_str(), card), 0) << step;
             model.insert({key, fold(name), card, name.substr(0, KEY_LENGTH)});
             inserts++;
         } else if (random() % 10 == 0) {
             // An entry the model does not hold: nothing changes.
             std::string name = random_name();
             int32_t card = 1000 + static_cast<int32_t>(random() % 5);
-            ASSERT_EQ(key_delete(key, name.c_str(), card), 2) << step;
+            ASSERT_EQ(key_delete(ix, key, name.c_str(), card), 2) << step;
             misses++;
         } else {
             auto it = model.begin();
@@ -141,7 +141,7 @@ TEST_F(KeyModelTest, RandomInsertsAndDeletesAgreeWithTheModelThroughCloseAndReop
             for (char& ch : asked) {
                 if (random() % 2 == 0) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
             }
-            ASSERT_EQ(key_delete(it->key, asked.c_str(), it->card), 0) << step << " " << asked;
+            ASSERT_EQ(key_delete(ix, it->key, asked.c_str(), it->card), 0) << step << " " << asked;
             model.erase(it);
             deletes++;
         }

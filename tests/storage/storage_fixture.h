@@ -1,6 +1,6 @@
 // The common ground of the storage tests: a clean virtual machine with the
-// screen up, a temporary index directory, the dictionary of a new pair loaded
-// and a new empty key file FAMILY.KEY open in the engine.
+// screen up, a temporary index directory, and an engine of the test's own with
+// the dictionary of a new pair loaded and a new empty key file FAMILY.KEY open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,17 +38,14 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         family_machine_reset();
-        db_check_trees = true;
         snprintf(index_directory, sizeof index_directory, "%s/", tmp.path().c_str());
         snprintf(data_file_name, sizeof data_file_name, "%s", "FAMILY");
         ASSERT_EQ(load_dictionary(), 0);
-        ASSERT_EQ(db_initialize("x", 1), 0);
+        ASSERT_EQ(db_initialize(ix, "x", 1), 0);
     }
 
     void TearDown() override {
-        if (db_mode != 0) db_close(1);
-        dict_release();
-        db_check_trees = true;
+        if (ix.db_mode != 0) db_close(ix, 1);
         fs_clear_faults();
         guarded_files_reset();
         disk_failed = false;
@@ -63,7 +60,7 @@ protected:
         int status = dict_write(handle);
         if (status == 0) {
             guarded_seek(handle, 0, 0);
-            status = dict_read(handle, data_file_name, index_directory, nullptr);
+            status = dict_read(ix, handle, data_file_name, index_directory, nullptr);
         }
         guarded_close(handle);
         return status;
@@ -74,16 +71,16 @@ protected:
 
     // Closes the engine with a stamp and opens it again; the status of db_open.
     int reopen(uint32_t stamp = 7) {
-        db_close(stamp);
+        db_close(ix, stamp);
         uint32_t got = 0;
-        int status = db_open("x", &got);
+        int status = db_open(ix, "x", &got);
         if (status == 0) { EXPECT_EQ(got, stamp); }
         return status;
     }
 
     // The screen while fn waits for a key (the message box it shows), or "" when
     // it finished without waiting. fn is cut short at the wait.
-    static std::string screen_while_waiting(const std::function<void()>& fn) {
+    std::string screen_while_waiting(const std::function<void()>& fn) {
         FlowResult r = run_flow(fn, {});
         return r.keys_ran_out ? r.screen : std::string();
     }
@@ -91,10 +88,10 @@ protected:
     // The tree checker's verdict, with its reason on failure.
     ::testing::AssertionResult tree_sound() {
         char why[200];
-        int status = check_key_tree(0, why, sizeof why);
+        int status = check_key_tree(ix, 0, why, sizeof why);
         if (status == 0) return ::testing::AssertionSuccess();
         std::string picture;
-        dump_key_tree(0, &picture);
+        dump_key_tree(ix, 0, &picture);
         return ::testing::AssertionFailure() << "check_key_tree " << status << ": " << why << "\n" << picture;
     }
 
@@ -103,23 +100,24 @@ protected:
     std::vector<Walked> walk_backward(int key, size_t limit = 100000) { return walk(key, false, limit); }
     std::vector<Walked> walk(int key, bool forward, size_t limit) {
         std::vector<Walked> out;
-        key_find(key, nullptr, nullptr);
+        key_find(ix, key, nullptr, nullptr);
         char value[KEY_LENGTH + 1];
         int32_t card = 0;
-        while (out.size() < limit &&
-               (forward ? key_next(key, value, &card) : key_prev(key, value, &card)) == 0)
+        while (out.size() < limit && (walk_status = forward ? key_next(ix, key, value, &card)
+                                                            : key_prev(ix, key, value, &card)) == 0)
             out.push_back({value, card});
         return out;
     }
+    int walk_status = 0; // the status that ended the last walk
 
     // A node of the key file as it stands in the pool.
     NodeShape node_at(int32_t page) {
         NodeShape shape;
-        page_select_file(0);
-        const uint8_t* node = page_get(page, false);
+        page_select_file(ix, 0);
+        const uint8_t* node = page_get(ix, page, false, nullptr);
         if (node == nullptr) return shape;
         KeyTree tree;
-        node_tree_of_key(0, &tree);
+        node_tree_of_key(ix, 0, &tree);
         shape.count = node_count(node);
         for (int i = 0; i < shape.count && i < tree.max_keys; i++) {
             KeyEntry e;
@@ -134,14 +132,14 @@ protected:
 
     // The names N00, N01 ... used for trees of a known shape.
     static std::string seq_name(int i) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "N%02d", i);
         return name;
     }
 
     // Inserts N00 .. N(n-1) into key 0, card i for name i.
     void insert_sequence(int n) {
-        for (int i = 0; i < n; i++) ASSERT_EQ(key_insert(0, seq_name(i).c_str(), i), 0) << i;
+        for (int i = 0; i < n; i++) ASSERT_EQ(key_insert(ix, 0, seq_name(i).c_str(), i), 0) << i;
     }
 
     static std::vector<std::string> seq_names(int from, int to) {
@@ -170,4 +168,5 @@ protected:
     }
 
     TempDir tmp;
+    KeyIndex ix; // the engine under test
 };

@@ -91,7 +91,7 @@ void FamilyFileTest::create_next_pair() {
 
 void FamilyFileTest::forget_pair() {
     disk_failed = false; // else the closing calls below would end the program
-    if (db_mode != 0) db_close(update_stamp);
+    if (key_index.db_mode != 0) db_close(key_index, update_stamp);
     if (card_file_handle >= 0) fs_close(card_file_handle);
     card_file_handle = -1;
     card_file_path[0] = '\0';
@@ -144,7 +144,7 @@ DeskEntry* FamilyFileTest::new_card(const std::vector<std::string>& names) {
 }
 
 void FamilyFileTest::index_and_desk(DeskEntry* entry, const std::vector<std::string>& names) {
-    for (const std::string& name : names) add_name_keys(name.c_str(), card_number(&entry->card));
+    for (const std::string& name : names) add_name_keys(key_index, name.c_str(), card_number(&entry->card));
     desk[desk_count++] = entry;
 }
 
@@ -225,8 +225,9 @@ std::vector<std::string> FamilyFileTest::index_walk(int key) {
     std::vector<std::string> walk;
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(key, nullptr, &card);
-    while (key_next(key, value, &card) == 0) walk.push_back(std::string(value) + "#" + std::to_string(card));
+    key_find(key_index, key, nullptr, &card);
+    while (key_next(key_index, key, value, &card) == 0)
+        walk.push_back(std::string(value) + "#" + std::to_string(card));
     return walk;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cards/cards.h"
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "screen/screen.h"

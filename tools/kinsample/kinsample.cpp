@@ -284,7 +284,7 @@ DeskEntry* make_card(const SamplePerson& person) {
 
     char why[200];
     if (check_card_layout(card, why, sizeof why) != 1) fail(std::string("card layout: ") + why);
-    if (add_card_name_keys(card, card_number(card)) != 0) fail("the index is full");
+    if (add_card_name_keys(key_index, card, card_number(card)) != 0) fail("the index is full");
     desk[desk_count++] = entry;
     return entry;
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
 

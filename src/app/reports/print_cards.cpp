@@ -3,6 +3,7 @@
 // whether blank worksheet entries are added, and the images are printed in
 // card number order.
 #include "reports/reports.h"
+#include "file_dialogs/file_dialogs.h"
 #include "cards/cards.h"
 #include "search/search.h"
 

@@ -4,6 +4,7 @@
 // line holds the name with the person's years and the card number; every page
 // has a header with its page number.
 #include "reports/reports.h"
+#include "file_dialogs/file_dialogs.h"
 #include "cards/cards.h"
 #include "charts/charts.h"
 #include "storage/storage.h"
@@ -71,8 +72,8 @@ static void list_by_number(PrintTarget target) {
 static void list_by_name(int key, PrintTarget target) {
     int32_t card = 0;
     char value[KEY_LENGTH + 1];
-    key_find(key, nullptr, &card);
-    while (key_next(key, value, &card) == 0) {
+    key_find(key_index, key, nullptr, &card);
+    while (key_next(key_index, key, value, &card) == 0) {
         CardSummary person;
         if (card_summary(card, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];

@@ -3,6 +3,7 @@
 // Both choose the file with the same picker, in the report directory kept for
 // the run.
 #include "reports/reports.h"
+#include "file_dialogs/file_dialogs.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,4 +9,9 @@ void beep(int frequency) {
     console_tone(frequency, TONE_MS);
 }
 
+// Rings the bell.
+void sound_bell() {
+    console_tone(BELL_TONE, BELL_MS);
+}
+
 } // namespace kinfolio

@@ -2,8 +2,7 @@
 // windows, the two prompt lines and the message boxes; the key reader with the
 // hot keys the program registers, entry fields, yes/no answers, numbered
 // choices and framed menus; the text editor over a given buffer; and the
-// operating-system services (the critical-error question, free disk space,
-// directory search, printer ports, the bell).
+// critical-error question and the bell.
 //
 // Everything here reaches the machine through platform/platform.h.
 #pragma once
@@ -11,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/asker.h"
+#include "platform/colours.h"
 #include "platform/platform.h"
 
 namespace kinfolio {
@@ -75,16 +76,6 @@ constexpr int MESSAGE_BOX_MAX_LINES = 6; // text rows of a box whose text is lon
 // Bytes a message box buffer needs: four rows of the widest box, 2 bytes a cell.
 constexpr int MESSAGE_BOX_BUFFER = 78 * MESSAGE_BOX_HEIGHT * 2;
 
-// The six attribute bytes, in the order the configuration file stores them.
-struct ColourSet {
-    uint8_t border_attr;      // window borders, the frame, prompt-line fill, message box borders
-    uint8_t panel_attr;       // border and tab of tab windows
-    uint8_t text_attr;        // normal text; every blank, clear and scroll fills with it
-    uint8_t entry_attr;       // entry fields, yes/no answers, the "entry OK?" question
-    uint8_t top_line_attr;    // text of the top prompt line; window titles
-    uint8_t bottom_line_attr; // text of the bottom prompt line
-};
-
 // Tones in Hz.
 constexpr int ATTENTION_TONE = 400; // message boxes, menus that refuse a key
 constexpr int REFUSAL_TONE = 800;   // entry fields that refuse a key
@@ -120,11 +111,6 @@ void draw_message_frame(int left, int top, int width, int height);
 void save_and_box_rect(int left, int top, int width, int height, uint8_t* buffer);
 // Copies a rectangle saved by save_rect back onto the screen.
 void restore_rect(int left, int top, int width, int height, const uint8_t* buffer);
-
-// ---------------------------------------------------------------------------
-// colours.cpp
-
-extern ColourSet colours; // built-in values until the configuration is read
 
 // ---------------------------------------------------------------------------
 // windows.cpp: the window stack.
@@ -234,6 +220,31 @@ void wait_box(int mode, const char* format = nullptr, ...) KF_PRINTF(2, 3);
 // Opens a window over INFO_WINDOW_RECT with a title and the formatted text.
 // The caller closes it.
 void show_info_window(const char* title, const char* format, ...) KF_PRINTF(2, 3);
+
+// ---------------------------------------------------------------------------
+// screen_asker.cpp: the program's asker (platform/asker.h). Notices and the
+// disk prompts are message boxes; the filing runs in its "Filing Cards"
+// window, whose disk-space questions are asked in it; the empty-file notice and
+// a file not found are asked in the window open at the time.
+
+class ScreenAsker : public Asker {
+public:
+    void notice(const char* text) override;
+    void work_begins(const char* text) override;
+    void work_done() override;
+    void file_is_empty() override;
+    void filing_begins() override;
+    void filing_card(int number, const char* name) override;
+    void filing_ends(int written) override;
+    void filing_stops() override;
+    void room_needed() override;
+    bool delete_for_room(const char* name, bool card_file) override;
+    bool abort_for_room() override;
+    void room_freed() override;
+    void insert_disk(const char* path, char drive, bool missing) override;
+    bool find_again(const char* full, char* dir, size_t dir_size, const char* name, const char* ext) override;
+    bool enlarge_full_file(int limit, int wide_limit, const char* stem) override;
+};
 
 // ---------------------------------------------------------------------------
 // beep.cpp
@@ -425,33 +436,19 @@ extern const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT];
 int ask_critical_error(const CriticalErrorInfo* info);
 
 // ---------------------------------------------------------------------------
-// os_services.cpp
+// tab_expand.cpp
 
-// The free-space query's result, in bytes (free and total over 32 bits are held
-// at the 32-bit maximum; used is always total - free).
-struct DiskSpace {
-    uint32_t free_bytes;
-    uint32_t used_bytes;
-    uint32_t cluster_bytes; // allocation unit
-    uint32_t total_bytes;
-};
+// Copies src into dst of n bytes (at most n - 1 characters and the zero),
+// replacing each tab by blanks up to the next column that is a multiple of 8.
+// Returns the length written.
+size_t tab_expand(char* dst, size_t n, const char* src);
+
+// ---------------------------------------------------------------------------
+// beep.cpp (the bell)
 
 constexpr int BELL_TONE = 896;
 constexpr int BELL_MS = 120;
 
-// Free space of drive (0 = A ...). A drive that cannot be asked ends the
-// program with "dos error on get free space".
-void disk_space(int drive, DiskSpace* space);
-// Directory search over a pattern with wildcards ("C:\DATA\*.CRD"). `out`
-// (out_size bytes) receives the pattern's directory part and the name found.
-// Only one search runs at a time; names that do not fit in out are skipped.
-bool find_first(const char* pattern, char* out, size_t out_size);
-bool find_next(const char* pattern, char* out, size_t out_size);
-// The printer status byte after initialising, asking, or writing a byte, for
-// port 0..2 (lpt1: .. lpt3:).
-int printer_init(int port);
-int printer_status(int port);
-int printer_write(int byte, int port);
 // Rings the bell.
 void sound_bell();
 

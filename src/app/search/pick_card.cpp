@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "search/search.h"
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
 

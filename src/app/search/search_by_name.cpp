@@ -44,9 +44,9 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     // next greater key.
     int key = first_name ? FIRST_NAME_KEY : NAME_KEY;
     int32_t card = 0;
-    int status = key_find(key, sought, &card);
+    int status = key_find(key_index, key, sought, &card);
     if (status < 0) return 0;
-    if (status == 0 && key_prev(key, nullptr, &card) < 0) return 0;
+    if (status == 0 && key_prev(key_index, key, nullptr, &card) < 0) return 0;
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
                      summary, title);
 }

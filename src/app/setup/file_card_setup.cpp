@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
 

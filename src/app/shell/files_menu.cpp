@@ -2,6 +2,7 @@
 // card and changing to another data file pair.
 
 #include "cards/cards.h"
+#include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
 #include "shell/shell.h"

@@ -52,7 +52,7 @@ void close_open_pair_for_exit() {
     // every New or Changed card (quietly when quiet_filing is set) and writes
     // the same stamp into the card file only when that filing worked.
     update_stamp++;
-    db_close(update_stamp);
+    db_close(key_index, update_stamp);
     data_file_close();
     pair_is_open = false;
 }

@@ -16,15 +16,8 @@ static void show_notice(const char* text) {
     message_box("%s", text);
 }
 
-// The disk question of the guarded file calls: a message box, after which the
-// call looks for the disk again.
-static void ask_for_disk(const char* path, char drive, bool missing) {
-    if (missing) {
-        message_box("Put a disk containing %s in Drive %c:", path, drive);
-    } else {
-        message_box("Put the SAME DISK as before with %s in Drive %c:", path, drive);
-    }
-}
+// What the core tells and asks the user, in the program's boxes and windows.
+static ScreenAsker screen_asker;
 
 int critical_error_handler(const CriticalErrorInfo* info) {
     int answer = ask_critical_error(info);
@@ -55,7 +48,7 @@ static bool quit_program() {
 void install_program_hooks() {
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
-    set_disk_question_hook(ask_for_disk);
+    set_asker(&screen_asker);
     set_memory_hook(card_memory_alloc);
     card_memory_set_filing(file_cards_quietly);
     set_top_line_file_name(open_pair_name);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -64,7 +64,7 @@ DeskEntry* card_get(int number) {
 
 DeskEntry* card_lookup(int number) {
     DeskEntry* entry = card_get(number);
-    if (!entry) message_box("No match found for card # %d", number);
+    if (!entry) tell("No match found for card # %d", number);
     return entry;
 }
 

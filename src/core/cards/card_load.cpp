@@ -13,7 +13,7 @@
 
 #include "cards/cards.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -30,13 +30,13 @@ static bool beyond_file_end(int number) {
 int card_read(int number, DeskEntry* entry, bool main_expected) {
     assert(entry || !main_expected);
     if (number <= 0 || number > highest_number || number > card_limit) {
-        message_box("Card # %d does not exist", number);
+        tell("Card # %d does not exist", number);
         return -1;
     }
     uint8_t* record = main_expected ? entry->card.bytes : card_record_buffer;
     if (!card_record_read(number, record)) {
         // A failing disk was reported by the guarded call; a short file was not.
-        if (beyond_file_end(number)) message_box("Card # %d lies beyond the end of the file", number);
+        if (beyond_file_end(number)) tell("Card # %d lies beyond the end of the file", number);
         return -1;
     }
     // A record never written (all zero, like the blank template) belongs to a
@@ -44,26 +44,26 @@ int card_read(int number, DeskEntry* entry, bool main_expected) {
     bool blank = true;
     for (int i = 0; i < CARD_RECORD_SIZE && blank; i++) blank = record[i] == 0;
     if (blank) {
-        message_box("Card # %d does not exist", number);
+        tell("Card # %d does not exist", number);
         return -1;
     }
     if (card_le16(record + CARD_NUMBER_AT) != number) {
-        message_box("Card number mismatch - repairing");
+        tell("Card number mismatch - repairing");
         card_put_le16(record + CARD_NUMBER_AT, uint16_t(number));
     }
     RecordKind kind = record_kind(record);
     if (kind != RECORD_MAIN) {
         if (main_expected) {
-            message_box("Card # %d is an expansion card", number);
+            tell("Card # %d is an expansion card", number);
             return 0;
         }
         if (kind == RECORD_DELETED) {
-            message_box("Card # %d is not an expansion card", number);
+            tell("Card # %d is not an expansion card", number);
             return -1;
         }
         return 0;
     }
-    if (!main_expected) message_box("Card # %d is not an expansion card", number);
+    if (!main_expected) tell("Card # %d is not an expansion card", number);
     return 1;
 }
 
@@ -94,7 +94,7 @@ DeskEntry* card_load(int number) {
     while (next != 0) {
         bool known = std::find(seen.begin(), seen.end(), next) != seen.end();
         if (known || count >= EXPANSION_LIMIT) {
-            message_box(known ? "Card # %d: expansion chain runs back to card # %d"
+            tell(known ? "Card # %d: expansion chain runs back to card # %d"
                               : "Card # %d: expansion chain too long at card # %d",
                         number, next);
             card_entry_free(entry);
@@ -113,7 +113,7 @@ DeskEntry* card_load(int number) {
     if (!check_card_layout(&entry->card, why, sizeof why)) {
         char* cut = strchr(why, ';');
         if (cut) *cut = 0;
-        message_box("Card # %d is damaged: %s", number, why);
+        tell("Card # %d is damaged: %s", number, why);
     }
     return entry;
 }

@@ -27,7 +27,7 @@
 
 #include "cards/cards.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -77,7 +77,7 @@ static bool release_unchanged_desk_cards() {
 
 // Step 3: files every change through the installed filing function.
 static void file_changes_for_memory() {
-    message_box("Saving changed cards, Removing some from desk");
+    tell("Saving changed cards, Removing some from desk");
     filing_for_memory = true;
     filing_function();
     filing_for_memory = false;
@@ -86,7 +86,7 @@ static void file_changes_for_memory() {
 void* card_memory_alloc(const char* what, size_t count, size_t size) {
     assert(what);
     if (size != 0 && count > SIZE_MAX / size) {
-        message_box("%s Out of Memory ", what);
+        tell("%s Out of Memory ", what);
         return nullptr;
     }
     size_t n = count * size;
@@ -99,7 +99,7 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
     }
 
     if (desk_count > 0 && !filing_for_memory) {
-        message_box("Need more memory, Removing unchanged cards from desk");
+        tell("Need more memory, Removing unchanged cards from desk");
         if (release_unchanged_desk_cards()) {
             block = mem_alloc(n);
             if (block) return block;
@@ -114,7 +114,7 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
             }
         }
     }
-    message_box("%s Out of Memory ", what);
+    tell("%s Out of Memory ", what);
     return nullptr;
 }
 

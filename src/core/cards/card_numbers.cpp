@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -66,7 +66,7 @@ int free_chain_sound_head = 0;
 // as they are; only the list of them goes, so that new cards take fresh
 // numbers from now on.
 static int refuse_damaged_chain(const char* why) {
-    message_box("Free card list damaged (%s) - it is cleared", why);
+    tell("Free card list damaged (%s) - it is cleared", why);
     card_file_write_word(CRD_FREE_CHAIN_AT, 0);
     free_chain_sound_head = 0;
     return 0;
@@ -96,11 +96,11 @@ int card_number_new() {
     }
     if (highest_number < card_limit) {
         if (highest_number > card_warning_level())
-            message_box("Warning! only room for %d cards in file", card_limit - highest_number);
+            tell("Warning! only room for %d cards in file", card_limit - highest_number);
         highest_number++;
         return highest_number;
     }
-    message_box("FILE IS FULL");
+    tell("FILE IS FULL");
     // A full 1.1 file may become a 1.2 file, if its user wants that.
     if (offer_enlargement()) return card_number_new();
     return 0;

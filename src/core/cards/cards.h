@@ -16,6 +16,8 @@
 
 namespace kinfolio {
 
+struct KeyIndex; // storage/storage.h
+
 // ---------------------------------------------------------------------------
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
@@ -461,6 +463,11 @@ extern uint32_t update_stamp; // raised by one each time the pair is closed
 extern int card_file_handle;  // guarded handle of the card file; -1 = none
 extern int file_version_minor; // the open card file's version is 1, file_version_minor (1 or 2)
 extern int card_limit;        // highest card number the open file may hold (2040 or 65535)
+extern KeyIndex key_index;    // the name index of the open pair
+
+// The longest data file stem (data_file_name holds one more byte for the zero).
+constexpr int DATA_FILE_NAME_MAX = 43;
+extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
 
 // ---------------------------------------------------------------------------
 // file_version.cpp: the two versions of the card file. A 1.1 file holds up to
@@ -484,10 +491,6 @@ bool file_may_enlarge();
 using EnlargeHook = bool (*)();
 void set_enlarge_hook(EnlargeHook hook);
 bool offer_enlargement();
-
-// The longest data file stem (data_file_name holds one more byte for the zero).
-constexpr int DATA_FILE_NAME_MAX = 43;
-extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
 
 // ---------------------------------------------------------------------------
 // desk.cpp: the cards in memory. The desk holds the cards being worked on
@@ -628,9 +631,9 @@ CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes);
 
 // Inserts both name keys of every name in the card's names block, in order;
 // returns how many inserts failed (the caller shows " INDEX FULL" for each).
-int add_card_name_keys(const CardRecord* card, int32_t number);
+int add_card_name_keys(KeyIndex& ix, const CardRecord* card, int32_t number);
 // Deletes both name keys of every name of the card.
-void remove_card_name_keys(const CardRecord* card, int32_t number);
+void remove_card_name_keys(KeyIndex& ix, const CardRecord* card, int32_t number);
 
 // ---------------------------------------------------------------------------
 // card_summary.cpp

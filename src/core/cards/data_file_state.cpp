@@ -1,6 +1,7 @@
 // The state of the open data file pair, read by the screen's top line, the
 // desk and the exit path.
 #include "cards/cards.h"
+#include "storage/storage.h"
 
 namespace kinfolio {
 
@@ -11,6 +12,7 @@ uint32_t update_stamp = 0;
 int card_file_handle = -1;
 int file_version_minor = FILE_VERSION_MINOR;
 int card_limit = CARD_LIMIT;
+KeyIndex key_index;
 char data_file_name[DATA_FILE_NAME_MAX + 1] = "";
 
 } // namespace kinfolio

@@ -27,7 +27,7 @@
 
 #include "cards/cards.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -82,7 +82,7 @@ DeskEntry* desk_take(int number) {
     DeskEntry* entry = desk_find(number);
     if (entry) return entry;
     if (desk_count >= DESK_LIMIT) {
-        message_box("DESK FULL - %d Cards on Desk. Please put some away.", desk_count);
+        tell("DESK FULL - %d Cards on Desk. Please put some away.", desk_count);
         return nullptr;
     }
     int slot = cache_index_of(number);
@@ -118,7 +118,7 @@ void card_mark_changed(DeskEntry* entry) {
     char why[160];
     if (!check_card_layout(&entry->card, why, sizeof why)) {
         // A damaged card is never filed over what the file holds.
-        message_box("Card # %d is damaged and cannot be changed", number);
+        tell("Card # %d is damaged and cannot be changed", number);
         return;
     }
     if (!on_desk(entry)) {

@@ -136,8 +136,9 @@ struct PairCheck {
 // is set from it. False when the pair cannot be read at all (report.stopped).
 bool check_open_card_file(PairCheck* check, bool writing);
 // Reads the engine dictionary of the open card file, naming its key file in
-// key_dir ("" or ending in "/"). False when it cannot be read.
-bool check_read_dictionary(PairCheck* check, const std::string& key_dir);
+// key_dir ("" or ending in "/"). 0, or the engine's status when it cannot be
+// read (-4 as well for a directory too long or a seek that fails).
+int check_read_dictionary(PairCheck* check, const std::string& key_dir);
 // Closes the card file and forgets it.
 void check_close_card_file(PairCheck* check);
 

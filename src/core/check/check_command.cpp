@@ -142,7 +142,7 @@ static void prepare_machine() {
     data_directory[0] = '\0';
     index_directory[0] = '\0';
     quiet_filing = true;
-    db_errors_quiet = true;
+    key_index.db_errors_quiet = true;
     if (!desk_tables_alloc()) {
         check_print_line("kinfolio: not enough memory for the check");
         platform_exit(CHECK_UNREADABLE);

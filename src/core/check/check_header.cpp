@@ -52,24 +52,25 @@ static void check_card_count(PairCheck* check, long file_size) {
     check->count_damaged = check->count != stored;
 }
 
-bool check_read_dictionary(PairCheck* check, const std::string& key_dir) {
+int check_read_dictionary(PairCheck* check, const std::string& key_dir) {
     char dir[ENGINE_DIRECTORY_SIZE];
-    if (key_dir.size() >= sizeof dir) return false;
+    if (key_dir.size() >= sizeof dir) return DB_INVALID_DATABASE;
     snprintf(dir, sizeof dir, "%s", key_dir.c_str());
     long at = long(check->dictionary_offset);
-    return fs_seek(check->handle, at, 0) == at &&
-           dict_read(check->handle, check->paths.stem.c_str(), dir, nullptr) == DB_OK;
+    if (fs_seek(check->handle, at, 0) != at) return DB_INVALID_DATABASE;
+    return dict_read(key_index, check->handle, check->paths.stem.c_str(), dir, nullptr);
 }
 
 // Reads the dictionary at its offset and checks that it ends before the count.
 static void check_dictionary(PairCheck* check) {
-    if (!check_read_dictionary(check, check->paths.index_dir)) {
-        if (db_status == DB_NO_MEMORY) {
+    int status = check_read_dictionary(check, check->paths.index_dir);
+    if (status != DB_OK) {
+        if (status == DB_NO_MEMORY) {
             check->report.stopped = "not enough memory to read the index dictionary";
             return;
         }
         check_problem(&check->report, "header: the index dictionary cannot be read (%s)",
-                      db_error_text(db_status));
+                      db_error_text(status));
         return;
     }
     long end = fs_seek(check->handle, 0, 1);

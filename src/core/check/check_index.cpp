@@ -62,21 +62,26 @@ std::vector<Entry> expected_entries(const PairCheck* check) {
     return entries;
 }
 
-// The entries the key file holds (the tree is sound). False when a walk failed.
-bool index_entries(std::vector<Entry>* entries, std::vector<std::string>* shown) {
-    long limit = long(page_zero[0].next_page) * MAX_KEYS + 2; // more than a sound tree holds
+// The entries the key file holds (the tree is sound). False when a walk failed,
+// with the engine's last status in *failed.
+bool index_entries(std::vector<Entry>* entries, std::vector<std::string>* shown, int* failed) {
+    long limit = long(key_index.page_zero[0].next_page) * MAX_KEYS + 2; // more than a sound tree holds
     for (int key = NAME_KEY; key <= FIRST_NAME_KEY; key++) {
         int32_t card = 0;
-        if (key_find(key, nullptr, &card) != DB_OK) return false;
+        *failed = key_find(key_index, key, nullptr, &card);
+        if (*failed != DB_OK) return false;
         char value[KEY_LENGTH + 1];
         int status = DB_OK;
         for (long steps = 0; steps < limit; steps++) {
-            status = key_next(key, value, &card);
+            status = key_next(key_index, key, value, &card);
             if (status != DB_OK) break;
             entries->emplace_back(key, compared_value(value), card);
             shown->push_back(value);
         }
-        if (status != DB_NOT_FOUND) return false;
+        if (status != DB_NOT_FOUND) {
+            *failed = status;
+            return false;
+        }
     }
     return true;
 }
@@ -96,9 +101,10 @@ std::string extra_reason(const PairCheck* check, int32_t card) {
 void compare_entries(PairCheck* check) {
     std::vector<Entry> held;
     std::vector<std::string> shown;
-    if (!index_entries(&held, &shown)) {
+    int failed = DB_OK;
+    if (!index_entries(&held, &shown, &failed)) {
         check_problem(&check->report, "index: its entries cannot be walked to the end (%s)",
-                      db_error_text(db_status));
+                      db_error_text(failed));
         check->index_damaged = true;
         return;
     }
@@ -169,16 +175,16 @@ void check_index(PairCheck* check) {
         remove_scratch(dir);
         return;
     }
-    if (!check_read_dictionary(check, dir + "/")) {
+    if (check_read_dictionary(check, dir + "/") != DB_OK) {
         check_problem(&check->report, "index: not checked: the temporary copy cannot be named");
         remove_scratch(dir);
         return;
     }
     uint32_t stamp = 0;
-    bool checking_trees = db_check_trees;
-    db_check_trees = false;
-    int status = db_open("x", &stamp);
-    db_check_trees = checking_trees;
+    bool checking_trees = key_index.db_check_trees;
+    key_index.db_check_trees = false;
+    int status = db_open(key_index, "x", &stamp);
+    key_index.db_check_trees = checking_trees;
     if (status == DB_NO_MEMORY) {
         // The program's own shortage, not the file's fault: nothing to repair.
         check->report.stopped = "not enough memory to check the index";
@@ -198,9 +204,9 @@ void check_index(PairCheck* check) {
         }
         char why[200];
         bool trees_sound = true;
-        for (int file = 0; file < dict_file_count; file++) {
-            if (dict_files[file].type != 'k') continue;
-            int tree = check_key_tree(file, why, sizeof why);
+        for (int file = 0; file < key_index.dict_file_count; file++) {
+            if (key_index.dict_files[file].type != 'k') continue;
+            int tree = check_key_tree(key_index, file, why, sizeof why);
             if (tree == DB_OK) continue;
             trees_sound = false;
             if (tree == DB_NO_MEMORY) {
@@ -219,9 +225,9 @@ void check_index(PairCheck* check) {
                 check->index_damaged = true;
             }
         }
-        db_close(stamp);
+        db_close(key_index, stamp);
     }
-    dict_release();
+    dict_release(key_index);
     remove_scratch(dir);
 }
 

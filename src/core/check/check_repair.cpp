@@ -116,13 +116,15 @@ void remove_links(PairCheck* check) {
 // Builds the key file again from every main card that loads, stamped as the
 // card file is.
 void rebuild_index(PairCheck* check) {
-    if (!check_read_dictionary(check, check->paths.index_dir)) {
+    if (check_read_dictionary(check, check->paths.index_dir) != DB_OK) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt: the dictionary cannot be read");
         return;
     }
-    if (db_initialize("x", update_stamp) != DB_OK) {
-        check_change(&check->report, "not repaired: index: cannot be rebuilt (%s)", db_error_text(db_status));
-        dict_release();
+    int initialized = db_initialize(key_index, "x", update_stamp);
+    if (initialized != DB_OK) {
+        check_change(&check->report, "not repaired: index: cannot be rebuilt (%s)",
+                     db_error_text(initialized));
+        dict_release(key_index);
         return;
     }
     int failed = 0, names = 0;
@@ -134,11 +136,11 @@ void rebuild_index(PairCheck* check) {
             const char* name = card_name(&card->view, i);
             if (name == nullptr) continue;
             names++;
-            failed += insert_name_keys(name, number, &first_error);
+            failed += insert_name_keys(key_index, name, number, &first_error);
         }
     }
-    db_close(update_stamp);
-    dict_release();
+    db_close(key_index, update_stamp);
+    dict_release(key_index);
     if (failed > 0)
         check_change(&check->report, "not repaired: index: rebuilt, but %d entries could not be made (%s)",
                      failed, db_error_text(first_error));

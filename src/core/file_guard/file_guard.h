@@ -84,11 +84,7 @@ void guarded_files_reset();
 // ends the program.
 extern bool disk_failed;
 
-// The disk question: asks the user to put the disk holding `path` into drive
-// `drive` and waits for the answer. `missing` tells the two cases apart: the
-// file is not there at all, or another disk with the file on it is in the drive.
-// The call then looks again. Without a hook the question goes out as a notice.
-using DiskQuestionHook = void (*)(const char* path, char drive, bool missing);
-void set_disk_question_hook(DiskQuestionHook hook);
+// A disk that is missing or changed is asked for through the asker in use
+// (platform/asker.h, insert_disk); the call then looks again.
 
 } // namespace kinfolio

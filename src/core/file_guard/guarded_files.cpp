@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/asker.h"
 #include "platform/hooks.h"
 
 namespace kinfolio {
@@ -31,21 +32,9 @@ static int marker_counter = 0;          // next number tried for a marker name
 static int last_handle = -1;            // the entry verified last: its handle ...
 static FsStream* last_stream = nullptr; // ... or its stream
 static uint32_t verify_deadline = 0;    // ticks until which it is not verified again
-static DiskQuestionHook disk_question_hook = nullptr;
-
-void set_disk_question_hook(DiskQuestionHook hook) {
-    disk_question_hook = hook;
-}
-
-// Asks for the disk of a tracked file, through the hook or as a notice.
+// Asks for the disk of a tracked file.
 static void ask_for_disk(const char* path, char drive, bool missing) {
-    if (disk_question_hook != nullptr) {
-        disk_question_hook(path, drive, missing);
-    } else if (missing) {
-        notice("Put a disk containing %s in Drive %c:", path, drive);
-    } else {
-        notice("Put the SAME DISK as before with %s in Drive %c:", path, drive);
-    }
+    asker().insert_disk(path, drive, missing);
 }
 
 // Ends the program when a disk has failed for good.

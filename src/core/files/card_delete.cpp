@@ -9,31 +9,10 @@
 #include "files/files.h"
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
-
-// Asks before deleting; a card still linked to others is refused.
-int card_delete_confirm(DeskEntry* entry) {
-    const char* name = card_name(&entry->card, 0);
-    if (name == nullptr) name = "";
-    const CardRecord* card = &entry->card;
-    if (card_spouse_count(card) != 0 || card_parent_count(card) != 0 || card_child_count(card) != 0) {
-        put_formatted(colours.text_attr,
-                      "\n Can't delete %s\n It's still linked to other cards\n PRESS ANY KEY", name);
-        beep(ATTENTION_TONE);
-        get_key();
-        return 0;
-    }
-    put_formatted(colours.text_attr,
-                  "\n Card (%s) will be permanently\n Removed. Do you really want to do this? ", name);
-    beep(ATTENTION_TONE);
-    int answer = 'N';
-    int key = ask_yes_no('N', &answer);
-    if (key == KEY_ESC || answer != 'Y') return 0;
-    return card_delete(entry);
-}
 
 // Frees the card's records, removes its keys and releases it.
 int card_delete(DeskEntry* entry) {
@@ -61,7 +40,7 @@ int card_delete(DeskEntry* entry) {
         // Part of a record may have reached the disk: the card is filed again
         // with the next changes, which puts its records right.
         card_mark_changed(entry);
-        message_box("Card # %d could not be deleted", number);
+        tell("Card # %d could not be deleted", number);
         return 0;
     }
     if (card_file_write_word(CRD_FREE_CHAIN_AT, number) &&
@@ -71,7 +50,7 @@ int card_delete(DeskEntry* entry) {
     int names = card_name_count(card);
     for (int i = 0; i < names; i++) {
         const char* name = card_name(card, i);
-        if (name != nullptr) remove_name_keys(name, number);
+        if (name != nullptr) remove_name_keys(key_index, name, number);
     }
     // A deleted card is no one to report on, and its number will be handed out again.
     report_list_remove(number);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -51,7 +51,7 @@ bool card_write_allowed(const DeskEntry* entry) {
 int card_write(DeskEntry* entry) {
     if (entry == nullptr || entry->card.bytes == nullptr || card_file_handle < 0) return 0;
     if (!card_write_allowed(entry)) {
-        message_box("Card # %d is damaged - not saved", card_number(&entry->card));
+        tell("Card # %d is damaged - not saved", card_number(&entry->card));
         return 0;
     }
 

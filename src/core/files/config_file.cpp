@@ -31,7 +31,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "screen/screen.h"
+#include "platform/asker.h"
+#include "platform/colours.h"
 
 namespace kinfolio {
 
@@ -172,7 +173,7 @@ int config_read_quiet() {
 }
 
 void config_read() {
-    if (config_read_quiet() < 0) { message_box("Configure - Premature End of file"); }
+    if (config_read_quiet() < 0) { tell("Configure - Premature End of file"); }
 }
 
 // Writes the settings to kinfolio.cfg in the current directory.
@@ -181,7 +182,7 @@ void config_write() {
     if (handle >= 0) { guarded_close(handle); }
     handle = guarded_open(CONFIG_FILE_NAME);
     if (handle < 0) {
-        message_box("Configure - Can't open FILE: %s", CONFIG_FILE_NAME);
+        tell("Configure - Can't open FILE: %s", CONFIG_FILE_NAME);
         return;
     }
     uint8_t image[CONFIG_FILE_SIZE];
@@ -189,7 +190,7 @@ void config_write() {
     bool complete = guarded_write(handle, image, COLOURS_SIZE) == COLOURS_SIZE &&
                     guarded_write(handle, image + COLOURS_SIZE, SETTINGS_SIZE) == SETTINGS_SIZE;
     guarded_close(handle);
-    if (!complete) { message_box("Configure - Error writing file"); }
+    if (!complete) { tell("Configure - Error writing file"); }
 }
 
 } // namespace kinfolio

@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "platform/hooks.h"
 #include "storage/storage.h"
 
@@ -29,8 +29,6 @@ namespace kinfolio {
 static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
 
 char card_file_path[128] = "";
-
-static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
@@ -41,7 +39,7 @@ static int open_failed(const EventTable* kept_table, const char* message) {
     event_table = *kept_table;
     compute_event_layout();
     set_file_version(FILE_VERSION_MINOR);
-    if (message != nullptr) message_box("%s", message);
+    if (message != nullptr) tell("%s", message);
     return 0;
 }
 
@@ -77,15 +75,15 @@ static bool clamp_highest_number(int handle) {
     if (highest_number >= 0 && highest_number < present) {
         int last = last_written_record(present);
         if (last == highest_number) return false;
-        message_box("Card count %d in file is damaged, %d cards found", highest_number, last);
+        tell("Card count %d in file is damaged, %d cards found", highest_number, last);
         highest_number = last;
         return true;
     }
     if (highest_number >= 0 && highest_number <= present) return false;
     if (highest_number < 0 || highest_number > card_limit)
-        message_box("Card count %d in file is damaged, %d cards found", highest_number, present);
+        tell("Card count %d in file is damaged, %d cards found", highest_number, present);
     else
-        message_box("Card file is short - cards %d to %d are missing", present + 1, highest_number);
+        tell("Card file is short - cards %d to %d are missing", present + 1, highest_number);
     highest_number = present;
     return true;
 }
@@ -145,10 +143,11 @@ int data_file_open(const char* name) {
     bool must_rebuild = clamp_highest_number(handle);
     // The index of a file larger than 1.1 files can be may keep as much more
     // of itself in memory (the pool still grows only while memory allows).
-    page_grow_wanted = highest_number > CARD_LIMIT ? MAX_PAGES_GROWN * ((highest_number + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
+    key_index.page_grow_wanted =
+        highest_number > CARD_LIMIT ? MAX_PAGES_GROWN * ((highest_number + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(handle, data_file_name, index_directory, locate_file) != 0)
+        dict_read(key_index, handle, data_file_name, index_directory, locate_file) != 0)
         data_file_abort("Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
@@ -157,69 +156,18 @@ int data_file_open(const char* name) {
         return open_failed(&kept_table, "File Error Initializing");
 
     uint32_t stamp = 0;
-    int status = db_open_for("x", update_stamp, &stamp);
+    int status = db_open_for(key_index, "x", update_stamp, &stamp);
     if (status == 0 && stamp == update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
         if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return 1;
-        db_close(stamp);
+        db_close(key_index, stamp);
         index_rebuild(update_stamp);
-        message_box("Index of %s named cards not in the file - rebuilt", data_file_name);
+        tell("Index of %s named cards not in the file - rebuilt", data_file_name);
         return 1;
     }
-    if (status == 0) db_close(stamp);
+    if (status == 0) db_close(key_index, stamp);
     index_rebuild(update_stamp);
-    return 1;
-}
-
-// True when the card file of `name` is in the data directory: a pair that
-// failed to open but exists is never offered for re-creation.
-static bool card_file_exists(const char* name) {
-    char path[160];
-    snprintf(path, sizeof path, "%s%s.CRD", data_directory, name);
-    return fs_exists(path);
-}
-
-// Asks whether a missing pair should be created, and creates it. 1 when a
-// pair is open.
-static int offer_creation(char* name) {
-    clear_window();
-    put_text("\n File does not exist,\n Should one be created?\n  ", colours.text_attr);
-    int answer = 'N';
-    int key = ask_yes_no('N', &answer);
-    if (key == KEY_ESC || answer != 'Y') return 0;
-    return data_file_create(name);
-}
-
-// Makes sure a pair is open, with the picker and the create dialogue.
-int data_file_ensure_open(char* name) {
-    if (pair_is_open) return 1;
-    open_window(PICK_WINDOW);
-    for (;;) {
-        if (name[0] == '\0') {
-            int key = pick_file(data_directory, name, ".CRD", "KINFOLIO Data Files", true);
-            if (key == KEY_ESC) {
-                show_bottom_line("", colours.bottom_line_attr);
-                close_window();
-                name[0] = '\0';
-                return 0;
-            }
-            if (key == KEY_F2) {
-                if (create_file_dialog(name)) break;
-                name[0] = '\0';
-                continue;
-            }
-            if (name[0] == '\0') continue; // nothing was listed to choose
-        }
-        show_bottom_line("", colours.bottom_line_attr);
-        if (data_file_open(name)) break;
-        // A file that exists but could not be opened (another kind of file,
-        // a damaged header) is left alone: creating would destroy it.
-        if (!card_file_exists(name) && offer_creation(name)) break;
-        name[0] = '\0';
-    }
-    close_window();
-    pair_is_open = true;
     return 1;
 }
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -82,7 +82,7 @@ int data_file_create(const char* name, int version_minor) {
     if (handle < 0) return 0;
     if (fs_lock_exclusive(handle) != 0) {
         guarded_close(handle);
-        message_box("%s is in use by another program - not opened", data_file_name);
+        tell("%s is in use by another program - not opened", data_file_name);
         return 0;
     }
 
@@ -99,7 +99,7 @@ int data_file_create(const char* name, int version_minor) {
     records_base = count_offset + 2;
 
     if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
-        dict_read(handle, data_file_name, index_directory, nullptr) != 0)
+        dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
         data_file_abort("Initializing Index File - Premature End of file");
     index_rebuild(update_stamp);
     return 1;

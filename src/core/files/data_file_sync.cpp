@@ -5,7 +5,7 @@
 
 #include "files/files.h"
 
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -16,16 +16,16 @@ namespace kinfolio {
 int data_file_sync() {
     if (card_file_handle < 0) return 0;
     if (guarded_sync(card_file_handle) != 0) {
-        message_box("Card file not saved to disk - %s", fs_error_text(fs_last_error()));
+        tell("Card file not saved to disk - %s", fs_error_text(fs_last_error()));
         return 0;
     }
-    int status = db_checkpoint(update_stamp);
+    int status = db_checkpoint(key_index, update_stamp);
     // DB_SYSTEM: a tree change is under way (filing for memory in the middle
     // of an engine call). The key file stays marked and is settled at the next
     // save or at the close.
     if (status == DB_SYSTEM) return 1;
     if (status != DB_OK) {
-        db_error(status);
+        db_error(key_index, status);
         return 0;
     }
     return 1;

@@ -2,7 +2,7 @@
 // and telling the user that the open file holds no cards yet.
 #include "cards/cards.h"
 #include "files/files.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -21,7 +21,7 @@ void close_data_file_pair() {
     if (desk_has_changes() && !file_cards()) return;
     update_stamp++;
     data_file_close();
-    db_close(update_stamp);
+    db_close(key_index, update_stamp);
     desk_clear();
     pair_is_open = false;
     data_file_name[0] = 0;
@@ -29,10 +29,7 @@ void close_data_file_pair() {
 
 bool file_is_empty_notice() {
     if (highest_number != 0) return false;
-    clear_window();
-    put_text("\n    File is Empty.\n    PRESS ANY KEY", colours.text_attr);
-    beep(ATTENTION_TONE);
-    get_key();
+    asker().file_is_empty();
     return true;
 }
 

@@ -11,16 +11,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "platform/hooks.h"
 
 namespace kinfolio {
 
 bool quiet_filing = false;
-
-static constexpr ScreenRect FILING_WINDOW = {10, 6, 62, 16};
 
 // The name after the last directory separator or drive prefix.
 static const char* base_name(const char* path) {
@@ -31,10 +30,15 @@ static const char* base_name(const char* path) {
     return base;
 }
 
+// A letter a to z as upper case; any other byte as it is.
+static char upper_letter(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 // Compares two names with the letters a to z taken as upper case.
 static bool same_name(const char* a, const char* b) {
     for (;; a++, b++) {
-        if (to_upper((unsigned char)*a) != to_upper((unsigned char)*b)) return false;
+        if (upper_letter(*a) != upper_letter(*b)) return false;
         if (*a == '\0') return true;
     }
 }
@@ -60,27 +64,13 @@ static bool make_room(long needed, long* free_bytes) {
     if (data_directory[0] != '\0' && data_directory[1] == ':')
         snprintf(pattern, sizeof pattern, "%c:*.*", data_directory[0]);
 
-    beep(ATTENTION_TONE);
-    put_text("\nNot enough space on disk for this file", colours.entry_attr);
-    put_text("\nDelete some files to make room:", colours.entry_attr);
+    asker().room_needed();
     char found[256];
     bool more = find_first(pattern, found, sizeof found);
     while (more && needed > *free_bytes) {
         const char* name = base_name(found);
         if (!is_marker_file(name) && !is_open_pair_file(name)) {
-            put_formatted(colours.text_attr, "\nDelete %s? ", name);
-            int answer = 'N';
-            int key = ask_yes_no('N', &answer);
-            if (key != KEY_ESC && answer == 'Y') {
-                bool confirmed = true;
-                if (is_card_file_name(name)) {
-                    beep(ATTENTION_TONE);
-                    put_formatted(colours.text_attr, "\n%s a Card Data File, are you sure? ", name);
-                    key = ask_yes_no('N', &answer);
-                    confirmed = key != KEY_ESC && answer == 'Y';
-                }
-                if (confirmed) fs_remove(found);
-            }
+            if (asker().delete_for_room(name, is_card_file_name(name))) fs_remove(found);
             if (!disk_free_space(free_bytes)) *free_bytes = 0;
         }
         more = find_next(pattern, found, sizeof found);
@@ -88,48 +78,62 @@ static bool make_room(long needed, long* free_bytes) {
     return needed <= *free_bytes;
 }
 
+namespace {
+
+// The filing as the user sees it: begun when it is not quiet, and stopped on
+// every return that does not end it with its closing words. The program
+// throws nothing; a flow the test harness abandons (by throwing) leaves the
+// screen as it stood, for the test to read.
+class FilingShown {
+public:
+    explicit FilingShown(bool shown) : shown_(shown) {
+        if (shown_) asker().filing_begins();
+    }
+    ~FilingShown() {
+        if (shown_ && std::uncaught_exceptions() == 0) asker().filing_stops();
+    }
+    FilingShown(const FilingShown&) = delete;
+    FilingShown& operator=(const FilingShown&) = delete;
+
+    bool shown() const { return shown_; }
+    // The filing is done: the user sees how many cards were written.
+    void end(int written) {
+        if (shown_) asker().filing_ends(written);
+        shown_ = false;
+    }
+
+private:
+    bool shown_;
+};
+
+} // namespace
+
 // Writes every New or Changed desk card.
 int file_cards() {
     if (card_file_handle < 0) {
-        message_box("No data file is in use");
+        tell("No data file is in use");
         return 0;
     }
-    bool windowed = !quiet_filing;
-    if (windowed) {
-        open_window(FILING_WINDOW);
-        set_window_title("Filing Cards", colours.top_line_attr);
-    }
+    FilingShown shown(!quiet_filing);
 
     int on_disk = 0;
-    if (!card_file_read_word(records_base - 2, &on_disk)) {
-        if (windowed) close_window();
-        return 0;
-    }
+    if (!card_file_read_word(records_base - 2, &on_disk)) return 0;
     long needed = (long(highest_number) - long(on_disk)) * CARD_RECORD_SIZE;
     long free_bytes = 0;
     // When the free space cannot be found out the records are written anyway:
     // a full disk then shows as a short write, which stops the filing.
     if (needed > 0 && disk_free_space(&free_bytes) && needed > free_bytes) {
         if (!make_room(needed, &free_bytes)) {
-            beep(ATTENTION_TONE);
-            put_text("\n", colours.text_attr);
-            put_text("Still not enough room, Abort Program? ", colours.entry_attr);
-            int answer = 'N';
-            int key = ask_yes_no('N', &answer);
-            if (key != KEY_ESC && answer == 'Y') {
+            if (asker().abort_for_room()) {
                 disk_failed = true;
                 fatal_error("Out of disk space");
             }
-            if (windowed) close_window();
             return 0;
         }
-        put_text("\nEnough room freed, Continuing", colours.text_attr);
+        asker().room_freed();
     }
 
-    if (!card_file_write_word(records_base - 2, highest_number)) {
-        if (windowed) close_window();
-        return 0;
-    }
+    if (!card_file_write_word(records_base - 2, highest_number)) return 0;
     int written = 0;
     bool all_written = true;
     for (int i = 0; i < desk_count; i++) {
@@ -138,18 +142,12 @@ int file_cards() {
         int number = card_number(&entry->card);
         if (!card_write_allowed(entry)) {
             // Held back and left as it is; the other cards are still filed.
-            message_box("Card # %d is damaged - not saved", number);
+            tell("Card # %d is damaged - not saved", number);
             all_written = false;
             continue;
         }
-        if (windowed) {
-            const char* name = card_name(&entry->card, 0);
-            put_formatted(colours.text_attr, "\n Card:%d: %s", number, name != nullptr ? name : "");
-        }
-        if (!card_write(entry)) {
-            if (windowed) close_window();
-            return 0;
-        }
+        if (shown.shown()) asker().filing_card(number, card_name(&entry->card, 0));
+        if (!card_write(entry)) return 0;
         entry->status = CARD_SAVED;
         written++;
     }
@@ -162,23 +160,13 @@ int file_cards() {
     if (fs_handle_stat(card_file_handle, &st) && st.size < end) {
         const uint8_t zero = 0;
         if (guarded_seek(card_file_handle, end - 1, 0) != end - 1 ||
-            guarded_write(card_file_handle, &zero, 1) != 1) {
-            if (windowed) close_window();
+            guarded_write(card_file_handle, &zero, 1) != 1)
             return 0;
-        }
     }
     // Only a save that reached the disk, with the index agreeing, is reported.
-    if (!data_file_sync()) {
-        if (windowed) close_window();
-        return 0;
-    }
+    if (!data_file_sync()) return 0;
 
-    if (windowed) {
-        if (written == 0) put_text("\nNo Changes to save", colours.text_attr);
-        put_text("\n\nPRESS ANY KEY", colours.text_attr);
-        get_key();
-        close_window();
-    }
+    shown.end(written);
     return all_written ? 1 : 0;
 }
 

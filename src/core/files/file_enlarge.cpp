@@ -14,12 +14,10 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
-
-static constexpr ScreenRect ENLARGE_WINDOW = {8, 5, 52, 15};
 
 std::string backup_path_of(const std::string& path) {
     if (path.empty()) return path;
@@ -55,8 +53,9 @@ int file_enlarge_pair(int handle, const std::string& card_path, const std::strin
 
 // The key file of the open pair, as the engine names it; "" when none.
 static std::string open_key_file_path() {
-    for (int file = 0; file < dict_file_count; file++)
-        if (dict_files != nullptr && dict_files[file].type == 'k') return dict_files[file].name;
+    for (int file = 0; file < key_index.dict_file_count; file++)
+        if (key_index.dict_files != nullptr && key_index.dict_files[file].type == 'k')
+            return key_index.dict_files[file].name;
     return "";
 }
 
@@ -64,7 +63,7 @@ int file_enlarge_open() {
     if (card_file_handle < 0 || file_version_minor != FILE_VERSION_MINOR) return 0;
     std::string why;
     if (!file_enlarge_pair(card_file_handle, card_file_path, open_key_file_path(), true, &why)) {
-        message_box("File not enlarged - %s", why.c_str());
+        tell("File not enlarged - %s", why.c_str());
         return 0;
     }
     set_file_version(FILE_VERSION_WIDE_MINOR);
@@ -72,18 +71,7 @@ int file_enlarge_open() {
 }
 
 bool file_enlarge_offer() {
-    if (!file_may_enlarge()) return false;
-    open_window(ENLARGE_WINDOW);
-    put_formatted(colours.text_attr,
-                  "\n This file holds %d cards, as many as\n its version can. Enlarge it to hold"
-                  "\n %d cards? Older versions of the\n program will not open the enlarged"
-                  "\n file. A copy of it is kept first\n (%s.CR~ and .KE~). Enlarge it? ",
-                  card_limit, CARD_LIMIT_WIDE, data_file_name);
-    beep(ATTENTION_TONE);
-    int answer = 'N';
-    int key = ask_yes_no('N', &answer);
-    close_window();
-    if (key == KEY_ESC || answer != 'Y') return false;
+    if (!file_may_enlarge() || !asker().enlarge_full_file(card_limit, CARD_LIMIT_WIDE, data_file_name)) return false;
     return file_enlarge_open() == 1;
 }
 

@@ -14,13 +14,6 @@
 namespace kinfolio {
 
 // ---------------------------------------------------------------------------
-// free_memory.cpp
-
-// The memory the program can still have, in bytes: what is left of the memory
-// budget (the Alt+M figure, and the engine's pool sizing).
-long free_memory();
-
-// ---------------------------------------------------------------------------
 // disk_space.cpp
 
 // Free bytes on the drive of the open card file, or of the current directory when
@@ -57,28 +50,6 @@ int locate_file(char* dir, const char* name, const char* ext);
 // at most 63 characters, or any buffer with a byte to spare); when it has none
 // the text is left as it is and false is returned.
 bool normalize_directory(char* text, int size);
-
-// ---------------------------------------------------------------------------
-// tab_expand.cpp
-
-// Copies src into dst of n bytes (at most n - 1 characters and the zero),
-// replacing each tab by blanks up to the next column that is a multiple of 8.
-// Returns the length written.
-size_t tab_expand(char* dst, size_t n, const char* src);
-
-// ---------------------------------------------------------------------------
-// pick_file.cpp
-
-constexpr int PICK_LIMIT = 40;      // names listed at most
-constexpr int PICK_NAME_SIZE = 44;  // a chosen name holds at most 43 characters
-constexpr int PICK_SHOWN_CHARS = 8; // characters of a name shown in the list
-
-// Lets the user choose a file dir + "*" + ext in the current window: Up and Down
-// move, Return chooses, F3 edits the directory (`dir`, DIRECTORY_SIZE bytes),
-// F2 (only with allow_create) asks for a new file, ESC gives up. `name`
-// (PICK_NAME_SIZE bytes) receives the chosen name without directory and
-// extension ("" when none was listed). Returns KEY_ENTER, KEY_ESC or KEY_F2.
-int pick_file(char* dir, char* name, const char* ext, const char* title, bool allow_create);
 
 // ---------------------------------------------------------------------------
 // config_file.cpp: kinfolio.cfg, the colours, directories, printer settings and
@@ -137,10 +108,7 @@ void config_write();
 
 // ---------------------------------------------------------------------------
 // data_file.cpp, data_file_create.cpp, index_rebuild.cpp: the data file pair.
-// (Also create_file_dialog.cpp.) The card file's layout is drawn in cards.h.
-// Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
-// the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
-int data_file_ensure_open(char* name);
+// The card file's layout is drawn in cards.h.
 // Opens an existing pair: 1, or 0 after telling the user why (not found, not
 // compatible, damaged header). The key file is rebuilt when it is missing,
 // damaged or stamped differently. `name` becomes data_file_name.
@@ -148,9 +116,6 @@ int data_file_open(const char* name);
 // Creates a new empty pair of version 1, version_minor (1 by default) in the
 // data and index directories: 1 / 0.
 int data_file_create(const char* name, int version_minor = FILE_VERSION_MINOR);
-// Asks for a new name in the current window and creates the pair: 1 / 0; name
-// (44 bytes) receives the new stem.
-int create_file_dialog(char* name);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
 void index_rebuild(uint32_t stamp);
@@ -201,8 +166,6 @@ int card_write(DeskEntry* entry);
 // 1..card_limit, none twice, its nodes match its capacity, and (unless it is
 // being freed) check_card_layout passes.
 bool card_write_allowed(const DeskEntry* entry);
-// Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
-int card_delete_confirm(DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
 // releases it from the desk. 1; 0 when its records could not be written (the
 // card is then left as it was, marked changed so that the next filing
@@ -248,7 +211,7 @@ int file_enlarge_pair(int handle, const std::string& card_path, const std::strin
 // Enlarges the open pair, which must be 1.1: 1, or 0 after telling the user.
 // The open file's version and card limit become 1.2's.
 int file_enlarge_open();
-// Asks whether the full 1.1 file that is open may be enlarged (default No) and
+// Asks the asker whether the full 1.1 file that is open may be enlarged and
 // enlarges it on Yes. True when the file is now 1.2. The enlargement hook of
 // the cards layer.
 bool file_enlarge_offer();

@@ -49,7 +49,7 @@ int index_live_cards(uint8_t* live) {
 // Checks every key file of the open engine against the open card file.
 int index_check_entries(char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
-    if (db_mode == 0) return DB_NOT_OPENED;
+    if (key_index.db_mode == 0) return DB_NOT_OPENED;
     int last = highest_number < card_limit ? highest_number : card_limit;
     if (last < 0) last = 0;
     std::vector<uint8_t> live(size_t(last) + 1);
@@ -57,9 +57,9 @@ int index_check_entries(char* why, size_t n) {
         if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
         return DB_NO_SPACE;
     }
-    for (int file = 0; file < dict_file_count; file++) {
-        if (dict_files[file].type != 'k') continue;
-        int status = check_key_addresses(file, live.data(), last + 1, why, n);
+    for (int file = 0; file < key_index.dict_file_count; file++) {
+        if (key_index.dict_files[file].type != 'k') continue;
+        int status = check_key_addresses(key_index, file, live.data(), last + 1, why, n);
         if (status != DB_OK) return status;
     }
     return DB_OK;

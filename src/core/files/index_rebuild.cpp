@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -39,7 +39,7 @@ bool gather(GatheredKeys* g, int key, const char* value, int32_t card) {
         g->entries = grown;
         g->room = room;
     }
-    key_build_entry(key, value, card, &g->entries[g->count++]);
+    key_build_entry(key_index, key, value, card, &g->entries[g->count++]);
     return true;
 }
 
@@ -116,7 +116,8 @@ int build_at_once() {
         whole = gather(&g, NAME_KEY, name, number) && gather(&g, FIRST_NAME_KEY, first, number);
     });
     int status = DB_NO_MEMORY;
-    if (whole) status = key_build(dict_keys[NAME_KEY].key_file, g.entries, g.count, nullptr);
+    if (whole)
+        status = key_build(key_index, key_index.dict_keys[NAME_KEY].key_file, g.entries, g.count, nullptr);
     mem_free(g.entries);
     return status;
 }
@@ -125,22 +126,22 @@ int build_at_once() {
 
 // Recreates the key file stamped `stamp` and indexes every card.
 void index_rebuild(uint32_t stamp) {
-    int status = db_initialize_in_place("x", stamp);
+    int status = db_initialize_in_place(key_index, "x", stamp);
     // A key file that cannot be created ends the program, the card file closed.
     if (status == DB_CANNOT_CREATE) data_file_abort("");
     if (status != 0) {
         char text[48];
-        snprintf(text, sizeof text, "Can,t create new file (err=%d)", db_status);
+        snprintf(text, sizeof text, "Can,t create new file (err=%d)", status);
         data_file_abort(text);
     }
     if (file_is_empty_notice()) return;
 
-    wait_box(2, "rebuilding index");
-    db_errors_quiet = true;
+    asker().work_begins("rebuilding index");
+    key_index.db_errors_quiet = true;
     status = build_at_once();
-    db_errors_quiet = false;
+    key_index.db_errors_quiet = false;
     if (status == DB_OK) {
-        wait_box(0);
+        asker().work_done();
         return;
     }
     // One by one: every name is inserted even after a failure (only the inserts
@@ -149,19 +150,19 @@ void index_rebuild(uint32_t stamp) {
     // other name.
     int first_error = status == DB_NO_MEMORY ? DB_OK : status;
     if (status != DB_NO_MEMORY) {
-        status = db_initialize("x", stamp);
+        status = db_initialize(key_index, "x", stamp);
         if (status == DB_CANNOT_CREATE) data_file_abort("");
     }
     int failed = 0;
     for_each_name([&](const char* name, int number) {
-        db_errors_quiet = true;
-        failed += insert_name_keys(name, number, &first_error);
-        db_errors_quiet = false;
+        key_index.db_errors_quiet = true;
+        failed += insert_name_keys(key_index, name, number, &first_error);
+        key_index.db_errors_quiet = false;
     });
-    wait_box(0);
+    asker().work_done();
     if (failed > 0) {
-        if (first_error < 0) db_error(first_error);
-        message_box(" INDEX FULL");
+        if (first_error < 0) db_error(key_index, first_error);
+        tell(" INDEX FULL");
     }
 }
 

@@ -7,12 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
 constexpr int FULL_NAME_SIZE = 128; // a directory, a stem and an extension
-constexpr int PATH_FIELD_WIDTH = 34;
 
 // Opens directory + name + ext, leaving the full name tried in `full`.
 static int try_open(const char* directory, const char* name, const char* ext, char* full) {
@@ -41,29 +40,15 @@ int locate_file(char* dir, const char* name, const char* ext) {
     }
 
     for (;;) {
-        clear_window();
-        put_formatted(colours.text_attr, "\nCan't find %s\ntry a different path? ", full);
-        int answer = 'N';
-        int key = ask_yes_no('N', &answer);
-        if (key == KEY_ESC) { return -1; }
-        if (answer == 'N') {
-            put_text("\nTry another disk? ", colours.text_attr);
-            key = ask_yes_no('N', &answer);
-            if (key == KEY_ESC || answer != 'Y') { return -1; }
-            put_formatted(colours.text_attr, "\nInsert a disk containing %s%s%s\nPRESS ANY KEY", dir, name,
-                          ext);
-            get_key();
-        } else {
-            put_formatted(colours.text_attr, "\nEnter path for file %s%s\n ", name, ext);
-            int line = 0;
-            int col = 0;
-            get_position(&line, &col);
-            edit_field(line, col, dir, PATH_FIELD_WIDTH, colours.entry_attr);
-            normalize_directory(dir, DIRECTORY_SIZE);
-        }
+        char before[DIRECTORY_SIZE];
+        memcpy(before, dir, sizeof before);
+        if (!asker().find_again(full, dir, DIRECTORY_SIZE, name, ext)) break;
+        // A directory the user typed gets its separator.
+        if (memcmp(before, dir, sizeof before) != 0) normalize_directory(dir, DIRECTORY_SIZE);
         handle = try_open(dir, name, ext, full);
         if (handle >= 0) { return handle; }
     }
+    return -1;
 }
 
 } // namespace kinfolio

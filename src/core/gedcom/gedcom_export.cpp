@@ -452,7 +452,7 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
     std::string out = gedcom_export_text(version, date_text, warnings);
     // The pair is left exactly as it was: nothing on the desk changed.
-    db_close(update_stamp);
+    db_close(key_index, update_stamp);
     data_file_close();
     desk_clear();
     pair_is_open = false;

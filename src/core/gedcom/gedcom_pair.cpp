@@ -173,7 +173,7 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std
         }
         int first_error = 0;
         for (int i = 0; i < card_name_count(&entry->card); i++)
-            if (insert_name_keys(card_name(&entry->card, i), card.number, &first_error) != 0) {
+            if (insert_name_keys(key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
                 *message = std::string("the index refused a name: ") + db_error_text(first_error);
                 return 0;
             }

@@ -1,11 +1,11 @@
 // Opening and closing the engine, its status and error messages, its memory.
 //
 // Invariants of the engine state:
-//   1. db_mode is 0 (closed) or 2 (open exclusive). While it is 0 there is no
+//   1. ix.db_mode is 0 (closed) or 2 (open exclusive). While it is 0 there is no
 //      pool, no page zero table and no key cursors.
 //   2. While it is 2 the dictionary is loaded, every file has its PageZero and
 //      every KeyDef that is a key has its cursor.
-//   3. db_status holds the result of the last public engine call.
+//   3. Every public call returns its result; nothing of it is kept.
 //
 //   state    call            next state
 //   closed   db_open         open (or closed again on failure)
@@ -22,17 +22,7 @@
 
 namespace kinfolio {
 
-int16_t db_status = 0;
-bool db_errors_quiet = false;
-int db_mode = 0;
-int page_count = MIN_PAGES;
-int page_grow_limit = MIN_PAGES;
-int page_grow_wanted = 0;
-bool db_check_trees = true;
-
 namespace {
-
-bool engine_ready = false; // db_open or db_initialize finished: pool and page zeros whole
 
 // Texts of codes -1 .. -32, indexed by -code - 1.
 const char* const LOW_ERROR_TEXTS[] = {
@@ -89,12 +79,12 @@ constexpr int LOW_ERROR_COUNT = sizeof LOW_ERROR_TEXTS / sizeof LOW_ERROR_TEXTS[
 constexpr int HIGH_ERROR_COUNT = sizeof HIGH_ERROR_TEXTS / sizeof HIGH_ERROR_TEXTS[0];
 
 // Frees everything db_open allocated and marks the engine closed; writes nothing.
-void release_engine() {
-    for (int i = 0; i < dict_file_count; i++) page_file_close(i);
-    key_cursors_release();
-    page_pool_release();
-    db_mode = 0;
-    engine_ready = false;
+void release_engine(KeyIndex& ix) {
+    for (int i = 0; i < ix.dict_file_count; i++) page_file_close(ix, i);
+    key_cursors_release(ix);
+    page_pool_release(ix);
+    ix.db_mode = 0;
+    ix.engine_ready = false;
 }
 
 // Creates engine file `file` empty: page zero and, for a key file, an empty root.
@@ -102,13 +92,13 @@ void release_engine() {
 // version writes it, or its complement when `stamp` is 0), so that a crash
 // before it is filled and closed or checkpointed leaves it disagreeing with a
 // card file stamped `stamp`. DB_CANNOT_CREATE when the file cannot be created.
-int create_engine_file(int file, uint32_t stamp, bool keep_length) {
-    FileDef* f = &dict_files[file];
+int create_engine_file(KeyIndex& ix, int file, uint32_t stamp, bool keep_length) {
+    FileDef* f = &ix.dict_files[file];
     // Written over in place and then cut to size, never cut to nothing first:
     // a file system may push a file emptied that way out to the disk at once.
     int handle = guarded_create_keep(f->name);
     if (handle < 0) return DB_CANNOT_CREATE;
-    const int size = dict_page_size;
+    const int size = ix.dict_page_size;
     uint8_t* page = static_cast<uint8_t*>(db_alloc(size));
     if (page == nullptr) {
         guarded_close(handle);
@@ -147,46 +137,46 @@ int create_engine_file(int file, uint32_t stamp, bool keep_length) {
 // The shared part of db_open and db_initialize once the files exist: the key
 // cursors, the pool, page zero of every file. 0 or the first failure (engine
 // closed again).
-int open_engine(uint32_t* stamp, bool check_trees, const uint32_t* expected) {
-    int status = key_cursors_open();
-    if (status == DB_OK) status = page_pool_open();
+int open_engine(KeyIndex& ix, uint32_t* stamp, bool check_trees, const uint32_t* expected) {
+    int status = key_cursors_open(ix);
+    if (status == DB_OK) status = page_pool_open(ix);
     if (status != DB_OK) {
-        release_engine();
+        release_engine(ix);
         return status;
     }
-    page_select_file(-1);
-    for (int i = 0; i < dict_file_count; i++) {
-        status = page_zero_load(i);
+    page_select_file(ix, -1);
+    for (int i = 0; i < ix.dict_file_count; i++) {
+        status = page_zero_load(ix, i);
         if (status != DB_OK) {
-            release_engine();
+            release_engine(ix);
             return status;
         }
     }
-    if (stamp != nullptr) *stamp = page_zero[0].update_stamp;
-    for (int i = 1; i < dict_file_count; i++) {
-        if (page_zero[i].update_stamp != page_zero[0].update_stamp) {
-            release_engine();
+    if (stamp != nullptr) *stamp = ix.page_zero[0].update_stamp;
+    for (int i = 1; i < ix.dict_file_count; i++) {
+        if (ix.page_zero[i].update_stamp != ix.page_zero[0].update_stamp) {
+            release_engine(ix);
             return DB_NODE_FULL;
         }
     }
     // Key files stamped apart from the card file are rebuilt whatever their
     // trees hold: checking them first would only cost time.
-    if (expected != nullptr && page_zero[0].update_stamp != *expected) check_trees = false;
-    if (check_trees && db_check_trees) {
+    if (expected != nullptr && ix.page_zero[0].update_stamp != *expected) check_trees = false;
+    if (check_trees && ix.db_check_trees) {
         // A damaged tree is caught here, once, so that the index is rebuilt
         // before anything walks it.
-        for (int i = 0; i < dict_file_count; i++) {
-            if (dict_files[i].type != 'k') continue;
-            status = check_key_tree(i, nullptr, 0);
+        for (int i = 0; i < ix.dict_file_count; i++) {
+            if (ix.dict_files[i].type != 'k') continue;
+            status = check_key_tree(ix, i, nullptr, 0);
             if (status != DB_OK) {
-                release_engine();
+                release_engine(ix);
                 return status;
             }
         }
     }
-    for (int i = 0; i < dict_file_count; i++) page_zero[i].modified = false;
-    page_select_file(-1);
-    engine_ready = true;
+    for (int i = 0; i < ix.dict_file_count; i++) ix.page_zero[i].modified = false;
+    page_select_file(ix, -1);
+    ix.engine_ready = true;
     return DB_OK;
 }
 
@@ -215,109 +205,103 @@ const char* db_error_text(int code) {
     return "";
 }
 
-// Stores the code; a negative one goes out as the notice "Data base error - %s".
-int db_error(int code) {
-    db_status = static_cast<int16_t>(code);
-    if (code < 0 && !db_errors_quiet) notice("Data base error - %s", db_error_text(code));
+// Passes the code on; a negative one goes out as the notice "Data base error - %s".
+int db_error(KeyIndex& ix, int code) {
+    if (code < 0 && !ix.db_errors_quiet) notice("Data base error - %s", db_error_text(code));
     return code;
 }
 
 // Sets the pool size for the next open.
-int d_setpages(int n) {
+int d_setpages(KeyIndex& ix, int n) {
     if (n < 0) n = MIN_PAGES;
-    if (db_mode != 0 || n < MIN_PAGES) return db_error(DB_SETPAGES);
-    page_count = n;
-    page_grow_limit = n;
-    return db_error(DB_OK);
+    if (ix.db_mode != 0 || n < MIN_PAGES) return db_error(ix, DB_SETPAGES);
+    ix.page_count = n;
+    ix.page_grow_limit = n;
+    return db_error(ix, DB_OK);
 }
 
 // Opens the engine on the existing files of the dictionary.
-int db_open(const char* mode, uint32_t* stamp) {
-    if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
-    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
-    if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
-    db_mode = 2;
+int db_open(KeyIndex& ix, const char* mode, uint32_t* stamp) {
+    if (mode_refused(mode)) return db_error(ix, DB_INVALID_LOCK);
+    if (ix.db_mode != 0) return db_error(ix, DB_EXCLUSIVE);
+    if (ix.dict_files == nullptr) return db_error(ix, DB_NOT_OPENED);
+    ix.db_mode = 2;
     // Failures here are the caller's cue to rebuild the index, which it does
     // with its own notice: they are stored without a message.
-    int status = open_engine(stamp, true, nullptr);
-    db_status = static_cast<int16_t>(status);
-    return status;
+    return open_engine(ix, stamp, true, nullptr);
 }
 
 // db_open for a card file stamped `expected`.
-int db_open_for(const char* mode, uint32_t expected, uint32_t* stamp) {
-    if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
-    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
-    if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
-    db_mode = 2;
-    int status = open_engine(stamp, true, &expected);
-    db_status = static_cast<int16_t>(status);
-    return status;
+int db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp) {
+    if (mode_refused(mode)) return db_error(ix, DB_INVALID_LOCK);
+    if (ix.db_mode != 0) return db_error(ix, DB_EXCLUSIVE);
+    if (ix.dict_files == nullptr) return db_error(ix, DB_NOT_OPENED);
+    ix.db_mode = 2;
+    return open_engine(ix, stamp, true, &expected);
 }
 
 namespace {
 
 // db_initialize and db_initialize_in_place.
-int initialize_engine(const char* mode, uint32_t stamp, bool keep_length) {
-    if (mode_refused(mode)) return db_error(DB_INVALID_LOCK);
-    if (dict_files == nullptr) return db_error(DB_NOT_OPENED);
+int initialize_engine(KeyIndex& ix, const char* mode, uint32_t stamp, bool keep_length) {
+    if (mode_refused(mode)) return db_error(ix, DB_INVALID_LOCK);
+    if (ix.dict_files == nullptr) return db_error(ix, DB_NOT_OPENED);
     // The files are made anew, so whatever the open engine still holds of them
     // is dropped unwritten.
-    if (db_mode != 0) release_engine();
-    db_mode = 2;
-    for (int i = 0; i < dict_file_count; i++) {
-        int status = create_engine_file(i, stamp, keep_length);
+    if (ix.db_mode != 0) release_engine(ix);
+    ix.db_mode = 2;
+    for (int i = 0; i < ix.dict_file_count; i++) {
+        int status = create_engine_file(ix, i, stamp, keep_length);
         if (status == DB_CANNOT_CREATE) {
             // The caller ends the program on this one, with the engine closed:
             // no notice first.
-            db_mode = 0;
-            db_status = static_cast<int16_t>(status);
+            ix.db_mode = 0;
             return status;
         }
         if (status != DB_OK) {
-            db_mode = 0;
-            return db_error(status);
+            ix.db_mode = 0;
+            return db_error(ix, status);
         }
     }
-    int status = open_engine(nullptr, false, nullptr);
-    if (status != DB_OK) return db_error(status);
-    for (int i = 0; i < dict_file_count; i++) {
-        page_zero[i].update_stamp = stamp;
-        page_zero[i].modified = true;
+    int status = open_engine(ix, nullptr, false, nullptr);
+    if (status != DB_OK) return db_error(ix, status);
+    for (int i = 0; i < ix.dict_file_count; i++) {
+        ix.page_zero[i].update_stamp = stamp;
+        ix.page_zero[i].modified = true;
         // The stamp on disk disagrees with `stamp`, the card file's: as good
         // as the mark.
-        page_zero[i].marked = true;
+        ix.page_zero[i].marked = true;
     }
-    return db_error(DB_OK);
+    return db_error(ix, DB_OK);
 }
 
 } // namespace
 
 // Recreates every engine file empty and opens the engine on them.
-int db_initialize(const char* mode, uint32_t stamp) {
-    return initialize_engine(mode, stamp, false);
+int db_initialize(KeyIndex& ix, const char* mode, uint32_t stamp) {
+    return initialize_engine(ix, mode, stamp, false);
 }
 
 // db_initialize over the files in place, keeping their length.
-int db_initialize_in_place(const char* mode, uint32_t stamp) {
-    return initialize_engine(mode, stamp, true);
+int db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp) {
+    return initialize_engine(ix, mode, stamp, true);
 }
 
 // True while a tree change holds a page of the pool.
-static bool page_held() {
-    for (int i = 0; i < page_slot_count(); i++)
-        if (page_slots[i].hold_count > 0) return true;
+static bool page_held(KeyIndex& ix) {
+    for (int i = 0; i < page_slot_count(ix); i++)
+        if (ix.page_slots[i].hold_count > 0) return true;
     return false;
 }
 
 // Flushes one file's pages, then writes its page zero with the stamp in memory
 // and syncs it, unless the file is suspect. 0 or the first failure.
-static int settle_file(int file) {
-    PageZero* z = &page_zero[file];
-    int status = page_flush_file(file);
+static int settle_file(KeyIndex& ix, int file) {
+    PageZero* z = &ix.page_zero[file];
+    int status = page_flush_file(ix, file);
     if (status != DB_OK || z->suspect) return status;
-    status = page_zero_write(file);
-    if (status == DB_OK) status = page_file_sync(file);
+    status = page_zero_write(ix, file);
+    if (status == DB_OK) status = page_file_sync(ix, file);
     if (status != DB_OK) {
         z->suspect = true;
         return status;
@@ -328,45 +312,44 @@ static int settle_file(int file) {
 }
 
 // Writes, syncs and stamps every key file changed since the last checkpoint.
-int db_checkpoint(uint32_t stamp) {
-    if (db_mode == 0 || !engine_ready) return DB_OK;
-    if (page_held()) return DB_SYSTEM;
+int db_checkpoint(KeyIndex& ix, uint32_t stamp) {
+    if (ix.db_mode == 0 || !ix.engine_ready) return DB_OK;
+    if (page_held(ix)) return DB_SYSTEM;
     int result = DB_OK;
-    for (int i = 0; i < dict_file_count; i++) {
-        PageZero* z = &page_zero[i];
+    for (int i = 0; i < ix.dict_file_count; i++) {
+        PageZero* z = &ix.page_zero[i];
         bool dirty = false;
-        for (int k = 0; k < page_slot_count() && !dirty; k++)
-            dirty = page_slots[k].file == i && page_slots[k].dirty;
+        for (int k = 0; k < page_slot_count(ix) && !dirty; k++)
+            dirty = ix.page_slots[k].file == i && ix.page_slots[k].dirty;
         if (!dirty && !z->marked && !z->modified && z->update_stamp == stamp) continue;
         z->update_stamp = stamp;
-        int status = settle_file(i);
+        int status = settle_file(ix, i);
         if (result == DB_OK) result = status;
     }
     return result;
 }
 
 // Stamps, flushes and closes the engine.
-void db_close(uint32_t stamp) {
-    if (db_mode != 0) {
-        for (int i = 0; i < dict_file_count; i++) {
-            page_zero[i].update_stamp = stamp;
-            page_zero[i].modified = true;
+void db_close(KeyIndex& ix, uint32_t stamp) {
+    if (ix.db_mode != 0) {
+        for (int i = 0; i < ix.dict_file_count; i++) {
+            ix.page_zero[i].update_stamp = stamp;
+            ix.page_zero[i].modified = true;
         }
         int status = DB_OK;
-        for (int i = 0; i < dict_file_count; i++) {
+        for (int i = 0; i < ix.dict_file_count; i++) {
             // A file whose pages did not all reach the disk keeps its old page
             // zero (or its "being changed" mark): its stamp then disagrees and
             // the next open rebuilds it.
-            int s = settle_file(i);
+            int s = settle_file(ix, i);
             if (status == DB_OK) status = s;
-            page_zero[i].modified = false;
+            ix.page_zero[i].modified = false;
         }
         // Holds are dropped with the pool.
-        page_flush();
-        release_engine();
-        if (status != DB_OK) db_error(status);
+        page_flush(ix);
+        release_engine(ix);
+        if (status != DB_OK) db_error(ix, status);
     }
-    db_status = 0;
 }
 
 } // namespace kinfolio

@@ -13,12 +13,6 @@
 
 namespace kinfolio {
 
-int16_t dict_page_size = 0;
-int16_t dict_file_count = 0;
-int16_t dict_key_count = 0;
-FileDef* dict_files = nullptr;
-KeyDef* dict_keys = nullptr;
-
 namespace {
 
 constexpr int FILEDEF_SIZE = 56;
@@ -101,12 +95,12 @@ bool file_def_usable(const FileDef* f, int page_size) {
     return 6 + static_cast<long>(f->slots_per_page) * f->slot_size + 4 <= page_size;
 }
 
-bool key_def_usable(const KeyDef* k) {
+bool key_def_usable(KeyIndex& ix, const KeyDef* k) {
     if (k->key_type != 'd' && k->key_type != 'u' && k->key_type != 'n') return false;
     if (k->key_type == 'n') return true;
     if (k->field_type != 'c' && k->field_type != 'C') return false;
-    if (k->key_file < 0 || k->key_file >= dict_file_count) return false;
-    const FileDef* f = &dict_files[k->key_file];
+    if (k->key_file < 0 || k->key_file >= ix.dict_file_count) return false;
+    const FileDef* f = &ix.dict_files[k->key_file];
     if (f->type != 'k') return false;
     return k->length >= 1 && k->length <= KEY_LENGTH && k->length <= f->slot_size - 12;
 }
@@ -118,13 +112,13 @@ bool read_exact(int handle, void* buffer, size_t n) {
 
 // Sizes the pool from free memory: a third of it in pages, 5 to 30, and lets it
 // grow while memory allows.
-void size_pool() {
+void size_pool(KeyIndex& ix) {
     size_t left = mem_available();
-    long pages = static_cast<long>(left / static_cast<size_t>(dict_page_size) / 3);
+    long pages = static_cast<long>(left / static_cast<size_t>(ix.dict_page_size) / 3);
     if (pages > MAX_PAGES_AUTO) pages = MAX_PAGES_AUTO;
     if (pages < 6) pages = MIN_PAGES;
-    d_setpages(static_cast<int>(pages));
-    page_grow_limit = page_grow_wanted > MAX_PAGES_GROWN ? page_grow_wanted : MAX_PAGES_GROWN;
+    d_setpages(ix, static_cast<int>(pages));
+    ix.page_grow_limit = ix.page_grow_wanted > MAX_PAGES_GROWN ? ix.page_grow_wanted : MAX_PAGES_GROWN;
 }
 
 // Gives the key file its full name: key_stem + ".KEY" when the stored name is
@@ -156,79 +150,79 @@ bool name_engine_file(FileDef* f, const char* key_stem, char* key_directory, Key
 } // namespace
 
 // Frees the FileDef and KeyDef tables.
-void dict_release() {
-    assert(db_mode == 0);
-    db_free(dict_files);
-    db_free(dict_keys);
-    dict_files = nullptr;
-    dict_keys = nullptr;
-    dict_file_count = 0;
-    dict_key_count = 0;
-    dict_page_size = 0;
+void dict_release(KeyIndex& ix) {
+    assert(ix.db_mode == 0);
+    db_free(ix.dict_files);
+    db_free(ix.dict_keys);
+    ix.dict_files = nullptr;
+    ix.dict_keys = nullptr;
+    ix.dict_file_count = 0;
+    ix.dict_key_count = 0;
+    ix.dict_page_size = 0;
 }
 
 // Reads and checks the dictionary, sizes the pool and names the key file.
-int dict_read(int handle, const char* key_stem, char* key_directory, KeyFileLocator locate) {
+int dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_directory, KeyFileLocator locate) {
     assert(key_stem != nullptr && key_directory != nullptr);
-    if (db_mode != 0) return db_error(DB_EXCLUSIVE);
-    dict_release();
+    if (ix.db_mode != 0) return db_error(ix, DB_EXCLUSIVE);
+    dict_release(ix);
     uint8_t word[2];
-    if (!read_exact(handle, word, 2)) return db_error(DB_INVALID_DATABASE);
+    if (!read_exact(handle, word, 2)) return db_error(ix, DB_INVALID_DATABASE);
     int16_t page_size = get_int16(word);
-    if (page_size < 64 || page_size > MAX_ENGINE_PAGE_SIZE) return db_error(DB_INVALID_DATABASE);
-    dict_page_size = page_size;
-    size_pool();
+    if (page_size < 64 || page_size > MAX_ENGINE_PAGE_SIZE) return db_error(ix, DB_INVALID_DATABASE);
+    ix.dict_page_size = page_size;
+    size_pool(ix);
 
     uint8_t counts[4];
     if (!read_exact(handle, counts, 4)) {
-        dict_release();
-        return db_error(DB_INVALID_DATABASE);
+        dict_release(ix);
+        return db_error(ix, DB_INVALID_DATABASE);
     }
     int file_count = get_int16(counts);
     int key_count = get_int16(counts + 2);
     if (file_count < 1 || file_count > MAX_DICT_FILES || key_count < 1 || key_count > MAX_DICT_KEYS) {
-        dict_release();
-        return db_error(DB_INVALID_DATABASE);
+        dict_release(ix);
+        return db_error(ix, DB_INVALID_DATABASE);
     }
-    dict_files = static_cast<FileDef*>(db_alloc(sizeof(FileDef) * file_count));
-    dict_keys = static_cast<KeyDef*>(db_alloc(sizeof(KeyDef) * key_count));
-    if (dict_files == nullptr || dict_keys == nullptr) {
-        dict_release();
-        return db_error(DB_NO_MEMORY);
+    ix.dict_files = static_cast<FileDef*>(db_alloc(sizeof(FileDef) * file_count));
+    ix.dict_keys = static_cast<KeyDef*>(db_alloc(sizeof(KeyDef) * key_count));
+    if (ix.dict_files == nullptr || ix.dict_keys == nullptr) {
+        dict_release(ix);
+        return db_error(ix, DB_NO_MEMORY);
     }
-    dict_file_count = static_cast<int16_t>(file_count);
-    dict_key_count = static_cast<int16_t>(key_count);
+    ix.dict_file_count = static_cast<int16_t>(file_count);
+    ix.dict_key_count = static_cast<int16_t>(key_count);
 
     uint8_t record[FILEDEF_SIZE];
     for (int i = 0; i < file_count; i++) {
         if (!read_exact(handle, record, FILEDEF_SIZE)) {
-            dict_release();
-            return db_error(DB_INVALID_DATABASE);
+            dict_release(ix);
+            return db_error(ix, DB_INVALID_DATABASE);
         }
-        decode_file_def(record, &dict_files[i]);
-        if (!file_def_usable(&dict_files[i], page_size)) {
-            dict_release();
-            return db_error(DB_INVALID_DATABASE);
+        decode_file_def(record, &ix.dict_files[i]);
+        if (!file_def_usable(&ix.dict_files[i], page_size)) {
+            dict_release(ix);
+            return db_error(ix, DB_INVALID_DATABASE);
         }
     }
     for (int i = 0; i < key_count; i++) {
         if (!read_exact(handle, record, KEYDEF_SIZE)) {
-            dict_release();
-            return db_error(DB_INVALID_DATABASE);
+            dict_release(ix);
+            return db_error(ix, DB_INVALID_DATABASE);
         }
-        decode_key_def(record, &dict_keys[i]);
-        if (!key_def_usable(&dict_keys[i])) {
-            dict_release();
-            return db_error(DB_INVALID_DATABASE);
+        decode_key_def(record, &ix.dict_keys[i]);
+        if (!key_def_usable(ix, &ix.dict_keys[i])) {
+            dict_release(ix);
+            return db_error(ix, DB_INVALID_DATABASE);
         }
     }
     for (int i = 0; i < file_count; i++) {
-        if (!name_engine_file(&dict_files[i], key_stem, key_directory, locate)) {
-            dict_release();
-            return db_error(DB_INVALID_DATABASE);
+        if (!name_engine_file(&ix.dict_files[i], key_stem, key_directory, locate)) {
+            dict_release(ix);
+            return db_error(ix, DB_INVALID_DATABASE);
         }
     }
-    return db_error(DB_OK);
+    return db_error(ix, DB_OK);
 }
 
 // The 90 dictionary bytes of a new pair.
@@ -275,8 +269,11 @@ int dict_write(int handle) {
     }
     db_free(files);
     db_free(keys);
-    if (guarded_write(handle, image, DICTIONARY_SIZE) != DICTIONARY_SIZE) return db_error(DB_NO_SPACE);
-    return db_error(DB_OK);
+    if (guarded_write(handle, image, DICTIONARY_SIZE) != DICTIONARY_SIZE) {
+        notice("Data base error - %s", db_error_text(DB_NO_SPACE));
+        return DB_NO_SPACE;
+    }
+    return DB_OK;
 }
 
 } // namespace kinfolio

@@ -63,14 +63,15 @@ bool entry_before(const KeyBuildEntry* entries, const SortItem& a, const SortIte
 }
 
 // Writes pages [first, first + count) from the batch buffer; 0 or -900.
-int write_batch(int file, const uint8_t* pages, int32_t first, int count) {
+int write_batch(KeyIndex& ix, int file, const uint8_t* pages, int32_t first, int count) {
     if (count == 0) return DB_OK;
-    const long size = dict_page_size;
+    const long size = ix.dict_page_size;
     long bytes = size * count;
-    int status = page_file_open(file);
+    int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
-    page_zero[file].unsynced = true;
-    if (guarded_write_at(dict_files[file].handle, pages, static_cast<size_t>(bytes), size * first) != bytes)
+    ix.page_zero[file].unsynced = true;
+    if (guarded_write_at(ix.dict_files[file].handle, pages, static_cast<size_t>(bytes), size * first) !=
+        bytes)
         return DB_NO_SPACE;
     return DB_OK;
 }
@@ -78,9 +79,9 @@ int write_batch(int file, const uint8_t* pages, int32_t first, int count) {
 // Fills node `node` of a level: its entries from items[begin .. end) (indices
 // into entries) and, above the leaves, children first_child .. first_child +
 // (end - begin).
-void fill_node(const KeyTree* tree, uint8_t* page, const KeyBuildEntry* entries, const int32_t* items,
-               int32_t begin, int32_t end, int32_t first_child, int32_t now) {
-    memset(page, 0, static_cast<size_t>(dict_page_size));
+void fill_node(KeyIndex& ix, const KeyTree* tree, uint8_t* page, const KeyBuildEntry* entries,
+               const int32_t* items, int32_t begin, int32_t end, int32_t first_child, int32_t now) {
+    memset(page, 0, static_cast<size_t>(ix.dict_page_size));
     put_int32(page, now);
     int count = static_cast<int>(end - begin);
     node_set_count(page, count);
@@ -88,8 +89,8 @@ void fill_node(const KeyTree* tree, uint8_t* page, const KeyBuildEntry* entries,
         const KeyBuildEntry& e = entries[items[begin + i]];
         uint8_t* slot = node_slot(tree, page, i);
         put_int32(slot, first_child < 0 ? NO_PAGE : first_child + i);
-        put_int16(slot + 4, static_cast<int16_t>(dict_keys[e.key].key_number));
-        memcpy(slot + 6, e.value, static_cast<size_t>(dict_keys[e.key].length));
+        put_int16(slot + 4, static_cast<int16_t>(ix.dict_keys[e.key].key_number));
+        memcpy(slot + 6, e.value, static_cast<size_t>(ix.dict_keys[e.key].length));
         put_int32(slot + tree->slot_size - 6, static_cast<int32_t>(e.card));
     }
     node_set_child(tree, page, count, first_child < 0 ? NO_PAGE : first_child + count);
@@ -97,9 +98,9 @@ void fill_node(const KeyTree* tree, uint8_t* page, const KeyBuildEntry* entries,
 
 } // namespace
 
-void key_build_entry(int key, const char* value, int32_t card, KeyBuildEntry* out) {
-    assert(key >= 0 && key < dict_key_count && value != nullptr);
-    const KeyDef* k = &dict_keys[key];
+void key_build_entry(KeyIndex& ix, int key, const char* value, int32_t card, KeyBuildEntry* out) {
+    assert(key >= 0 && key < ix.dict_key_count && value != nullptr);
+    const KeyDef* k = &ix.dict_keys[key];
     memset(out, 0, sizeof *out);
     out->key = static_cast<int16_t>(key);
     out->card = static_cast<uint32_t>(card);
@@ -114,35 +115,36 @@ void key_build_entry(int key, const char* value, int32_t card, KeyBuildEntry* ou
     }
 }
 
-int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused) {
+int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused) {
     if (refused != nullptr) *refused = 0;
-    if (db_mode == 0 || file < 0 || file >= dict_file_count || dict_files[file].type != 'k')
-        return db_error(DB_NO_FILE);
+    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
+        return db_error(ix, DB_NO_FILE);
     KeyTree tree;
     tree.file = file;
-    tree.slot_size = dict_files[file].slot_size;
-    tree.max_keys = dict_files[file].slots_per_page;
+    tree.slot_size = ix.dict_files[file].slot_size;
+    tree.max_keys = ix.dict_files[file].slots_per_page;
     tree.half_keys = tree.max_keys / 2;
     const int fill = tree.max_keys - BUILD_SLACK;
     const int most = tree.max_keys - 1; // a node that reaches max_keys splits
 
     // The pool's pages of this file are dropped: the file is written anew.
-    for (int i = 0; i < page_slot_count(); i++)
-        if (page_slots[i].file == file && page_slots[i].hold_count > 0) return db_error(DB_SYSTEM);
-    int status = page_mark_changing(file);
-    if (status != DB_OK) return db_error(status);
-    page_drop_file(file);
+    for (int i = 0; i < page_slot_count(ix); i++)
+        if (ix.page_slots[i].file == file && ix.page_slots[i].hold_count > 0) return db_error(ix, DB_SYSTEM);
+    int status = page_mark_changing(ix, file);
+    if (status != DB_OK) return db_error(ix, status);
+    page_drop_file(ix, file);
 
     // items: the entries in the tree's order (a unique key keeps the first
     // entry of each value), then each level's entries, in place.
     SortItem* sorted = static_cast<SortItem*>(db_alloc(sizeof(SortItem) * (count > 0 ? count : 1)));
     int32_t* items = static_cast<int32_t*>(db_alloc(sizeof(int32_t) * (count > 0 ? count : 1)));
-    uint8_t* batch = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(dict_page_size) * WRITE_BATCH_PAGES));
+    uint8_t* batch =
+        static_cast<uint8_t*>(db_alloc(static_cast<size_t>(ix.dict_page_size) * WRITE_BATCH_PAGES));
     if (sorted == nullptr || items == nullptr || batch == nullptr) {
         db_free(sorted);
         db_free(items);
         db_free(batch);
-        return db_error(DB_NO_MEMORY);
+        return db_error(ix, DB_NO_MEMORY);
     }
     for (int32_t i = 0; i < count; i++) sorted[i] = SortItem{order_prefix(entries[i]), i};
     std::sort(sorted, sorted + count,
@@ -150,7 +152,7 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
     int32_t kept = 0;
     for (int32_t i = 0; i < count; i++) {
         const KeyBuildEntry& e = entries[sorted[i].index];
-        if (kept > 0 && dict_keys[e.key].key_type == 'u') {
+        if (kept > 0 && ix.dict_keys[e.key].key_type == 'u') {
             const KeyBuildEntry& before = entries[items[kept - 1]];
             if (before.key == e.key && memcmp(before.order, e.order, sizeof e.order) == 0) {
                 if (refused != nullptr) (*refused)++;
@@ -169,7 +171,7 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
         if (level_count >= KEY_PATH_LENGTH) {
             db_free(items);
             db_free(batch);
-            return db_error(DB_KEY_FILE);
+            return db_error(ix, DB_KEY_FILE);
         }
         int32_t nodes = reaching <= most ? 1 : (reaching + 1 + fill) / (fill + 1);
         levels[level_count++] = BuildLevel{nodes, 0, reaching};
@@ -185,7 +187,7 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
     if (next_page >= LAST_PAGE_NUMBER) {
         db_free(items);
         db_free(batch);
-        return db_error(DB_KEY_FILE);
+        return db_error(ix, DB_KEY_FILE);
     }
     const int32_t now = static_cast<int32_t>(clock_seconds());
     for (int l = 0; l < level_count && status == DB_OK; l++) {
@@ -200,14 +202,14 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
         for (int32_t n = 0; n < level.nodes && status == DB_OK; n++) {
             // Node n takes an even share: in_nodes / nodes, one more for the first ones.
             int32_t share = in_nodes / level.nodes + (n < in_nodes % level.nodes ? 1 : 0);
-            uint8_t* page = batch + static_cast<size_t>(in_batch) * dict_page_size;
-            fill_node(&tree, page, entries, items, at, at + share, child_page < 0 ? -1 : child_page + child,
-                      now);
+            uint8_t* page = batch + static_cast<size_t>(in_batch) * ix.dict_page_size;
+            fill_node(ix, &tree, page, entries, items, at, at + share,
+                      child_page < 0 ? -1 : child_page + child, now);
             at += share;
             child += share + 1;
             if (n + 1 < level.nodes) items[passed++] = items[at++];
             if (++in_batch == WRITE_BATCH_PAGES || n + 1 == level.nodes) {
-                status = write_batch(file, batch, batch_first, in_batch);
+                status = write_batch(ix, file, batch, batch_first, in_batch);
                 batch_first += in_batch;
                 in_batch = 0;
             }
@@ -216,13 +218,13 @@ int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused)
     db_free(items);
     db_free(batch);
 
-    PageZero* z = &page_zero[file];
+    PageZero* z = &ix.page_zero[file];
     z->next_page = next_page;
     z->delete_chain = NO_PAGE;
     z->modified = true;
-    key_cursors_reset(file);
+    key_cursors_reset(ix, file);
     if (status != DB_OK) z->suspect = true;
-    return db_error(status);
+    return db_error(ix, status);
 }
 
 } // namespace kinfolio

@@ -42,27 +42,28 @@ __attribute__((format(printf, 2, 3))) int fault(TreeWalk* w, const char* format,
 }
 
 // Order of two entries of the file: key number, value by that key's rules, card.
-int compare_entries(const TreeWalk* w, const KeyEntry* a, const KeyEntry* b) {
+int compare_entries(KeyIndex& ix, const TreeWalk* w, const KeyEntry* a, const KeyEntry* b) {
     if (a->key_number != b->key_number) return a->key_number < b->key_number ? -1 : 1;
-    const KeyDef* k = node_key_def(w->tree.file, a->key_number);
+    const KeyDef* k = node_key_def(ix, w->tree.file, a->key_number);
     int c = key_compare_values(a->value, b->value, k->length, k->field_type);
     if (c != 0) return c;
     return node_compare_addresses(a->address, b->address);
 }
 
 // Checks the subtree at `page`, `depth` levels below the root.
-int check_node(TreeWalk* w, int32_t page, int depth) {
+int check_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
     if (depth >= KEY_PATH_LENGTH) return fault(w, "page %ld lies %d levels deep", (long)page, depth);
     if (page < 1 || page >= w->next_page)
         return fault(w, "page %ld outside the file (depth %d)", (long)page, depth);
     if (w->seen[page]) return fault(w, "page %ld reached twice (depth %d)", (long)page, depth);
     w->seen[page] = 1;
-    const uint8_t* in_pool = page_get(page, false);
-    if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, db_status);
+    int got = DB_OK;
+    const uint8_t* in_pool = page_get(ix, page, false, &got);
+    if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, got);
     PageBuf node;
-    memcpy(node.bytes, in_pool, dict_page_size);
+    memcpy(node.bytes, in_pool, ix.dict_page_size);
     bool leaf = false;
-    if (node_check(&w->tree, node.bytes, page, depth == 0, &leaf) != DB_OK)
+    if (node_check(ix, &w->tree, node.bytes, page, depth == 0, &leaf) != DB_OK)
         return fault(w, "page %ld: bad count %d or child", (long)page, node_count(node.bytes));
     int count = node_count(node.bytes);
     if (count >= w->tree.max_keys) return fault(w, "page %ld holds %d entries", (long)page, count);
@@ -72,15 +73,15 @@ int check_node(TreeWalk* w, int32_t page, int depth) {
     }
     for (int i = 0; i <= count; i++) {
         if (!leaf) {
-            int status = check_node(w, node_child(&w->tree, node.bytes, i), depth + 1);
+            int status = check_node(ix, w, node_child(&w->tree, node.bytes, i), depth + 1);
             if (status != DB_OK) return status;
         }
         if (i == count) break;
         KeyEntry entry;
         node_get_entry(&w->tree, node.bytes, i, &entry);
-        if (node_key_def(w->tree.file, entry.key_number) == nullptr)
+        if (node_key_def(ix, w->tree.file, entry.key_number) == nullptr)
             return fault(w, "page %ld: entry of unknown key %d", (long)page, entry.key_number);
-        if (w->have_prev && compare_entries(w, &w->prev, &entry) > 0)
+        if (w->have_prev && compare_entries(ix, w, &w->prev, &entry) > 0)
             return fault(w, "page %ld: entry %d out of order", (long)page, i);
         if (w->live != nullptr &&
             (entry.address < 1 || entry.address >= w->live_count || !w->live[entry.address]))
@@ -93,15 +94,15 @@ int check_node(TreeWalk* w, int32_t page, int depth) {
 }
 
 // Follows the delete chain: every page on it is inside the file and met once.
-int check_chain(TreeWalk* w) {
-    int32_t page = page_zero[w->tree.file].delete_chain;
+int check_chain(KeyIndex& ix, TreeWalk* w) {
+    int32_t page = ix.page_zero[w->tree.file].delete_chain;
     for (long steps = 0; page != NO_PAGE; steps++) {
         if (steps >= w->next_page) return fault(w, "delete chain loops at page %ld", (long)page);
         if (page < 2 || page >= w->next_page)
             return fault(w, "delete chain leaves the file: %ld", (long)page);
         if (w->seen[page]) return fault(w, "delete chain meets page %ld again", (long)page);
         w->seen[page] = 1;
-        const uint8_t* free_page = page_get(page, false);
+        const uint8_t* free_page = page_get(ix, page, false, nullptr);
         if (free_page == nullptr) return fault(w, "free page %ld unreadable", (long)page);
         page = get_int32(free_page + 6);
     }
@@ -109,34 +110,34 @@ int check_chain(TreeWalk* w) {
 }
 
 // The geometry of a file itself (any of its keys would give the same).
-void tree_of_file(int file, KeyTree* tree) {
-    const FileDef* f = &dict_files[file];
+void tree_of_file(KeyIndex& ix, int file, KeyTree* tree) {
+    const FileDef* f = &ix.dict_files[file];
     tree->file = file;
     tree->slot_size = f->slot_size;
     tree->max_keys = f->slots_per_page;
     tree->half_keys = f->slots_per_page / 2;
 }
 
-void dump_node(const KeyTree* tree, int32_t page, int depth, std::string* out) {
+void dump_node(KeyIndex& ix, const KeyTree* tree, int32_t page, int depth, std::string* out) {
     char line[160];
     std::string indent(depth * 2, ' ');
-    if (depth >= KEY_PATH_LENGTH || page < 1 || page >= page_zero[tree->file].next_page) {
+    if (depth >= KEY_PATH_LENGTH || page < 1 || page >= ix.page_zero[tree->file].next_page) {
         snprintf(line, sizeof line, "%spage %ld: outside the tree\n", indent.c_str(),
                  static_cast<long>(page));
         *out += line;
         return;
     }
-    const uint8_t* in_pool = page_get(page, false);
+    const uint8_t* in_pool = page_get(ix, page, false, nullptr);
     if (in_pool == nullptr) {
         snprintf(line, sizeof line, "%spage %ld: unreadable\n", indent.c_str(), static_cast<long>(page));
         *out += line;
         return;
     }
     PageBuf node;
-    memcpy(node.bytes, in_pool, dict_page_size);
+    memcpy(node.bytes, in_pool, ix.dict_page_size);
     int count = node_count(node.bytes);
     bool leaf = false;
-    bool sound = node_check(tree, node.bytes, page, depth == 0, &leaf) == DB_OK;
+    bool sound = node_check(ix, tree, node.bytes, page, depth == 0, &leaf) == DB_OK;
     snprintf(line, sizeof line, "%spage %ld (%d entries)%s:", indent.c_str(), static_cast<long>(page), count,
              sound ? "" : " DAMAGED");
     *out += line;
@@ -152,11 +153,11 @@ void dump_node(const KeyTree* tree, int32_t page, int depth, std::string* out) {
     }
     *out += "\n";
     if (leaf) return;
-    for (int i = 0; i <= count; i++) dump_node(tree, node_child(tree, node.bytes, i), depth + 1, out);
+    for (int i = 0; i <= count; i++) dump_node(ix, tree, node_child(tree, node.bytes, i), depth + 1, out);
 }
 
 // The walk of check_key_tree and check_key_addresses.
-int walk_key_tree(int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
+int walk_key_tree(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
     TreeWalk w;
     memset(&w, 0, sizeof w);
@@ -164,64 +165,65 @@ int walk_key_tree(int file, const uint8_t* live, int32_t live_count, char* why, 
     w.live_count = live_count;
     w.why = why;
     w.why_size = n;
-    if (db_mode == 0 || file < 0 || file >= dict_file_count || dict_files[file].type != 'k')
+    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
         return fault(&w, "no open key file %d", file);
-    tree_of_file(file, &w.tree);
-    w.next_page = page_zero[file].next_page;
+    tree_of_file(ix, file, &w.tree);
+    w.next_page = ix.page_zero[file].next_page;
     w.leaf_depth = -1;
     if (w.next_page < 2) return fault(&w, "next page %ld", (long)w.next_page);
-    int saved_file = page_current_file();
-    page_select_file(file);
+    int saved_file = page_current_file(ix);
+    page_select_file(ix, file);
     w.seen = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(w.next_page)));
     int status = DB_NO_MEMORY;
     if (w.seen != nullptr) {
-        status = check_node(&w, 1, 0);
-        if (status == DB_OK) status = check_chain(&w);
+        status = check_node(ix, &w, 1, 0);
+        if (status == DB_OK) status = check_chain(ix, &w);
         for (int32_t page = 1; status == DB_OK && page < w.next_page; page++) {
             if (!w.seen[page]) status = fault(&w, "page %ld is neither in the tree nor free", (long)page);
         }
         db_free(w.seen);
     }
-    page_select_file(saved_file);
+    page_select_file(ix, saved_file);
     return status;
 }
 
 } // namespace
 
 // Checks the whole tree and the delete chain of key file `file`.
-int check_key_tree(int file, char* why, size_t n) {
-    return walk_key_tree(file, nullptr, 0, why, n);
+int check_key_tree(KeyIndex& ix, int file, char* why, size_t n) {
+    return walk_key_tree(ix, file, nullptr, 0, why, n);
 }
 
 // The tree check, and every entry names a card marked in live.
-int check_key_addresses(int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
-    return walk_key_tree(file, live, live_count, why, n);
+int check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why,
+                        size_t n) {
+    return walk_key_tree(ix, file, live, live_count, why, n);
 }
 
 // A picture of the tree, one node per line, and the delete chain.
-void dump_key_tree(int file, std::string* out) {
-    if (db_mode == 0 || file < 0 || file >= dict_file_count || dict_files[file].type != 'k') {
+void dump_key_tree(KeyIndex& ix, int file, std::string* out) {
+    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k') {
         *out += "no open key file\n";
         return;
     }
     KeyTree tree;
-    tree_of_file(file, &tree);
-    int saved_file = page_current_file();
-    page_select_file(file);
-    dump_node(&tree, 1, 0, out);
+    tree_of_file(ix, file, &tree);
+    int saved_file = page_current_file(ix);
+    page_select_file(ix, file);
+    dump_node(ix, &tree, 1, 0, out);
     char line[64];
     *out += "delete chain:";
-    int32_t page = page_zero[file].delete_chain;
+    int32_t page = ix.page_zero[file].delete_chain;
     for (int steps = 0; page != NO_PAGE && steps < 64; steps++) {
         snprintf(line, sizeof line, " %ld", static_cast<long>(page));
         *out += line;
-        if (page < 2 || page >= page_zero[file].next_page) break;
-        const uint8_t* free_page = page_get(page, false);
+        if (page < 2 || page >= ix.page_zero[file].next_page) break;
+        const uint8_t* free_page = page_get(ix, page, false, nullptr);
         if (free_page == nullptr) break;
         page = get_int32(free_page + 6);
     }
     *out += "\n";
-    page_select_file(saved_file);
+    page_select_file(ix, saved_file);
 }
 
 } // namespace kinfolio

@@ -26,8 +26,6 @@
 
 namespace kinfolio {
 
-KeyCursor* key_cursors = nullptr;
-
 namespace {
 
 // A page image being changed.
@@ -53,33 +51,35 @@ struct Descent {
 
 // Loads the key's definition, makes its file the current file of the page layer
 // and takes its cursor.
-int key_setup(int key, KeyContext* kc) {
-    if (db_mode == 0 || key_cursors == nullptr) return DB_NOT_OPENED;
-    if (key < 0 || key >= dict_key_count) return DB_INVALID_FIELD;
-    const KeyDef* k = &dict_keys[key];
+int key_setup(KeyIndex& ix, int key, KeyContext* kc) {
+    if (ix.db_mode == 0 || ix.key_cursors == nullptr) return DB_NOT_OPENED;
+    if (key < 0 || key >= ix.dict_key_count) return DB_INVALID_FIELD;
+    const KeyDef* k = &ix.dict_keys[key];
     if (k->key_type == 'n') return DB_NOT_A_KEY;
     kc->key = key;
     kc->def = k;
-    node_tree_of_key(key, &kc->tree);
-    kc->cursor = &key_cursors[key];
-    page_select_file(k->key_file);
+    node_tree_of_key(ix, key, &kc->tree);
+    kc->cursor = &ix.key_cursors[key];
+    page_select_file(ix, k->key_file);
     return DB_OK;
 }
 
 // Notes damage found in a key file: its page zero is not written back, so the
 // stamps disagree at the next opening and the index is rebuilt.
-int damaged(const KeyTree* tree) {
-    page_zero[tree->file].suspect = true;
+int damaged(KeyIndex& ix, const KeyTree* tree) {
+    ix.page_zero[tree->file].suspect = true;
     return DB_KEY_FILE;
 }
 
 // A node for looking at only: the pointer is good until the next page access.
 // nullptr with *status set when it cannot be read or is damaged.
-const uint8_t* look_node(const KeyTree* tree, int32_t page, bool is_root, bool* leaf, int* status) {
+const uint8_t* look_node(KeyIndex& ix, const KeyTree* tree, int32_t page, bool is_root, bool* leaf,
+                         int* status) {
     int16_t* checked = nullptr;
-    const uint8_t* node = page_look(page, &checked);
+    int got = DB_OK;
+    const uint8_t* node = page_look(ix, page, &checked, &got);
     if (node == nullptr) {
-        *status = db_status < 0 ? db_status : DB_PAGE_FAULT;
+        *status = got < 0 ? got : DB_PAGE_FAULT;
         return nullptr;
     }
     const int16_t as = is_root ? 2 : 1;
@@ -87,8 +87,8 @@ const uint8_t* look_node(const KeyTree* tree, int32_t page, bool is_root, bool* 
         *leaf = node_child(tree, node, 0) == NO_PAGE;
         return node;
     }
-    if (node_check(tree, node, page, is_root, leaf) != DB_OK) {
-        *status = damaged(tree);
+    if (node_check(ix, tree, node, page, is_root, leaf) != DB_OK) {
+        *status = damaged(ix, tree);
         return nullptr;
     }
     *checked = static_cast<int16_t>(*checked | as);
@@ -96,22 +96,23 @@ const uint8_t* look_node(const KeyTree* tree, int32_t page, bool is_root, bool* 
 }
 
 // Copies a checked node out of the pool.
-int copy_node(const KeyTree* tree, int32_t page, bool is_root, NodeBuf* out, bool* leaf) {
+int copy_node(KeyIndex& ix, const KeyTree* tree, int32_t page, bool is_root, NodeBuf* out, bool* leaf) {
     int status = DB_OK;
-    const uint8_t* node = look_node(tree, page, is_root, leaf, &status);
+    const uint8_t* node = look_node(ix, tree, page, is_root, leaf, &status);
     if (node == nullptr) return status;
-    memcpy(out->bytes, node, dict_page_size);
+    memcpy(out->bytes, node, ix.dict_page_size);
     return DB_OK;
 }
 
 // Puts a changed node back into the pool (it reaches the disk when its slot is
 // reused or the engine closes).
-int write_node(const KeyTree* tree, int32_t page, NodeBuf* in) {
-    node_tidy(tree, in->bytes);
-    uint8_t* node = page_get(page, true);
-    if (node == nullptr) return db_status < 0 ? db_status : DB_PAGE_FAULT;
-    memcpy(node, in->bytes, dict_page_size);
-    return page_put(page);
+int write_node(KeyIndex& ix, const KeyTree* tree, int32_t page, NodeBuf* in) {
+    node_tidy(ix, tree, in->bytes);
+    int got = DB_OK;
+    uint8_t* node = page_get(ix, page, true, &got);
+    if (node == nullptr) return got < 0 ? got : DB_PAGE_FAULT;
+    memcpy(node, in->bytes, ix.dict_page_size);
+    return page_put(ix, page);
 }
 
 // Copies the entry part of a slot (key number, value, address, spare), not its child.
@@ -140,17 +141,17 @@ void make_least(const KeyContext* kc, int key_number, KeySought* sought) {
 
 // Goes down from the root to a leaf, taking in every node the first entry not
 // less than the sought one, and records the path in the cursor.
-int descend(const KeyContext* kc, const KeySought* sought, Descent* d) {
+int descend(KeyIndex& ix, const KeyContext* kc, const KeySought* sought, Descent* d) {
     KeyCursor* c = kc->cursor;
     const KeyTree* tree = &kc->tree;
     int32_t page = 1;
     d->found_level = -1;
     for (int level = 0;; level++) {
         // A deeper tree than the cursor can follow is a child pointing back up.
-        if (level >= KEY_PATH_LENGTH) return damaged(tree);
+        if (level >= KEY_PATH_LENGTH) return damaged(ix, tree);
         bool leaf = false;
         int status = DB_OK;
-        const uint8_t* node = look_node(tree, page, level == 0, &leaf, &status);
+        const uint8_t* node = look_node(ix, tree, page, level == 0, &leaf, &status);
         if (node == nullptr) return status;
         int count = node_count(node);
         int low = 0, high = count - 1;
@@ -175,14 +176,14 @@ int descend(const KeyContext* kc, const KeySought* sought, Descent* d) {
 }
 
 // The entry at the cursor's level and index.
-int entry_at_cursor(const KeyContext* kc, KeyEntry* entry) {
+int entry_at_cursor(KeyIndex& ix, const KeyContext* kc, KeyEntry* entry) {
     const KeyCursor* c = kc->cursor;
     bool leaf = false;
     int status = DB_OK;
-    const uint8_t* node = look_node(&kc->tree, c->path_page[c->level], c->level == 0, &leaf, &status);
+    const uint8_t* node = look_node(ix, &kc->tree, c->path_page[c->level], c->level == 0, &leaf, &status);
     if (node == nullptr) return status;
     int index = c->path_index[c->level];
-    if (index < 0 || index >= node_count(node)) return damaged(&kc->tree);
+    if (index < 0 || index >= node_count(node)) return damaged(ix, &kc->tree);
     node_get_entry(&kc->tree, node, index, entry);
     return DB_OK;
 }
@@ -190,13 +191,13 @@ int entry_at_cursor(const KeyContext* kc, KeyEntry* entry) {
 // Goes down from the cursor's level through `page` to a leaf, always by the
 // first child (toward_end false) or the last (true); the position becomes the
 // first or last entry of that leaf.
-int descend_edge(const KeyContext* kc, int level, int32_t page, bool toward_end) {
+int descend_edge(KeyIndex& ix, const KeyContext* kc, int level, int32_t page, bool toward_end) {
     KeyCursor* c = kc->cursor;
     for (;; level++) {
-        if (level >= KEY_PATH_LENGTH) return damaged(&kc->tree);
+        if (level >= KEY_PATH_LENGTH) return damaged(ix, &kc->tree);
         bool leaf = false;
         int status = DB_OK;
-        const uint8_t* node = look_node(&kc->tree, page, level == 0, &leaf, &status);
+        const uint8_t* node = look_node(ix, &kc->tree, page, level == 0, &leaf, &status);
         if (node == nullptr) return status;
         int count = node_count(node);
         c->path_page[level] = page;
@@ -213,37 +214,37 @@ int descend_edge(const KeyContext* kc, int level, int32_t page, bool toward_end)
 
 // The count of the node at a level of the cursor's path, checking that the
 // path's index there still fits it.
-int count_at(const KeyContext* kc, int level, int* count) {
+int count_at(KeyIndex& ix, const KeyContext* kc, int level, int* count) {
     const KeyCursor* c = kc->cursor;
     bool leaf = false;
     int status = DB_OK;
-    const uint8_t* node = look_node(&kc->tree, c->path_page[level], level == 0, &leaf, &status);
+    const uint8_t* node = look_node(ix, &kc->tree, c->path_page[level], level == 0, &leaf, &status);
     if (node == nullptr) return status;
     *count = node_count(node);
     int index = c->path_index[level];
-    if (index < -1 || index > *count) return damaged(&kc->tree);
+    if (index < -1 || index > *count) return damaged(ix, &kc->tree);
     return DB_OK;
 }
 
 // Moves the cursor to the next entry in order: from the entry it stands on
 // (from_entry) or from the gap it stands in. 0 on an entry, 2 past the last.
-int step_next(const KeyContext* kc, bool from_entry) {
+int step_next(KeyIndex& ix, const KeyContext* kc, bool from_entry) {
     KeyCursor* c = kc->cursor;
     int level = c->level;
     if (from_entry) {
         bool leaf = false;
         int status = DB_OK;
-        const uint8_t* node = look_node(&kc->tree, c->path_page[level], level == 0, &leaf, &status);
+        const uint8_t* node = look_node(ix, &kc->tree, c->path_page[level], level == 0, &leaf, &status);
         if (node == nullptr) return status;
         int index = c->path_index[level] + 1;
-        if (index < 1 || index > node_count(node)) return damaged(&kc->tree);
+        if (index < 1 || index > node_count(node)) return damaged(ix, &kc->tree);
         c->path_index[level] = static_cast<int16_t>(index);
-        if (!leaf) return descend_edge(kc, level + 1, node_child(&kc->tree, node, index), false);
+        if (!leaf) return descend_edge(ix, kc, level + 1, node_child(&kc->tree, node, index), false);
     }
     // In a leaf or coming up from a child: the entry at the index, else go up.
     for (;;) {
         int count = 0;
-        int status = count_at(kc, level, &count);
+        int status = count_at(ix, kc, level, &count);
         if (status != DB_OK) return status;
         if (c->path_index[level] >= 0 && c->path_index[level] < count) {
             c->level = level;
@@ -255,28 +256,28 @@ int step_next(const KeyContext* kc, bool from_entry) {
 }
 
 // Moves the cursor to the previous entry in order. 0 on an entry, 2 before the first.
-int step_prev(const KeyContext* kc, bool from_entry) {
+int step_prev(KeyIndex& ix, const KeyContext* kc, bool from_entry) {
     KeyCursor* c = kc->cursor;
     int level = c->level;
     if (from_entry) {
         bool leaf = false;
         int status = DB_OK;
-        const uint8_t* node = look_node(&kc->tree, c->path_page[level], level == 0, &leaf, &status);
+        const uint8_t* node = look_node(ix, &kc->tree, c->path_page[level], level == 0, &leaf, &status);
         if (node == nullptr) return status;
         int index = c->path_index[level];
-        if (index < 0 || index >= node_count(node)) return damaged(&kc->tree);
-        if (!leaf) return descend_edge(kc, level + 1, node_child(&kc->tree, node, index), true);
+        if (index < 0 || index >= node_count(node)) return damaged(ix, &kc->tree);
+        if (!leaf) return descend_edge(ix, kc, level + 1, node_child(&kc->tree, node, index), true);
     }
     c->path_index[level]--;
     for (;;) {
         int count = 0;
-        int status = count_at(kc, level, &count);
+        int status = count_at(ix, kc, level, &count);
         if (status != DB_OK) return status;
         if (c->path_index[level] >= 0 && c->path_index[level] < count) {
             c->level = level;
             return DB_OK;
         }
-        if (c->path_index[level] >= count) return damaged(&kc->tree);
+        if (c->path_index[level] >= count) return damaged(ix, &kc->tree);
         if (level == 0) return DB_NOT_FOUND;
         level--;
         c->path_index[level]--;
@@ -285,24 +286,24 @@ int step_prev(const KeyContext* kc, bool from_entry) {
 
 // Puts the cursor in the gap before the first entry of key_number (the first
 // entry of the key, or of the keys after it).
-int seek_least(const KeyContext* kc, int key_number, bool* empty) {
+int seek_least(KeyIndex& ix, const KeyContext* kc, int key_number, bool* empty) {
     KeySought sought;
     make_least(kc, key_number, &sought);
     Descent d;
-    int status = descend(kc, &sought, &d);
+    int status = descend(ix, kc, &sought, &d);
     if (status != DB_OK) return status;
     *empty = d.leaf_level == 0 && d.found_level < 0 && kc->cursor->path_index[0] == 0;
     return DB_OK;
 }
 
 // Ends a walk step: the entry reached is returned when it belongs to the key.
-int finish_step(const KeyContext* kc, int step, char* value, int32_t* card) {
+int finish_step(KeyIndex& ix, const KeyContext* kc, int step, char* value, int32_t* card) {
     KeyCursor* c = kc->cursor;
     if (step != DB_OK) {
         c->state = -1;
         return step;
     }
-    int status = entry_at_cursor(kc, &c->current);
+    int status = entry_at_cursor(ix, kc, &c->current);
     if (status != DB_OK) {
         c->state = -1;
         return status;
@@ -322,7 +323,8 @@ int finish_step(const KeyContext* kc, int step, char* value, int32_t* card) {
 
 // Inserts an entry into the node at path level `level` before index `index`,
 // with `right` as the child after it, splitting full nodes up the path.
-int insert_at(const KeyContext* kc, int level, int index, const uint8_t* entry_slot, int32_t right) {
+int insert_at(KeyIndex& ix, const KeyContext* kc, int level, int index, const uint8_t* entry_slot,
+              int32_t right) {
     const KeyTree* tree = &kc->tree;
     KeyCursor* c = kc->cursor;
     const int slot = tree->slot_size;
@@ -334,11 +336,11 @@ int insert_at(const KeyContext* kc, int level, int index, const uint8_t* entry_s
         NodeBuf node;
         bool leaf = false;
         int32_t page = c->path_page[level];
-        int status = copy_node(tree, page, level == 0, &node, &leaf);
+        int status = copy_node(ix, tree, page, level == 0, &node, &leaf);
         if (status != DB_OK) return status;
         int count = node_count(node.bytes);
         if (count >= max) return DB_NODE_FULL;
-        if (index < 0 || index > count) return damaged(tree);
+        if (index < 0 || index > count) return damaged(ix, tree);
         // Shift the slots from the index (with the last child) one to the right;
         // the left child of the new entry stays where it was.
         uint8_t* at = node_slot(tree, node.bytes, index);
@@ -347,24 +349,24 @@ int insert_at(const KeyContext* kc, int level, int index, const uint8_t* entry_s
         node_set_child(tree, node.bytes, index + 1, right);
         count++;
         node_set_count(node.bytes, count);
-        if (count < max) return write_node(tree, page, &node);
+        if (count < max) return write_node(ix, tree, page, &node);
 
         // Full: the median goes up. Left half = entries 0 .. half-1 with the
         // median's child as last child; right half = entries half+1 .. max-1.
         uint8_t median[MAX_ENGINE_PAGE_SIZE / 4];
         memcpy(median, node_slot(tree, node.bytes, half), slot);
         NodeBuf upper;
-        memset(upper.bytes, 0, dict_page_size);
+        memset(upper.bytes, 0, ix.dict_page_size);
         const int right_count = max - half - 1;
         memcpy(node_slot(tree, upper.bytes, 0), node_slot(tree, node.bytes, half + 1),
                right_count * slot + 4);
         node_set_count(upper.bytes, right_count);
         if (level > 0) {
-            int32_t new_page = page_alloc(tree->file);
+            int32_t new_page = page_alloc(ix, tree->file);
             if (new_page < 0) return new_page;
             node_set_count(node.bytes, half);
-            status = write_node(tree, page, &node);
-            if (status == DB_OK) status = write_node(tree, new_page, &upper);
+            status = write_node(ix, tree, page, &node);
+            if (status == DB_OK) status = write_node(ix, tree, new_page, &upper);
             if (status != DB_OK) return status;
             memcpy(carried, median, slot);
             right = new_page;
@@ -374,25 +376,25 @@ int insert_at(const KeyContext* kc, int level, int index, const uint8_t* entry_s
         }
         // The root stays at page 1: both halves move to new pages and the root
         // keeps only the median. The tree grows by one level.
-        int32_t left_page = page_alloc(tree->file);
+        int32_t left_page = page_alloc(ix, tree->file);
         if (left_page < 0) return left_page;
-        int32_t right_page = page_alloc(tree->file);
+        int32_t right_page = page_alloc(ix, tree->file);
         if (right_page < 0) {
-            page_free(tree->file, left_page);
+            page_free(ix, tree->file, left_page);
             return right_page;
         }
         NodeBuf lower;
-        memset(lower.bytes, 0, dict_page_size);
+        memset(lower.bytes, 0, ix.dict_page_size);
         memcpy(node_slot(tree, lower.bytes, 0), node_slot(tree, node.bytes, 0), half * slot + 4);
         node_set_count(lower.bytes, half);
-        memset(node.bytes + 4, 0, dict_page_size - 4);
+        memset(node.bytes + 4, 0, ix.dict_page_size - 4);
         copy_entry_data(tree, node_slot(tree, node.bytes, 0), median);
         node_set_child(tree, node.bytes, 0, left_page);
         node_set_child(tree, node.bytes, 1, right_page);
         node_set_count(node.bytes, 1);
-        status = write_node(tree, left_page, &lower);
-        if (status == DB_OK) status = write_node(tree, right_page, &upper);
-        if (status == DB_OK) status = write_node(tree, page, &node);
+        status = write_node(ix, tree, left_page, &lower);
+        if (status == DB_OK) status = write_node(ix, tree, right_page, &upper);
+        if (status == DB_OK) status = write_node(ix, tree, page, &node);
         return status;
     }
 }
@@ -409,33 +411,33 @@ void remove_slot(const KeyTree* tree, uint8_t* node, int index) {
 // writes it when it is the root or still holds half_keys entries, else moves
 // one entry through the parent from its sibling, or merges it with the sibling
 // and goes on with the parent.
-int rebalance(const KeyContext* kc, int level, NodeBuf* node) {
+int rebalance(KeyIndex& ix, const KeyContext* kc, int level, NodeBuf* node) {
     const KeyTree* tree = &kc->tree;
     const KeyCursor* c = kc->cursor;
     const int slot = tree->slot_size;
     for (;;) {
         int32_t page = c->path_page[level];
-        if (level == 0 || node_count(node->bytes) >= tree->half_keys) return write_node(tree, page, node);
+        if (level == 0 || node_count(node->bytes) >= tree->half_keys) return write_node(ix, tree, page, node);
 
         NodeBuf parent;
         bool leaf = false;
         int32_t parent_page = c->path_page[level - 1];
-        int status = copy_node(tree, parent_page, level - 1 == 0, &parent, &leaf);
+        int status = copy_node(ix, tree, parent_page, level - 1 == 0, &parent, &leaf);
         if (status != DB_OK) return status;
         int at = c->path_index[level - 1];
         int parent_count = node_count(parent.bytes);
         if (leaf || at < 0 || at > parent_count || node_child(tree, parent.bytes, at) != page)
-            return damaged(tree);
+            return damaged(ix, tree);
 
         // The sibling is the child to the right, or to the left for the last child.
         int sep = at == parent_count ? at - 1 : at;
         int32_t sibling_page = node_child(tree, parent.bytes, at == parent_count ? at - 1 : at + 1);
         NodeBuf sibling;
         bool sibling_leaf = false;
-        status = copy_node(tree, sibling_page, false, &sibling, &sibling_leaf);
+        status = copy_node(ix, tree, sibling_page, false, &sibling, &sibling_leaf);
         if (status != DB_OK) return status;
         bool node_leaf = node_child(tree, node->bytes, 0) == NO_PAGE;
-        if (sibling_leaf != node_leaf || sibling_page == page) return damaged(tree);
+        if (sibling_leaf != node_leaf || sibling_page == page) return damaged(ix, tree);
         NodeBuf* left = at == parent_count ? &sibling : node;
         NodeBuf* right = at == parent_count ? node : &sibling;
         int32_t left_page = at == parent_count ? sibling_page : page;
@@ -466,16 +468,16 @@ int rebalance(const KeyContext* kc, int level, NodeBuf* node) {
                 copy_entry_data(tree, separator, node_slot(tree, left->bytes, lc - 1));
                 node_set_count(left->bytes, lc - 1);
             }
-            status = write_node(tree, left_page, left);
-            if (status == DB_OK) status = write_node(tree, right_page, right);
-            if (status == DB_OK) status = write_node(tree, parent_page, &parent);
+            status = write_node(ix, tree, left_page, left);
+            if (status == DB_OK) status = write_node(ix, tree, right_page, right);
+            if (status == DB_OK) status = write_node(ix, tree, parent_page, &parent);
             return status;
         }
 
         // Merge: left entries, the separator (with the left node's last child),
         // then the right entries with the right node's last child.
         NodeBuf merged;
-        memset(merged.bytes, 0, dict_page_size);
+        memset(merged.bytes, 0, ix.dict_page_size);
         memcpy(node_slot(tree, merged.bytes, 0), node_slot(tree, left->bytes, 0), lc * slot + 4);
         copy_entry_data(tree, node_slot(tree, merged.bytes, lc), separator);
         memcpy(node_slot(tree, merged.bytes, lc + 1), node_slot(tree, right->bytes, 0), rc * slot + 4);
@@ -483,113 +485,113 @@ int rebalance(const KeyContext* kc, int level, NodeBuf* node) {
         if (level - 1 == 0 && parent_count == 1) {
             // The root takes everything and the tree loses a level.
             memcpy(merged.bytes, parent.bytes, 4);
-            status = write_node(tree, parent_page, &merged);
-            if (status == DB_OK) status = page_free(tree->file, left_page);
-            if (status == DB_OK) status = page_free(tree->file, right_page);
+            status = write_node(ix, tree, parent_page, &merged);
+            if (status == DB_OK) status = page_free(ix, tree->file, left_page);
+            if (status == DB_OK) status = page_free(ix, tree->file, right_page);
             return status;
         }
-        status = write_node(tree, right_page, &merged);
-        if (status == DB_OK) status = page_free(tree->file, left_page);
+        status = write_node(ix, tree, right_page, &merged);
+        if (status == DB_OK) status = page_free(ix, tree->file, left_page);
         if (status != DB_OK) return status;
         // The separator leaves the parent; its slot's child (the left node)
         // goes with it, so the merged node takes the separator's place.
         remove_slot(tree, parent.bytes, sep);
-        memcpy(node->bytes, parent.bytes, dict_page_size);
+        memcpy(node->bytes, parent.bytes, ix.dict_page_size);
         level--;
     }
 }
 
 // Deletes the entry the cursor found at (found_level, index), descending to the
 // leaf of its successor when it lies in an inner node.
-int delete_at(const KeyContext* kc, int level, int index) {
+int delete_at(KeyIndex& ix, const KeyContext* kc, int level, int index) {
     const KeyTree* tree = &kc->tree;
     KeyCursor* c = kc->cursor;
     NodeBuf node;
     bool leaf = false;
-    int status = copy_node(tree, c->path_page[level], level == 0, &node, &leaf);
+    int status = copy_node(ix, tree, c->path_page[level], level == 0, &node, &leaf);
     if (status != DB_OK) return status;
-    if (index < 0 || index >= node_count(node.bytes)) return damaged(tree);
+    if (index < 0 || index >= node_count(node.bytes)) return damaged(ix, tree);
     if (!leaf) {
         // Put the next entry in order (the first of the right subtree) in its
         // place, and delete that one from its leaf instead.
         c->path_index[level] = static_cast<int16_t>(index + 1);
-        status = descend_edge(kc, level + 1, node_child(tree, node.bytes, index + 1), false);
+        status = descend_edge(ix, kc, level + 1, node_child(tree, node.bytes, index + 1), false);
         if (status != DB_OK) return status;
         int leaf_level = c->level;
         NodeBuf lower;
-        status = copy_node(tree, c->path_page[leaf_level], false, &lower, &leaf);
+        status = copy_node(ix, tree, c->path_page[leaf_level], false, &lower, &leaf);
         if (status != DB_OK) return status;
         copy_entry_data(tree, node_slot(tree, node.bytes, index), node_slot(tree, lower.bytes, 0));
-        status = write_node(tree, c->path_page[level], &node);
+        status = write_node(ix, tree, c->path_page[level], &node);
         if (status != DB_OK) return status;
-        memcpy(node.bytes, lower.bytes, dict_page_size);
+        memcpy(node.bytes, lower.bytes, ix.dict_page_size);
         level = leaf_level;
         index = 0;
     }
     remove_slot(tree, node.bytes, index);
-    return rebalance(kc, level, &node);
+    return rebalance(ix, kc, level, &node);
 }
 
 } // namespace
 
 // Creates a cursor in state 0 for every key.
-int key_cursors_open() {
-    key_cursors_release();
-    key_cursors =
-        static_cast<KeyCursor*>(db_alloc(sizeof(KeyCursor) * (dict_key_count > 0 ? dict_key_count : 1)));
-    if (key_cursors == nullptr) return DB_NO_MEMORY;
-    for (int i = 0; i < dict_key_count; i++) {
-        memset(&key_cursors[i], 0, sizeof key_cursors[i]);
-        key_cursors[i].state = 0;
+int key_cursors_open(KeyIndex& ix) {
+    key_cursors_release(ix);
+    ix.key_cursors = static_cast<KeyCursor*>(
+        db_alloc(sizeof(KeyCursor) * (ix.dict_key_count > 0 ? ix.dict_key_count : 1)));
+    if (ix.key_cursors == nullptr) return DB_NO_MEMORY;
+    for (int i = 0; i < ix.dict_key_count; i++) {
+        memset(&ix.key_cursors[i], 0, sizeof ix.key_cursors[i]);
+        ix.key_cursors[i].state = 0;
     }
     return DB_OK;
 }
 
-void key_cursors_release() {
-    db_free(key_cursors);
-    key_cursors = nullptr;
+void key_cursors_release(KeyIndex& ix) {
+    db_free(ix.key_cursors);
+    ix.key_cursors = nullptr;
 }
 
 // Puts every cursor of a file's keys back to state 0.
-void key_cursors_reset(int file) {
-    if (key_cursors == nullptr) return;
-    for (int i = 0; i < dict_key_count; i++) {
-        if (dict_keys[i].key_file == file) key_cursors[i].state = 0;
+void key_cursors_reset(KeyIndex& ix, int file) {
+    if (ix.key_cursors == nullptr) return;
+    for (int i = 0; i < ix.dict_key_count; i++) {
+        if (ix.dict_keys[i].key_file == file) ix.key_cursors[i].state = 0;
     }
 }
 
 // Finds the first entry equal to value, or the gap where it would go.
-int key_find(int key, const char* value, int32_t* card) {
+int key_find(KeyIndex& ix, int key, const char* value, int32_t* card) {
     KeyContext kc;
-    int status = key_setup(key, &kc);
-    if (status != DB_OK) return db_error(status);
+    int status = key_setup(ix, key, &kc);
+    if (status != DB_OK) return db_error(ix, status);
     KeyCursor* c = kc.cursor;
     if (value == nullptr) {
         c->state = 0;
-        return db_error(DB_OK);
+        return db_error(ix, DB_OK);
     }
     KeySought sought;
     make_sought(&kc, value, false, 0, &sought);
     Descent d;
-    status = descend(&kc, &sought, &d);
+    status = descend(ix, &kc, &sought, &d);
     if (status != DB_OK) {
         c->state = -1;
-        return db_error(status);
+        return db_error(ix, status);
     }
     if (d.leaf_level == 0 && d.found_level < 0 && c->path_index[0] == 0) {
         // An empty tree.
         c->state = -1;
         memset(&c->current, 0, sizeof c->current);
         if (card != nullptr) *card = 0;
-        return db_error(DB_NOT_FOUND);
+        return db_error(ix, DB_NOT_FOUND);
     }
     memset(&c->current, 0, sizeof c->current);
     if (d.found_level >= 0) {
         c->level = d.found_level;
-        status = entry_at_cursor(&kc, &c->current);
+        status = entry_at_cursor(ix, &kc, &c->current);
         if (status != DB_OK) {
             c->state = -1;
-            return db_error(status);
+            return db_error(ix, status);
         }
         bool equal =
             c->current.key_number == sought.key_number &&
@@ -597,71 +599,71 @@ int key_find(int key, const char* value, int32_t* card) {
         if (card != nullptr) *card = c->current.address;
         if (equal) {
             c->state = 1;
-            return db_error(DB_OK);
+            return db_error(ix, DB_OK);
         }
     } else if (card != nullptr) {
         *card = 0;
     }
     c->level = d.leaf_level;
     c->state = 2;
-    return db_error(DB_NOT_FOUND);
+    return db_error(ix, DB_NOT_FOUND);
 }
 
 // One step of the key's cursor, forward or back: from an entry or an insertion
 // point to the next (previous) entry; from a reset cursor or an end, to the
 // first (last) entry. The last is the one before the least entry of the next
 // key number.
-static int key_step(int key, bool forward, char* value, int32_t* card) {
+static int key_step(KeyIndex& ix, int key, bool forward, char* value, int32_t* card) {
     KeyContext kc;
-    int status = key_setup(key, &kc);
-    if (status != DB_OK) return db_error(status);
+    int status = key_setup(ix, key, &kc);
+    if (status != DB_OK) return db_error(ix, status);
     KeyCursor* c = kc.cursor;
-    int (*step_over)(const KeyContext*, bool) = forward ? step_next : step_prev;
+    int (*step_over)(KeyIndex&, const KeyContext*, bool) = forward ? step_next : step_prev;
     int step;
     if (c->state == 1 || c->state == 2) {
-        step = step_over(&kc, c->state == 1);
+        step = step_over(ix, &kc, c->state == 1);
     } else {
         bool empty = false;
-        step = seek_least(&kc, kc.def->key_number + (forward ? 0 : 1), &empty);
-        if (step == DB_OK) step = empty ? DB_NOT_FOUND : step_over(&kc, false);
+        step = seek_least(ix, &kc, kc.def->key_number + (forward ? 0 : 1), &empty);
+        if (step == DB_OK) step = empty ? DB_NOT_FOUND : step_over(ix, &kc, false);
     }
-    return db_error(finish_step(&kc, step, value, card));
+    return db_error(ix, finish_step(ix, &kc, step, value, card));
 }
 
-int key_next(int key, char* value, int32_t* card) {
-    return key_step(key, true, value, card);
+int key_next(KeyIndex& ix, int key, char* value, int32_t* card) {
+    return key_step(ix, key, true, value, card);
 }
 
-int key_prev(int key, char* value, int32_t* card) {
-    return key_step(key, false, value, card);
+int key_prev(KeyIndex& ix, int key, char* value, int32_t* card) {
+    return key_step(ix, key, false, value, card);
 }
 
 // Inserts (value, card) at its place among the equal entries by card.
-int key_insert(int key, const char* value, int32_t card) {
+int key_insert(KeyIndex& ix, int key, const char* value, int32_t card) {
     KeyContext kc;
-    int status = key_setup(key, &kc);
-    if (status != DB_OK) return db_error(status);
+    int status = key_setup(ix, key, &kc);
+    if (status != DB_OK) return db_error(ix, status);
     assert(value != nullptr);
     KeySought sought;
     Descent d;
     if (kc.def->key_type == 'u') {
         make_sought(&kc, value, false, 0, &sought);
-        status = descend(&kc, &sought, &d);
+        status = descend(ix, &kc, &sought, &d);
         if (status == DB_OK && d.found_level >= 0) {
             KeyEntry found;
             kc.cursor->level = d.found_level;
-            status = entry_at_cursor(&kc, &found);
+            status = entry_at_cursor(ix, &kc, &found);
             if (status == DB_OK && found.key_number == sought.key_number &&
                 key_compare_values(sought.value, found.value, sought.length, sought.field_type) == 0)
                 status = DB_DUPLICATE;
         }
         if (status != DB_OK) {
-            key_cursors_reset(kc.tree.file);
-            return db_error(status);
+            key_cursors_reset(ix, kc.tree.file);
+            return db_error(ix, status);
         }
     }
     make_sought(&kc, value, true, card, &sought);
-    status = descend(&kc, &sought, &d);
+    status = descend(ix, &kc, &sought, &d);
     if (status == DB_OK) {
         uint8_t slot[MAX_ENGINE_PAGE_SIZE / 4];
         memset(slot, 0, sizeof slot);
@@ -669,40 +671,40 @@ int key_insert(int key, const char* value, int32_t card) {
         put_int16(slot + 4, static_cast<int16_t>(sought.key_number));
         memcpy(slot + 6, sought.value, sought.length);
         put_int32(slot + kc.tree.slot_size - 6, card);
-        status = insert_at(&kc, d.leaf_level, kc.cursor->path_index[d.leaf_level], slot, NO_PAGE);
-        if (status == DB_KEY_FILE) damaged(&kc.tree);
+        status = insert_at(ix, &kc, d.leaf_level, kc.cursor->path_index[d.leaf_level], slot, NO_PAGE);
+        if (status == DB_KEY_FILE) damaged(ix, &kc.tree);
     }
-    key_cursors_reset(kc.tree.file);
-    return db_error(status);
+    key_cursors_reset(ix, kc.tree.file);
+    return db_error(ix, status);
 }
 
 // Deletes the entry with this value and this card.
-int key_delete(int key, const char* value, int32_t card) {
+int key_delete(KeyIndex& ix, int key, const char* value, int32_t card) {
     KeyContext kc;
-    int status = key_setup(key, &kc);
-    if (status != DB_OK) return db_error(status);
+    int status = key_setup(ix, key, &kc);
+    if (status != DB_OK) return db_error(ix, status);
     assert(value != nullptr);
     KeySought sought;
     make_sought(&kc, value, true, card, &sought);
     Descent d;
-    status = descend(&kc, &sought, &d);
+    status = descend(ix, &kc, &sought, &d);
     if (status == DB_OK) {
         status = DB_NOT_FOUND;
         if (d.found_level >= 0) {
             KeyEntry found;
             kc.cursor->level = d.found_level;
-            int read = entry_at_cursor(&kc, &found);
+            int read = entry_at_cursor(ix, &kc, &found);
             if (read != DB_OK) {
                 status = read;
             } else if (found.key_number == sought.key_number && found.address == card &&
                        key_compare_values(sought.value, found.value, sought.length, sought.field_type) == 0) {
-                status = delete_at(&kc, d.found_level, kc.cursor->path_index[d.found_level]);
-                if (status == DB_KEY_FILE) damaged(&kc.tree);
+                status = delete_at(ix, &kc, d.found_level, kc.cursor->path_index[d.found_level]);
+                if (status == DB_KEY_FILE) damaged(ix, &kc.tree);
             }
         }
     }
-    key_cursors_reset(kc.tree.file);
-    return db_error(status);
+    key_cursors_reset(ix, kc.tree.file);
+    return db_error(ix, status);
 }
 
 } // namespace kinfolio

@@ -34,23 +34,23 @@ void given_first(const char* name, char* buffer) {
 }
 
 // Inserts key 0 and key 1 of the name; counts the inserts that fail.
-int add_name_keys(const char* name, int32_t card) {
+int add_name_keys(KeyIndex& ix, const char* name, int32_t card) {
     char first[GIVEN_FIRST_MAX + 1];
     given_first(name, first);
     int failed = 0;
-    if (key_insert(NAME_KEY, name, card) != DB_OK) failed++;
-    if (key_insert(FIRST_NAME_KEY, first, card) != DB_OK) failed++;
+    if (key_insert(ix, NAME_KEY, name, card) != DB_OK) failed++;
+    if (key_insert(ix, FIRST_NAME_KEY, first, card) != DB_OK) failed++;
     return failed;
 }
 
-int insert_name_keys(const char* name, int32_t card, int* first_error) {
+int insert_name_keys(KeyIndex& ix, const char* name, int32_t card, int* first_error) {
     char first[GIVEN_FIRST_MAX + 1];
     given_first(name, first);
     int failed = 0;
     const int keys[2] = {NAME_KEY, FIRST_NAME_KEY};
     const char* values[2] = {name, first};
     for (int i = 0; i < 2; i++) {
-        int status = key_insert(keys[i], values[i], card);
+        int status = key_insert(ix, keys[i], values[i], card);
         if (status == DB_OK) continue;
         failed++;
         if (first_error != nullptr && *first_error == DB_OK) *first_error = status;
@@ -59,11 +59,11 @@ int insert_name_keys(const char* name, int32_t card, int* first_error) {
 }
 
 // Deletes key 0 and key 1 of the name.
-void remove_name_keys(const char* name, int32_t card) {
+void remove_name_keys(KeyIndex& ix, const char* name, int32_t card) {
     char first[GIVEN_FIRST_MAX + 1];
     given_first(name, first);
-    key_delete(NAME_KEY, name, card);
-    key_delete(FIRST_NAME_KEY, first, card);
+    key_delete(ix, NAME_KEY, name, card);
+    key_delete(ix, FIRST_NAME_KEY, first, card);
 }
 
 } // namespace kinfolio

@@ -23,10 +23,10 @@
 namespace kinfolio {
 
 // The geometry of the key file that holds `key`.
-void node_tree_of_key(int key, KeyTree* tree) {
-    assert(key >= 0 && key < dict_key_count);
-    const KeyDef* k = &dict_keys[key];
-    const FileDef* f = &dict_files[k->key_file];
+void node_tree_of_key(KeyIndex& ix, int key, KeyTree* tree) {
+    assert(key >= 0 && key < ix.dict_key_count);
+    const KeyDef* k = &ix.dict_keys[key];
+    const FileDef* f = &ix.dict_files[k->key_file];
     tree->file = k->key_file;
     tree->slot_size = f->slot_size;
     tree->max_keys = f->slots_per_page;
@@ -34,9 +34,9 @@ void node_tree_of_key(int key, KeyTree* tree) {
 }
 
 // The KeyDef of this file whose entries carry key_number, or nullptr.
-const KeyDef* node_key_def(int file, int key_number) {
-    for (int i = 0; i < dict_key_count; i++) {
-        const KeyDef* k = &dict_keys[i];
+const KeyDef* node_key_def(KeyIndex& ix, int file, int key_number) {
+    for (int i = 0; i < ix.dict_key_count; i++) {
+        const KeyDef* k = &ix.dict_keys[i];
         if (k->key_type != 'n' && k->key_file == file && k->key_number == key_number) return k;
     }
     return nullptr;
@@ -98,20 +98,21 @@ void node_put_entry(const KeyTree* tree, uint8_t* node, int i, const KeyEntry* e
 }
 
 // Zeroes every byte after the last child, so that no stale entry stays behind.
-void node_tidy(const KeyTree* tree, uint8_t* node) {
+void node_tidy(KeyIndex& ix, const KeyTree* tree, uint8_t* node) {
     int used = 6 + node_count(node) * tree->slot_size + 4;
-    if (used < dict_page_size) memset(node + used, 0, dict_page_size - used);
+    if (used < ix.dict_page_size) memset(node + used, 0, ix.dict_page_size - used);
 }
 
 // Checks a node as read from the disk: the count fits the page, the children
 // are all NO_PAGE (a leaf) or all real pages of the file other than the root
 // and the node itself. A node below the root is never empty. Returns 0 with
 // *leaf set, or DB_KEY_FILE.
-int node_check(const KeyTree* tree, const uint8_t* node, int32_t page, bool is_root, bool* leaf) {
+int node_check(KeyIndex& ix, const KeyTree* tree, const uint8_t* node, int32_t page, bool is_root,
+               bool* leaf) {
     int count = node_count(node);
     if (count < 0 || count > tree->max_keys) return DB_KEY_FILE;
     if (count == 0 && !is_root) return DB_KEY_FILE;
-    int32_t next_page = page_zero[tree->file].next_page;
+    int32_t next_page = ix.page_zero[tree->file].next_page;
     bool is_leaf = node_child(tree, node, 0) == NO_PAGE;
     for (int i = 0; i <= count; i++) {
         int32_t child = node_child(tree, node, i);

@@ -6,16 +6,16 @@
 // Invariants of the pool (while the engine is open):
 //   1. A slot with file -1 is empty: not dirty, not held, not referenced.
 //   2. No two slots hold the same (file, page).
-//   3. dirty_count is the number of slots with dirty set.
+//   3. ix.dirty_count is the number of slots with dirty set.
 //   4. hold_count is 0 or 1; a held slot is never chosen as a victim, so a held
 //      buffer address stays valid until page_put. The tree code holds at most
 //      three pages at once and the pool has at least five slots.
-//   7. The slot table has page_grow_limit entries; slots 0 .. pool_slots - 1 have
-//      buffers. The pool starts with page_count of them and takes another, up
-//      to page_grow_limit, instead of evicting while memory allows (see
+//   7. The slot table has ix.page_grow_limit entries; slots 0 .. ix.pool_slots - 1 have
+//      buffers. The pool starts with ix.page_count of them and takes another, up
+//      to ix.page_grow_limit, instead of evicting while memory allows (see
 //      pool_may_grow), so that a full file's index stays in memory when the
 //      budget allows; an explicitly sized pool keeps its size.
-//   8. slot_hash finds every slot that holds a page, by (file, page), with
+//   8. ix.slot_hash finds every slot that holds a page, by (file, page), with
 //      linear probing; it has no entry for an empty slot.
 //   9. PageZero.unsynced is set whenever a page of the file is written and
 //      cleared by page_file_sync: a stamp saying the file agrees is written
@@ -35,63 +35,49 @@
 
 namespace kinfolio {
 
-PageZero* page_zero = nullptr;
-PageSlot* page_slots = nullptr;
-int dirty_count = 0;
-
 namespace {
 
-int clock_hand = 0;           // slot where the next victim search starts
-int current_file = -1;        // FileDef index of page-level calls, -1 = none
-int open_file_count = 0;      // engine files holding a handle
-bool* file_used = nullptr;    // per file: used since the rotation last passed it
-int rotation_cursor = 0;      // where the search for a handle to give up starts
-int pool_slots = 0;           // slots with a buffer
-int slot_capacity = 0;        // entries of the slot table (page_grow_limit at opening)
-int32_t* slot_hash = nullptr; // slot index by (file, page), -1 = free entry
-uint32_t hash_mask = 0;       // entries of slot_hash - 1 (a power of two)
-
 // The first hash entry to probe for (file, page).
-uint32_t hash_of(int file, int32_t page) {
+uint32_t hash_of(KeyIndex& ix, int file, int32_t page) {
     uint32_t h = static_cast<uint32_t>(page) * 2654435761u ^ static_cast<uint32_t>(file) * 40503u;
-    return (h ^ (h >> 15)) & hash_mask;
+    return (h ^ (h >> 15)) & ix.hash_mask;
 }
 
 // The slot holding (file, page), or -1.
-int find_slot(int file, int32_t page) {
-    for (uint32_t h = hash_of(file, page);; h = (h + 1) & hash_mask) {
-        int32_t i = slot_hash[h];
+int find_slot(KeyIndex& ix, int file, int32_t page) {
+    for (uint32_t h = hash_of(ix, file, page);; h = (h + 1) & ix.hash_mask) {
+        int32_t i = ix.slot_hash[h];
         if (i < 0) return -1;
-        if (page_slots[i].file == file && page_slots[i].page == page) return i;
+        if (ix.page_slots[i].file == file && ix.page_slots[i].page == page) return i;
     }
 }
 
 // Enters a slot that now holds a page into the hash.
-void hash_add(int index) {
-    const PageSlot* slot = &page_slots[index];
-    uint32_t h = hash_of(slot->file, slot->page);
-    while (slot_hash[h] >= 0) h = (h + 1) & hash_mask;
-    slot_hash[h] = index;
+void hash_add(KeyIndex& ix, int index) {
+    const PageSlot* slot = &ix.page_slots[index];
+    uint32_t h = hash_of(ix, slot->file, slot->page);
+    while (ix.slot_hash[h] >= 0) h = (h + 1) & ix.hash_mask;
+    ix.slot_hash[h] = index;
 }
 
 // Takes a slot out of the hash before it is emptied or reused, moving back the
 // entries probed past it so that every lookup still finds its slot.
-void hash_remove(int index) {
-    const PageSlot* slot = &page_slots[index];
-    uint32_t h = hash_of(slot->file, slot->page);
-    while (slot_hash[h] != index) {
-        if (slot_hash[h] < 0) return; // not entered
-        h = (h + 1) & hash_mask;
+void hash_remove(KeyIndex& ix, int index) {
+    const PageSlot* slot = &ix.page_slots[index];
+    uint32_t h = hash_of(ix, slot->file, slot->page);
+    while (ix.slot_hash[h] != index) {
+        if (ix.slot_hash[h] < 0) return; // not entered
+        h = (h + 1) & ix.hash_mask;
     }
-    slot_hash[h] = -1;
-    for (uint32_t next = (h + 1) & hash_mask; slot_hash[next] >= 0; next = (next + 1) & hash_mask) {
-        const PageSlot* moved = &page_slots[slot_hash[next]];
-        uint32_t home = hash_of(moved->file, moved->page);
+    ix.slot_hash[h] = -1;
+    for (uint32_t next = (h + 1) & ix.hash_mask; ix.slot_hash[next] >= 0; next = (next + 1) & ix.hash_mask) {
+        const PageSlot* moved = &ix.page_slots[ix.slot_hash[next]];
+        uint32_t home = hash_of(ix, moved->file, moved->page);
         // The entry may move back to h unless its home lies cyclically in (h, next].
         bool stays = h <= next ? (home > h && home <= next) : (home > h || home <= next);
         if (stays) continue;
-        slot_hash[h] = slot_hash[next];
-        slot_hash[next] = -1;
+        ix.slot_hash[h] = ix.slot_hash[next];
+        ix.slot_hash[next] = -1;
         h = next;
     }
 }
@@ -103,63 +89,63 @@ constexpr size_t POOL_GROW_RESERVE = 256 * 1024;
 // would take at most a third of the memory left, and leave POOL_GROW_RESERVE
 // besides (a small budget keeps the pool it was sized with; the pool never
 // gives a buffer back before the engine closes).
-bool pool_may_grow() {
-    if (pool_slots >= slot_capacity) return false;
-    size_t size = static_cast<size_t>(dict_page_size);
+bool pool_may_grow(KeyIndex& ix) {
+    if (ix.pool_slots >= ix.slot_capacity) return false;
+    size_t size = static_cast<size_t>(ix.dict_page_size);
     size_t left = mem_available();
-    return left >= POOL_GROW_RESERVE + size && size * 2 * static_cast<size_t>(pool_slots + 1) <= left;
+    return left >= POOL_GROW_RESERVE + size && size * 2 * static_cast<size_t>(ix.pool_slots + 1) <= left;
 }
 
 // Gives up one handle when MAX_OPEN_FILES are open: the first open file, from
 // the rotation cursor on, that has not been used since the cursor last passed.
-void close_one_file() {
-    for (int steps = 0; steps < 2 * dict_file_count + 1; steps++) {
-        int i = rotation_cursor;
-        rotation_cursor = (rotation_cursor + 1) % dict_file_count;
-        if (file_used[i] || dict_files[i].status != 'o') {
-            file_used[i] = false;
+void close_one_file(KeyIndex& ix) {
+    for (int steps = 0; steps < 2 * ix.dict_file_count + 1; steps++) {
+        int i = ix.rotation_cursor;
+        ix.rotation_cursor = (ix.rotation_cursor + 1) % ix.dict_file_count;
+        if (ix.file_used[i] || ix.dict_files[i].status != 'o') {
+            ix.file_used[i] = false;
             continue;
         }
-        page_file_close(i);
+        page_file_close(ix, i);
         return;
     }
 }
 
 // Writes a slot's page to disk with the time stamp in its first 4 bytes.
-int write_slot(PageSlot* slot) {
-    int status = page_file_open(slot->file);
+int write_slot(KeyIndex& ix, PageSlot* slot) {
+    int status = page_file_open(ix, slot->file);
     if (status != DB_OK) return status;
-    const int size = dict_page_size;
-    int handle = dict_files[slot->file].handle;
+    const int size = ix.dict_page_size;
+    int handle = ix.dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
     put_int32(slot->buffer, static_cast<int32_t>(clock_seconds()));
-    page_zero[slot->file].unsynced = true;
+    ix.page_zero[slot->file].unsynced = true;
     if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     return DB_OK;
 }
 
 // Reads a slot's page; a page beyond the end of the file comes back as zeros
 // and is written at once, so that the file grows by whole pages.
-int read_slot(PageSlot* slot) {
-    int status = page_file_open(slot->file);
+int read_slot(KeyIndex& ix, PageSlot* slot) {
+    int status = page_file_open(ix, slot->file);
     if (status != DB_OK) return status;
-    const int size = dict_page_size;
-    int handle = dict_files[slot->file].handle;
+    const int size = ix.dict_page_size;
+    int handle = ix.dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
     long got = guarded_read_at(handle, slot->buffer, size, position);
     if (got < 0) got = 0;
     if (got < size) {
         memset(slot->buffer + got, 0, size - got);
-        page_zero[slot->file].unsynced = true;
+        ix.page_zero[slot->file].unsynced = true;
         if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     }
     return DB_OK;
 }
 
 // Empties a slot, dropping its contents.
-void empty_slot(PageSlot* slot) {
-    if (slot->file >= 0) hash_remove(static_cast<int>(slot - page_slots));
-    if (slot->dirty) dirty_count--;
+void empty_slot(KeyIndex& ix, PageSlot* slot) {
+    if (slot->file >= 0) hash_remove(ix, static_cast<int>(slot - ix.page_slots));
+    if (slot->dirty) ix.dirty_count--;
     slot->referenced = 0;
     slot->dirty = 0;
     slot->hold_count = 0;
@@ -171,34 +157,34 @@ void empty_slot(PageSlot* slot) {
 // Chooses the slot for a page not in the pool: the clock with a second chance,
 // never a held slot. A dirty victim is written first. Returns the slot index,
 // or a negative status when every slot is held or the write failed.
-int take_victim() {
-    if (pool_may_grow()) {
-        PageSlot* slot = &page_slots[pool_slots];
-        slot->buffer = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(dict_page_size)));
-        if (slot->buffer != nullptr) return pool_slots++;
+int take_victim(KeyIndex& ix) {
+    if (pool_may_grow(ix)) {
+        PageSlot* slot = &ix.page_slots[ix.pool_slots];
+        slot->buffer = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(ix.dict_page_size)));
+        if (slot->buffer != nullptr) return ix.pool_slots++;
     }
-    for (int steps = 0; steps < 3 * pool_slots; steps++) {
-        PageSlot* slot = &page_slots[clock_hand];
-        int index = clock_hand;
-        clock_hand = (clock_hand + 1) % pool_slots;
+    for (int steps = 0; steps < 3 * ix.pool_slots; steps++) {
+        PageSlot* slot = &ix.page_slots[ix.clock_hand];
+        int index = ix.clock_hand;
+        ix.clock_hand = (ix.clock_hand + 1) % ix.pool_slots;
         if (slot->referenced) {
             if (slot->hold_count == 0) slot->referenced = 0;
             continue;
         }
         if (slot->hold_count > 0) continue;
         if (slot->dirty) {
-            int status = write_slot(slot);
+            int status = write_slot(ix, slot);
             if (status != DB_OK) {
                 // The page is lost to this session; its file gets rebuilt at the
                 // next opening because its stamp is not written.
-                page_zero[slot->file].suspect = true;
-                empty_slot(slot);
+                ix.page_zero[slot->file].suspect = true;
+                empty_slot(ix, slot);
                 return status;
             }
             slot->dirty = 0;
-            dirty_count--;
+            ix.dirty_count--;
         }
-        if (slot->file >= 0) hash_remove(index);
+        if (slot->file >= 0) hash_remove(ix, index);
         slot->file = -1;
         return index;
     }
@@ -208,138 +194,139 @@ int take_victim() {
 } // namespace
 
 // Allocates page zero table, used flags, the slot table, the hash and one
-// buffer for each of the first page_count slots.
-int page_pool_open() {
-    assert(dict_files != nullptr);
+// buffer for each of the first ix.page_count slots.
+int page_pool_open(KeyIndex& ix) {
+    assert(ix.dict_files != nullptr);
     // Room to grow only when memory is plentiful: a small budget keeps the
     // tables of its fixed pool small too.
-    slot_capacity = page_count;
-    size_t grown_tables = (sizeof(PageSlot) + 2 * sizeof(int32_t)) * static_cast<size_t>(page_grow_limit);
-    if (page_grow_limit > page_count && mem_available() >= POOL_GROW_RESERVE + grown_tables)
-        slot_capacity = page_grow_limit;
+    ix.slot_capacity = ix.page_count;
+    size_t grown_tables = (sizeof(PageSlot) + 2 * sizeof(int32_t)) * static_cast<size_t>(ix.page_grow_limit);
+    if (ix.page_grow_limit > ix.page_count && mem_available() >= POOL_GROW_RESERVE + grown_tables)
+        ix.slot_capacity = ix.page_grow_limit;
     uint32_t hash_size = 1;
-    while (hash_size < 2u * static_cast<uint32_t>(slot_capacity)) hash_size <<= 1;
-    hash_mask = hash_size - 1;
-    pool_slots = 0;
-    page_zero = static_cast<PageZero*>(db_alloc(sizeof(PageZero) * dict_file_count));
-    file_used = static_cast<bool*>(db_alloc(sizeof(bool) * dict_file_count));
-    page_slots = static_cast<PageSlot*>(db_alloc(sizeof(PageSlot) * slot_capacity));
-    slot_hash = static_cast<int32_t*>(db_alloc(sizeof(int32_t) * hash_size));
-    if (page_zero == nullptr || file_used == nullptr || page_slots == nullptr || slot_hash == nullptr) {
-        page_pool_release();
+    while (hash_size < 2u * static_cast<uint32_t>(ix.slot_capacity)) hash_size <<= 1;
+    ix.hash_mask = hash_size - 1;
+    ix.pool_slots = 0;
+    ix.page_zero = static_cast<PageZero*>(db_alloc(sizeof(PageZero) * ix.dict_file_count));
+    ix.file_used = static_cast<bool*>(db_alloc(sizeof(bool) * ix.dict_file_count));
+    ix.page_slots = static_cast<PageSlot*>(db_alloc(sizeof(PageSlot) * ix.slot_capacity));
+    ix.slot_hash = static_cast<int32_t*>(db_alloc(sizeof(int32_t) * hash_size));
+    if (ix.page_zero == nullptr || ix.file_used == nullptr || ix.page_slots == nullptr ||
+        ix.slot_hash == nullptr) {
+        page_pool_release(ix);
         return DB_NO_MEMORY;
     }
-    memset(page_zero, 0, sizeof(PageZero) * dict_file_count);
-    memset(file_used, 0, sizeof(bool) * dict_file_count);
-    for (uint32_t h = 0; h < hash_size; h++) slot_hash[h] = -1;
-    for (int i = 0; i < slot_capacity; i++) page_slots[i] = PageSlot{0, 0, 0, 0, -1, 0, nullptr};
-    for (int i = 0; i < page_count; i++) {
-        page_slots[i].buffer = static_cast<uint8_t*>(db_alloc(dict_page_size));
-        if (page_slots[i].buffer == nullptr) {
-            page_pool_release();
+    memset(ix.page_zero, 0, sizeof(PageZero) * ix.dict_file_count);
+    memset(ix.file_used, 0, sizeof(bool) * ix.dict_file_count);
+    for (uint32_t h = 0; h < hash_size; h++) ix.slot_hash[h] = -1;
+    for (int i = 0; i < ix.slot_capacity; i++) ix.page_slots[i] = PageSlot{0, 0, 0, 0, -1, 0, nullptr};
+    for (int i = 0; i < ix.page_count; i++) {
+        ix.page_slots[i].buffer = static_cast<uint8_t*>(db_alloc(ix.dict_page_size));
+        if (ix.page_slots[i].buffer == nullptr) {
+            page_pool_release(ix);
             return DB_NO_MEMORY;
         }
-        pool_slots++;
+        ix.pool_slots++;
     }
-    dirty_count = 0;
-    clock_hand = 0;
-    current_file = -1;
-    rotation_cursor = 0;
+    ix.dirty_count = 0;
+    ix.clock_hand = 0;
+    ix.current_file = -1;
+    ix.rotation_cursor = 0;
     return DB_OK;
 }
 
 // Frees the pool and the per-file tables.
-void page_pool_release() {
-    if (page_slots != nullptr) {
-        for (int i = 0; i < pool_slots; i++) db_free(page_slots[i].buffer);
+void page_pool_release(KeyIndex& ix) {
+    if (ix.page_slots != nullptr) {
+        for (int i = 0; i < ix.pool_slots; i++) db_free(ix.page_slots[i].buffer);
     }
-    db_free(page_slots);
-    db_free(slot_hash);
-    db_free(page_zero);
-    db_free(file_used);
-    page_slots = nullptr;
-    slot_hash = nullptr;
-    page_zero = nullptr;
-    file_used = nullptr;
-    pool_slots = 0;
-    dirty_count = 0;
-    current_file = -1;
+    db_free(ix.page_slots);
+    db_free(ix.slot_hash);
+    db_free(ix.page_zero);
+    db_free(ix.file_used);
+    ix.page_slots = nullptr;
+    ix.slot_hash = nullptr;
+    ix.page_zero = nullptr;
+    ix.file_used = nullptr;
+    ix.pool_slots = 0;
+    ix.dirty_count = 0;
+    ix.current_file = -1;
 }
 
-int page_slot_count() {
-    return pool_slots;
+int page_slot_count(KeyIndex& ix) {
+    return ix.pool_slots;
 }
 
-void page_drop_file(int file) {
-    for (int i = 0; i < pool_slots; i++) {
-        if (page_slots[i].file == file) empty_slot(&page_slots[i]);
+void page_drop_file(KeyIndex& ix, int file) {
+    for (int i = 0; i < ix.pool_slots; i++) {
+        if (ix.page_slots[i].file == file) empty_slot(ix, &ix.page_slots[i]);
     }
 }
 
 // Writes every dirty slot; holds are dropped.
-int page_flush() {
+int page_flush(KeyIndex& ix) {
     int result = DB_OK;
-    for (int i = 0; i < pool_slots; i++) {
-        PageSlot* slot = &page_slots[i];
+    for (int i = 0; i < ix.pool_slots; i++) {
+        PageSlot* slot = &ix.page_slots[i];
         if (slot->file >= 0 && slot->dirty) {
-            int status = write_slot(slot);
+            int status = write_slot(ix, slot);
             if (status != DB_OK) {
-                page_zero[slot->file].suspect = true;
+                ix.page_zero[slot->file].suspect = true;
                 if (result == DB_OK) result = status;
             }
         }
         slot->dirty = 0;
         slot->hold_count = 0;
     }
-    dirty_count = 0;
+    ix.dirty_count = 0;
     return result;
 }
 
-void page_select_file(int file) {
-    current_file = file;
+void page_select_file(KeyIndex& ix, int file) {
+    ix.current_file = file;
 }
 
-int page_current_file() {
-    return current_file;
+int page_current_file(KeyIndex& ix) {
+    return ix.current_file;
 }
 
 // Opens an engine file for reading and writing, giving up another's handle when
 // MAX_OPEN_FILES are open.
-int page_file_open(int file) {
-    FileDef* f = &dict_files[file];
-    if (file_used != nullptr) file_used[file] = true;
+int page_file_open(KeyIndex& ix, int file) {
+    FileDef* f = &ix.dict_files[file];
+    if (ix.file_used != nullptr) ix.file_used[file] = true;
     if (f->status == 'o') return DB_OK;
-    if (open_file_count >= MAX_OPEN_FILES && file_used != nullptr) close_one_file();
+    if (ix.open_file_count >= MAX_OPEN_FILES && ix.file_used != nullptr) close_one_file(ix);
     int handle = guarded_open(f->name);
     if (handle < 0) return DB_OPEN_ERROR;
     f->handle = static_cast<int16_t>(handle);
     f->status = 'o';
-    open_file_count++;
+    ix.open_file_count++;
     return DB_OK;
 }
 
-void page_file_close(int file) {
-    FileDef* f = &dict_files[file];
+void page_file_close(KeyIndex& ix, int file) {
+    FileDef* f = &ix.dict_files[file];
     if (f->status != 'o') return;
     guarded_close(f->handle);
     f->handle = 0;
     f->status = 'c';
-    open_file_count--;
+    ix.open_file_count--;
 }
 
 // Loads page zero of a file and checks it against the file's size.
-int page_zero_load(int file) {
-    int status = page_file_open(file);
+int page_zero_load(KeyIndex& ix, int file) {
+    int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
-    int handle = dict_files[file].handle;
+    int handle = ix.dict_files[file].handle;
     uint8_t bytes[PAGE_ZERO_SIZE];
     long size = guarded_seek(handle, 0, 2);
     if (guarded_read_at(handle, bytes, PAGE_ZERO_SIZE, 0) != PAGE_ZERO_SIZE) {
-        page_file_close(file);
+        page_file_close(ix, file);
         return DB_NO_SPACE;
     }
-    page_file_close(file);
-    PageZero* z = &page_zero[file];
+    page_file_close(ix, file);
+    PageZero* z = &ix.page_zero[file];
     z->delete_chain = get_int32(bytes + 0);
     z->next_page = get_int32(bytes + 4);
     z->created = get_int32(bytes + 8);
@@ -349,10 +336,10 @@ int page_zero_load(int file) {
     z->suspect = false;
     z->marked = false;
     z->unsynced = false;
-    if (dict_files[file].type != 'k') return DB_OK;
+    if (ix.dict_files[file].type != 'k') return DB_OK;
     // Every page below next_page must be in the file, and the delete chain must
     // start on one of them: anything else is a damaged or truncated key file.
-    long pages = size < 0 ? 0 : size / dict_page_size;
+    long pages = size < 0 ? 0 : size / ix.dict_page_size;
     if (pages < 2 || z->next_page < 2 || z->next_page > pages || z->next_page > LAST_PAGE_NUMBER)
         return DB_KEY_FILE;
     if (z->delete_chain != NO_PAGE && (z->delete_chain < 2 || z->delete_chain >= z->next_page))
@@ -361,23 +348,23 @@ int page_zero_load(int file) {
 }
 
 // Writes the 20 bytes of page zero with the stamp given.
-static int write_page_zero(int file, uint32_t stamp) {
-    int status = page_file_open(file);
+static int write_page_zero(KeyIndex& ix, int file, uint32_t stamp) {
+    int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
-    const PageZero* z = &page_zero[file];
+    const PageZero* z = &ix.page_zero[file];
     uint8_t bytes[PAGE_ZERO_SIZE];
     put_int32(bytes + 0, z->delete_chain);
     put_int32(bytes + 4, z->next_page);
     put_int32(bytes + 8, z->created);
     put_int32(bytes + 12, z->reserved);
     put_int32(bytes + 16, static_cast<int32_t>(stamp));
-    int handle = dict_files[file].handle;
+    int handle = ix.dict_files[file].handle;
     if (guarded_write_at(handle, bytes, PAGE_ZERO_SIZE, 0) != PAGE_ZERO_SIZE) return DB_NO_SPACE;
     return DB_OK;
 }
 
-int page_zero_write(int file) {
-    return write_page_zero(file, page_zero[file].update_stamp);
+int page_zero_write(KeyIndex& ix, int file) {
+    return write_page_zero(ix, file, ix.page_zero[file].update_stamp);
 }
 
 uint32_t page_changing_stamp(uint32_t stamp) {
@@ -385,11 +372,11 @@ uint32_t page_changing_stamp(uint32_t stamp) {
 }
 
 // Marks the key file on disk as being changed before its first change.
-int page_mark_changing(int file) {
-    PageZero* z = &page_zero[file];
-    if (dict_files[file].type != 'k' || z->marked) return DB_OK;
-    int status = write_page_zero(file, page_changing_stamp(z->update_stamp));
-    if (status == DB_OK) status = page_file_sync(file);
+int page_mark_changing(KeyIndex& ix, int file) {
+    PageZero* z = &ix.page_zero[file];
+    if (ix.dict_files[file].type != 'k' || z->marked) return DB_OK;
+    int status = write_page_zero(ix, file, page_changing_stamp(z->update_stamp));
+    if (status == DB_OK) status = page_file_sync(ix, file);
     if (status != DB_OK) {
         z->suspect = true;
         return status;
@@ -398,75 +385,78 @@ int page_mark_changing(int file) {
     return DB_OK;
 }
 
-int page_file_sync(int file) {
-    int status = page_file_open(file);
+int page_file_sync(KeyIndex& ix, int file) {
+    int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
-    if (guarded_sync(dict_files[file].handle) != 0) return DB_NO_SPACE;
-    page_zero[file].unsynced = false;
+    if (guarded_sync(ix.dict_files[file].handle) != 0) return DB_NO_SPACE;
+    ix.page_zero[file].unsynced = false;
     return DB_OK;
 }
 
 // Writes the dirty slots of one file, then syncs it when anything was written.
-int page_flush_file(int file) {
+int page_flush_file(KeyIndex& ix, int file) {
     int result = DB_OK;
     bool wrote = false;
-    for (int i = 0; i < pool_slots; i++) {
-        PageSlot* slot = &page_slots[i];
+    for (int i = 0; i < ix.pool_slots; i++) {
+        PageSlot* slot = &ix.page_slots[i];
         if (slot->file != file || !slot->dirty) continue;
-        int status = write_slot(slot);
+        int status = write_slot(ix, slot);
         if (status != DB_OK) {
-            page_zero[file].suspect = true;
+            ix.page_zero[file].suspect = true;
             if (result == DB_OK) result = status;
         }
         slot->dirty = 0;
-        dirty_count--;
+        ix.dirty_count--;
         wrote = true;
     }
-    if ((wrote || page_zero[file].unsynced) && result == DB_OK) result = page_file_sync(file);
-    if (result != DB_OK) page_zero[file].suspect = true;
+    if ((wrote || ix.page_zero[file].unsynced) && result == DB_OK) result = page_file_sync(ix, file);
+    if (result != DB_OK) ix.page_zero[file].suspect = true;
     return result;
 }
 
 // The buffer of a page of the current file, read into the pool when needed.
-uint8_t* page_get(int32_t page, bool hold) {
-    if (current_file < 0 || db_mode == 0) {
-        db_status = DB_NO_FILE;
+uint8_t* page_get(KeyIndex& ix, int32_t page, bool hold, int* status) {
+    int ignored = DB_OK;
+    if (status == nullptr) status = &ignored;
+    if (ix.current_file < 0 || ix.db_mode == 0) {
+        *status = DB_NO_FILE;
         return nullptr;
     }
     if (page < 0 || page > LAST_PAGE_NUMBER) {
-        db_status = DB_PAGE_FAULT;
+        *status = DB_PAGE_FAULT;
         return nullptr;
     }
     // A key file's pages are 1 .. next_page - 1 (page zero is kept apart): any
     // other number came from a damaged page, and reading it would grow the file.
-    if (dict_files[current_file].type == 'k' && (page < 1 || page >= page_zero[current_file].next_page)) {
-        db_status = DB_KEY_FILE;
+    if (ix.dict_files[ix.current_file].type == 'k' &&
+        (page < 1 || page >= ix.page_zero[ix.current_file].next_page)) {
+        *status = DB_KEY_FILE;
         return nullptr;
     }
-    int index = find_slot(current_file, page);
+    int index = find_slot(ix, ix.current_file, page);
     if (index < 0) {
-        index = take_victim();
+        index = take_victim(ix);
         if (index < 0) {
-            db_status = static_cast<int16_t>(index);
+            *status = index;
             return nullptr;
         }
-        PageSlot* slot = &page_slots[index];
-        slot->file = static_cast<int16_t>(current_file);
+        PageSlot* slot = &ix.page_slots[index];
+        slot->file = static_cast<int16_t>(ix.current_file);
         slot->page = page;
         slot->referenced = 1;
         slot->checked = 0;
-        hash_add(index);
-        int status = read_slot(slot);
-        if (status != DB_OK) {
-            empty_slot(slot);
-            db_status = static_cast<int16_t>(status);
+        hash_add(ix, index);
+        int read = read_slot(ix, slot);
+        if (read != DB_OK) {
+            empty_slot(ix, slot);
+            *status = read;
             return nullptr;
         }
     }
-    PageSlot* slot = &page_slots[index];
+    PageSlot* slot = &ix.page_slots[index];
     if (hold) {
         if (slot->hold_count > 0) {
-            db_status = DB_SYSTEM;
+            *status = DB_SYSTEM;
             return nullptr;
         }
         slot->hold_count = 1;
@@ -475,41 +465,41 @@ uint8_t* page_get(int32_t page, bool hold) {
 }
 
 // page_get for looking at a node, with the slot's record of node checks.
-const uint8_t* page_look(int32_t page, int16_t** checked) {
-    uint8_t* buffer = page_get(page, false);
+const uint8_t* page_look(KeyIndex& ix, int32_t page, int16_t** checked, int* status) {
+    uint8_t* buffer = page_get(ix, page, false, status);
     if (buffer == nullptr) return nullptr;
     // page_get has just put (or found) the page in the slot whose buffer it is.
-    int index = find_slot(current_file, page);
-    *checked = &page_slots[index].checked;
+    int index = find_slot(ix, ix.current_file, page);
+    *checked = &ix.page_slots[index].checked;
     return buffer;
 }
 
 // Marks a held page dirty and lets it go.
-int page_put(int32_t page) {
-    if (current_file < 0 || db_mode == 0) return DB_NO_FILE;
-    int index = find_slot(current_file, page);
+int page_put(KeyIndex& ix, int32_t page) {
+    if (ix.current_file < 0 || ix.db_mode == 0) return DB_NO_FILE;
+    int index = find_slot(ix, ix.current_file, page);
     if (index < 0) return DB_PAGE_FAULT;
-    PageSlot* slot = &page_slots[index];
+    PageSlot* slot = &ix.page_slots[index];
     if (slot->hold_count == 0) return DB_SYSTEM;
     slot->checked = 0; // changed: looked at afresh
     if (!slot->dirty) {
-        int status = page_mark_changing(current_file);
+        int status = page_mark_changing(ix, ix.current_file);
         if (status != DB_OK) {
             slot->hold_count--;
             return status;
         }
         slot->dirty = 1;
-        dirty_count++;
+        ix.dirty_count++;
     }
     slot->hold_count--;
     return DB_OK;
 }
 
 // A page for a new node: from the delete chain, else the next unused one.
-int32_t page_alloc(int file) {
-    if (file != current_file || db_mode == 0) return DB_NO_FILE;
-    PageZero* z = &page_zero[file];
-    int marked = page_mark_changing(file);
+int32_t page_alloc(KeyIndex& ix, int file) {
+    if (file != ix.current_file || ix.db_mode == 0) return DB_NO_FILE;
+    PageZero* z = &ix.page_zero[file];
+    int marked = page_mark_changing(ix, file);
     if (marked != DB_OK) return marked;
     int32_t page;
     if (z->delete_chain == NO_PAGE) {
@@ -517,8 +507,9 @@ int32_t page_alloc(int file) {
         page = z->next_page++;
     } else {
         page = z->delete_chain;
-        const uint8_t* buffer = page_get(page, false);
-        if (buffer == nullptr) return db_status;
+        int status = DB_OK;
+        const uint8_t* buffer = page_get(ix, page, false, &status);
+        if (buffer == nullptr) return status;
         int32_t next = get_int32(buffer + 6);
         if (next != NO_PAGE && (next < 2 || next >= z->next_page || next == page)) {
             z->suspect = true;
@@ -531,18 +522,19 @@ int32_t page_alloc(int file) {
 }
 
 // Puts a page on the delete chain.
-int page_free(int file, int32_t page) {
-    if (file != current_file || db_mode == 0) return DB_NO_FILE;
-    PageZero* z = &page_zero[file];
-    int marked = page_mark_changing(file);
+int page_free(KeyIndex& ix, int file, int32_t page) {
+    if (file != ix.current_file || ix.db_mode == 0) return DB_NO_FILE;
+    PageZero* z = &ix.page_zero[file];
+    int marked = page_mark_changing(ix, file);
     if (marked != DB_OK) return marked;
-    uint8_t* buffer = page_get(page, true);
-    if (buffer == nullptr) return db_status;
-    memset(buffer + 4, 0, dict_page_size - 4);
+    int status = DB_OK;
+    uint8_t* buffer = page_get(ix, page, true, &status);
+    if (buffer == nullptr) return status;
+    memset(buffer + 4, 0, ix.dict_page_size - 4);
     put_int32(buffer + 6, z->delete_chain);
     z->delete_chain = page;
     z->modified = true;
-    return page_put(page);
+    return page_put(ix, page);
 }
 
 } // namespace kinfolio

@@ -6,8 +6,10 @@
 // status and the notice hook (platform/hooks.h); the caller decides the rest.
 //
 // Status integers: 0 ok, 2 not found or end of keys, 3 duplicate, 4 no current
-// key; negative values are errors (see db_error). Every public call leaves its
-// result in db_status as well.
+// key; negative values are errors (see db_error). Every call returns its own
+// result. All the engine's state lives in a KeyIndex, handed to every call as
+// its first argument (as a pager is to every pager call): two can be open at
+// once, each on its own files.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,8 @@
 #include <string>
 
 namespace kinfolio {
+
+struct KeyIndex; // the state of one open engine: defined after its parts, below
 
 // ---------------------------------------------------------------------------
 // Engine constants.
@@ -101,12 +105,6 @@ struct KeyDef {
     int16_t flags;
 };
 
-extern int16_t dict_page_size; // bytes per page of every engine file; 0 = no dictionary
-extern int16_t dict_file_count;
-extern int16_t dict_key_count;
-extern FileDef* dict_files; // dict_file_count entries, or nullptr
-extern KeyDef* dict_keys;   // dict_key_count entries, or nullptr
-
 // Looks for a key file dir + name + ext and leaves in `dir` (ENGINE_DIRECTORY_SIZE
 // bytes) the directory where it is; returns an open guarded handle or -1.
 using KeyFileLocator = int (*)(char* dir, const char* name, const char* ext);
@@ -117,7 +115,7 @@ using KeyFileLocator = int (*)(char* dir, const char* name, const char* ext);
 // the key file is first looked for with it, which may change key_directory.
 // Returns 0, -4 for a short read or a dictionary this engine cannot use, -904
 // without memory.
-int dict_read(int handle, const char* key_stem, char* key_directory, KeyFileLocator locate);
+int dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_directory, KeyFileLocator locate);
 
 // Writes the dictionary of a new pair (DICTIONARY_SIZE bytes) at the handle's
 // current position. Returns 0, or -900 when the write came back short. Ends the
@@ -125,7 +123,7 @@ int dict_read(int handle, const char* key_stem, char* key_directory, KeyFileLoca
 int dict_write(int handle);
 
 // Gives back the tables of the dictionary in memory (the engine must be closed).
-void dict_release();
+void dict_release(KeyIndex& ix);
 
 // The dictionary bytes of a new pair, for tests and tools (DICTIONARY_SIZE bytes).
 void dict_new_image(uint8_t out[DICTIONARY_SIZE]);
@@ -133,33 +131,20 @@ void dict_new_image(uint8_t out[DICTIONARY_SIZE]);
 // ---------------------------------------------------------------------------
 // db.cpp: opening and closing the engine, its status and messages, its memory.
 
-extern int16_t db_status;   // result of the last engine call
-extern int db_mode;         // 0 closed, 2 open exclusive
-extern int page_count;      // buffers the pool starts with (MIN_PAGES by default)
-extern int page_grow_limit; // buffers it may grow to while memory allows (page_count
-                            // after d_setpages, MAX_PAGES_GROWN when sized from memory)
-extern int page_grow_wanted; // a larger limit a large family file asks of a pool sized
-                             // from memory (0 = none); read by dict_read
-
-// When set (the default), db_open checks every key file's whole tree and gives
-// -909 for a damaged one, so that the index is rebuilt before anything walks
-// it. The fuzzer turns it off to run the tree code itself on damaged files.
-extern bool db_check_trees;
-
 // Sets page_count (and page_grow_limit: a pool of exactly n) for the next open:
 // only while the engine is closed and n >= 5 (n < 0 means 5). Returns 0 or -20,
 // keeping the old count.
-int d_setpages(int n);
+int d_setpages(KeyIndex& ix, int n);
 
 // Opens the engine on the files of the dictionary: mode "s" is refused with -11,
 // anything else means exclusive. Loads page zero of every file and checks each
 // key file's tree; *stamp receives the update stamp of file 0. A missing,
 // short, damaged or disagreeing key file gives its status without a message and
 // leaves the engine closed, so that the caller rebuilds the index.
-int db_open(const char* mode, uint32_t* stamp);
+int db_open(KeyIndex& ix, const char* mode, uint32_t* stamp);
 // db_open for a card file stamped `expected`: when the key files carry another
 // stamp their trees are not checked (the caller rebuilds them in any case).
-int db_open_for(const char* mode, uint32_t expected, uint32_t* stamp);
+int db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
 // zero and an empty root). `stamp` is to be the card file's: every key file is
@@ -167,13 +152,13 @@ int db_open_for(const char* mode, uint32_t expected, uint32_t* stamp);
 // without a notice, the engine closed. An engine still open is closed first
 // without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
-int db_initialize(const char* mode, uint32_t stamp);
+int db_initialize(KeyIndex& ix, const char* mode, uint32_t stamp);
 // db_initialize, but a file longer than its empty form is written over in place
 // and keeps its length, its pages past the new tree unused until the tree
 // grows into them (they are written before they are used): cutting a file
 // short can wait on the file system's journal for milliseconds. For a rebuild
 // that writes the whole tree at once (key_build).
-int db_initialize_in_place(const char* mode, uint32_t stamp);
+int db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp);
 
 // Makes the key files on disk agree with the card file stamped `stamp` and
 // durable, without closing: every dirty page is written, each changed key file
@@ -181,22 +166,17 @@ int db_initialize_in_place(const char* mode, uint32_t stamp);
 // changed" mark) and synced again. A file whose pages did not all reach the
 // disk keeps its mark. 0, DB_SYSTEM while a page is held (in the middle of a
 // tree change: nothing is written), or the first write or sync failure.
-int db_checkpoint(uint32_t stamp);
+int db_checkpoint(KeyIndex& ix, uint32_t stamp);
 
 // Writes the stamp into every page zero, flushes the pool, closes the engine
 // files and frees the pool and the key cursors. A file whose pages could not all
 // be written, or whose tree was found damaged, keeps its old page zero so that
-// the next open sees the stamps disagree and the index is rebuilt. Always leaves
-// db_status 0.
-void db_close(uint32_t stamp);
+// the next open sees the stamps disagree and the index is rebuilt.
+void db_close(KeyIndex& ix, uint32_t stamp);
 
-// Stores the code in db_status; a negative code goes out as the notice "Data
+// Passes the code on; a negative code goes out as the notice "Data
 // base error - %s" unless db_errors_quiet is set. Returns the code.
-int db_error(int code);
-
-// While set, db_error stores errors without a message: a caller that makes many
-// engine calls in a row (the index rebuild) reports their failure once itself.
-extern bool db_errors_quiet;
+int db_error(KeyIndex& ix, int code);
 
 // The text of an engine error code ("" for codes without one).
 const char* db_error_text(int code);
@@ -247,69 +227,66 @@ struct PageSlot {
     uint8_t* buffer;    // the page image (dict_page_size bytes)
 };
 
-extern PageZero* page_zero;  // one per engine file while open
-extern PageSlot* page_slots; // page_count slots while open
-extern int dirty_count;      // slots with dirty set
-
 // Allocates the pool and the per-file tables (engine opening). 0 or -904.
-int page_pool_open();
+int page_pool_open(KeyIndex& ix);
 // Slots of the pool that have a buffer now (page_count .. page_grow_limit).
-int page_slot_count();
+int page_slot_count(KeyIndex& ix);
 // Empties every slot of the file's pages without writing them (a file about
 // to be written anew). Held pages must have been put back.
-void page_drop_file(int file);
+void page_drop_file(KeyIndex& ix, int file);
 // Frees the pool and the per-file tables; writes nothing.
-void page_pool_release();
+void page_pool_release(KeyIndex& ix);
 // Writes every dirty slot and clears dirty flags and holds. 0 or the first error.
-int page_flush();
+int page_flush(KeyIndex& ix);
 
 // The file that page_get, page_put and page_alloc work on (-1 = none).
-void page_select_file(int file);
-int page_current_file();
+void page_select_file(KeyIndex& ix, int file);
+int page_current_file(KeyIndex& ix);
 
 // Returns the buffer of `page` of the current file, reading it when it is not in
 // the pool (a page beyond the end of the file is read as zeros and written,
 // which extends the file). With hold the buffer stays put until page_put.
-// nullptr on failure, with the status in db_status (no message shown).
-uint8_t* page_get(int32_t page, bool hold);
+// nullptr on failure, with the status in *status (which may be nullptr; no
+// message is shown).
+uint8_t* page_get(KeyIndex& ix, int32_t page, bool hold, int* status);
 
-// page_get(page, false) for the tree code's look at a node, and where the slot
+// page_get(ix, page, false, status) for the tree code's look at a node, and where the slot
 // keeps which node checks the page passed (cleared when it is read or changed),
 // so that a node is checked once, not at every step of a walk.
-const uint8_t* page_look(int32_t page, int16_t** checked);
+const uint8_t* page_look(KeyIndex& ix, int32_t page, int16_t** checked, int* status);
 
 // Marks a held page of the current file dirty and removes its hold. 0, -902
 // when it is not in the pool, -901 when it was not held.
-int page_put(int32_t page);
+int page_put(KeyIndex& ix, int32_t page);
 
 // Takes a page for a new node: the first page of the delete chain, else
 // next_page. Returns the page number (>= 2) or a negative status.
-int32_t page_alloc(int file);
+int32_t page_alloc(KeyIndex& ix, int file);
 
 // Puts a page of the current file on the delete chain. 0 or a negative status.
-int page_free(int file, int32_t page);
+int page_free(KeyIndex& ix, int file, int32_t page);
 
 // Opens an engine file for the pages that need it (0 or -905), and closes it.
-int page_file_open(int file);
-void page_file_close(int file);
+int page_file_open(KeyIndex& ix, int file);
+void page_file_close(KeyIndex& ix, int file);
 
 // Reads page zero of a file from disk (file opened and closed again) and checks
 // its numbers against the file's size. 0, -905, -900 or -909; no message.
-int page_zero_load(int file);
+int page_zero_load(KeyIndex& ix, int file);
 // Writes page zero of a file (20 bytes at offset 0). 0 or -900.
-int page_zero_write(int file);
+int page_zero_write(KeyIndex& ix, int file);
 // Writes page zero with the "being changed" stamp and syncs it, once after each
 // opening or checkpoint of a key file (nothing for a data file or when the mark
 // is already on disk). 0, or -900 when the mark could not be made durable (the
 // file is then suspect and its change must not go ahead).
-int page_mark_changing(int file);
+int page_mark_changing(KeyIndex& ix, int file);
 // The "being changed" stamp of a key file whose true stamp is `stamp`.
 uint32_t page_changing_stamp(uint32_t stamp);
 // Writes the dirty pages of one file (0 or the first failure; a failed file is
 // suspect) and syncs the file. Holds are kept.
-int page_flush_file(int file);
+int page_flush_file(KeyIndex& ix, int file);
 // Syncs an engine file that has a handle: 0 or -900.
-int page_file_sync(int file);
+int page_file_sync(KeyIndex& ix, int file);
 
 // Little-endian access to on-disk integers, byte by byte.
 inline int16_t get_int16(const uint8_t* p) {
@@ -365,29 +342,95 @@ struct KeyCursor {
     KeyEntry current; // the entry reached last
 };
 
-extern KeyCursor* key_cursors; // one per KeyDef while the engine is open
-
 // Creates the cursors for every key (state 0). 0 or -904.
-int key_cursors_open();
-void key_cursors_release();
+int key_cursors_open(KeyIndex& ix);
+void key_cursors_release(KeyIndex& ix);
 // Resets every cursor of the keys in `file` (after the tree changed).
-void key_cursors_reset(int file);
+void key_cursors_reset(KeyIndex& ix, int file);
 
 // Inserts (value, card) into the key. 0, or 3 when a unique key has the value;
 // -910 when the node is full, -909 when no page is left or damage was met.
 // Like key_delete, it puts every cursor of the key file back to state 0.
-int key_insert(int key, const char* value, int32_t card);
+int key_insert(KeyIndex& ix, int key, const char* value, int32_t card);
 // Deletes an entry with this value (letter case aside) and this card. 0, or 2
 // when there is none.
-int key_delete(int key, const char* value, int32_t card);
+int key_delete(KeyIndex& ix, int key, const char* value, int32_t card);
 // Positions the key's cursor at the first entry equal to value (0, *card its card)
 // or at the insertion point (2, *card the card of the entry that follows, 0 when
 // none does). value nullptr only resets the cursor.
-int key_find(int key, const char* value, int32_t* card);
+int key_find(KeyIndex& ix, int key, const char* value, int32_t* card);
 // The next / previous entry of the key: 0 with its value (KEY_LENGTH + 1 bytes)
 // and card; 2 at the end. From state 0 or -1 the first / last entry.
-int key_next(int key, char* value, int32_t* card);
-int key_prev(int key, char* value, int32_t* card);
+int key_next(KeyIndex& ix, int key, char* value, int32_t* card);
+int key_prev(KeyIndex& ix, int key, char* value, int32_t* card);
+
+// ---------------------------------------------------------------------------
+// key_index.cpp: the engine object.
+//
+// A KeyIndex holds everything one engine knows: the dictionary it read, its
+// mode, the pool of page buffers with each file's page zero, the engine files'
+// handles and the key cursors. It starts closed and empty; a test or a tool
+// makes one where it needs it, and two can be open at once on different files.
+// It cannot be copied (its tables and handles are its own). Dropping an open
+// one gives back its memory and handles without writing anything, as a
+// crash would: db_close is the way to keep what changed.
+
+struct KeyIndex {
+    // The dictionary (dict.cpp).
+    int16_t dict_page_size = 0;  // bytes per page of every engine file; 0 = no dictionary
+    int16_t dict_file_count = 0; // entries of dict_files
+    int16_t dict_key_count = 0;  // entries of dict_keys
+    FileDef* dict_files = nullptr;
+    KeyDef* dict_keys = nullptr;
+
+    // Opening and closing (db.cpp).
+    int db_mode = 0;                 // 0 closed, 2 open exclusive
+    int page_count = MIN_PAGES;      // buffers the pool starts with
+    int page_grow_limit = MIN_PAGES; // buffers it may grow to while memory allows (page_count
+                                     // after d_setpages, MAX_PAGES_GROWN when sized from memory)
+    int page_grow_wanted = 0;        // a larger limit a large family file asks of a pool sized
+                                     // from memory (0 = none); read by dict_read
+    // When set (the default), db_open checks every key file's whole tree and
+    // gives -909 for a damaged one, so that the index is rebuilt before
+    // anything walks it. The fuzzer turns it off to run the tree code itself
+    // on damaged files.
+    bool db_check_trees = true;
+    // While set, db_error passes errors on without a message: a caller that
+    // makes many engine calls in a row (the index rebuild) reports their
+    // failure once itself.
+    bool db_errors_quiet = false;
+    // Files are opened for reading alone, and nothing is ever written: not a
+    // page, not a page zero, not a "being changed" mark. For looking at a pair
+    // without touching it; a change gives DB_NO_SPACE.
+    bool read_only = false;
+    bool engine_ready = false; // db_open or db_initialize finished: pool and page zeros whole
+
+    // The pool (page.cpp).
+    PageZero* page_zero = nullptr;  // one per engine file while open
+    PageSlot* page_slots = nullptr; // slot_capacity slots while open
+    int dirty_count = 0;            // slots with dirty set
+    int clock_hand = 0;             // slot where the next victim search starts
+    int current_file = -1;          // FileDef index of page-level calls, -1 = none
+    int open_file_count = 0;        // engine files holding a handle
+    bool* file_used = nullptr;      // per file: used since the rotation last passed it
+    int rotation_cursor = 0;        // where the search for a handle to give up starts
+    int pool_slots = 0;             // slots with a buffer
+    int slot_capacity = 0;          // entries of the slot table (page_grow_limit at opening)
+    int32_t* slot_hash = nullptr;   // slot index by (file, page), -1 = free entry
+    uint32_t hash_mask = 0;         // entries of slot_hash - 1 (a power of two)
+
+    // The cursors (key_file.cpp).
+    KeyCursor* key_cursors = nullptr; // one per KeyDef while the engine is open
+
+    KeyIndex() = default;
+    ~KeyIndex();
+    KeyIndex(const KeyIndex&) = delete;
+    KeyIndex& operator=(const KeyIndex&) = delete;
+};
+
+// Gives back everything the engine holds (pool, cursors, handles, dictionary)
+// without writing anything, and leaves it closed and empty, its settings kept.
+void key_index_release(KeyIndex& ix);
 
 // ---------------------------------------------------------------------------
 // key_build.cpp: a key file's whole tree built at once from all its entries.
@@ -403,7 +446,7 @@ struct KeyBuildEntry {
 
 // Fills *out with the entry (value, card) of key `key`, as key_insert would
 // store it.
-void key_build_entry(int key, const char* value, int32_t card, KeyBuildEntry* out);
+void key_build_entry(KeyIndex& ix, int key, const char* value, int32_t card, KeyBuildEntry* out);
 
 // Replaces the tree of key file `file` by one holding the entries (keys of that
 // file; sorted here, in place). Every page is written once, straight to the
@@ -412,7 +455,7 @@ void key_build_entry(int key, const char* value, int32_t card, KeyBuildEntry* ou
 // the others in *refused (may be nullptr). The file must be marked "being
 // changed" or stamped to disagree (db_initialize leaves it so). 0, or -901
 // while a page of the file is held, -904, -909 (too many levels), -900.
-int key_build(int file, KeyBuildEntry* entries, int32_t count, int32_t* refused);
+int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused);
 
 // ---------------------------------------------------------------------------
 // node.cpp: the fields of a node page, checks on nodes read from the disk, and
@@ -437,8 +480,8 @@ struct KeySought {
     bool least; // sought is below every entry of key_number
 };
 
-void node_tree_of_key(int key, KeyTree* tree);
-const KeyDef* node_key_def(int file, int key_number);
+void node_tree_of_key(KeyIndex& ix, int key, KeyTree* tree);
+const KeyDef* node_key_def(KeyIndex& ix, int file, int key_number);
 int node_count(const uint8_t* node);
 void node_set_count(uint8_t* node, int count);
 uint8_t* node_slot(const KeyTree* tree, uint8_t* node, int i);
@@ -450,8 +493,9 @@ const char* node_value(const KeyTree* tree, const uint8_t* node, int i); // not 
 int32_t node_address(const KeyTree* tree, const uint8_t* node, int i);
 void node_get_entry(const KeyTree* tree, const uint8_t* node, int i, KeyEntry* entry);
 void node_put_entry(const KeyTree* tree, uint8_t* node, int i, const KeyEntry* entry, int length);
-void node_tidy(const KeyTree* tree, uint8_t* node);
-int node_check(const KeyTree* tree, const uint8_t* node, int32_t page, bool is_root, bool* leaf);
+void node_tidy(KeyIndex& ix, const KeyTree* tree, uint8_t* node);
+int node_check(KeyIndex& ix, const KeyTree* tree, const uint8_t* node, int32_t page, bool is_root,
+               bool* leaf);
 // Compares two key values of a key (field type 'c' ignores letter case), over at
 // most `length` bytes, stopping at the first NUL; < 0, 0 or > 0.
 int key_compare_values(const char* a, const char* b, int length, char field_type);
@@ -465,17 +509,17 @@ int node_compare(const KeyTree* tree, const KeySought* sought, const uint8_t* no
 // depth, order of all entries, every page from 1 to next_page - 1 reached once
 // (by the tree or the delete chain). Returns 0, or -909 with the first fault in
 // `why` (n bytes; may be nullptr). Shows no message; the engine must be open.
-int check_key_tree(int file, char* why, size_t n);
+int check_key_tree(KeyIndex& ix, int file, char* why, size_t n);
 
 // check_key_tree, and every entry names a card n with 0 < n < live_count and
 // live[n] != 0: an index that names a card the card file does not hold as a
 // main card (deleted, an expansion record, past the end, 0) gives -909 with
 // the entry in `why`.
-int check_key_addresses(int file, const uint8_t* live, int32_t live_count, char* why, size_t n);
+int check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why, size_t n);
 
 // Appends a readable picture of the tree (one node per line, indented by level)
 // and the delete chain to *out.
-void dump_key_tree(int file, std::string* out);
+void dump_key_tree(KeyIndex& ix, int file, std::string* out);
 
 // ---------------------------------------------------------------------------
 // name_keys.cpp: the two index keys of a card's name.
@@ -490,11 +534,11 @@ void given_first(const char* name, char* buffer);
 
 // Inserts both keys of the name for the card. Returns how many inserts failed
 // (0 to 2); the caller shows " INDEX FULL" for each.
-int add_name_keys(const char* name, int32_t card);
+int add_name_keys(KeyIndex& ix, const char* name, int32_t card);
 // Inserts both keys of the name without a word; returns how many failed and
 // keeps the first failure's status in *first_error (when it is still 0).
-int insert_name_keys(const char* name, int32_t card, int* first_error);
+int insert_name_keys(KeyIndex& ix, const char* name, int32_t card, int* first_error);
 // Deletes both keys of the name for the card.
-void remove_name_keys(const char* name, int32_t card);
+void remove_name_keys(KeyIndex& ix, const char* name, int32_t card);
 
 } // namespace kinfolio

@@ -63,7 +63,7 @@ TEST_F(OpenAbort, AnAbortWhileOpeningLeavesNoMarker) {
         EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
         EXPECT_TRUE(markers().empty()) << markers().front();
         EXPECT_LT(card_file_handle, 0);
-        EXPECT_EQ(db_mode, 0); // an engine half opened would be closed on the way out
+        EXPECT_EQ(key_index.db_mode, 0); // an engine half opened would be closed on the way out
 
         forget_pair();
         fs_remove(tmp.file("FAM.CRD").c_str());

@@ -65,13 +65,13 @@ protected:
     static void rename(DeskEntry* entry, const std::string& name) {
         std::string old_name = card_name(&entry->card, 0);
         int number = card_number(&entry->card);
-        remove_name_keys(old_name.c_str(), number);
+        remove_name_keys(key_index, old_name.c_str(), number);
         int old_length = int(old_name.size());
         ASSERT_EQ(card_area_resize(entry, old_length, int(name.size()) - old_length), 1);
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.data(), name.size());
         card_set_names_length(&entry->card, card_names_length(&entry->card) + int(name.size()) - old_length);
         ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
-        add_name_keys(name.c_str(), number);
+        add_name_keys(key_index, name.c_str(), number);
         card_mark_changed(entry);
     }
 
@@ -196,7 +196,7 @@ protected:
         FlowResult r = open_pair("FAM", std::vector<int>(8, KEY_ENTER), &opened);
         ASSERT_EQ(opened, 1) << r.screen;
         char why[160];
-        EXPECT_EQ(check_key_tree(0, why, sizeof why), DB_OK) << why;
+        EXPECT_EQ(check_key_tree(key_index, 0, why, sizeof why), DB_OK) << why;
         EXPECT_EQ(index_check_entries(why, sizeof why), DB_OK) << why;
         EXPECT_EQ(check_free_chain(why, sizeof why, nullptr), 1) << why;
         std::vector<std::string> by_name = index_walk(NAME_KEY);

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(SampleFamily, IsASoundPairWithEveryNameIndexed) {
     char why[256] = "";
-    EXPECT_EQ(check_key_tree(0, why, sizeof why), 0) << why;
+    EXPECT_EQ(check_key_tree(key_index, 0, why, sizeof why), 0) << why;
     EXPECT_EQ(check_free_chain(why, sizeof why, nullptr), 1) << why;
     char table_why[256] = "";
     EXPECT_EQ(check_event_table(&event_table, table_why, sizeof table_why), 1) << table_why;

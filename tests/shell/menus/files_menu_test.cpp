@@ -166,13 +166,13 @@ TEST_F(FilesMenuTest, DeleteACardRefusesALinkedCardAndKeepsIt) {
     EXPECT_EQ(name_in_record(record_on_disk("FAMILY", 1)), "Smith,Anna ");
     EXPECT_EQ(record_on_disk("FAMILY", 1)[CARD_FLAGS_AT] & FLAG_NOT_MAIN, 0);
     int32_t card = 0;
-    EXPECT_EQ(key_find(NAME_KEY, "Smith,Anna ", &card), 0);
+    EXPECT_EQ(key_find(key_index, NAME_KEY, "Smith,Anna ", &card), 0);
     EXPECT_EQ(card, 1);
 
     // The lone card is deleted on Yes: its number joins the free chain.
     run_files({KEY_F4, KEY_F4, '3', KEY_ENTER, KEY_ENTER, 'Y', KEY_ENTER, KEY_ESC});
     EXPECT_NE(record_on_disk("FAMILY", 3)[CARD_FLAGS_AT] & FLAG_DELETED, 0);
-    EXPECT_NE(key_find(NAME_KEY, "Jones,Mary ", &card), 0);
+    EXPECT_NE(key_find(key_index, NAME_KEY, "Jones,Mary ", &card), 0);
 }
 
 TEST_F(FilesMenuTest, GetNewFileFilesTheChangesBeforeThePairCloses) {

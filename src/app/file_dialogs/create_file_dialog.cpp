@@ -1,7 +1,7 @@
 // The dialogue that asks for the name of a new data file and creates the pair,
 // used by the file picker's F2 and by the card setup.
 
-#include "files/files.h"
+#include "file_dialogs/file_dialogs.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The attribute bytes every screen operation draws with.
-#include "screen/screen.h"
+#include "platform/colours.h"
 
 namespace kinfolio {
 

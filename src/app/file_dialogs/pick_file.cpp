@@ -1,7 +1,7 @@
 // The file picker: lists the files of one kind in a directory, lets the user
 // move through them and choose one, change the directory, or ask for a new file.
 
-#include "files/files.h"
+#include "file_dialogs/file_dialogs.h"
 
 #include <cassert>
 #include <cstdio>

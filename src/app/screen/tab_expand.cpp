@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "files/files.h"
+#include "screen/screen.h"
 
 namespace kinfolio {
 

@@ -1,41 +1,14 @@
-// The operating-system services the rest of the program asks for by name:
-// free disk space, the directory
-// search of the file picker, the printer ports and the bell.
-#include "screen/screen.h"
-#include "platform/hooks.h"
-
-#include <cstdio>
+// The directory search over a pattern with wildcards ("C:\DATA\*.CRD"), as the
+// file picker and the filing's disk-space dialogue ask for it.
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace kinfolio {
 
-static uint32_t clamp_32(uint64_t n) {
-    return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
-}
-
-// Free space of drive (0 = A ...): the directory named by KINFOLIO_DRIVE_X for
-// drive X; drive C, the drive of every path without a prefix, is the current
-// directory when that is not set. A drive that names nothing, or whose file
-// system cannot be asked, ends the program as an invalid drive does.
-void disk_space(int drive, DiskSpace* space) {
-    if (drive < 0 || drive >= 26) fatal_error("dos error on get free space");
-    char name[] = "KINFOLIO_DRIVE_X";
-    name[sizeof name - 2] = static_cast<char>('A' + drive);
-    const char* directory = platform_getenv(name);
-    if (directory == nullptr || directory[0] == '\0') {
-        if (drive != 2) fatal_error("dos error on get free space");
-        directory = "";
-    }
-    uint64_t free_bytes = 0, total_bytes = 0;
-    uint32_t cluster_bytes = 0;
-    if (!fs_disk_space(directory, &free_bytes, &total_bytes, &cluster_bytes))
-        fatal_error("dos error on get free space");
-    if (free_bytes > total_bytes) total_bytes = free_bytes;
-    // Held to 32 bits first, so that used + free = total still holds.
-    space->free_bytes = clamp_32(free_bytes);
-    space->total_bytes = clamp_32(total_bytes);
-    space->used_bytes = space->total_bytes - space->free_bytes;
-    space->cluster_bytes = cluster_bytes;
+// A letter a to z as upper case; any other byte as it is.
+static char upper_letter(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
 // The one search in progress: the pattern's name part, for the names the
@@ -52,8 +25,8 @@ static bool wildcard_match(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern != '\0' && (*pattern == '?' || to_upper(static_cast<unsigned char>(*pattern)) ==
-                                                               to_upper(static_cast<unsigned char>(*name)))) {
+        } else if (*pattern != '\0' && (*pattern == '?' || upper_letter(*pattern) ==
+                                                               upper_letter(*name))) {
             pattern++;
             name++;
         } else if (star != nullptr) {
@@ -115,23 +88,6 @@ bool find_first(const char* pattern, char* out, size_t out_size) {
 // The next file of the search find_first started.
 bool find_next(const char* pattern, char* out, size_t out_size) {
     return next_match(pattern, out, out_size);
-}
-
-// The printer ports: the status byte of the PC printer service.
-int printer_init(int port) {
-    return lpt_init(port);
-}
-
-int printer_status(int port) {
-    return lpt_status(port);
-}
-
-int printer_write(int byte, int port) {
-    return lpt_write(port, static_cast<uint8_t>(byte));
-}
-
-void sound_bell() {
-    console_tone(BELL_TONE, BELL_MS);
 }
 
 } // namespace kinfolio

@@ -1,0 +1,65 @@
+// Opening a data file pair from the program: the picker, the create dialogue,
+// and the offer to create a pair that does not exist.
+
+#include "file_dialogs/file_dialogs.h"
+
+#include <cstdio>
+
+#include "screen/screen.h"
+
+namespace kinfolio {
+
+static constexpr ScreenRect PICK_WINDOW = {6, 6, 46, 18};
+
+// True when the card file of `name` is in the data directory: a pair that
+// failed to open but exists is never offered for re-creation.
+static bool card_file_exists(const char* name) {
+    char path[160];
+    snprintf(path, sizeof path, "%s%s.CRD", data_directory, name);
+    return fs_exists(path);
+}
+
+// Asks whether a missing pair should be created, and creates it. 1 when a
+// pair is open.
+static int offer_creation(char* name) {
+    clear_window();
+    put_text("\n File does not exist,\n Should one be created?\n  ", colours.text_attr);
+    int answer = 'N';
+    int key = ask_yes_no('N', &answer);
+    if (key == KEY_ESC || answer != 'Y') return 0;
+    return data_file_create(name);
+}
+
+// Makes sure a pair is open, with the picker and the create dialogue.
+int data_file_ensure_open(char* name) {
+    if (pair_is_open) return 1;
+    open_window(PICK_WINDOW);
+    for (;;) {
+        if (name[0] == '\0') {
+            int key = pick_file(data_directory, name, ".CRD", "KINFOLIO Data Files", true);
+            if (key == KEY_ESC) {
+                show_bottom_line("", colours.bottom_line_attr);
+                close_window();
+                name[0] = '\0';
+                return 0;
+            }
+            if (key == KEY_F2) {
+                if (create_file_dialog(name)) break;
+                name[0] = '\0';
+                continue;
+            }
+            if (name[0] == '\0') continue; // nothing was listed to choose
+        }
+        show_bottom_line("", colours.bottom_line_attr);
+        if (data_file_open(name)) break;
+        // A file that exists but could not be opened (another kind of file,
+        // a damaged header) is left alone: creating would destroy it.
+        if (!card_file_exists(name) && offer_creation(name)) break;
+        name[0] = '\0';
+    }
+    close_window();
+    pair_is_open = true;
+    return 1;
+}
+
+} // namespace kinfolio
