@@ -27,10 +27,10 @@ static const LineField CITY_LINE[] = {{CARD_CITY, 5, 24}, {CARD_STATE, 36, 2}, {
 static const LineField OCCUPATION_FIELD = {CARD_OCCUPATION, 24, 20};
 static const int SEX_COLUMN = 14;
 
-// The number line's fields stand one column further right on a card whose
-// number takes five digits ("Card 12345 Sex:").
+// The number line's fields stand one column further right in a file whose
+// numbers take five digits ("Card 12345 Sex:").
 static int number_line_shift() {
-    return card_number(&current_card->card) > 9999 ? 1 : 0;
+    return card_number_digits() - 4;
 }
 
 // Edits one of the card's head texts; it is written back only when it changed.

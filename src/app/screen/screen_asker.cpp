@@ -1,6 +1,8 @@
 // The program's asker: what the core tells and asks, shown with the program's
 // boxes and windows, its keys read from the keyboard.
 
+#include <cstdio>
+
 #include "screen/screen.h"
 
 namespace kinfolio {
@@ -117,7 +119,9 @@ bool ScreenAsker::find_again(const char* full, char* dir, size_t dir_size, const
 // The question asked in its own window, over whatever the user was doing.
 bool ScreenAsker::enlarge_full_file(int limit, int wide_limit, const char* stem) {
     open_window(ENLARGE_WINDOW);
-    put_formatted(colours.text_attr, ENLARGE_QUESTION, limit, wide_limit, stem);
+    char text[400]; // longer than put_formatted takes
+    snprintf(text, sizeof text, ENLARGE_QUESTION, limit, wide_limit, stem);
+    put_text(text, colours.text_attr);
     beep(ATTENTION_TONE);
     bool yes = answered_yes();
     close_window();

@@ -482,6 +482,9 @@ void set_file_version(int minor);
 // The highest number from which a new number draws the "only room" warning:
 // the limit less 40 (2000 in a 1.1 file).
 int card_warning_level();
+// The digits a card number is shown with on a card and its link lines: 4 in
+// a 1.1 file, 5 in a 1.2 file (so that the lines of one file stay aligned).
+int card_number_digits();
 // True when the open file is 1.1 and full, and may be enlarged to 1.2.
 bool file_may_enlarge();
 // Asked when a 1.1 file is full: the application asks the user whether the

@@ -22,6 +22,8 @@ void set_file_version(int minor) {
 
 int card_warning_level() { return card_limit - CARD_WARNING_MARGIN; }
 
+int card_number_digits() { return file_version_minor == FILE_VERSION_MINOR ? 4 : 5; }
+
 bool file_may_enlarge() { return file_version_minor == FILE_VERSION_MINOR && highest_number >= card_limit; }
 
 static EnlargeHook enlarge_hook = nullptr;
