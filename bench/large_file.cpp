@@ -63,23 +63,25 @@ void line(const char* what, double ms, const std::string& detail = "") {
 // The generator.
 
 const char* const SURNAMES[] = {
-    "Ashbury",  "Brandle",  "Corwith", "Dunmere",  "Elsworth", "Farrow",   "Glenister", "Hallam",
-    "Ivesley",  "Jarrold",  "Kettering", "Lowick", "Marchant", "Norlake",  "Oakhurst",  "Pennick",
-    "Quarrie",  "Rushmere", "Stannard", "Tolland", "Upwood",   "Vellacott", "Wexcombe", "Yarrow",
-    "Abbotson", "Blakeney", "Cransley", "Dorring", "Estcourt", "Fenwright", "Garside",  "Holbeck",
-    "Inchley",  "Juniper",  "Kimberton", "Larkworth", "Mowbray", "Netherby", "Orrell",  "Pilbeam",
-    "Ravenhill", "Selwood", "Thackery", "Underhay", "Wainfleet", "Brackwell", "Colmore", "Dewhurst",
+    "Ashbury",   "Brandle",  "Corwith",   "Dunmere",   "Elsworth",  "Farrow",    "Glenister", "Hallam",
+    "Ivesley",   "Jarrold",  "Kettering", "Lowick",    "Marchant",  "Norlake",   "Oakhurst",  "Pennick",
+    "Quarrie",   "Rushmere", "Stannard",  "Tolland",   "Upwood",    "Vellacott", "Wexcombe",  "Yarrow",
+    "Abbotson",  "Blakeney", "Cransley",  "Dorring",   "Estcourt",  "Fenwright", "Garside",   "Holbeck",
+    "Inchley",   "Juniper",  "Kimberton", "Larkworth", "Mowbray",   "Netherby",  "Orrell",    "Pilbeam",
+    "Ravenhill", "Selwood",  "Thackery",  "Underhay",  "Wainfleet", "Brackwell", "Colmore",   "Dewhurst",
 };
-const char* const MEN[] = {"Aldous", "Bertram", "Cedric",  "Dorian", "Edwin",  "Felix",  "Godfrey", "Hollis",
-                           "Ivor",   "Jasper",  "Lionel",  "Milo",   "Nevill", "Osric",  "Percival", "Rupert",
-                           "Silas",  "Tobias",  "Ulric",   "Wendel"};
-const char* const WOMEN[] = {"Adela", "Beatrix", "Celia",  "Dulcie", "Edith", "Florence", "Greta",  "Hester",
-                             "Imelda", "Juliet", "Linnea", "Mabel",  "Nerys", "Odette",   "Philippa", "Rosalind",
-                             "Sabine", "Tamsin", "Ursula", "Winifred"};
-const char* const TOWNS[] = {"Amberford", "Bellhaven", "Coldbrook", "Dunmoor", "Eastwick",  "Fernley",
-                             "Greyhallow", "Harrowgate", "Ivybridge", "Kingsmere", "Lowater", "Millbeck"};
-const char* const TRADES[] = {"Farmer", "Cooper", "Weaver", "Miller", "Clerk", "Carpenter", "Teacher", "Smith"};
-const char* const MONTHS[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const MEN[] = {"Aldous",   "Bertram", "Cedric", "Dorian", "Edwin", "Felix",  "Godfrey",
+                           "Hollis",   "Ivor",    "Jasper", "Lionel", "Milo",  "Nevill", "Osric",
+                           "Percival", "Rupert",  "Silas",  "Tobias", "Ulric", "Wendel"};
+const char* const WOMEN[] = {"Adela",    "Beatrix",  "Celia",  "Dulcie", "Edith",  "Florence", "Greta",
+                             "Hester",   "Imelda",   "Juliet", "Linnea", "Mabel",  "Nerys",    "Odette",
+                             "Philippa", "Rosalind", "Sabine", "Tamsin", "Ursula", "Winifred"};
+const char* const TOWNS[] = {"Amberford",  "Bellhaven",  "Coldbrook", "Dunmoor",   "Eastwick", "Fernley",
+                             "Greyhallow", "Harrowgate", "Ivybridge", "Kingsmere", "Lowater",  "Millbeck"};
+const char* const TRADES[] = {"Farmer", "Cooper",    "Weaver",  "Miller",
+                              "Clerk",  "Carpenter", "Teacher", "Smith"};
+const char* const MONTHS[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 template <typename T, size_t N>
 constexpr int count_of(T (&)[N]) {
@@ -110,14 +112,16 @@ struct Dice {
 
 std::string person_text(int id, const Person& p, Dice* dice) {
     const char* given = p.male ? MEN[p.given] : WOMEN[p.given];
-    std::string g = "0 @I" + std::to_string(id) + "@ INDI\n1 NAME " + given + " /" + SURNAMES[p.surname] + "/\n";
+    std::string g =
+        "0 @I" + std::to_string(id) + "@ INDI\n1 NAME " + given + " /" + SURNAMES[p.surname] + "/\n";
     g += p.male ? "1 SEX M\n" : "1 SEX F\n";
     g += "1 BIRT\n2 DATE " + std::to_string(1 + dice->roll(28)) + " " + MONTHS[dice->roll(12)] + " " +
          std::to_string(p.born) + "\n2 PLAC " + TOWNS[dice->roll(count_of(TOWNS))] + "\n";
     if (p.born < 1930) g += "1 DEAT\n2 DATE " + std::to_string(p.born + 40 + dice->roll(45)) + "\n";
     g += std::string("1 OCCU ") + TRADES[dice->roll(count_of(TRADES))] + "\n";
     if (id % 20 == 0) {
-        g += "1 NOTE Remembered in the family for a long life in " + std::string(TOWNS[dice->roll(12)]) + ".\n";
+        g += "1 NOTE Remembered in the family for a long life in " + std::string(TOWNS[dice->roll(12)]) +
+             ".\n";
         for (int k = 0; k < 5; k++)
             g += "2 CONT Letters, a diary and a photograph album of these years are kept by a cousin; "
                  "they tell of work, moves and weddings.\n";
@@ -165,8 +169,9 @@ std::string fictional_tree(int count) {
     for (size_t i = 0; i < persons.size(); i++) g += person_text(int(i + 1), persons[i], &dice);
     for (size_t i = 0; i < families.size(); i++) {
         const Family& f = families[i];
-        g += "0 @F" + std::to_string(i + 1) + "@ FAM\n1 HUSB @I" + std::to_string(f.husband) + "@\n1 WIFE @I" +
-             std::to_string(f.wife) + "@\n1 MARR\n2 DATE " + std::to_string(f.married) + "\n";
+        g += "0 @F" + std::to_string(i + 1) + "@ FAM\n1 HUSB @I" + std::to_string(f.husband) +
+             "@\n1 WIFE @I" + std::to_string(f.wife) + "@\n1 MARR\n2 DATE " + std::to_string(f.married) +
+             "\n";
         for (int child : f.children) g += "1 CHIL @I" + std::to_string(child) + "@\n";
     }
     return g + "0 TRLR\n";
@@ -217,7 +222,8 @@ void fill_to_limit() {
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, sizeof name);
         card_set_names_length(&entry->card, int(sizeof name));
         int first_error = 0;
-        if (insert_name_keys(key_index, name, card_number(&entry->card), &first_error) != 0) fail("index refused a name");
+        if (insert_name_keys(key_index, name, card_number(&entry->card), &first_error) != 0)
+            fail("index refused a name");
         desk[desk_count++] = entry;
         if (desk_count >= 90 || highest_number >= card_limit) {
             if (!file_cards()) fail("filing failed");
@@ -259,8 +265,7 @@ int session(const char* stem) {
     if (key_find(key_index, 0, name.c_str(), &found) != 0) fail("name not found: " + name);
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    for (int i = 0; i < 20 && key_next(key_index, 0, value, &card) == 0; i++) {
-    }
+    for (int i = 0; i < 20 && key_next(key_index, 0, value, &card) == 0; i++) {}
     line((label + "name search (and the next 20 names)").c_str(), ms_since(start), name);
 
     desk_clear();
@@ -271,11 +276,13 @@ int session(const char* stem) {
         CardSummary summary;
         for (int i = 0; i < card_spouse_count(&entry->card); i++) {
             SpouseLink link;
-            if (spouse_link_read(&entry->card, i, &link) && card_summary(link.spouse, &summary) == 1) family++;
+            if (spouse_link_read(&entry->card, i, &link) && card_summary(link.spouse, &summary) == 1)
+                family++;
         }
         for (int i = 0; i < card_parent_count(&entry->card); i++) {
             KinLink link;
-            if (parent_link_read(&entry->card, i, &link) && card_summary(link.number, &summary) == 1) family++;
+            if (parent_link_read(&entry->card, i, &link) && card_summary(link.number, &summary) == 1)
+                family++;
         }
         for (int i = 0; i < card_child_count(&entry->card); i++) {
             KinLink link;
@@ -295,7 +302,8 @@ int session(const char* stem) {
         int nodes = chart_node_count();
         double ms = ms_since(start);
         free_chart_tree();
-        line((label + (kind == CHART_PARENTS ? "4-generation ancestor chart" : "4-generation descendant chart"))
+        line((label +
+              (kind == CHART_PARENTS ? "4-generation ancestor chart" : "4-generation descendant chart"))
                  .c_str(),
              ms, std::to_string(nodes) + " persons");
     }
@@ -313,7 +321,8 @@ void run_session(const char* self, const char* stem) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(std::string("the session on ") + stem + " failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(std::string("the session on ") + stem + " failed");
 }
 
 // Marks the key file of `stem` as stamped apart, so the next opening rebuilds it.
@@ -333,9 +342,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     gedcom_on_question = question;
-    if (argc == 3 && std::strcmp(argv[1], "--session") == 0) {
-        return session(argv[2]);
-    }
+    if (argc == 3 && std::strcmp(argv[1], "--session") == 0) { return session(argv[2]); }
     std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
     std::string message;
     if (!gedcom_machine_open(&message)) fail(message);
@@ -374,7 +381,8 @@ int main(int argc, char** argv) {
         line("check of the full file (as kinfolio --check)", ms,
              check.report.problems.empty() && check.report.stopped.empty()
                  ? "sound"
-                 : "PROBLEMS: " + (check.report.problems.empty() ? check.report.stopped : check.report.problems[0]));
+                 : "PROBLEMS: " +
+                       (check.report.problems.empty() ? check.report.stopped : check.report.problems[0]));
     }
 
     for (int run = 0; run < 3; run++) {

@@ -34,9 +34,10 @@ constexpr char DISK_CHANGED_TEXT[] = "Put the SAME DISK as before with %s in Dri
 // A file not where it was looked for.
 constexpr char FIND_AGAIN_QUESTION[] = "Can't find %s\ntry a different path? "; // the full name
 // A full family file of the old version (its limit, the larger limit, its name).
-constexpr char ENLARGE_QUESTION[] = "\n This file holds %d cards, as many as\n its version can. Enlarge it to hold"
-                                    "\n %d cards? Older versions of the\n program will not open the enlarged"
-                                    "\n file. A copy of it is kept first\n (%s.CR~ and .KE~). Enlarge it? ";
+constexpr char ENLARGE_QUESTION[] =
+    "\n This file holds %d cards, as many as\n its version can. Enlarge it to hold"
+    "\n %d cards? Older versions of the\n program will not open the enlarged"
+    "\n file. A copy of it is kept first\n (%s.CR~ and .KE~). Enlarge it? ";
 
 class Asker {
 public:

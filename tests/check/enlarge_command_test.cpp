@@ -44,10 +44,11 @@ TEST_F(CheckTest, EnlargeRefusesWhatItCannotEnlargeAndChangesNothing) {
     const Case cases[] = {
         {"no such file", [](CheckTest* t) { fs_remove(t->tmp.file("FAM.CRD").c_str()); }, "--enlarge FAM",
          "kinfolio: the card file FAM.CRD does not exist\n"},
-        {"a version to come", [](CheckTest* t) { t->patch("FAM.CRD", CRD_VERSION_AT + 2, std::string("\3\0", 2)); },
+        {"a version to come",
+         [](CheckTest* t) { t->patch("FAM.CRD", CRD_VERSION_AT + 2, std::string("\3\0", 2)); },
          "--enlarge FAM", "kinfolio: the card file is not a family file of this program\n"},
-        {"another kind of file", [](CheckTest* t) { t->patch("FAM.CRD", CRD_MAGIC_AT, "KEY"); }, "--enlarge FAM",
-         "kinfolio: the card file is not a family file of this program\n"},
+        {"another kind of file", [](CheckTest* t) { t->patch("FAM.CRD", CRD_MAGIC_AT, "KEY"); },
+         "--enlarge FAM", "kinfolio: the card file is not a family file of this program\n"},
         {"no name", [](CheckTest*) {}, "--enlarge", std::string(ENLARGE_USAGE)},
     };
     for (const Case& c : cases) {
@@ -59,9 +60,7 @@ TEST_F(CheckTest, EnlargeRefusesWhatItCannotEnlargeAndChangesNothing) {
         EXPECT_EQ(run.code, 2) << run.out;
         EXPECT_EQ(run.out, c.out);
         EXPECT_FALSE(tmp.exists("FAM.CR~"));
-        if (!card_file.empty()) {
-            EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
-        }
+        if (!card_file.empty()) { EXPECT_EQ(tmp.read("FAM.CRD"), card_file); }
     }
 
     // A pair open in a program is left alone.

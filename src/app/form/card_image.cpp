@@ -85,8 +85,8 @@ static char* format_number_line(char* buffer, const CardRecord* card) {
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];
     int number = card_number(card);
     if (number == 0)
-        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(), "_____", sex,
-                 occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(), "_____",
+                 sex, occupation_text);
     else
         snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ", card_number_digits(), number, sex,
                  occupation_text);

@@ -62,8 +62,9 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
     if (part == 0) {
         LinkedCard spouse;
         linked_card(link->spouse, spouse_name_choice(link), &spouse);
-        int length = snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s", relation_word(RELATION_SPOUSE, spouse.sex),
-                              card_number_digits(), link->spouse, spouse.name);
+        int length =
+            snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s", relation_word(RELATION_SPOUSE, spouse.sex),
+                     card_number_digits(), link->spouse, spouse.name);
         if (reason != 0 && length < CARD_LINE_SIZE - 1) {
             char end_text[DATE_TEXT_SIZE];
             snprintf(buffer + length, size_t(CARD_LINE_SIZE - length), "|to%s",

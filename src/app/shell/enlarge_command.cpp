@@ -51,10 +51,10 @@ int enlarge_command(int count, char** args) {
         ~HandleCloser() { fs_close(handle); }
     } closer{handle};
     if (fs_lock_exclusive(handle) != 0)
-        return enlarge_stopped(fs_lock_conflict(fs_last_error())
-                                   ? paths.stem + " is in use by another program: enlarge it when it is closed"
-                                   : "the card file cannot be locked (" +
-                                         std::string(fs_error_text(fs_last_error())) + ")");
+        return enlarge_stopped(
+            fs_lock_conflict(fs_last_error())
+                ? paths.stem + " is in use by another program: enlarge it when it is closed"
+                : "the card file cannot be locked (" + std::string(fs_error_text(fs_last_error())) + ")");
     uint8_t header[CRD_FIXED_PART];
     if (fs_read_at(handle, header, sizeof header, 0) != long(sizeof header) ||
         std::memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||

@@ -419,8 +419,8 @@ constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read befo
 constexpr int FILE_VERSION_MAJOR = 1;
 constexpr int FILE_VERSION_MINOR = 1;      // the version of files of up to 2040 records
 constexpr int FILE_VERSION_WIDE_MINOR = 2; // the version of files of up to 65535 records
-constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
-constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
+constexpr int CRD_NEW_COUNT_OFFSET = 608;  // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionary, count, record 0
 
 // Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
 // read fails or comes back short.
@@ -435,8 +435,8 @@ int card_file_write_word(long at, int value);
 // ---------------------------------------------------------------------------
 // card_numbers.cpp: the pool of card numbers (the free chain of the card file).
 
-constexpr int CARD_WARNING = 2000;       // card numbers from here on draw a warning in a 1.1 file
-constexpr int CARD_WARNING_MARGIN = 40;  // ... and from card_limit - 40 on in any file
+constexpr int CARD_WARNING = 2000;      // card numbers from here on draw a warning in a 1.1 file
+constexpr int CARD_WARNING_MARGIN = 40; // ... and from card_limit - 40 on in any file
 
 // A number for a new card or expansion record: the head of the free chain, else
 // highest_number + 1 (raising highest_number); 0 when the file is full or the
@@ -456,14 +456,14 @@ extern int free_chain_sound_head;
 // ---------------------------------------------------------------------------
 // data_file_state.cpp: the open data file pair, as every subsystem sees it.
 
-extern bool pair_is_open;     // a card file and its key file are open
-extern long records_base;     // file offset of record 0 (count_offset + 2; 610 in new files)
-extern int highest_number;    // highest card number in use (records 1..highest_number exist)
-extern uint32_t update_stamp; // raised by one each time the pair is closed
-extern int card_file_handle;  // guarded handle of the card file; -1 = none
+extern bool pair_is_open;      // a card file and its key file are open
+extern long records_base;      // file offset of record 0 (count_offset + 2; 610 in new files)
+extern int highest_number;     // highest card number in use (records 1..highest_number exist)
+extern uint32_t update_stamp;  // raised by one each time the pair is closed
+extern int card_file_handle;   // guarded handle of the card file; -1 = none
 extern int file_version_minor; // the open card file's version is 1, file_version_minor (1 or 2)
-extern int card_limit;        // highest card number the open file may hold (2040 or 65535)
-extern KeyIndex key_index;    // the name index of the open pair
+extern int card_limit;         // highest card number the open file may hold (2040 or 65535)
+extern KeyIndex key_index;     // the name index of the open pair
 
 // The longest data file stem (data_file_name holds one more byte for the zero).
 constexpr int DATA_FILE_NAME_MAX = 43;

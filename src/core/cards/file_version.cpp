@@ -20,15 +20,23 @@ void set_file_version(int minor) {
     card_limit = limit != 0 ? limit : CARD_LIMIT;
 }
 
-int card_warning_level() { return card_limit - CARD_WARNING_MARGIN; }
+int card_warning_level() {
+    return card_limit - CARD_WARNING_MARGIN;
+}
 
-int card_number_digits() { return file_version_minor == FILE_VERSION_MINOR ? 4 : 5; }
+int card_number_digits() {
+    return file_version_minor == FILE_VERSION_MINOR ? 4 : 5;
+}
 
-bool file_may_enlarge() { return file_version_minor == FILE_VERSION_MINOR && highest_number >= card_limit; }
+bool file_may_enlarge() {
+    return file_version_minor == FILE_VERSION_MINOR && highest_number >= card_limit;
+}
 
 static EnlargeHook enlarge_hook = nullptr;
 
-void set_enlarge_hook(EnlargeHook hook) { enlarge_hook = hook; }
+void set_enlarge_hook(EnlargeHook hook) {
+    enlarge_hook = hook;
+}
 
 bool offer_enlargement() {
     if (enlarge_hook == nullptr || !file_may_enlarge()) return false;

@@ -71,7 +71,8 @@ int file_enlarge_open() {
 }
 
 bool file_enlarge_offer() {
-    if (!file_may_enlarge() || !asker().enlarge_full_file(card_limit, CARD_LIMIT_WIDE, data_file_name)) return false;
+    if (!file_may_enlarge() || !asker().enlarge_full_file(card_limit, CARD_LIMIT_WIDE, data_file_name))
+        return false;
     return file_enlarge_open() == 1;
 }
 

@@ -115,8 +115,7 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
         GedcomReport scratch;
         ImportPlan everyone;
         gedcom_plan_build(&file, &index, {}, &everyone, &scratch);
-        AroundResult around =
-            gedcom_around(&index, &everyone, options->around, options->max_persons, limit);
+        AroundResult around = gedcom_around(&index, &everyone, options->around, options->max_persons, limit);
         if (!around.found) {
             *message = "the file has no person " + options->around + " (kinged --list shows them)";
             return GEDCOM_ERROR;
@@ -138,12 +137,11 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
                           std::to_string(plan.records) +
                           " card records (with the expansion records of long cards)"
                           ", and a card file " +
-                          (limit == CARD_LIMIT ? "holds " : "holds at most ") +
-                          std::to_string(limit) +
+                          (limit == CARD_LIMIT ? "holds " : "holds at most ") + std::to_string(limit) +
                           "; import the persons around one with --around XREF (and --max N)";
         return GEDCOM_REFUSED;
     }
-    int version_minor = options->format_minor != 0 ? options->format_minor
+    int version_minor = options->format_minor != 0   ? options->format_minor
                         : plan.records <= CARD_LIMIT ? FILE_VERSION_MINOR
                                                      : FILE_VERSION_WIDE_MINOR;
     report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));

@@ -41,7 +41,8 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message) 
     long got = fs_read(handle, header, sizeof header);
     fs_close(handle);
     if (got != long(sizeof header) || memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        card_limit_of_version(card_le16(header + CRD_VERSION_AT), card_le16(header + CRD_VERSION_AT + 2)) == 0) {
+        card_limit_of_version(card_le16(header + CRD_VERSION_AT), card_le16(header + CRD_VERSION_AT + 2)) ==
+            0) {
         *message = path + " is not a card file of this program";
         return 0;
     }
