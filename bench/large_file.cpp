@@ -55,7 +55,7 @@ double ms_since(Clock::time_point start) {
 }
 
 void line(const char* what, double ms, const std::string& detail = "") {
-    std::printf("%-52s %9.1f ms   %s\n", what, ms, detail.c_str());
+    std::printf("%-52s %10.3f ms   %s\n", what, ms, detail.c_str());
     std::fflush(stdout);
 }
 
@@ -243,6 +243,29 @@ long peak_kb() {
     return kb;
 }
 
+// The generations of parents above card `number` (up to `depth`), by the first
+// parent of each.
+int generations_above(int number, int depth) {
+    for (int g = 0; g < depth; g++) {
+        DeskEntry* entry = card_get(number);
+        KinLink link;
+        if (entry == nullptr || card_parent_count(&entry->card) == 0 || !parent_link_read(&entry->card, 0, &link))
+            return g;
+        number = link.number;
+    }
+    return depth;
+}
+
+// The first card from `from` on with four generations of ancestors (found
+// before the timing starts).
+int ancestral_card(int from) {
+    for (int number = from; number <= highest_number; number++) {
+        CardSummary summary;
+        if (card_summary(number, &summary) == 1 && generations_above(number, 4) == 4) return number;
+    }
+    fail("no card with four generations of ancestors");
+}
+
 // One session on the pair `stem`, in this fresh process: the steps a user
 // takes, each timed.
 int session(const char* stem) {
@@ -255,7 +278,7 @@ int session(const char* stem) {
          std::to_string(highest_number) + " records, version 1." + std::to_string(file_version_minor));
 
     // A person late in the tree: four generations of ancestors.
-    int subject = highest_number < 20000 ? highest_number / 2 : 19000;
+    int subject = ancestral_card(18000);
     DeskEntry* entry = card_get(subject);
     if (entry == nullptr) fail("no card " + std::to_string(subject));
     std::string name = card_name(&entry->card, 0);
@@ -294,7 +317,7 @@ int session(const char* stem) {
     CardSummary summary;
     if (card_summary(subject, &summary) != 1) fail("no summary");
     for (int kind : {CHART_PARENTS, CHART_CHILDREN}) {
-        int from = kind == CHART_PARENTS ? subject : 1;
+        int from = kind == CHART_PARENTS ? subject : 1; // a founder: four generations below
         if (card_summary(from, &summary) != 1) fail("no summary");
         start = Clock::now();
         chart_tree_start(&summary);
