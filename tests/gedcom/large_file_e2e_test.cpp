@@ -75,7 +75,7 @@ TEST_F(LargeFileE2eTest, AFileOfTenThousandPersonsIsFoundShownChartedAndIndexed)
     ASSERT_TRUE(e2e_press(tmux, {"F3"}, "F3 - Surname"));
     ASSERT_TRUE(e2e_press(tmux, {"F3"}, "Where should file be printed?"));
     ASSERT_TRUE(print_into_file(tmux, "index.txt"));
-    ASSERT_TRUE(e2e_wait(tmux, "Alphabetical by Surname"));
+    ASSERT_TRUE(e2e_wait(tmux, "Alphabetical by Surname", 60000)); // 10,400 lines
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F3-Print Index"));
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
     tmux.send_keys({"Escape"});

@@ -66,11 +66,13 @@ const std::vector<int> FILE_IS_FULL_AND_YES = {KEY_ENTER, 'Y', KEY_ENTER};
 TEST_F(FileEnlarge, NoLeavesTheFullFileAsItWasForANewCardAndAGrowingCard) {
     make_full_pair();
     const std::string card_file = tmp.read("FAM.CRD"), key_file = tmp.read("FAM.KEY");
-    DeskEntry* entry = nullptr;
-    FlowResult r = run_flow([&] { entry = card_load(0); }, {KEY_ENTER});
+    // The question as the program asks it (stopped there: nothing is held).
+    FlowResult r = run_flow([] { offer_enlargement(); }, {});
     ASSERT_TRUE(r.keys_ran_out);
+    EXPECT_NE(r.screen.find("This file holds 2040 cards"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("Older versions of the"), std::string::npos) << r.screen;
     clear_screen_state();
+    DeskEntry* entry = nullptr;
     for (const std::vector<int>& no : {FILE_IS_FULL_AND_NO, std::vector<int>{KEY_ENTER, 'N', KEY_ENTER}}) {
         r = run_flow([&] { entry = card_load(0); }, no);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
