@@ -18,6 +18,7 @@
 
 #include "files/files.h"
 #include "gedcom/gedcom.h"
+#include "platform/asker.h"
 #include "platform/platform.h"
 
 using namespace kinfolio;
@@ -31,9 +32,8 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-void question(const char* screen) {
-    fail(std::string("the program asked a question:\n") + screen);
-}
+// A question of the core ends the benchmark with its text.
+kinfolio::BatchAsker bench_asker("bench", "bench: the program asked a question: ");
 
 // A file of `persons` persons: generation after generation of couples, each
 // couple with three children, the first child of each couple marrying on.
@@ -94,9 +94,9 @@ int import(const char* path, const char* name, const char* around, double* ms, s
 } // namespace
 
 int main() {
-    gedcom_on_question = question;
+    set_asker(&bench_asker);
     std::string message;
-    if (!gedcom_machine_open(&message)) fail(message);
+    if (!gedcom_start(&message)) fail(message);
     char dir[] = "/tmp/kinfolio-bench-gedcom-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 

@@ -31,6 +31,7 @@
 #include "check/check.h"
 #include "files/files.h"
 #include "gedcom/gedcom.h"
+#include "platform/asker.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "storage/storage.h"
@@ -46,9 +47,9 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-void question(const char* screen) {
-    fail(std::string("the program asked a question:\n") + screen);
-}
+// A question of the core ends the benchmark with its text; its notices (the
+// "only room" warnings of the last 40 numbers) go to standard error.
+BatchAsker bench_asker("bench", "bench: the program asked a question: ");
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -212,7 +213,6 @@ void open_pair(const char* stem) {
 
 // Fills the open pair with one-name cards up to the card limit.
 void fill_to_limit() {
-    vconsole_push_keys(std::vector<int>(CARD_WARNING_MARGIN + 5, KEY_ENTER)); // the "only room" warnings
     quiet_filing = true;
     while (highest_number < card_limit) {
         DeskEntry* entry = card_load(0);
@@ -230,7 +230,6 @@ void fill_to_limit() {
             desk_clear();
         }
     }
-    vconsole_clear_keys();
 }
 
 long peak_kb() {
@@ -270,7 +269,7 @@ int ancestral_card(int from) {
 // takes, each timed.
 int session(const char* stem) {
     std::string message;
-    if (!gedcom_machine_open(&message)) fail(message);
+    if (!gedcom_start(&message)) fail(message);
     std::string label = std::string(stem) + ": ";
     Clock::time_point start = Clock::now();
     open_pair(stem);
@@ -364,11 +363,11 @@ int main(int argc, char** argv) {
         write_text(argv[3], fictional_tree(std::atoi(argv[2])));
         return 0;
     }
-    gedcom_on_question = question;
+    set_asker(&bench_asker);
     if (argc == 3 && std::strcmp(argv[1], "--session") == 0) { return session(argv[2]); }
     std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
     std::string message;
-    if (!gedcom_machine_open(&message)) fail(message);
+    if (!gedcom_start(&message)) fail(message);
     char dir[] = "/tmp/kinfolio-bench-large-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 

@@ -1,14 +1,15 @@
-# GEDCOM exchange: the kinfolio_gedcom library (gedcom/*.cpp) over the program's
-# own libraries, the kinged program, and the hooks of its test, fuzz target and
-# benchmark into the targets the top-level globs make.
+# GEDCOM exchange: the kinfolio_gedcom library (the gedcom layer of the chain,
+# over the core alone), the kinged program, and the hooks of its test, fuzz
+# target and benchmark into the targets the top-level globs make.
 
-file(GLOB kf_gedcom_sources CONFIGURE_DEPENDS ${KF_SRC}/core/gedcom/*.cpp)
-add_library(kinfolio_gedcom STATIC ${kf_gedcom_sources})
-target_link_libraries(kinfolio_gedcom PUBLIC kinfolio_core)
+add_library(kinfolio_gedcom INTERFACE)
+target_link_libraries(kinfolio_gedcom INTERFACE kf_gedcom)
 
 if(NOT KF_FUZZ)
+  # kinged sees the headers of the core and links it alone: no screen.
   add_executable(kinged ${KF_SRC}/programs/kinged/main.cpp)
-  target_link_libraries(kinged PRIVATE kinfolio_gedcom)
+  target_include_directories(kinged PRIVATE ${CMAKE_BINARY_DIR}/layers/gedcom)
+  target_link_libraries(kinged PRIVATE kf_gedcom)
   install(TARGETS kinged RUNTIME DESTINATION bin)
 endif()
 

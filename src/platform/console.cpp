@@ -31,6 +31,7 @@ bool console_open(ConsoleBackend backend, std::string* why) {
     if (console_state.open) console_close();
     reset_cells();
     process_install_signal_handlers();
+    process_set_console_closer(console_close);
     bool monochrome = false;
     if (backend == CONSOLE_TERMINAL) {
         std::string reason;

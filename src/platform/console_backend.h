@@ -167,5 +167,9 @@ char cp437_fallback(uint8_t ch, bool* line_drawing);
 
 // Ignores SIGINT and SIGQUIT, and makes SIGHUP and SIGTERM raise the quit flag.
 void process_install_signal_handlers();
+// What platform_exit calls to restore the terminal: console_open sets it, so
+// that a program that never opens a console (a tool of the core) does not
+// carry the console in with the exit.
+void process_set_console_closer(void (*closer)());
 
 } // namespace kinfolio

@@ -3,6 +3,8 @@
 // itself; it calls one of these, and the application decides what happens.
 // Each hook has a default for a program that installs none (a tool, a fuzz
 // target): it is stated with the hook.
+// What the core tells and asks the user in the middle of an operation goes to
+// the asker instead (platform/asker.h).
 #pragma once
 
 #include <cstddef>

@@ -17,6 +17,11 @@ namespace kinfolio {
 
 static volatile sig_atomic_t quit_flag = 0;   // SIGHUP/SIGTERM arrived, or a test asked
 static void (*exit_hook)(int code) = nullptr; // a test's stand-in for the exit
+static void (*console_closer)() = nullptr;    // console_close once a console was opened
+
+void process_set_console_closer(void (*closer)()) {
+    console_closer = closer;
+}
 
 [[noreturn]] void platform_exit(int code) {
     if (exit_hook) {
@@ -24,7 +29,7 @@ static void (*exit_hook)(int code) = nullptr; // a test's stand-in for the exit
         // The hook must not come back; carrying on would run the program past its end.
         abort();
     }
-    console_close();
+    if (console_closer != nullptr) console_closer();
     exit(code);
 }
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <termios.h>
@@ -49,15 +50,23 @@ static struct sigaction saved_fatal[FATAL_SIGNAL_COUNT]; // their handling befor
 static char leave_bytes[128];                            // what puts the terminal's display back
 static size_t leave_length = 0;
 
+// How long a terminal that takes no output (a non-blocking descriptor that
+// stays full) is waited for before the bytes are dropped.
+constexpr int OUTPUT_STALL_MS = 1000;
+
 // Writes all n bytes to standard output, retrying after signals; gives up when
-// the terminal has gone.
+// the terminal has gone, or has taken nothing for OUTPUT_STALL_MS.
 static void write_terminal(const char* bytes, size_t n) {
     while (n > 0) {
         ssize_t done = write(STDOUT_FILENO, bytes, n);
         if (done < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                usleep(1000);
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Waits for room rather than trying again at once.
+                pollfd output_fd = {STDOUT_FILENO, POLLOUT, 0};
+                int ready = poll(&output_fd, 1, OUTPUT_STALL_MS);
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0 || (output_fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
                 continue;
             }
             return;

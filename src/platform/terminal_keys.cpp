@@ -24,6 +24,7 @@
 #include <ncursesw/term.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cwchar>
 #include <poll.h>
@@ -253,6 +254,14 @@ static bool decode_byte(uint8_t byte, uint32_t* out, bool* again) {
     return true;
 }
 
+// Consecutive waits that found bytes waiting on the terminal which the library
+// could not read. A read that fails while the terminal says input is there
+// (EIO for a process group the terminal does not take input from, a terminal
+// gone without a hang-up) would otherwise bring every wait back at once, for
+// ever: the program would spin instead of waiting.
+static int unreadable_waits = 0;
+constexpr int UNREADABLE_WAIT_LIMIT = 3; // more than a key arriving between two looks
+
 // The next thing read from the terminal, if any (never waits beyond the escape
 // delay). A key that arrives while a character is incomplete ends that
 // character as broken; the key follows it.
@@ -271,6 +280,7 @@ static TerminalInput read_input() {
         } else {
             c = wgetch(stdscr);
             terminal_relay_output();
+            if (c != ERR) unreadable_waits = 0;
         }
         if (c == ERR) return TerminalInput{}; // a character begun waits for its next byte
         if (c > 0xFF) {
@@ -334,8 +344,25 @@ static int after_escape() {
     return KEY_CODE_ESC;
 }
 
+// A look at the terminal costs system calls (the library's read, its signal
+// handling, the screen relayed) and a comparison of the whole screen. A caller
+// that asks again and again without waiting (the print channel asks before
+// every byte it prints) is told "no key" without a look until a millisecond
+// has passed since the last one: a key typed meanwhile, ESC among them, is
+// seen at most that much later. The clock is read without a system call.
+constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
+static std::chrono::steady_clock::time_point last_look;
+
+static bool look_due() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_look < LOOK_INTERVAL) return false;
+    last_look = now;
+    return true;
+}
+
 int terminal_console_poll_key() {
     if (!terminal_state.open) return 0;
+    if (queued_count == 0 && held_byte < 0 && !look_due()) return 0;
     for (;;) {
         resize_if_pending();
         TerminalInput input = read_input();
@@ -363,12 +390,37 @@ int terminal_console_poll_key() {
     }
 }
 
+// True when the terminal holds input this process can never read: the bytes
+// are there, the library read none, and either this process group is not the
+// terminal's foreground group (a read fails with EIO, or stops the process,
+// which would not have come back here) or it happened on several waits in a
+// row. Called after read_input found nothing.
+static bool input_unreadable() {
+    int waiting = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) return true; // not a working terminal
+    if (waiting == 0) {
+        unreadable_waits = 0;
+        return false;
+    }
+    // A terminal that is not this process's controlling terminal has no
+    // foreground group to ask about (and its reads never fail for that).
+    pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground >= 0 && foreground != getpgrp()) return true;
+    return ++unreadable_waits >= UNREADABLE_WAIT_LIMIT;
+}
+
 void terminal_console_wait_key() {
     if (!terminal_state.open || queued_count > 0 || held_byte >= 0 || platform_quit_requested()) return;
-    // Whatever the library already holds counts as waiting.
+    // Whatever the library already holds counts as waiting. It goes before
+    // what reading it may have queued (the key after a broken character).
     TerminalInput input = read_input();
     if (input.present) {
-        queue_input(input, false);
+        queue_input(input, true);
+        return;
+    }
+    if (input_unreadable()) {
+        // Nothing typed can ever arrive: leave as when the window is closed.
+        platform_request_quit(true);
         return;
     }
     // What the program drew since its last look for a key is shown before it
@@ -386,10 +438,22 @@ void terminal_console_wait_key() {
         sigprocmask(SIG_SETMASK, &old, nullptr);
         return;
     }
+    // The signals that end the wait are open during it, even when the process
+    // was started with them blocked.
+    sigset_t during = old;
+    sigdelset(&during, SIGHUP);
+    sigdelset(&during, SIGTERM);
+    sigdelset(&during, SIGWINCH);
     pollfd input_fd = {STDIN_FILENO, POLLIN, 0};
-    int ready = ppoll(&input_fd, 1, nullptr, &old);
+    int ready = ppoll(&input_fd, 1, nullptr, &during);
+    int poll_error = errno;
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (ready < 0) return; // a signal: the caller looks at the flags
+    if (ready < 0) {
+        // A signal: the caller looks at the flags. Any other failure would
+        // fail again at once, so the terminal counts as gone.
+        if (poll_error != EINTR) platform_request_quit(true);
+        return;
+    }
     if (input_fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
         // The terminal has gone: leave as when the window is closed.
         platform_request_quit(true);

@@ -61,7 +61,9 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
     EXPECT_EQ(albert.texts[CARD_PHONE], "555-0101");
     EXPECT_EQ(albert.comments,
               "Albert kept the village forge\nafter his father. He was known for his carts.\n"
-              "He served as parish clerk\nfor forty years.");
+              "He served as parish clerk\nfor forty years.\n"
+              "Id: _UID 1234ABCD\nSource: Parish register of Millbrook\n"
+              "Source (Marriage with Clara Brightwater): Parish register of Millbrook");
 
     const CardView& clara = card_named(cards, "Brightwater,Clara ");
     const CardView& ivy = card_named(cards, "Marchbanks,Ivy ");
@@ -103,7 +105,9 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
     EXPECT_EQ(noname.birth, date_of(1712, 9, 5, DATE_EXACT, true));
     EXPECT_EQ(lucja.sex, SEX_UNKNOWN);
     EXPECT_EQ(lucja.death, 0u);
-    EXPECT_EQ(lucja.comments, "Death date as given: (in the great storm)");
+    EXPECT_EQ(lucja.comments, "Name as given: Lucja Osz /Wierzbicka-Quillfeather/\nBirth date as given: EST 1895\n"
+                              "Death date as given: (in the great storm)\n"
+                              "Relation to Given R Jr Thornbury: Foster\nRelation to Dora Quillfeather: Foster");
     EXPECT_EQ(dora.birth, date_of(1873, 0, 0, DATE_AFTER));
     EXPECT_EQ(dora.comments, "Birth date as given: BET 1873 AND 1875");
     EXPECT_EQ(hester.birth, date_of(1901, 0, 0, DATE_AFTER));
@@ -116,17 +120,19 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
 
     // The report: kinds with counts and line numbers, and the closing line.
     for (const char* line :
-         {"SOUR records: 1 not kept (line 142)\n", "INDI._UID: 1 not kept (line 38)\n",
+         {"SUBM records: 1 not kept (line 9)\n", "INDI.NAME._MARNM: 1 not kept (line 44)\n",
+          "a place longer than the card holds (cut, the whole text in the comments): 1 (line 73)\n",
+          "an estimated date (the nearest date kept, the text in the comments): 1 (line 84)\n",
           "a NAME with more than two slashes: 1 (line 69)\n",
           "a person without a NAME (named \"?,no name ID\"): 1 (line 75)\n",
           "a husband whose SEX is F: 1 (line 123)\n",
-          "a pointer to a record that does not exist: 1 not kept (line 127)\n",
+          "a pointer to @I99@, a record that does not exist: 1 not kept (line 127)\n",
           "a date range (the nearest date kept, the text in the comments): 1 "
           "(line 57)\n",
-          "a year before Christ (no date kept, the text in the comments): 1 not kept (line 95)\n",
-          "letters code page 437 lacks (written as their base letter): 1 (line "
-          "81)\n",
-          "10 persons, 3 families imported, 11 items not kept\n"})
+          "a year before Christ (no date on the card, the text in the comments): 1 (line 95)\n",
+          // on the card and in the name kept whole in the comments
+          "letters code page 437 lacks (written as their base letter): 2 (lines 81, 80)\n",
+          "10 persons, 3 families imported, 5 items not kept\n"})
         EXPECT_TRUE(contains(run.out, line)) << line << "\nin:\n" << run.out;
 }
 
@@ -157,8 +163,8 @@ TEST_F(ImportTest, ExportWritesEveryCardAndLinkInGedcomForm) {
     for (const char* part :
          {"0 HEAD\n1 SOUR KINFOLIO\n2 NAME KINFOLIO kinged\n2 VERS 1.07\n",
           "2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n",
-          "0 @I1@ INDI\n1 NAME Albert Edwin /Quillfeather/\n1 NAME Bert /Quill/\n1 SEX M\n1 BIRT\n2 DATE 12 "
-          "MAR 1850\n",
+          "0 @I1@ INDI\n1 NAME Albert Edwin /Quillfeather/\n1 NAME Bert /Quill/\n1 SEX M\n1 _UID 1234ABCD\n"
+          "1 BIRT\n2 DATE 12 MAR 1850\n",
           "1 DEAT\n2 DATE ABT 1921\n", "1 BURI\n2 DATE BEF 10 JAN 1922\n", "1 OCCU Wheelwright\n",
           "1 RESI\n2 ADDR 14 Orchard Lane\n3 CITY Millbrook\n3 STAE NV\n3 POST 89001\n2 PHON 555-0101\n",
           "1 NOTE Albert kept the village forge\n2 CONT after his father. He was known for his carts.\n",
@@ -313,6 +319,36 @@ TEST_F(ImportTest, TheFileVersionIsTheSmallestThatHoldsTheTree) {
     }
 }
 
+// A file of separate trees: when the start person's tree runs out, the tree
+// of the next person in file order not yet taken follows.
+TEST_F(ImportTest, AroundGoesOnWithTheNextTreeInFileOrder) {
+    std::string g = "0 HEAD\n1 CHAR UTF-8\n";
+    for (int k = 1; k <= 20; k++) g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME P" + std::to_string(k) + " /T/\n";
+    // Trees: 1-3, 4-8 and 9-20, each a line of descent.
+    for (int k = 1; k < 20; k++)
+        if (k != 3 && k != 8)
+            g += "0 @F" + std::to_string(k) + "@ FAM\n1 HUSB @I" + std::to_string(k) + "@\n1 CHIL @I" +
+                 std::to_string(k + 1) + "@\n";
+    tmp.write("trees.ged", g + "0 TRLR\n");
+    KingedRun run = kinged("import trees.ged TREES --around @I5@ --max 12");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "8 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
+                                  "persons, the whole tree), @I9@ (4 persons, to distance 3)\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "12 persons, 9 families imported, 0 items not kept\n")) << run.out;
+    std::map<int, CardView> cards;
+    check_pair("TREES", &cards);
+    std::vector<std::string> names;
+    for (const auto& c : cards) names.push_back(c.second.names[0]);
+    EXPECT_EQ(names, (std::vector<std::string>{"T,P5 ", "T,P4 ", "T,P6 ", "T,P7 ", "T,P8 ", "T,P1 ", "T,P2 ",
+                                               "T,P3 ", "T,P9 ", "T,P10 ", "T,P11 ", "T,P12 "}));
+    // Without a limit every tree is taken.
+    KingedRun all = kinged("import trees.ged ALL --around @I5@");
+    EXPECT_TRUE(contains(all.out, "0 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
+                                  "persons, the whole tree), @I9@ (12 persons, the whole tree)\n"))
+        << all.out;
+}
+
 TEST_F(ImportTest, ListShowsXrefNameAndBirthYear) {
     KingedRun run = kinged("--list " + shell_quote(sample_path("family.ged")));
     ASSERT_EQ(run.code, 0);
@@ -349,7 +385,7 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
                         "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n0 TRLR\n");
     KingedRun run = kinged("import ev.ged LIKE --like OTHER");
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "INDI.BURI: 1 not kept (line 11)\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "0 items not kept\n")) << run.out; // the burial the table lacks: kept beside
     event_table = table;
     compute_event_layout();
     std::map<int, CardView> cards;
@@ -359,12 +395,14 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     EXPECT_EQ(ada.events.at("Emigrtd"), std::make_pair(date_of(1830, 0, 0), std::string("Bremen")));
     EXPECT_EQ(ada.events.at("Religio").second, "Quaker");
     EXPECT_EQ(ada.events.at("Militry").first, date_of(1812, 0, 0));
+    EXPECT_EQ(ada.comments, "Event: Burial; date 1850");
     // ... and the export says them again, the file's own events by their label.
     KingedRun out = kinged("export LIKE -");
     EXPECT_TRUE(contains(out.out, "1 BAPM\n2 DATE 3 MAR 1801\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 RELI Quaker\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n")) << out.out;
+    EXPECT_TRUE(contains(out.out, "1 BURI\n2 DATE 1850\n")) << out.out;
     event_table_default(&event_table);
     compute_event_layout();
 }
@@ -403,15 +441,16 @@ TEST_F(SampleFilesTest, EachSampleImportsSoundlyAndRoundTrips) {
          "\x8Fngstr\x94m,Zo\x89 |birth place|G\x84vle"},
         {"gedcom7.ged",
          {"Vendel,Oskar ", "Lind,Maja ", "Vendel,Nils ", "Vendel,Stina "},
-         {"INDI.FACT: 1 not kept (line 11)", "INDI.EXID: 1 not kept (line 13)",
-          "4 persons, 1 families imported, 2 items not kept"},
-         "Vendel,Oskar |comments|Oskar kept bees.\nForty hives."},
+         {"4 persons, 1 families imported, 0 items not kept"},
+         "Vendel,Oskar |comments|Oskar kept bees.\nForty hives.\n"
+         "Id: EXID 12345; type http://example.invalid/ids\nEvent: Religion; text Quaker"},
         {"broken.ged",
          {"Berg,Tova ", "Berg,Olle ", "Berg,Lisa "},
          {"a level that jumps (read as one level deeper): 1 (line 7)",
           "a line that is not GEDCOM (skipped): 1 not kept (line 8)",
           "a duplicate record id (the later record skipped): 1 not kept (line 14)",
-          "a pointer to a record that does not exist: 2 not kept (lines 24, 19)",
+          "a pointer to @I77@, a record that does not exist: 1 not kept (line 24)",
+          "a pointer to @F9@, a record that does not exist: 1 not kept (line 19)",
           "no TRLR at the end of the file: 1 (line 26)", "3 persons, 1 families imported, 4 items not kept"},
          "Berg,Lisa |parents|2"},
     };

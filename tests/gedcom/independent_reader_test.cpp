@@ -48,7 +48,90 @@ protected:
         *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return tmp.read(".reader.out");
     }
+
+    // The reader's tag paths of a file ("INDI.BIRT.PLAC\tvalue" lines), or
+    // with `count` each path and how often it occurs.
+    std::string paths_with_reader(const std::string& file, bool count) {
+        std::string command =
+            with_path() + "node " +
+            shell_quote(std::string(KINFOLIO_SOURCE_DIR) + "/tests/gedcom/tag_paths_with_read_gedcom.js") + " " +
+            shell_quote(reader_dir() + "/node_modules/read-gedcom") + " " + shell_quote(tmp.file(file)) +
+            (count ? " --count" : "") + " >" + shell_quote(tmp.file(".paths.out")) + " 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tmp.read(".paths.out");
+        return tmp.read(".paths.out");
+    }
+
+    // The path counts of a file by path.
+    std::map<std::string, int> path_counts(const std::string& file) {
+        std::map<std::string, int> counts;
+        std::istringstream lines(paths_with_reader(file, true));
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t tab = line.find('\t');
+            if (tab != std::string::npos) counts[line.substr(0, tab)] = std::atoi(line.c_str() + tab + 1);
+        }
+        return counts;
+    }
 };
+
+// A tree as real files hold them, of `persons` persons: couples with three
+// children each, generation after generation, the children's partners from
+// outside; sources on most events, long places, titles and ids.
+std::string real_shaped_tree(int persons) {
+    static const char* const PLACES[] = {
+        "Parish of Saint Aldhelm, Lower Wenbury, Somerfold County, Wessex",
+        "Marlow End, Township of Greyford, Ashcombe County, New Caledon",
+        "Holy Trinity, Old Harbour Road, Port Ellery, Dunmore, Avalon",
+        "Keswith"};
+    std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+    struct Couple {
+        int husband, wife;
+    };
+    std::vector<Couple> couples = {{1, 2}};
+    std::vector<std::string> families;
+    std::vector<std::vector<std::string>> links(size_t(persons) + 1);
+    int next = 3;
+    for (size_t c = 0; c < couples.size() && next <= persons; c++) {
+        std::string f = "@F" + std::to_string(c + 1) + "@";
+        std::string fam = "0 " + f + " FAM\n1 HUSB @I" + std::to_string(couples[c].husband) + "@\n1 WIFE @I" +
+                          std::to_string(couples[c].wife) + "@\n";
+        links[size_t(couples[c].husband)].push_back("1 FAMS " + f + "\n");
+        links[size_t(couples[c].wife)].push_back("1 FAMS " + f + "\n");
+        for (int k = 0; k < 3 && next <= persons; k++) {
+            int child = next++;
+            fam += "1 CHIL @I" + std::to_string(child) + "@\n";
+            links[size_t(child)].push_back("1 FAMC " + f + "\n");
+            if (next <= persons) {
+                int partner = next++;
+                couples.push_back(child % 2 == 1 ? Couple{child, partner} : Couple{partner, child});
+            }
+        }
+        fam += "1 MARR\n2 DATE " + std::to_string(1700 + int(c) % 200) + "\n2 PLAC " + PLACES[c % 4] +
+               "\n2 SOUR @S" + std::to_string(c % 20 + 1) + "@\n3 PAGE p. " + std::to_string(c) + "\n";
+        families.push_back(fam);
+    }
+    for (int p = 1; p <= persons; p++) {
+        std::string id = std::to_string(p);
+        g += "0 @I" + id + "@ INDI\n1 NAME Given" + id + " /Surname" + std::to_string(p % 37) + "/\n";
+        g += std::string("1 SEX ") + (p % 2 == 1 ? "M" : "F") + "\n";
+        if (p % 10 == 0) g += "1 TITL Reeve of the manor\n";
+        if (p % 2 == 0) g += "1 REFN " + std::to_string(9000 + p) + "\n";
+        g += "1 BIRT\n2 DATE " + std::to_string(1 + p % 28) + " MAR " + std::to_string(1680 + p % 250) +
+             "\n2 PLAC " + PLACES[p % 4] + "\n";
+        if (p % 10 != 3) g += "2 SOUR @S" + std::to_string(p % 20 + 1) + "@\n3 PAGE folio " + id + "\n";
+        if (p % 3 != 0) {
+            g += "1 DEAT\n2 DATE ABT " + std::to_string(1740 + p % 250) + "\n2 PLAC " + PLACES[(p + 1) % 4] +
+                 "\n2 SOUR @S" + std::to_string((p + 7) % 20 + 1) + "@\n";
+        }
+        for (const std::string& link : links[size_t(p)]) g += link;
+    }
+    for (const std::string& fam : families) g += fam;
+    for (int s = 1; s <= 20; s++)
+        g += "0 @S" + std::to_string(s) + "@ SOUR\n1 TITL Register of parish " + std::to_string(s) +
+             "\n1 AUTH Clerk " + std::to_string(s) + "\n";
+    return g + "0 TRLR\n";
+}
 
 TEST_F(IndependentReaderTest, AcceptsTheExportsInBothVersions) {
     std::string why;
@@ -57,7 +140,7 @@ TEST_F(IndependentReaderTest, AcceptsTheExportsInBothVersions) {
     const std::string names =
         "name Albert Edwin /Quillfeather/\nname Bert /Quill/\nname Clara /Brightwater/\n"
         "name Dora /Quillfeather/\nname Edgar /Quillfeather/\nname Given R Jr /Thornbury/\n"
-        "name no name I6 //\nname Lucja /Wierzbicka-Quillfeather/\nname Hester /Quillfeather/\n"
+        "name no name I6 //\nname Lucja Osz /Wierzbicka-Quillfeather/\nname Hester /Quillfeather/\n"
         "name Ivy /Marchbanks/\nname Jasper /Quillfeather/\n";
     ASSERT_EQ(kinged("export FAM out5.ged").code, 0);
     int code = -1;
@@ -69,6 +152,53 @@ TEST_F(IndependentReaderTest, AcceptsTheExportsInBothVersions) {
     said = read_with_reader("out7.ged", &code);
     EXPECT_EQ(code, 0) << said;
     EXPECT_EQ(said.substr(0, said.find("date-not-understood")), "persons 10\nfamilies 3\n" + names);
+}
+
+// What a researcher's file holds beyond the cards' fields comes out where
+// GEDCOM puts it, as the independent reader finds it.
+TEST_F(IndependentReaderTest, FindsTheKeptSourcesTitlesIdsEventsAndPlacesWhereTheyWere) {
+    std::string why;
+    if (!ensure_reader(&why)) GTEST_SKIP() << why;
+    import_sample("researcher.ged", "RES");
+    for (const char* version : {"5.5.1", "7"}) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(kinged(std::string("export RES out.ged --gedcom ") + version).code, 0);
+        std::string said = paths_with_reader("out.ged", false);
+        for (const char* found :
+             {"INDI.TITL\tSquire of Hollowmere\n", "INDI.REFN\t923\nINDI.REFN.TYPE\tuser\n",
+              "INDI._UID\t5A1B2C3D4E5F\n", "INDI.FSID\tKWZ1-ABC\n",
+              "INDI.BIRT.PLAC\tWestborough, Worcester County, Massachusetts, USA\n",
+              "INDI.BIRT.PLAC.MAP.LATI\tN42.2695\n", "INDI.BIRT.SOUR>TITL\tWestborough parish register\n",
+              "INDI.BIRT.SOUR.PAGE\tfolio 12\n", "INDI.BIRT.SOUR.DATA.TEXT\tAmbrose son of Jonas born this day\n",
+              "INDI.DEAT.SOUR>TITL\tFenwick family bible\n",
+              "INDI.RESI.PLAC\tHollowmere Hall, Upper Hollowmere, Worcester County, Massachusetts\n",
+              "INDI.EVEN.TYPE\tMilitia service\n", "INDI.SOUR>TITL\tWestborough parish register\n",
+              "FAM.MARR.SOUR>TITL\tFenwick family bible\n", "FAM.MARR.SOUR.PAGE\tp. 7\n",
+              "SOUR.AUTH\tRev. Obadiah Thorne\n", "OBJE.FILE\tphotos/ambrose.jpg\n",
+              "INDI.NAME\tCordelia Philippa Henrietta /Ashdown-Montgomery/\n"})
+            EXPECT_TRUE(contains(said, found)) << found << "\nin:\n" << said;
+    }
+}
+
+// A real-shaped tree, counted by tag path as the independent reader reads it:
+// every path that came in comes out as often, but what the report names.
+TEST_F(IndependentReaderTest, EverythingThatCameInComesOutButWhatTheReportNames) {
+    std::string why;
+    if (!ensure_reader(&why)) GTEST_SKIP() << why;
+    tmp.write("tree.ged", real_shaped_tree(1000));
+    KingedRun run = kinged("import tree.ged TREE");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "1000 persons, 167 families imported, 0 items not kept\n")) << run.out;
+    check_pair("TREE");
+    ASSERT_EQ(kinged("export TREE out.ged").code, 0);
+    std::map<std::string, int> in = path_counts("tree.ged"), out = path_counts("out.ged");
+    EXPECT_GT(in["INDI.BIRT.SOUR.PAGE"], 600);
+    for (const auto& path : in) {
+        if (path.first.rfind("HEAD", 0) == 0) continue;
+        if (out[path.first] == path.second) continue;
+        EXPECT_TRUE(contains(run.out, path.first))
+            << path.first << ": " << path.second << " in, " << out[path.first] << " out";
+    }
 }
 
 TEST_F(IndependentReaderTest, RefusesWhatIsNotGedcom) {

@@ -30,7 +30,7 @@ TEST_F(ImportE2eTest, TheProgramOpensTheImportedFamilyWithItsLinksAndCharts) {
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Card 0001")) << tmux.capture();
     std::string pane = tmux.capture();
     for (const char* shown : {"Quillfeather,Albert Edwin", "Wife    Card 0003:Brightwater,Clara",
-                              "Wife    Card 0010:Marchbanks,Ivy",
+                              "Wife    Card 0011:Marchbanks,Ivy",
                               "Son      Card 0005:Quillfeather,Edgar             (Adopted)", "Wheelwright"})
         EXPECT_TRUE(contains(pane, shown)) << shown << "\n" << pane;
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors")) << tmux.capture();

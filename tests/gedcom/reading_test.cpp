@@ -20,8 +20,8 @@ TEST(GedcomDate, ReadsEveryFormAsTheNearestDateACardHolds) {
         {"  1850  ", d(1850, 0, 0), true},
         {"2 September 1901", d(1901, 9, 2), true},
         {"ABT 1921", d(1921, 0, 0, DATE_APPROX), true},
-        {"CAL 4 JUL 1776", d(1776, 7, 4, DATE_APPROX), true},
-        {"EST 1700", d(1700, 0, 0, DATE_APPROX), true},
+        {"CAL 4 JUL 1776", d(1776, 7, 4, DATE_APPROX), false}, // the word is kept beside it
+        {"EST 1700", d(1700, 0, 0, DATE_APPROX), false},
         {"BEF 10 JAN 1922", d(1922, 1, 10, DATE_BEFORE), true},
         {"AFT 1870", d(1870, 0, 0, DATE_AFTER), true},
         {"@#DJULIAN@ 5 SEP 1712", d(1712, 9, 5, DATE_EXACT, true), true},

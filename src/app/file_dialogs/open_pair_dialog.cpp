@@ -30,18 +30,17 @@ static int offer_creation(char* name) {
     return data_file_create(name);
 }
 
-// Makes sure a pair is open, with the picker and the create dialogue.
-int data_file_ensure_open(char* name) {
-    if (pair_is_open) return 1;
-    open_window(PICK_WINDOW);
+// Runs the picker and the create dialogue in their window until a pair is
+// open (true) or the user gives up (false, name emptied).
+static bool choose_and_open(char* name) {
+    ScopedWindow window(PICK_WINDOW);
     for (;;) {
         if (name[0] == '\0') {
             int key = pick_file(data_directory, name, ".CRD", "KINFOLIO Data Files", true);
             if (key == KEY_ESC) {
                 show_bottom_line("", colours.bottom_line_attr);
-                close_window();
                 name[0] = '\0';
-                return 0;
+                return false;
             }
             if (key == KEY_F2) {
                 if (create_file_dialog(name)) break;
@@ -57,7 +56,13 @@ int data_file_ensure_open(char* name) {
         if (!card_file_exists(name) && offer_creation(name)) break;
         name[0] = '\0';
     }
-    close_window();
+    return true;
+}
+
+// Makes sure a pair is open, with the picker and the create dialogue.
+int data_file_ensure_open(char* name) {
+    if (pair_is_open) return 1;
+    if (!choose_and_open(name)) return 0;
     pair_is_open = true;
     return 1;
 }

@@ -1,6 +1,7 @@
-// Dates and the card image: packed dates and their texts, today's date, the
-// card's screen and print image, and the editors of its fields (name, sex,
-// events) that the card form, the links and the search use.
+// Dates as the user types them and the card image: today's date, the date
+// entry, the card's screen and print image, and the editors of its fields
+// (name, sex, events) that the card form, the links and the search use. The
+// packed date and its text are the card record's (cards/cards.h).
 #pragma once
 
 #include <cstdint>
@@ -13,65 +14,6 @@ struct SpouseLink; // cards/cards.h
 struct KinLink;
 
 // ---------------------------------------------------------------------------
-// date.cpp: the packed date value and its fields.
-//
-// A PackedDate is one unsigned 32-bit value (little-endian wherever a card
-// record holds one):
-//
-//   bits   field      values
-//   20-31  year       0 = no year; entry accepts 1..2047
-//   16-19  month      0 = no month; 1..12
-//   11-15  day        0 = no day; 1..31
-//    8-10  qualifier  0 Exact, 1 Approx, 2 Before, 3 After
-//       7  julian     1 = the date is in the Julian calendar
-//    0-6   owner bits not part of the date; every date operation keeps them
-//                     (a spouse link's end date carries its end reason and
-//                     name choice there)
-//
-// The value 0 means no date. No check ties the day to the month (31 February
-// can be stored).
-
-using PackedDate = uint32_t;
-
-constexpr int DATE_YEAR_SHIFT = 20;
-constexpr int DATE_MONTH_SHIFT = 16;
-constexpr int DATE_DAY_SHIFT = 11;
-constexpr int DATE_QUALIFIER_SHIFT = 8;
-constexpr PackedDate DATE_YEAR_MASK = 0xFFF00000u;
-constexpr PackedDate DATE_MONTH_MASK = 0x000F0000u;
-constexpr PackedDate DATE_DAY_MASK = 0x0000F800u;
-constexpr PackedDate DATE_QUALIFIER_MASK = 0x00000700u;
-constexpr PackedDate DATE_JULIAN_BIT = 0x00000080u;
-constexpr PackedDate DATE_OWNER_MASK = 0x0000007Fu; // bits 0-6
-constexpr PackedDate DATE_PART_MASK = 0xFFFFFF80u;  // bits 7-31: the date itself
-
-constexpr int DATE_EXACT = 0;
-constexpr int DATE_APPROX = 1;
-constexpr int DATE_BEFORE = 2;
-constexpr int DATE_AFTER = 3;
-constexpr int QUALIFIER_COUNT = 4;
-
-constexpr int YEAR_LIMIT = 2047;       // the highest year entry accepts
-constexpr int JULIAN_LAST_YEAR = 1581; // years up to this one are always Julian
-
-// The fields of a date (0 where a part is missing).
-int date_year(PackedDate date);
-int date_month(PackedDate date);
-int date_day(PackedDate date);
-int date_qualifier(PackedDate date);
-bool date_is_julian(PackedDate date);
-
-// A date from its parts, owner bits 0. Each part is cut to its field's width.
-PackedDate date_make(int year, int month, int day, int qualifier, bool julian);
-
-// The date with one field replaced; every other bit stays.
-PackedDate date_with_year(PackedDate date, int year);
-PackedDate date_with_month(PackedDate date, int month);
-PackedDate date_with_day(PackedDate date, int day);
-PackedDate date_with_qualifier(PackedDate date, int qualifier);
-PackedDate date_with_julian(PackedDate date, bool julian);
-
-// ---------------------------------------------------------------------------
 // today.cpp: today's date, from the clock at start-up.
 
 extern int16_t current_year; // the year (4 digits)
@@ -79,34 +21,6 @@ extern char today_text[22];  // "%d %s %d": day, "Jan".."Dec", year; a report he
 
 // Sets current_year and today_text from the clock's local date.
 void set_today_from_clock();
-
-// ---------------------------------------------------------------------------
-// date_format.cpp: the texts of dates.
-
-// Date styles: the type byte of an event's definition in the file's event table.
-constexpr int DAY_FIRST = 0;   // " Date:  31 Jan 1987       "
-constexpr int MONTH_FIRST = 1; // " Date:  Jan 31 1987       "
-
-constexpr int DATE_TEXT_LENGTH = 26;  // 8 qualifier label + 11 date + 7 calendar label
-constexpr int DATE_TEXT_SIZE = 27;    // with its terminating zero
-constexpr int DATE_LABEL_LENGTH = 8;  // the qualifier label before the date
-constexpr int DATE_FIELD_LENGTH = 11; // day, month and year with their blanks
-
-extern const char* const MONTH_NAMES[13];     // [0] "___", [1..12] "Jan" .. "Dec"
-extern const char* const MONTH_CODES[13];     // [1..12] "JA", "F", "MR" .. "D"; [0] ""
-extern const char* const QUALIFIER_NAMES[4];  // "Exact", "Approx", "Before", "After"
-extern const char* const QUALIFIER_LABELS[4]; // " Date:  ", ":Approx ", ":Before ", ": After "
-extern const char* const CALENDAR_LABELS[2];  // seven blanks, "(Jln C)"
-extern const char DATE_LETTERS[];             // A-Z and a-v (w, x, y, z are not date letters)
-extern const char DATE_DIGITS[];              // 0-9
-
-// Writes the 26-character text of `date` in `style` into `buffer` (at least
-// DATE_TEXT_SIZE bytes) and returns it: qualifier label, then day, month and
-// year in the order of the style ("__", "___", "____" for missing parts), then
-// the calendar label. A month or qualifier outside its table (only a damaged
-// file holds one) shows as a missing month or as Exact, so the text keeps its
-// width.
-char* format_date(char* buffer, PackedDate date, int style);
 
 // ---------------------------------------------------------------------------
 // date_entry.cpp: reading a date the user typed, and the date entry field.

@@ -1,13 +1,6 @@
-// Making the two halves of a relationship: room for a link on each card, each
-// link naming the other card, then the questions that fill them.
-//
-// Room is made on one card and then on the other. When the second card cannot
-// grow (the file is full, or memory is short), the first card's new bytes are
-// taken out again and both counts lowered: a relationship is on both cards or
-// on neither, never half made. Should the first card have needed an expansion
-// record for its room, the record stays with it (expansions are never given
-// back) and the card is marked changed, so that the record's number, already
-// taken from the file, is written and the file keeps every record it counts.
+// Making a relationship from the card form: both halves made by the rules
+// (link_rules/link_halves.cpp), then the questions that fill them, then the
+// lists put in order.
 #include <cassert>
 
 #include "links/links.h"
@@ -15,95 +8,28 @@
 
 namespace kinfolio {
 
-// Makes `size` bytes of room at first_at in `first`, then at second_at in
-// `second`; 1, or 0 with neither card holding new bytes. *grew tells whether
-// the first card gained an expansion record all the same.
-static int make_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew) {
-    int expansions = card_entry_expansion_count(first);
-    *grew = false;
-    if (card_area_resize(first, first_at, size) != 1) return 0;
-    if (card_area_resize(second, second_at, size) == 1) return 1;
-    card_area_resize(first, first_at, -size);
-    *grew = card_entry_expansion_count(first) != expansions;
-    return 0;
-}
-
-int link_counts_have_room(int count_a, int count_b) {
-    if (count_a < LINK_COUNT_LIMIT && count_b < LINK_COUNT_LIMIT) return 1;
-    message_box("No room for more relationships on this card");
-    return 0;
-}
-
 int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
-    assert(current && other && current != other);
-    CardRecord* mine = &current->card;
-    CardRecord* theirs = &other->card;
-    bool grew = false;
-    if (!make_room(current, at_current, other, at_other, SPOUSE_LINK_SIZE, &grew)) {
-        card_set_spouse_count(mine, card_spouse_count(mine) - 1);
-        card_set_spouse_count(theirs, card_spouse_count(theirs) - 1);
-        if (grew) card_mark_changed(current);
-        return 0;
-    }
-    card_put_le16(mine->bytes + CARD_HEAD_SIZE + at_current, card_number(theirs));
-    card_put_le16(theirs->bytes + CARD_HEAD_SIZE + at_other, card_number(mine));
-    // Both halves are whole and both cards marked changed before any question:
-    // should the program be ended while the dialogue waits (the terminal
-    // closed), the exit filing writes the marriage on both cards or on none.
-    card_mark_changed(current);
-    card_mark_changed(other);
-
-    card_pin(current);
-    card_pin(other);
+    if (!join_spouses(at_current, current, at_other, other)) return 0;
     edit_marriage(at_current, current);
-    // An empty dialogue changes nothing, but the new link still takes its
-    // place in both spouse lists.
-    sort_spouses_of_spouses(current);
-    sort_spouses_of_spouses(other);
-    card_mark_changed(current);
-    card_mark_changed(other);
-    card_unpin(other);
-    card_unpin(current);
+    settle_spouses(current, other);
     return 1;
 }
 
 int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent) {
-    assert(child && parent && child != parent);
+    if (!join_parent_child(at_in_child, child, at_in_parent, parent)) return 0;
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;
-    bool grew = false;
-    if (!make_room(parent, at_in_parent, child, at_in_child, KIN_LINK_SIZE, &grew)) {
-        card_set_parent_count(kid, card_parent_count(kid) - 1);
-        card_set_child_count(elder, card_child_count(elder) - 1);
-        if (grew) card_mark_changed(parent);
-        return 0;
-    }
     int parent_i = link_parent_index(kid, at_in_child);
     int child_i = link_child_index(elder, at_in_parent);
-    assert(parent_i >= 0 && child_i >= 0);
-    KinLink up = {card_number(elder), 0}; // the child's link to its parent
-    KinLink down = {card_number(kid), 0}; // the parent's link to its child
-    // Both halves name each other (with the first name and relation) and both
-    // cards are marked changed before any question, so that an end of the
-    // program while a question waits files a whole link on both cards.
-    parent_link_write(kid, parent_i, &up);
-    child_link_write(elder, child_i, &down);
-    card_mark_changed(child);
-    card_mark_changed(parent);
-
-    card_pin(child);
-    card_pin(parent);
+    KinLink up, down;
+    parent_link_read(kid, parent_i, &up);
+    child_link_read(elder, child_i, &down);
     kin_set_name_choice(&up, choose_name("Parent", parent, 0));
     kin_set_name_choice(&down, choose_name("Child", child, 0));
     choose_relation(&down, &up);
     parent_link_write(kid, parent_i, &up);
     child_link_write(elder, child_i, &down);
-    sort_children_of_parents(child);
-    sort_parents_of_children(parent);
-    card_mark_changed(child);
-    card_mark_changed(parent);
-    card_unpin(parent);
-    card_unpin(child);
+    settle_parent_child(child, parent);
     return 1;
 }
 

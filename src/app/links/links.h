@@ -1,6 +1,7 @@
-// Relationships: adding spouses, parents and children to a card with their
-// plausibility checks, the marriage dialogue, removing and repairing links, and
-// keeping the link lists in their fixed order.
+// The relationship dialogues: adding spouses, parents and children to a card
+// (the member's card, the questions of the plausibility checks), the marriage
+// dialogue, the names and relation a link shows, and deleting or altering a
+// link. The rules they apply to both cards are in link_rules/link_rules.h.
 //
 // Every relationship is held twice, once on each card: a SpouseLink on both
 // spouses' cards, a parent KinLink on the child's card and a child KinLink on the
@@ -16,6 +17,7 @@
 
 #include "cards/cards.h"
 #include "form/form.h"
+#include "link_rules/link_rules.h"
 #include "screen/screen.h"
 
 namespace kinfolio {
@@ -23,18 +25,7 @@ namespace kinfolio {
 // ---------------------------------------------------------------------------
 // add_member.cpp: choosing or creating the card of a new family member.
 
-// Kinds of member, in code order; their words are used in the questions.
-constexpr int MEMBER_SPOUSE = 0;
-constexpr int MEMBER_PARENT = 1;
-constexpr int MEMBER_CHILD = 2;
-extern const char* const MEMBER_WORDS[3]; // "spouse", "parent", "child"
-
 constexpr int NO_CARD_CHOSEN = 4; // add_member's result when the user chose no card
-
-// Plausibility limits, in years of birth (ages are year differences).
-constexpr int SPOUSE_AGE_GAP_LIMIT = 80; // a greater difference is questioned
-constexpr int PARENT_AGE_MIN = 12;       // a parent younger than this at the birth is questioned
-constexpr int PARENT_AGE_MAX = 60;       // ... and one older than this
 
 // The question window the card form's add rows open (columns 20-72, rows 6-15).
 constexpr ScreenRect MEMBER_WINDOW = {20, 6, 72, 15};
@@ -46,9 +37,6 @@ constexpr ScreenRect MEMBER_WINDOW = {20, 6, 72, 15};
 // again or warning as each one says. Returns the member (on the desk) or
 // nullptr; *result receives the key that ended the dialogue, or NO_CARD_CHOSEN.
 DeskEntry* add_member(bool additional, int kind, int* result);
-
-// The year of birth of a card (0 = none).
-int card_birth_year(const CardRecord* card);
 
 // ---------------------------------------------------------------------------
 // link_new_member.cpp: making the links of a member add_member returned.
@@ -62,13 +50,6 @@ int link_new_member(int kind, DeskEntry* member);
 
 // ---------------------------------------------------------------------------
 // link_cards.cpp: making the two halves of one relationship.
-
-// A card counts its spouses, parents and children in one byte each: a link
-// list already holding LINK_COUNT_LIMIT links takes no more.
-constexpr int LINK_COUNT_LIMIT = 255;
-// 1 when both counts can be raised by one; otherwise shows "No room for more
-// relationships on this card" and returns 0 (nothing changes).
-int link_counts_have_room(int count_a, int count_b);
 
 // The caller has raised both spouse counts. Makes room for a SpouseLink at
 // at_current in `current` and at at_other in `other`, writes each other's
@@ -130,12 +111,6 @@ void edit_marriage(int at, DeskEntry* entry);
 int confirm_delete_link();
 constexpr ScreenRect CONFIRM_WINDOW = {20, 6, 72, 12};
 
-// Removes the i-th spouse link of the entry's card and its other half (the
-// caller has confirmed). A link to card 0, to a number that names no card, or
-// without its other half is removed from this card only, with a message; a
-// spouse whose card cannot be read changes nothing.
-void remove_spouse_link(DeskEntry* entry, int i);
-
 // Removes (after confirm and possibly alter, see delete_or_alter) the i-th
 // child link of the entry's card, or the i-th parent link. Returns 'Y' when the
 // link is gone, 'M' when it was altered, 'N' when the other card could not be
@@ -150,46 +125,5 @@ int remove_parent_link(DeskEntry* entry, int i);
 // both counts), 'M' altered, KEY_ESC, or the key that ended the alter question.
 // Both cards are marked changed after 'Y' and 'M' only.
 int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
-
-// ---------------------------------------------------------------------------
-// sort_links.cpp: the fixed order of the link lists.
-//
-// Children in order of birth, parents by qualifier then sex, spouses by
-// marriage date; selection sort, a list written back (and its card marked
-// changed) only when its order changes.
-
-// Sorts the child list of every parent of the entry's card.
-void sort_children_of_parents(DeskEntry* entry);
-// Sorts the parent list of every child of the entry's card.
-void sort_parents_of_children(DeskEntry* entry);
-// Sorts the spouse list of every spouse of the entry's card.
-void sort_spouses_of_spouses(DeskEntry* entry);
-
-// ---------------------------------------------------------------------------
-// date_sort_key.cpp
-
-// A key by which dates compare in calendar order and, on the same day, Before <
-// Exact < Approx < After; a date with no year before every dated one; a
-// Julian date converted to the Gregorian calendar first.
-int32_t date_sort_key(PackedDate date);
-
-// ---------------------------------------------------------------------------
-// link_check.cpp: the debug checker of the two halves.
-
-// 1 when every link of card `number` has its other half on the other card, with
-// the same data (marriage date and place, end date and reason unless the end is
-// a death, relation), else 0 with the first fault in why (n bytes, may be
-// nullptr). Reads cards with card_get and shows no message for a card that is
-// there; a link to a card that cannot be fetched is a fault.
-int check_link_halves(int number, char* why, size_t n);
-
-// ---------------------------------------------------------------------------
-// link_index.cpp: from a link's offset to its index in its list.
-
-// The index of the spouse / parent / child link that starts at variable-area
-// offset `at` of the card, or -1 when no link of that list starts there.
-int link_spouse_index(const CardRecord* card, int at);
-int link_parent_index(const CardRecord* card, int at);
-int link_child_index(const CardRecord* card, int at);
 
 } // namespace kinfolio

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 #include "platform/asker.h"
 #include "platform/colours.h"
@@ -133,6 +134,20 @@ void push_window(ScreenRect rect);
 void close_window();
 // Opens a single-line boxed window over rect and clears its inside.
 void open_window(ScreenRect rect);
+
+// A window open for the length of a scope: open_window in the constructor,
+// close_window on every way out of the scope. The program throws nothing; a
+// flow the test harness abandons by throwing leaves the window up, as the
+// screen stood, for the test to read.
+class ScopedWindow {
+public:
+    explicit ScopedWindow(ScreenRect rect) { open_window(rect); }
+    ~ScopedWindow() {
+        if (std::uncaught_exceptions() == 0) close_window();
+    }
+    ScopedWindow(const ScopedWindow&) = delete;
+    ScopedWindow& operator=(const ScopedWindow&) = delete;
+};
 // Opens a tab window over the current window's box, with `title` on its tab.
 void open_tab_window(const char* title);
 

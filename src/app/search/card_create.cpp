@@ -35,6 +35,29 @@ static void give_up_card(DeskEntry* entry) {
     }
 }
 
+// The card the dialogue is making, from its fresh number until it goes onto
+// the desk or is given up; null otherwise. The exit path may end the program
+// from inside the dialogue (a key read meets a quit request and never comes
+// back), so it settles this card before it files the desk.
+static DeskEntry* card_in_creation = nullptr;
+
+void card_create_settle() {
+    DeskEntry* entry = card_in_creation;
+    if (entry == nullptr) return;
+    card_in_creation = nullptr;
+    card_unpin(entry);
+    // A card that has a name already has its keys in the index: it is filed
+    // whole with them, as a finished card would be. Without a name it is
+    // given up, so that its number goes back.
+    if (card_name(&entry->card, 0) != nullptr && desk_find(card_number(&entry->card)) == nullptr &&
+        desk_count < DESK_LIMIT) {
+        entry->status = CARD_NEW;
+        desk[desk_count++] = entry;
+        return;
+    }
+    give_up_card(entry);
+}
+
 // Writes a prompt at the start of a line of the window.
 static void show_prompt(int line, const char* prompt) {
     move_to(line, 0);
@@ -52,6 +75,7 @@ int card_create(CardSummary* summary) {
     DeskEntry* entry = card_load(0);
     if (entry == nullptr) return 0;
     card_pin(entry);
+    card_in_creation = entry;
     CardRecord* card = &entry->card;
     int style = birth_event >= 0 && birth_event < EVENT_DEF_LIMIT ? event_table.defs[birth_event].type
                                                                   : EVENT_DATE_DAY_FIRST;
@@ -90,6 +114,7 @@ int card_create(CardSummary* summary) {
         }
     }
     card_unpin(entry);
+    card_in_creation = nullptr;
 
     if (step == 9) {
         card_summary_fill(card, entry->status, summary);

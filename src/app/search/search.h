@@ -119,5 +119,10 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current);
 // name keys go back; the summary is cleared and the ending key returned. 0
 // when the desk is full or no new card can be had.
 int card_create(CardSummary* summary);
+// Settles a card the dialogue is still making when the program ends from
+// inside it: a card with a name goes onto the desk as a new card (to be filed
+// whole, with the keys it has), one without is given up. Nothing when no
+// card is being made.
+void card_create_settle();
 
 } // namespace kinfolio

@@ -15,6 +15,7 @@
 #include "form/form.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "search/search.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
 
@@ -48,6 +49,8 @@ void init_run_state() {
 
 void close_open_pair_for_exit() {
     if (!pair_is_open) return;
+    // A card left half-made by the way out is filed whole or given up first.
+    card_create_settle();
     // The index is stamped first and the card file last: data_file_close files
     // every New or Changed card (quietly when quiet_filing is set) and writes
     // the same stamp into the card file only when that filing worked.

@@ -11,13 +11,13 @@
 
 namespace kinfolio {
 
-// A notice of a lower layer is the ordinary message box.
-static void show_notice(const char* text) {
-    message_box("%s", text);
-}
-
 // What the core tells and asks the user, in the program's boxes and windows.
 static ScreenAsker screen_asker;
+
+// A notice of a lower layer goes where the core's notices go: the message box.
+static void show_notice(const char* text) {
+    screen_asker.notice(text);
+}
 
 int critical_error_handler(const CriticalErrorInfo* info) {
     int answer = ask_critical_error(info);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/files.h"
 #include "platform/platform.h"
 
 namespace kinfolio {
@@ -13,8 +14,6 @@ namespace kinfolio {
 // ---------------------------------------------------------------------------
 // program.cpp: start-up, the run-time globals and the exit path.
 
-constexpr int VERSION_MAJOR = 1;
-constexpr int VERSION_MINOR = 7;
 constexpr int DESK_TABLE_SIZE = 100;
 
 // The program as build/kinfolio runs it: answers --help and --version (exit
@@ -52,27 +51,6 @@ void close_open_pair_for_exit();
 // then (the terminal closed at the filing window) must let that close finish
 // rather than start the exit again.
 bool program_exiting();
-
-// ---------------------------------------------------------------------------
-// command_line.cpp: --help, --version and unknown options, for every program.
-
-enum CommandLineOption {
-    OPTION_NONE,    // no option: an ordinary argument, or none at all
-    OPTION_HELP,    // --help, -h
-    OPTION_VERSION, // --version, -V
-    OPTION_UNKNOWN  // any other argument that begins with "-" (a lone "-" is none)
-};
-
-// What the argument (nullptr = none) asks for.
-CommandLineOption command_line_option(const char* arg);
-
-// "<program> 1.07 (family file version 1.1)" and a line end.
-std::string version_line(const char* program);
-
-// Answers the option in arg: the usage text or the version line on standard
-// output (result 0), or for an unknown option one line on standard error
-// (result 2, the exit code for a usage error). -1 when arg is no option.
-int answer_command_line_option(const char* program, const char* arg, const char* usage);
 
 // ---------------------------------------------------------------------------
 // program_hooks.cpp

@@ -2,7 +2,7 @@
 // at most once. Removing a number moves the last one into its place, so the
 // order of addition holds only until the first removal.
 #include "cards/cards.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -18,7 +18,7 @@ int report_list_add(int number) {
     if (number <= 0 || number > card_limit) return 0;
     if (report_list_find(number)) return 0;
     if (report_list.count >= REPORT_LIST_LIMIT) {
-        message_box("Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);
+        tell("Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);
         return report_list.count;
     }
     report_list.numbers[report_list.count++] = uint16_t(number);

@@ -9,8 +9,9 @@
 // directory, so that nothing the engine does (page zero, markers) reaches the
 // user's files. Cards are read record by record into buffers of
 // its own; the program's card code (card_get, the link checker) is used only on
-// cards already found sound, so that it has nothing to tell the user. A message
-// box met all the same ends the check with exit code 2 and the box's text.
+// cards already found sound, so that it has nothing to tell the user. A notice
+// or a question met all the same ends the check with exit code 2 and its text
+// on standard error.
 //
 // Exit codes: 0 the pair is sound, 1 problems were found (after --repair: some
 // remain), 2 the pair could not be read (missing, not a family file, header
@@ -160,7 +161,8 @@ void check_index(PairCheck* check);
 // ---------------------------------------------------------------------------
 // check_repair.cpp: backups, then the fixes.
 
-// Keeps NAME.CR~ and NAME.KE~ and applies the fixes the check found, on the
+// Keeps NAME.CR~ and NAME.KE~ (or the next free numbered set, NAME.CR~2 and
+// NAME.KE~2 ..., when an earlier repair's backup is there) and applies the fixes the check found, on the
 // card file check_pair left open (check->writing); closes it. False with
 // report.stopped when the backup could not be made (nothing changed then).
 bool check_repair(PairCheck* check);

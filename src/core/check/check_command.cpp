@@ -3,15 +3,15 @@
 // result.
 //
 // The check needs no terminal. The program's code it uses may, in a case the
-// check did not foresee, put up a message box; the screen is therefore the
-// virtual one, and a box that waits for a key ends the run with its text and
-// exit code 2 instead of waiting for nobody.
+// check did not foresee, have something to tell or to ask: the check's asker
+// ends the run then with that text on standard error and exit code 2, instead
+// of waiting for nobody.
 #include <cstring>
 
 #include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "platform/asker.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -25,31 +25,32 @@ const char CHECK_USAGE[] = "usage: kinfolio --check [--repair] NAME\n"
                            "the exit code is 0 when the file is sound, 1 when problems were found and 2\n"
                            "when it cannot be read. No terminal is needed.\n"
                            "\n"
-                           "  --repair  first copy the files to NAME.CR~ and NAME.KE~, then fix what needs\n"
-                           "            no judgement: rebuild the index, remove links without their other\n"
-                           "            half, clear a damaged free list, correct the card count; then\n"
-                           "            check again (exit code 0 when the file is now sound)\n"
+                           "  --repair  first copy the files to NAME.CR~ and NAME.KE~ (NAME.CR~2 and\n"
+                           "            NAME.KE~2 and so on when an earlier repair's backup is there,\n"
+                           "            which is kept), then fix what needs no judgement: rebuild the\n"
+                           "            index, remove links without their other half, clear a damaged\n"
+                           "            free list, correct the card count; then check again (exit code\n"
+                           "            0 when the file is now sound)\n"
                            "\n"
                            "NAME is the stem as the program takes it (SMITH: SMITH.CRD in the data\n"
                            "directory and SMITH.KEY in the index directory of kinfolio.cfg, by default\n"
                            "the current directory), or a path to the card file (dir/SMITH or\n"
                            "dir/SMITH.CRD), whose key file is then looked for beside it.\n";
 
-// Ends the run at a message box the check did not foresee.
-static void stopped_at_message() {
-    std::string text;
-    for (int row = MESSAGE_BOX_TOP + 1; row < MESSAGE_BOX_TOP + MESSAGE_BOX_HEIGHT - 1; row++) {
-        std::string line = vconsole_row(row);
-        size_t from = line.find_first_not_of(" \xb3\xba");
-        size_t to = line.find_last_not_of(" \xb3\xba");
-        if (from == std::string::npos) continue;
-        if (!text.empty()) text += " ";
-        text += line.substr(from, to - from + 1);
-    }
-    std::string out = "kinfolio: the check stopped at a message: " + text + "\n";
-    fs_write(1, out.data(), out.size());
-    platform_exit(CHECK_UNREADABLE);
-}
+namespace {
+
+// The check's asker: a question, and a notice as well, is something the check
+// did not foresee (it uses the card code only on cards it found sound), so
+// either ends the run with its text rather than going on past it.
+class CheckAsker : public BatchAsker {
+public:
+    CheckAsker() : BatchAsker("kinfolio", "kinfolio: the check stopped at a message: ") {}
+    void notice(const char* text) override { stop(text); }
+};
+
+CheckAsker check_asker;
+
+} // namespace
 
 static bool ends_with_card_extension(const std::string& name) {
     if (name.size() < 4) return false;
@@ -130,14 +131,11 @@ static bool repair_has_work(const PairCheck* check) {
 // pressure with messages; the check reads whole pairs and has nobody to tell.
 constexpr size_t CHECK_MEMORY = 64u * 1024u * 1024u;
 
-// The machine as the check needs it: the virtual screen, the built-in settings,
-// its own memory budget, the desk's tables, and engine errors kept without a
-// message.
+// The machine as the check needs it: its asker, the built-in settings, its own
+// memory budget, the desk's tables, and engine errors kept without a message.
 static void prepare_machine() {
-    console_open(CONSOLE_VIRTUAL, nullptr);
+    set_asker(&check_asker);
     mem_set_budget(CHECK_MEMORY);
-    vconsole_set_exhausted_hook(stopped_at_message);
-    screen_init();
     config_set_defaults();
     data_directory[0] = '\0';
     index_directory[0] = '\0';

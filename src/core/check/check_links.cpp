@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "check/check.h"
-#include "links/links.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 

@@ -1,6 +1,8 @@
 // Repairing a pair after its check: a backup copy of both files first (NAME.CR~
-// beside the card file, NAME.KE~ beside the key file), then only the fixes the
-// program itself makes without asking anybody:
+// beside the card file, NAME.KE~ beside the key file; when an earlier repair
+// left those, the next free numbered set NAME.CR~2 and NAME.KE~2, and so on,
+// so that no backup is ever written over), then only the fixes the program
+// itself makes without asking anybody:
 //   - a card count that does not fit the file is set as opening the pair sets it;
 //   - a damaged free list is cleared (its deleted records stay where they are,
 //     and new cards take fresh numbers), as handing out a number does;
@@ -30,23 +32,62 @@ namespace {
 const char* const LIST_WORDS[3] = {"spouse", "parent", "child"};
 const int LINK_SIZES[3] = {SPOUSE_LINK_SIZE, KIN_LINK_SIZE, KIN_LINK_SIZE};
 
-// Keeps NAME.CR~ and NAME.KE~. False (with report.stopped) when a copy fails.
+// The names of backup set n: NAME.CR~ and NAME.KE~ for the first, NAME.CR~2
+// and NAME.KE~2 for the second, and so on.
+std::string backup_suffix(int n) {
+    return n <= 1 ? std::string("~") : "~" + std::to_string(n);
+}
+
+// The highest number of backup sets looked for; more than any person keeps.
+constexpr int BACKUP_SET_LIMIT = 999;
+
+// Copies a file and makes the copy durable before the repair changes anything.
+bool copy_durably(const std::string& from, const std::string& to) {
+    if (!check_copy_file(from, to)) return false;
+    int copy = fs_open(to.c_str(), FS_READ_WRITE);
+    if (copy < 0) return false;
+    bool synced = fs_sync(copy) == 0;
+    return fs_close(copy) == 0 && synced;
+}
+
+// Keeps both files in the first backup set whose names are both free: an
+// earlier repair's backup (perhaps the only copy of the pair as it was before
+// any repair, when that repair was interrupted) is never written over. Says
+// which file holds what. False (with report.stopped) when a copy fails.
 bool make_backups(PairCheck* check) {
     const PairPaths& p = check->paths;
-    std::string card_backup = p.card_dir + p.stem + ".CR~";
-    if (!check_copy_file(p.card_path, card_backup)) {
+    const bool has_keys = fs_exists(p.key_path.c_str());
+    std::string earlier;
+    int n = 1;
+    for (; n <= BACKUP_SET_LIMIT; n++) {
+        std::string card_name = p.card_dir + p.stem + ".CR" + backup_suffix(n);
+        std::string key_name = p.index_dir + p.stem + ".KE" + backup_suffix(n);
+        bool card_taken = fs_exists(card_name.c_str()), key_taken = fs_exists(key_name.c_str());
+        if (!card_taken && !key_taken) break;
+        for (const std::string* name : {&card_name, &key_name}) {
+            if (!fs_exists(name->c_str())) continue;
+            earlier += (earlier.empty() ? "" : ", ") + *name;
+        }
+    }
+    if (n > BACKUP_SET_LIMIT) {
+        check->report.stopped = "no free name for a backup beside " + p.card_path + ": nothing was changed";
+        return false;
+    }
+    std::string card_backup = p.card_dir + p.stem + ".CR" + backup_suffix(n);
+    if (!copy_durably(p.card_path, card_backup)) {
         check->report.stopped = "the backup " + card_backup + " cannot be written: nothing was changed";
         return false;
     }
     std::string line = "backup: " + card_backup;
-    if (fs_exists(p.key_path.c_str())) {
-        std::string key_backup = p.index_dir + p.stem + ".KE~";
-        if (!check_copy_file(p.key_path, key_backup)) {
+    if (has_keys) {
+        std::string key_backup = p.index_dir + p.stem + ".KE" + backup_suffix(n);
+        if (!copy_durably(p.key_path, key_backup)) {
             check->report.stopped = "the backup " + key_backup + " cannot be written: nothing was changed";
             return false;
         }
         line += " and " + key_backup;
     }
+    if (!earlier.empty()) line += " (the pair before this repair); kept from earlier repairs: " + earlier;
     check_change(&check->report, "%s", line.c_str());
     return true;
 }

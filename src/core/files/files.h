@@ -1,6 +1,8 @@
-// Data files and configuration: the file picker and file search, the
-// configuration file, opening, creating and closing the data file pair, the
-// index rebuild, and saving and deleting cards.
+// Data files and configuration: finding files, the configuration file,
+// opening, creating and closing the data file pair, the index rebuild, filing,
+// saving and deleting cards, and the command-line options every program
+// answers. Nothing here draws: what the user is told or asked goes to the
+// asker (platform/asker.h).
 #pragma once
 
 #include <cstddef>
@@ -215,5 +217,29 @@ int file_enlarge_open();
 // enlarges it on Yes. True when the file is now 1.2. The enlargement hook of
 // the cards layer.
 bool file_enlarge_offer();
+
+// ---------------------------------------------------------------------------
+// command_line.cpp: --help, --version and unknown options, for every program.
+
+constexpr int VERSION_MAJOR = 1; // the version of the programs
+constexpr int VERSION_MINOR = 7;
+
+enum CommandLineOption {
+    OPTION_NONE,    // no option: an ordinary argument, or none at all
+    OPTION_HELP,    // --help, -h
+    OPTION_VERSION, // --version, -V
+    OPTION_UNKNOWN  // any other argument that begins with "-" (a lone "-" is none)
+};
+
+// What the argument (nullptr = none) asks for.
+CommandLineOption command_line_option(const char* arg);
+
+// "<program> 1.07 (family file version 1.1)" and a line end.
+std::string version_line(const char* program);
+
+// Answers the option in arg: the usage text or the version line on standard
+// output (result 0), or for an unknown option one line on standard error
+// (result 2, the exit code for a usage error). -1 when arg is no option.
+int answer_command_line_option(const char* program, const char* arg, const char* usage);
 
 } // namespace kinfolio

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cards/cards.h"
-#include "form/form.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 
@@ -139,6 +139,44 @@ GedcomDate gedcom_date_read(const std::string& text);
 std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid);
 
 // ---------------------------------------------------------------------------
+// gedcom_comments.cpp: the kept lines of a card's comments.
+//
+// What a card has no field for is kept as a comment line "HEAD: VALUE" with
+// optional parts "; KEY TEXT" (KEY: author, published, page, text, note,
+// quality, phrase, type, date, place, where, with, title, form). Heads:
+//   Name as given / Title / Id / Event / Source / Media
+//   Source (EVENT)          a citation of an event of the card
+//   Relation to NAME        a parent relation as the file gave it
+//   EVENT date as given / EVENT place as given / EVENT coordinates
+// A line wider than the editor goes on in lines beginning with two blanks.
+
+struct KeptLine {
+    std::string head;                                        // "Source (Birth)", "Id" ...
+    std::string value;                                       // the text after ": " up to the first part
+    std::vector<std::pair<std::string, std::string>> parts; // key, text, in order
+};
+
+// One line of the comments as the export reads it.
+struct CommentItem {
+    bool kept;          // a kept line (else free text)
+    KeptLine line;      // the kept line read
+    std::string text;   // the card's lines as they stand (continuations included)
+    std::string joined; // the logical line, continuations joined
+};
+
+// True when `head` is one of the kept lines' heads.
+bool kept_head_known(const std::string& head);
+// The text of a part ("" when the line has none) and a part added (not when empty).
+std::string kept_part(const KeptLine& line, const char* key);
+void kept_add(KeptLine* line, const char* key, const std::string& text);
+// A kept line as comment text, wrapped to the editor's width (no line end at the end).
+std::string kept_line_text(const KeptLine& line);
+// The lines of a card's comments ("\n" between lines), each kept line read.
+void comment_items(const std::string& comments, std::vector<CommentItem>* items);
+// The name kept lines give a person by, from the card's stored name: "First Middle Surname".
+std::string kept_person_name(const std::string& stored);
+
+// ---------------------------------------------------------------------------
 // gedcom_plan.cpp: the records as cards to be written.
 //
 // A CardPlan holds everything one card will hold, as the program stores it;
@@ -196,6 +234,13 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
 // of the pair to be made, and counts the records the cards will need.
 void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const std::vector<int>& chosen,
                        ImportPlan* plan, GedcomReport* report);
+// The stored form of a NAME value (cp437, cut to the card's 30 characters,
+// *cut set then); oddities go into the report when it is not nullptr.
+std::string gedcom_stored_name(const std::string& value, GedcomReport* report, int line, bool* cut);
+// The word a kept "Event" line gives a GEDCOM event tag ("RESI": "Residence"),
+// nullptr for none; and the tag of a word (letter case ignored).
+const char* gedcom_event_word(const std::string& tag);
+const char* gedcom_event_tag(const std::string& word);
 // The bytes of a card's variable area the plan fills (names, event block,
 // links, comments), and the records that take: 1 + expansion records.
 int plan_area_bytes(const CardPlan* card);
@@ -204,16 +249,25 @@ int plan_record_count(const CardPlan* card);
 // ---------------------------------------------------------------------------
 // gedcom_around.cpp: the persons nearest to one, for a file too large.
 
+struct AroundTree {
+    int start;    // the person index the tree was taken from
+    int persons;  // persons taken from it
+    int distance; // the distance of the last of them from the start
+};
+
 struct AroundResult {
-    std::vector<int> chosen; // person indexes, nearest first (ties in file order)
-    int left_out;            // persons of the file not chosen
-    int distance;            // family distance of the last person chosen
-    bool found;              // the start person exists
+    std::vector<int> chosen;       // person indexes, nearest first (ties in file order)
+    int left_out;                  // persons of the file not chosen
+    int distance;                  // family distance of the last person chosen
+    bool found;                    // the start person exists
+    std::vector<AroundTree> trees; // the trees taken, the start person's first
+    bool whole_last;               // the last tree was taken whole
 };
 
 // Breadth-first from person `start` (an xref) over parents, children and
-// spouses, until `max_persons` are chosen (0 = no limit) or the cards would
-// need more than `max_records` records. `everyone` is the plan of every person
+// spouses, then from the next person in file order not yet taken whenever a
+// tree runs out, until `max_persons` are chosen (0 = no limit) or the cards
+// would need more than `max_records` records. `everyone` is the plan of every person
 // of the file (plan index = person index): its links are the family steps, and
 // each card is counted with its links to the persons chosen before it.
 AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
@@ -280,19 +334,22 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
 
 // The GEDCOM text of cards read from the open pair (the heart of the export,
 // for tests): every main card and its links.
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings);
+// With `unreadable` given, a card that could not be read or was read damaged
+// is left out and the first one's number goes into *unreadable (0 = none);
+// without it only a card that could not be read is left out.
+std::string gedcom_export_text(int version, const char* date_text, std::string* warnings,
+                               int* unreadable = nullptr);
 
 // ---------------------------------------------------------------------------
-// gedcom_machine.cpp: the program's machinery for a program without a screen.
+// gedcom_session.cpp: a run on the core alone.
+//
+// The tool installs the asker the core reports to (platform/asker.h): a
+// BatchAsker, whose questions end the run after gedcom_abandon.
 
-// Opens the virtual console and sets up the screen, the desk and the built-in
-// event table, with a hook that ends the run with exit code 2 (after
-// `cleanup`) should the program's code ask for a key no one will press.
-// 1, or 0 with *message.
-int gedcom_machine_open(std::string* message);
-// Called when the program's code waited for a key: set by the tool; it must
-// not return (gedcom_abandon first).
-extern void (*gedcom_on_question)(const char* screen);
+// Sets up what a run needs of the core: the built-in settings (the current
+// folder for the card and key files), the desk's tables and the built-in
+// event table. 1, or 0 with *message.
+int gedcom_start(std::string* message);
 // The temporary pair of an import being written ("" = none): gedcom_import
 // sets it while it writes.
 extern std::string gedcom_temp_stem;

@@ -1,7 +1,9 @@
 // The persons nearest to one person, for a file larger than a card file: a
 // parent, a child or a spouse is one step away; the persons at one distance
 // are taken in file order before those one step further, until the limit on
-// persons or on card records is reached.
+// persons or on card records is reached. When the start person's tree runs
+// out first, the tree of the next person in file order not yet taken follows,
+// and so on.
 #include "gedcom/gedcom.h"
 
 #include <algorithm>
@@ -37,7 +39,7 @@ static void steps_of(const CardPlan* card, std::vector<int>* out, std::vector<in
 
 AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
                            int max_persons, int max_records) {
-    AroundResult result = {{}, 0, 0, false};
+    AroundResult result = {{}, 0, 0, false, {}, false};
     int n = int(everyone->cards.size());
     int first = -1;
     for (int i = 0; i < n; i++)
@@ -48,11 +50,21 @@ AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone,
     std::vector<bool> seen(size_t(n), false);
     std::vector<int> level = {first};
     seen[size_t(first)] = true;
+    result.trees.push_back({first, 0, 0});
+    int next_start = 0; // the file order cursor for the next tree
     int records = 0;
     int distance = 0;
     std::vector<int> steps, sizes;
     bool full = false;
-    while (!level.empty() && !full) {
+    while (!full) {
+        if (level.empty()) { // the tree ran out: the next person not yet taken starts another
+            while (next_start < n && seen[size_t(next_start)]) next_start++;
+            if (next_start >= n) break;
+            level = {next_start};
+            seen[size_t(next_start)] = true;
+            distance = 0;
+            result.trees.push_back({next_start, 0, 0});
+        }
         std::sort(level.begin(), level.end()); // ties in file order
         for (int p : level) {
             if (max_persons > 0 && int(result.chosen.size()) >= max_persons) {
@@ -83,6 +95,8 @@ AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone,
             bytes[size_t(p)] = own_now;
             result.chosen.push_back(p);
             result.distance = distance;
+            result.trees.back().persons++;
+            result.trees.back().distance = distance;
         }
         std::vector<int> next;
         for (int p : level) {
@@ -93,8 +107,14 @@ AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone,
                 next.push_back(q);
             }
         }
+        if (full) break;
         level.swap(next);
         distance++;
+    }
+    result.whole_last = !full;
+    if (result.trees.size() > 1 && result.trees.back().persons == 0) { // a tree begun but no one taken
+        result.trees.pop_back();
+        result.whole_last = true;
     }
     result.left_out = n - int(result.chosen.size());
     return result;

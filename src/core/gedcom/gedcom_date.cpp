@@ -164,6 +164,9 @@ GedcomDate gedcom_date_read(const std::string& text) {
         return from_point(point, DATE_EXACT, false, "an interpreted date");
     }
     if (end < n) return from_point(read_point(words, 0, end), DATE_EXACT, false, "a date with a phrase");
+    // A calculated or an estimated date is held as Approx, with its word kept beside it.
+    if (first == "CAL") return from_point(read_point(words, 1, n), DATE_APPROX, false, "a calculated date");
+    if (first == "EST") return from_point(read_point(words, 1, n), DATE_APPROX, false, "an estimated date");
     for (const QualifierWord& q : QUALIFIER_WORDS)
         if (first == q.word) return from_point(read_point(words, 1, n), q.qualifier, true, "");
     if (first == "BET") {

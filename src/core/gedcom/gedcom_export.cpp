@@ -13,11 +13,12 @@
 #include "cards/cards.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
 
+constexpr size_t PLACE_WIDTH = 25;      // a place's field on the card, its zero included
+constexpr size_t OCCUPATION_WIDTH = 21; // the occupation's field
 constexpr size_t LINE_TEXT_LIMIT = 240; // characters of a value on one line (5.5.1 lines stay under 255)
 // Where the 7.0 header documents the extension tag for the county.
 constexpr const char* COUNTY_TAG_URI = "https://kinfolio.example/gedcom/county";
@@ -54,6 +55,8 @@ struct ExportCard {
     std::vector<SpouseLink> spouses;
     std::vector<KinLink> parents, children;
     std::string comments;
+    std::vector<CommentItem> items;        // the comments' lines, kept lines read
+    std::vector<bool> used;                // items written as GEDCOM structures
     std::vector<int> fams;                 // families as a partner
     std::vector<std::pair<int, int>> famc; // families as a child, relation
 };
@@ -68,6 +71,9 @@ struct Writer {
     int version; // 5 or 7
     std::string out;
     std::string* warnings;
+    std::map<std::string, int> sources;          // title, author, publication -> record number
+    std::vector<const KeptLine*> source_records; // by record number - 1
+    std::vector<const KeptLine*> media;          // by record number - 1
 };
 
 } // namespace
@@ -180,6 +186,189 @@ static void read_card(const DeskEntry* entry, ExportCard* out) {
     out->comments = comments != nullptr ? comments : "";
     for (char& c : out->comments)
         if (uint8_t(c) == 138) c = '\n'; // the end of a wrapped comment line
+    comment_items(cp437_to_utf8(out->comments), &out->items);
+    out->used.assign(out->items.size(), false);
+}
+
+// ---------------------------------------------------------------------------
+// The kept lines of the comments back into GEDCOM.
+
+// The first kept line not yet written whose head is `head` and that `fits`
+// (nullptr = any); it is marked written. -1 when none.
+template <typename Fits>
+static int take_kept(ExportCard* card, const std::string& head, Fits fits, size_t from = 0) {
+    for (size_t i = from; i < card->items.size(); i++) {
+        if (card->used[i] || !card->items[i].kept || card->items[i].line.head != head) continue;
+        if (!fits(card->items[i].line)) continue;
+        card->used[i] = true;
+        return int(i);
+    }
+    return -1;
+}
+static bool any_line(const KeptLine&) {
+    return true;
+}
+
+// The number of the source record of a citation: one record per title,
+// author and publication, numbered as they first come.
+static int source_record(Writer* w, const KeptLine& line) {
+    std::string key = line.value + "\x1f" + kept_part(line, "author") + "\x1f" + kept_part(line, "published");
+    auto found = w->sources.find(key);
+    if (found != w->sources.end()) return found->second;
+    w->source_records.push_back(&line);
+    w->sources[key] = int(w->source_records.size());
+    return int(w->source_records.size());
+}
+
+// A citation under the line of `level`: the source record (one per title,
+// author and publication) and the citation's own parts.
+static void put_citation(Writer* w, int level, const KeptLine& line) {
+    int id = source_record(w, line);
+    put_line(w, level, "SOUR", "@S" + std::to_string(id) + "@", false);
+    std::string page = kept_part(line, "page"), date = kept_part(line, "date"), text = kept_part(line, "text");
+    if (!page.empty()) put_line(w, level + 1, "PAGE", page);
+    if (!date.empty() || !text.empty()) {
+        put_line(w, level + 1, "DATA", "", false);
+        if (!date.empty()) put_line(w, level + 2, "DATE", date, false);
+        if (!text.empty()) put_line(w, level + 2, "TEXT", text);
+    }
+    std::string quality = kept_part(line, "quality"), note = kept_part(line, "note");
+    if (!quality.empty()) put_line(w, level + 1, "QUAY", quality, false);
+    if (!note.empty()) put_line(w, level + 1, "NOTE", note);
+}
+
+// Every unwritten "Source (OF)" line of the card, under the line of `level`.
+static void put_citations_of(Writer* w, ExportCard* card, int level, const std::string& of, size_t from = 0,
+                             size_t to = size_t(-1)) {
+    std::string head = of.empty() ? "Source" : "Source (" + of + ")";
+    for (size_t i = from; i < card->items.size() && i < to; i++) {
+        if (card->used[i] || !card->items[i].kept || card->items[i].line.head != head) continue;
+        card->used[i] = true;
+        put_citation(w, level, card->items[i].line);
+    }
+}
+
+// A date: the text as given when a kept line holds one the card's date still
+// matches, else the card's date.
+static void put_kept_date(Writer* w, ExportCard* card, int level, PackedDate date, const std::string& what,
+                          const std::string& whose) {
+    int i = take_kept(card, what + " date as given", [&](const KeptLine& l) {
+        return (gedcom_date_read(l.value).date & DATE_PART_MASK) == (date & DATE_PART_MASK);
+    });
+    if (i < 0) {
+        put_date(w, level, date, whose);
+        return;
+    }
+    const KeptLine& line = card->items[size_t(i)].line;
+    put_line(w, level, "DATE", line.value, false);
+    std::string phrase = kept_part(line, "phrase");
+    if (!phrase.empty() && w->version >= 7) put_line(w, level + 1, "PHRASE", phrase);
+    if (!phrase.empty() && w->version < 7)
+        *w->warnings += whose + ": the phrase \"" + phrase + "\" of a date has no place in GEDCOM 5.5.1 (left out)\n";
+}
+
+// The cut text of a place as the card holds it.
+static std::string place_cut(const std::string& whole, size_t width) {
+    int replaced = 0;
+    std::string text = utf8_to_cp437(whole, &replaced);
+    if (text.size() >= width) text.resize(width - 1);
+    return text;
+}
+
+// A place: the whole text a kept line holds when the card's text is its cut,
+// and the coordinates.
+static void put_kept_place(Writer* w, ExportCard* card, int level, const std::string& place, const std::string& what) {
+    int i = take_kept(card, what + " place as given", [&](const KeptLine& l) { return place_cut(l.value, PLACE_WIDTH) == place; });
+    std::string text = i >= 0 ? card->items[size_t(i)].line.value : cp437_to_utf8(place);
+    put_line(w, level, "PLAC", text);
+    int c = take_kept(card, what + " coordinates", any_line);
+    if (c < 0) return;
+    std::string value = card->items[size_t(c)].line.value;
+    size_t blank = value.find(' ');
+    put_line(w, level + 1, "MAP", "", false);
+    put_line(w, level + 2, "LATI", value.substr(0, blank), false);
+    if (blank != std::string::npos) put_line(w, level + 2, "LONG", value.substr(blank + 1), false);
+}
+
+// True when an event of the card has something kept beside it.
+static bool has_kept(const ExportCard* card, const std::string& what) {
+    for (size_t i = 0; i < card->items.size(); i++) {
+        if (card->used[i] || !card->items[i].kept) continue;
+        const std::string& head = card->items[i].line.head;
+        if (head == what + " date as given" || head == what + " place as given" || head == "Source (" + what + ")")
+            return true;
+    }
+    return false;
+}
+
+// A kept "Event" line as its GEDCOM event, followed by the citations that
+// come after it up to the next event of that name.
+static void put_event_line(Writer* w, ExportCard* card, size_t i, int level) {
+    card->used[i] = true;
+    const KeptLine& line = card->items[i].line;
+    const char* known = gedcom_event_tag(line.value);
+    std::string text = kept_part(line, "text");
+    std::string tag = known != nullptr ? known : (w->version >= 7 && !text.empty()) ? "FACT" : "EVEN";
+    bool bare = text.empty() && kept_part(line, "date").empty() && kept_part(line, "place").empty();
+    put_line(w, level, tag.c_str(), bare && known != nullptr ? "Y" : text, !text.empty());
+    if (known == nullptr) put_line(w, level + 1, "TYPE", line.value);
+    std::string type = kept_part(line, "type");
+    if (!type.empty() && known != nullptr) put_line(w, level + 1, "TYPE", type);
+    std::string date = kept_part(line, "date"), phrase = kept_part(line, "phrase");
+    if (!date.empty()) put_line(w, level + 1, "DATE", date, false);
+    if (!phrase.empty() && w->version >= 7) put_line(w, level + 2, "PHRASE", phrase);
+    std::string place = kept_part(line, "place"), where = kept_part(line, "where");
+    if (!place.empty()) put_line(w, level + 1, "PLAC", place);
+    if (!place.empty() && !where.empty()) {
+        size_t blank = where.find(' ');
+        put_line(w, level + 2, "MAP", "", false);
+        put_line(w, level + 3, "LATI", where.substr(0, blank), false);
+        if (blank != std::string::npos) put_line(w, level + 3, "LONG", where.substr(blank + 1), false);
+    }
+    std::string note = kept_part(line, "note");
+    if (!note.empty()) put_line(w, level + 1, "NOTE", note);
+    std::string with = kept_part(line, "with");
+    std::string of = with.empty() ? line.value : line.value + " with " + with;
+    size_t to = i + 1;
+    while (to < card->items.size() &&
+           !(card->items[to].kept && card->items[to].line.head == "Event" && card->items[to].line.value == line.value &&
+             kept_part(card->items[to].line, "with") == with))
+        to++;
+    put_citations_of(w, card, level + 1, of, i + 1, to);
+}
+
+// An id line as its GEDCOM line.
+static void put_id_line(Writer* w, ExportCard* card, size_t i, int level) {
+    card->used[i] = true;
+    const KeptLine& line = card->items[i].line;
+    size_t blank = line.value.find(' ');
+    std::string tag = line.value.substr(0, blank);
+    put_line(w, level, tag.c_str(), blank == std::string::npos ? "" : line.value.substr(blank + 1));
+    std::string type = kept_part(line, "type");
+    if (!type.empty()) put_line(w, level + 1, "TYPE", type);
+}
+
+// True when a kept line's head is a GEDCOM tag word ("REFN").
+static bool is_tag_word(const std::string& word) {
+    if (word.empty()) return false;
+    for (char c : word)
+        if (!(isupper(uint8_t(c)) || isdigit(uint8_t(c)) || c == '_')) return false;
+    return true;
+}
+
+// The NOTE of a card: its free lines and the kept lines nothing took, which
+// are named on standard error.
+static void put_rest(Writer* w, ExportCard* card, const std::string& whose) {
+    std::string note;
+    for (size_t i = 0; i < card->items.size(); i++) {
+        if (card->used[i]) continue;
+        if (card->items[i].kept)
+            *w->warnings += whose + ": a comment line that no longer says what it kept (written as a NOTE): " +
+                            card->items[i].joined + "\n";
+        if (!note.empty()) note += "\n";
+        note += card->items[i].text;
+    }
+    if (!note.empty()) put_line(w, 1, "NOTE", note);
 }
 
 // The families of the cards: marriages first (in card order, each when its
@@ -282,20 +471,73 @@ static std::vector<Family> families_of(std::vector<ExportCard>& cards, const std
     return families;
 }
 
-static void put_pedi(Writer* w, int relation) {
+// The relation to a parent as the file gave it ("Foster"), from the child's
+// kept "Relation to NAME" line ("" = none); the line is marked written.
+static std::string relation_given(ExportCard* child, const ExportCard& parent) {
+    if (parent.names.empty()) return "";
+    std::string head = "Relation to " + kept_person_name(cp437_to_utf8(parent.names[0]));
+    std::string given;
+    for (size_t i = 0; i < child->items.size(); i++) {
+        if (!child->items[i].kept || child->items[i].line.head != head) continue;
+        child->used[i] = true;
+        if (given.empty()) given = child->items[i].line.value;
+    }
+    return given;
+}
+
+// True when a word is one of the 5.5.1 PEDI words the card keeps as Other.
+static bool is_pedi5_other(const std::string& given) {
+    return strcasecmp(given.c_str(), "foster") == 0 || strcasecmp(given.c_str(), "sealing") == 0;
+}
+
+// The PEDI of a FAMC: the card's relation, and for Other the word the file gave.
+static void put_pedi(Writer* w, int relation, const std::string& given) {
     static const char* const V5[4] = {"birth", "adopted", "foster", "foster"};
     static const char* const V7[4] = {"BIRTH", "ADOPTED", "OTHER", "OTHER"};
+    if (relation == 3 && !given.empty()) {
+        std::string upper = given;
+        for (char& c : upper) c = char(toupper(uint8_t(c)));
+        if (w->version >= 7) {
+            bool word = upper == "FOSTER" || upper == "SEALING" || upper == "OTHER";
+            put_line(w, 2, "PEDI", word ? upper : "OTHER", false);
+            if (!word) put_line(w, 3, "PHRASE", given);
+        } else {
+            // A word 5.5.1 lacks goes on the family's CHIL line (_FREL / _MREL).
+            std::string lower = given;
+            for (char& c : lower) c = char(tolower(uint8_t(c)));
+            put_line(w, 2, "PEDI", is_pedi5_other(given) ? lower : "foster", false);
+        }
+        return;
+    }
     put_line(w, 2, "PEDI", w->version >= 7 ? V7[relation & 3] : V5[relation & 3], false);
     if (relation == 2 && w->version >= 7) put_line(w, 3, "PHRASE", "Step");
     if (relation == 2 && w->version < 7) put_line(w, 2, "_PEDI", "step", false);
 }
 
-static void put_person(Writer* w, const ExportCard& card, int id) {
+static void put_person(Writer* w, ExportCard& card, int id, const std::vector<ExportCard>& cards,
+                       const std::vector<Family>& families) {
     std::string whose = "card " + std::to_string(card.number);
     w->out += "0 @I" + std::to_string(id) + "@ INDI\n";
-    for (const std::string& name : card.names) put_line(w, 1, "NAME", gedcom_name(name));
+    for (const std::string& name : card.names) {
+        int i = take_kept(&card, "Name as given", [&](const KeptLine& l) {
+            bool cut = false;
+            return gedcom_stored_name(l.value, nullptr, 0, &cut) == name;
+        });
+        put_line(w, 1, "NAME", i >= 0 ? card.items[size_t(i)].line.value : gedcom_name(name));
+    }
+    // Names the card had no room for.
+    for (int i = take_kept(&card, "Name as given", any_line); i >= 0; i = take_kept(&card, "Name as given", any_line))
+        put_line(w, 1, "NAME", card.items[size_t(i)].line.value);
     static const char* const SEX_TEXT[4] = {"", "M", "F", "U"};
     if (card.sex != SEX_NOT_GIVEN) put_line(w, 1, "SEX", SEX_TEXT[card.sex & 3], false);
+    for (int i = take_kept(&card, "Title", any_line); i >= 0; i = take_kept(&card, "Title", any_line))
+        put_line(w, 1, "TITL", card.items[size_t(i)].line.value);
+    for (size_t i = 0; i < card.items.size(); i++) {
+        const CommentItem& item = card.items[i];
+        if (card.used[i] || !item.kept || item.line.head != "Id" || !kept_part(item.line, "with").empty()) continue;
+        if (!is_tag_word(item.line.value.substr(0, item.line.value.find(' ')))) continue;
+        put_id_line(w, &card, i, 1);
+    }
     for (const auto& event : card.events) {
         int i = event.first;
         const uint8_t* data = event.second.data();
@@ -315,23 +557,47 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
         PackedDate date = card_le32(data);
         std::string place(reinterpret_cast<const char*>(data + 4),
                           strnlen(reinterpret_cast<const char*>(data + 4), 24));
-        if ((date & DATE_PART_MASK) == 0 && place.empty()) continue;
+        std::string label = cp437_to_utf8(event_label_upper(i));
+        if ((date & DATE_PART_MASK) == 0 && place.empty() && !has_kept(&card, label)) continue;
         if (tag.empty() || is_text_tag(tag)) { // a date event of the file's own
             put_line(w, 1, "EVEN", "", false);
-            put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(i)));
+            put_line(w, 2, "TYPE", label);
         } else {
             put_line(w, 1, tag.c_str(), "", false);
         }
-        put_date(w, 2, date, whose);
-        if (!place.empty()) put_line(w, 2, "PLAC", cp437_to_utf8(place));
+        put_kept_date(w, &card, 2, date, label, whose);
+        if (!place.empty()) put_kept_place(w, &card, 2, place, label);
+        put_citations_of(w, &card, 2, label);
     }
-    if (!card.texts[CARD_OCCUPATION].empty())
-        put_line(w, 1, "OCCU", cp437_to_utf8(card.texts[CARD_OCCUPATION]));
+    // The occupation field, unless a kept occupation event says it whole; the
+    // address and phone under the first kept residence, else a RESI of their own.
+    std::string occupation = cp437_to_utf8(card.texts[CARD_OCCUPATION]);
+    for (const CommentItem& item : card.items)
+        if (item.kept && item.line.head == "Event" && item.line.value == "Occupation" &&
+            kept_part(item.line, "with").empty() &&
+            place_cut(kept_part(item.line, "text"), OCCUPATION_WIDTH) == card.texts[CARD_OCCUPATION])
+            occupation.clear();
+    if (!occupation.empty()) put_line(w, 1, "OCCU", occupation);
+    size_t residence = card.items.size();
+    for (size_t i = 0; i < card.items.size() && residence == card.items.size(); i++)
+        if (card.items[i].kept && card.items[i].line.head == "Event" && card.items[i].line.value == "Residence" &&
+            kept_part(card.items[i].line, "with").empty())
+            residence = i;
     bool address = false;
     for (CardText f : {CARD_STREET, CARD_CITY, CARD_STATE, CARD_ZIP, CARD_COUNTY})
         address = address || !card.texts[f].empty();
+    for (size_t i = 0; i < card.items.size(); i++) {
+        const CommentItem& item = card.items[i];
+        if (card.used[i] || !item.kept || item.line.head != "Event" || !kept_part(item.line, "with").empty())
+            continue;
+        if (i == residence && (address || !card.texts[CARD_PHONE].empty())) continue;
+        put_event_line(w, &card, i, 1);
+    }
     if (address || !card.texts[CARD_PHONE].empty()) {
-        put_line(w, 1, "RESI", "", false);
+        if (residence < card.items.size())
+            put_event_line(w, &card, residence, 1);
+        else
+            put_line(w, 1, "RESI", "", false);
         if (address) {
             put_line(w, 2, "ADDR", cp437_to_utf8(card.texts[CARD_STREET]));
             static const std::pair<CardText, const char*> PARTS[] = {
@@ -342,30 +608,115 @@ static void put_person(Writer* w, const ExportCard& card, int id) {
         }
         if (!card.texts[CARD_PHONE].empty()) put_line(w, 2, "PHON", cp437_to_utf8(card.texts[CARD_PHONE]));
     }
-    if (!card.comments.empty()) put_line(w, 1, "NOTE", cp437_to_utf8(card.comments));
+    for (int i = take_kept(&card, "Media", any_line); i >= 0; i = take_kept(&card, "Media", any_line)) {
+        w->media.push_back(&card.items[size_t(i)].line);
+        put_line(w, 1, "OBJE", "@M" + std::to_string(w->media.size()) + "@", false);
+    }
+    put_citations_of(w, &card, 1, "");
     for (int f : card.fams) put_line(w, 1, "FAMS", "@F" + std::to_string(f + 1) + "@", false);
     for (const auto& f : card.famc) {
         put_line(w, 1, "FAMC", "@F" + std::to_string(f.first + 1) + "@", false);
-        put_pedi(w, f.second);
+        std::string given;
+        for (int p : families[size_t(f.first)].partners) {
+            std::string word = p >= 0 ? relation_given(&card, cards[size_t(p)]) : "";
+            if (given.empty()) given = word;
+        }
+        put_pedi(w, f.second, given);
     }
+    put_rest(w, &card, whose);
 }
 
-static void put_family(Writer* w, const Family& f, int id, const std::vector<ExportCard>& cards) {
+// The kept lines of a couple, from either partner's card: each card names
+// the other partner ("Source (Marriage with Ann Bell)").
+struct Couple {
+    ExportCard* card[2];   // the partners' cards
+    std::string with[2];   // the name each card gives the other partner
+};
+
+// Every unwritten line of either partner's card about the couple for which
+// `take` returns true, in card order.
+template <typename Take>
+static void couple_lines(Couple* c, Take take) {
+    for (int side = 0; side < 2; side++)
+        for (size_t i = 0; i < c->card[side]->items.size(); i++)
+            if (!c->card[side]->used[i] && c->card[side]->items[i].kept) take(c->card[side], i, c->with[side]);
+}
+
+static void put_family(Writer* w, const Family& f, int id, std::vector<ExportCard>& cards) {
     w->out += "0 @F" + std::to_string(id) + "@ FAM\n";
     if (f.partners[0] >= 0) put_line(w, 1, "HUSB", "@I" + std::to_string(f.partners[0] + 1) + "@", false);
     if (f.partners[1] >= 0) put_line(w, 1, "WIFE", "@I" + std::to_string(f.partners[1] + 1) + "@", false);
-    for (const auto& child : f.children)
+    for (const auto& child : f.children) {
         put_line(w, 1, "CHIL", "@I" + std::to_string(child.first + 1) + "@", false);
+        // A relation word 5.5.1 has no PEDI for goes with each parent.
+        if (w->version >= 7 || child.second != 3) continue;
+        for (int side = 0; side < 2; side++) {
+            if (f.partners[side] < 0) continue;
+            std::string given = relation_given(&cards[size_t(child.first)], cards[size_t(f.partners[side])]);
+            if (!given.empty() && !is_pedi5_other(given)) put_line(w, 2, side == 0 ? "_FREL" : "_MREL", given);
+        }
+    }
     const SpouseLink* link = f.link[0] != nullptr ? f.link[0] : f.link[1];
     if (link == nullptr) return;
-    std::string whose = "card " + std::to_string(cards[size_t(f.partners[0])].number);
+    Couple c;
+    for (int side = 0; side < 2; side++) {
+        c.card[side] = &cards[size_t(f.partners[side])];
+        c.with[side] = kept_person_name(cp437_to_utf8(cards[size_t(f.partners[1 - side])].names[0]));
+    }
+    std::string whose = "card " + std::to_string(c.card[0]->number);
     std::string place(link->marriage_place, strnlen(link->marriage_place, sizeof link->marriage_place));
-    if ((link->marriage_date & DATE_PART_MASK) != 0 || !place.empty()) {
-        put_line(w, 1, "MARR", "", false);
-        put_date(w, 2, link->marriage_date, whose);
-        if (!place.empty()) put_line(w, 2, "PLAC", cp437_to_utf8(place));
-    } else {
-        put_line(w, 1, "MARR", "Y", false);
+    bool marriage_kept = false; // a marriage without date or place the file said
+    couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+        const KeptLine& l = card->items[i].line;
+        if (l.head == "Event" && l.value == "Marriage" && kept_part(l, "with") == with && l.parts.size() == 1) {
+            card->used[i] = true;
+            marriage_kept = true;
+        }
+    });
+    auto sources = [&](const std::string& what) {
+        couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+            const KeptLine& l = card->items[i].line;
+            if (l.head != "Source (" + what + " with " + with + ")") return;
+            card->used[i] = true;
+            put_citation(w, 2, l);
+        });
+    };
+    auto kept_date = [&](PackedDate date, const std::string& what) {
+        // The text as given from the first card that has it; the other card's copy goes with it.
+        bool said = false;
+        for (int side = 0; side < 2; side++) {
+            ExportCard* card = c.card[side];
+            int i = take_kept(card, what + " date as given", [&](const KeptLine& l) {
+                return (gedcom_date_read(l.value).date & DATE_PART_MASK) == (date & DATE_PART_MASK);
+            });
+            if (i < 0 || said) continue;
+            said = true;
+            card->used[size_t(i)] = false;
+            put_kept_date(w, card, 2, date, what, whose);
+        }
+        if (!said) put_date(w, 2, date, whose);
+    };
+    if ((link->marriage_date & DATE_PART_MASK) != 0 || !place.empty() || marriage_kept) {
+        bool bare = (link->marriage_date & DATE_PART_MASK) == 0 && place.empty();
+        put_line(w, 1, "MARR", bare ? "Y" : "", false);
+        kept_date(link->marriage_date, "Marriage");
+        if (!place.empty()) {
+            ExportCard* card = c.card[0];
+            for (int side = 0; side < 2; side++)
+                if (take_kept(c.card[side], "Marriage place as given", [&](const KeptLine& l) {
+                        return place_cut(l.value, PLACE_WIDTH) == place;
+                    }) >= 0) {
+                    card = c.card[side];
+                    for (size_t i = 0; i < card->items.size(); i++)
+                        if (card->items[i].line.head == "Marriage place as given" && card->used[i]) {
+                            card->used[i] = false;
+                            break;
+                        }
+                    break;
+                }
+            put_kept_place(w, card, 2, place, "Marriage");
+        }
+        sources("Marriage");
     }
     for (int side = 0; side < 2; side++) {
         const SpouseLink* l = f.link[side];
@@ -384,17 +735,57 @@ static void put_family(Writer* w, const Family& f, int id, const std::vector<Exp
         }
         if (reason != 1 && reason != 3 && reason != 4) continue;
         if (side == 1 && f.link[0] != nullptr && spouse_end_reason(f.link[0]) == reason) continue;
+        const char* what = reason == 4 ? "Marriage ended" : reason == 3 ? "Divorce" : "Annulment";
         if (reason == 4) {
             put_line(w, 1, "EVEN", "", false);
             put_line(w, 2, "TYPE", "Marriage ended");
         } else {
             put_line(w, 1, reason == 3 ? "DIV" : "ANUL", end == 0 ? "Y" : "", false);
         }
-        put_date(w, 2, end, whose);
+        kept_date(end, what);
+        sources(what);
+    }
+    // The couple's other events, their sources and ids.
+    couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+        const KeptLine& l = card->items[i].line;
+        if (l.head == "Event" && kept_part(l, "with") == with) put_event_line(w, card, i, 1);
+    });
+    couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+        const KeptLine& l = card->items[i].line;
+        if (l.head == "Source (Family with " + with + ")") {
+            card->used[i] = true;
+            put_citation(w, 1, l);
+        }
+    });
+    couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+        const KeptLine& l = card->items[i].line;
+        if (l.head == "Id" && kept_part(l, "with") == with && is_tag_word(l.value.substr(0, l.value.find(' '))))
+            put_id_line(w, card, i, 1);
+    });
+}
+
+// The source and media records the citations and links named.
+static void put_records(Writer* w) {
+    for (size_t i = 0; i < w->source_records.size(); i++) {
+        const KeptLine& line = *w->source_records[i];
+        w->out += "0 @S" + std::to_string(i + 1) + "@ SOUR\n";
+        if (line.value != "(no title)") put_line(w, 1, "TITL", line.value);
+        std::string author = kept_part(line, "author"), published = kept_part(line, "published");
+        if (!author.empty()) put_line(w, 1, "AUTH", author);
+        if (!published.empty()) put_line(w, 1, "PUBL", published);
+    }
+    for (size_t i = 0; i < w->media.size(); i++) {
+        const KeptLine& line = *w->media[i];
+        w->out += "0 @M" + std::to_string(i + 1) + "@ OBJE\n";
+        put_line(w, 1, "FILE", line.value);
+        std::string form = kept_part(line, "form"), title = kept_part(line, "title");
+        if (!form.empty()) put_line(w, 2, "FORM", form, false);
+        if (!title.empty()) put_line(w, 2, "TITL", title);
     }
 }
 
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings) {
+std::string gedcom_export_text(int version, const char* date_text, std::string* warnings, int* unreadable) {
+    if (unreadable != nullptr) *unreadable = 0;
     Writer w;
     w.version = version;
     w.warnings = warnings;
@@ -404,7 +795,12 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         CardSummary summary;
         if (card_summary(n, &summary) != 1) continue;
         DeskEntry* entry = card_get(n);
-        if (entry == nullptr) continue;
+        char why[200];
+        bool damaged = entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
+        if (entry == nullptr || damaged) {
+            if (unreadable != nullptr && *unreadable == 0) *unreadable = n;
+            continue;
+        }
         ExportCard card;
         read_card(entry, &card);
         index_of[n] = int(cards.size());
@@ -424,8 +820,19 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
         w.out += "1 SUBM @U1@\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
         w.out += "0 @U1@ SUBM\n1 NAME KINFOLIO user\n";
     }
-    for (size_t i = 0; i < cards.size(); i++) put_person(&w, cards[i], int(i) + 1);
+    // Source records numbered in card order, as their citations first come.
+    for (const ExportCard& card : cards)
+        for (const CommentItem& item : card.items)
+            if (item.kept && item.line.head.compare(0, 6, "Source") == 0) source_record(&w, item.line);
+    // The families first, so that the persons' notes leave out what they took.
+    std::string head = w.out;
+    w.out.clear();
     for (size_t i = 0; i < families.size(); i++) put_family(&w, families[i], int(i) + 1, cards);
+    std::string family_text = w.out;
+    w.out = head;
+    for (size_t i = 0; i < cards.size(); i++) put_person(&w, cards[i], int(i) + 1, cards, families);
+    w.out += family_text;
+    put_records(&w);
     w.out += "0 TRLR\n";
     return w.out;
 }
@@ -450,12 +857,18 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char date_text[16];
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
-    std::string out = gedcom_export_text(version, date_text, warnings);
+    int unreadable = 0;
+    std::string out = gedcom_export_text(version, date_text, warnings, &unreadable);
     // The pair is left exactly as it was: nothing on the desk changed.
     db_close(key_index, update_stamp);
     data_file_close();
     desk_clear();
     pair_is_open = false;
+    // A card left out would be a person lost from the export: nothing is written.
+    if (unreadable != 0) {
+        *message = "card " + std::to_string(unreadable) + " could not be read whole; nothing was written";
+        return GEDCOM_ERROR;
+    }
     if (strcmp(path, "-") == 0 && text != nullptr) {
         *text = out;
         return GEDCOM_DONE;

@@ -121,9 +121,23 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
             return GEDCOM_ERROR;
         }
         chosen = around.chosen;
-        report->notes.push_back(std::to_string(around.left_out) +
-                                " persons left out; the import stopped at distance " +
-                                std::to_string(around.distance) + " from " + options->around);
+        if (around.trees.size() == 1) {
+            report->notes.push_back(std::to_string(around.left_out) +
+                                    " persons left out; the import stopped at distance " +
+                                    std::to_string(around.distance) + " from " + options->around);
+        } else {
+            // Every tree taken, by the person it was taken from.
+            std::string trees;
+            for (size_t t = 0; t < around.trees.size(); t++) {
+                const AroundTree& tree = around.trees[t];
+                bool whole = t + 1 < around.trees.size() || around.whole_last;
+                trees += (t == 0 ? "" : ", ") + index.persons[size_t(tree.start)]->xref + " (" +
+                         std::to_string(tree.persons) + " persons" +
+                         (whole ? ", the whole tree" : ", to distance " + std::to_string(tree.distance)) + ")";
+            }
+            report->notes.push_back(std::to_string(around.left_out) + " persons left out; " +
+                                    std::to_string(around.trees.size()) + " trees taken: " + trees);
+        }
     } else if (options->max_persons > 0 && options->max_persons < int(index.persons.size())) {
         for (int i = 0; i < options->max_persons; i++) chosen.push_back(i);
         report->notes.push_back(std::to_string(int(index.persons.size()) - options->max_persons) +

@@ -12,8 +12,6 @@
 #include "cards/cards.h"
 #include "files/files.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
-#include "shell/shell.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -137,13 +135,6 @@ static int fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* a
 }
 
 int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
-    // The keys the program's own code asks for on the way: one for the notice
-    // that the new file is empty, one for each warning that the card file is
-    // nearly full.
-    int warning_from = card_limit_of_version(FILE_VERSION_MAJOR, version_minor) - CARD_WARNING_MARGIN + 1;
-    int warnings = plan->records > warning_from ? plan->records - warning_from : 0;
-    vconsole_clear_keys();
-    vconsole_push_keys(std::vector<int>(size_t(1 + warnings), KEY_ENTER));
     quiet_filing = true;
     snprintf(data_file_name, sizeof data_file_name, "%s", stem); // the key file takes its name
     if (!data_file_create(stem, version_minor)) {
@@ -190,10 +181,6 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std
     if (records != plan->records) {
         *message =
             "the cards took " + std::to_string(records) + " records, not " + std::to_string(plan->records);
-        return 0;
-    }
-    if (vconsole_keys_left() != 0) {
-        *message = "the program did not ask what was expected";
         return 0;
     }
     return 1;

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "cards/cards.h"
-#include "links/links.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 
@@ -89,7 +89,7 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
     std::unordered_map<std::string, int> seen;
     for (const GedcomNode& record : file->records) {
         const std::string& tag = record.tag;
-        if (tag == "HEAD" || tag == "TRLR" || tag == "SUBM" || tag == "SUBN") continue;
+        if (tag == "HEAD" || tag == "TRLR") continue;
         if (!record.xref.empty() && !seen.emplace(record.xref, record.line).second) {
             report_item(report, "a duplicate record id (the later record skipped)", record.line, true);
             continue;
@@ -102,8 +102,8 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
             index->persons.push_back(&record);
         } else if (tag == "FAM") {
             index->families.push_back(&record);
-        } else if (tag != "NOTE" && tag != "SNOTE") {
-            report_item(report, tag + " records", record.line, true);
+        } else if (tag != "NOTE" && tag != "SNOTE" && tag != "SOUR" && tag != "OBJE") {
+            report_item(report, tag + " records", record.line, true); // SUBM, SUBN, REPO ...
         }
     }
 }
@@ -112,6 +112,27 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
 // Building the plans.
 
 namespace {
+
+// The order of a card's kept lines: the order the export writes what they
+// keep, so that an export read back gives the same comments.
+enum KeptCategory {
+    KEPT_NAME,       // sub: the name's place
+    KEPT_TITLE,
+    KEPT_ID,
+    KEPT_EVENT,      // sub: event * 8 + (0 date, 1 place, 2 coordinates, 3 source)
+    KEPT_OTHER,      // events beyond the table, each followed by its sources
+    KEPT_MEDIA,
+    KEPT_SOURCE,     // citations of the person
+    KEPT_RELATION,   // by the parent's place on the card
+    KEPT_FAMILY,     // by the spouse's place on the card, then sub
+};
+
+struct KeptEntry {
+    int category;
+    int sub;
+    int other; // the spouse or parent (plan index) the line is about, -1 = none
+    KeptLine line;
+};
 
 // What the builder shares while it works.
 struct Builder {
@@ -122,7 +143,13 @@ struct Builder {
     std::unordered_map<std::string, int> person_of;           // INDI xref -> plan index
     std::unordered_map<std::string, int> in_file;             // INDI xref -> person index
     std::unordered_map<std::string, const GedcomNode*> notes; // NOTE xref -> record
-    std::vector<std::vector<std::string>> paragraphs;         // comments of each plan
+    std::vector<std::vector<std::string>> paragraphs;         // free comments of each plan
+    std::unordered_map<std::string, const GedcomNode*> sources; // SOUR xref -> record
+    std::unordered_map<std::string, const GedcomNode*> objects; // OBJE xref -> record
+    std::unordered_map<std::string, bool> cited;                // SOUR / OBJE records used
+    std::vector<std::vector<KeptEntry>> kept;                   // kept lines of each plan
+    std::vector<int> seen;                                      // ancestor walk: plan -> walk number
+    int walk = 0;
 };
 
 } // namespace
@@ -158,15 +185,10 @@ static std::string collapse_blanks(const std::string& text) {
 
 // The stored form of a GEDCOM name: «Surname,First Middle», with the first
 // name followed by one blank as the card form writes it, cut to 30
-// characters. A name with more than two slashes takes the text between the
-// last two as the surname.
-static std::string stored_name(Builder* b, const GedcomNode* name) {
-    std::string text = name->value;
-    if (collapse_blanks(text).empty()) {
-        const GedcomNode* givn = gedcom_child(name, "GIVN");
-        const GedcomNode* surn = gedcom_child(name, "SURN");
-        text = (givn ? givn->value : "") + " /" + (surn ? surn->value : "") + "/";
-    }
+// characters (*cut set). A name with more than two slashes takes the text
+// between the last two as the surname.
+std::string gedcom_stored_name(const std::string& value, GedcomReport* report, int line, bool* cut) {
+    std::string text = value;
     std::vector<size_t> slashes;
     for (size_t i = 0; i < text.size(); i++)
         if (text[i] == '/') slashes.push_back(i);
@@ -178,8 +200,8 @@ static std::string stored_name(Builder* b, const GedcomNode* name) {
         given = text.substr(0, slashes[0]);
         surname = text.substr(slashes[0] + 1);
     } else {
-        if (slashes.size() > 2)
-            report_item(b->report, "a NAME with more than two slashes", name->line, false);
+        if (slashes.size() > 2 && report != nullptr)
+            report_item(report, "a NAME with more than two slashes", line, false);
         size_t open = slashes[slashes.size() - 2];
         size_t close = slashes.back();
         surname = text.substr(open + 1, close - open - 1);
@@ -187,12 +209,16 @@ static std::string stored_name(Builder* b, const GedcomNode* name) {
         for (char& c : given)
             if (c == '/') c = ' ';
     }
-    surname = collapse_blanks(card_text_of(b, surname, name->line));
-    given = collapse_blanks(card_text_of(b, given, name->line));
+    int replaced = 0;
+    surname = collapse_blanks(utf8_to_cp437(surname, &replaced));
+    given = collapse_blanks(utf8_to_cp437(given, &replaced));
+    if (replaced > 0 && report != nullptr)
+        report_item(report, "letters code page 437 lacks (written as their base letter)", line, false);
     for (char& c : surname)
         if (c == ',') c = ' ';
     if (surname.empty()) {
-        report_item(b->report, "a NAME without a surname (surname \"?\")", name->line, false);
+        if (report != nullptr)
+            report_item(report, "a NAME without a surname (surname \"?\")", line, false);
         surname = "?";
     }
     std::string stored = surname + ",";
@@ -203,33 +229,173 @@ static std::string stored_name(Builder* b, const GedcomNode* name) {
         else
             stored += given.substr(0, blank + 1) + given.substr(blank + 1);
     }
-    if (int(stored.size()) > NAME_LIMIT) {
-        report_item(b->report, "a NAME longer than 30 characters (cut)", name->line, false);
-        stored.resize(NAME_LIMIT);
-    }
+    *cut = int(stored.size()) > NAME_LIMIT;
+    if (*cut) stored.resize(NAME_LIMIT);
     return stored;
 }
 
-// Notes the text of a date that the card holds only in part, for the comments.
-static void keep_date_text(Builder* b, int card, const std::string& what, const GedcomNode* date,
-                           const GedcomDate& read) {
+static std::string stored_name(Builder* b, const GedcomNode* name, bool* cut) {
+    std::string text = name->value;
+    if (collapse_blanks(text).empty()) {
+        const GedcomNode* givn = gedcom_child(name, "GIVN");
+        const GedcomNode* surn = gedcom_child(name, "SURN");
+        text = (givn ? givn->value : "") + " /" + (surn ? surn->value : "") + "/";
+    }
+    std::string stored = gedcom_stored_name(text, b->report, name->line, cut);
+    if (*cut)
+        report_item(b->report, "a NAME longer than 30 characters (cut, the whole name in the comments)",
+                    name->line, false);
+    return stored;
+}
+
+static void keep(Builder* b, int card, int category, int sub, int other, const KeptLine& line) {
+    b->kept[size_t(card)].push_back({category, sub, other, line});
+}
+
+static KeptLine kept_line(const std::string& head, const std::string& value) {
+    KeptLine line;
+    line.head = head;
+    line.value = value;
+    return line;
+}
+
+static bool is_pointer(const std::string& v) {
+    return v.size() > 2 && v.front() == '@' && v.back() == '@' && v.find(' ') == std::string::npos;
+}
+
+// A pointer whose record the file lacks, named in the report.
+static void report_missing(Builder* b, const std::string& id, int line) {
+    report_item(b->report, "a pointer to " + id + ", a record that does not exist", line, true);
+}
+
+// The name a kept line gives a person by: "First Middle Surname".
+static std::string person_name(Builder* b, int card) {
+    return kept_person_name(cp437_to_utf8(b->plan->cards[size_t(card)].names[0]));
+}
+
+// Notes the text of a date that the card holds only in part, or that has
+// a phrase, as a kept line "WHAT date as given: TEXT".
+static void keep_date_text(Builder* b, int card, int category, int sub, int other, const std::string& what,
+                           const GedcomNode* date, const GedcomDate& read) {
     if (!read.why.empty()) {
         const char* how = read.exact       ? " (kept as written)"
                           : read.date != 0 ? " (the nearest date kept, the text in the comments)"
-                                           : " (no date kept, the text in the comments)";
-        report_item(b->report, read.why + how, date->line, !read.exact && read.date == 0);
+                                           : " (no date on the card, the text in the comments)";
+        report_item(b->report, read.why + how, date->line, false);
     }
-    if (!read.exact) b->paragraphs[size_t(card)].push_back(what + " date as given: " + date->value);
+    const GedcomNode* phrase = gedcom_child(date, "PHRASE");
+    for (const GedcomNode& part : date->children)
+        if (part.tag != "PHRASE") report_item(b->report, "DATE." + part.tag, part.line, true);
+    if (read.exact && phrase == nullptr) return;
+    KeptLine line = kept_line(what + " date as given", date->value);
+    if (phrase != nullptr) kept_add(&line, "phrase", phrase->value);
+    keep(b, card, category, sub, other, line);
+}
+
+// The text of a NOTE line: its own text, or the shared note it points to.
+static std::string note_text(Builder* b, const GedcomNode* note);
+
+// A citation as a kept line "Source (OF): TITLE; author ...; page ...".
+// False when it points to a source the file lacks.
+static bool citation(Builder* b, const GedcomNode* sour, const std::string& of, const std::string& path,
+                     KeptLine* line) {
+    *line = kept_line(of.empty() ? "Source" : "Source (" + of + ")", "");
+    const std::string& v = sour->value;
+    if (is_pointer(v)) {
+        auto found = b->sources.find(v);
+        if (found == b->sources.end()) {
+            report_missing(b, v, sour->line);
+            return false;
+        }
+        const GedcomNode* record = found->second;
+        bool first = !b->cited[v];
+        b->cited[v] = true;
+        const GedcomNode* titl = gedcom_child(record, "TITL");
+        const GedcomNode* abbr = gedcom_child(record, "ABBR");
+        line->value = titl != nullptr ? titl->value : abbr != nullptr ? abbr->value : "";
+        const GedcomNode* auth = gedcom_child(record, "AUTH");
+        const GedcomNode* publ = gedcom_child(record, "PUBL");
+        if (auth != nullptr) kept_add(line, "author", auth->value);
+        if (publ != nullptr) kept_add(line, "published", publ->value);
+        for (const GedcomNode& part : record->children)
+            if (first && part.tag != "TITL" && part.tag != "AUTH" && part.tag != "PUBL" &&
+                !(part.tag == "ABBR" && titl == nullptr))
+                report_item(b->report, "SOUR." + part.tag, part.line, true);
+    } else {
+        line->value = v;
+    }
+    if (collapse_blanks(line->value).empty()) line->value = "(no title)";
+    // The parts in the order the export writes them, whatever the file's order.
+    std::string page, date, text, quality, note;
+    auto join = [](std::string* into, const std::string& more) { *into += (into->empty() ? "" : " ") + more; };
+    for (const GedcomNode& part : sour->children) {
+        if (part.tag == "PAGE") {
+            join(&page, part.value);
+        } else if (part.tag == "TEXT") {
+            join(&text, part.value);
+        } else if (part.tag == "DATA") {
+            for (const GedcomNode& data : part.children) {
+                if (data.tag == "TEXT")
+                    join(&text, data.value);
+                else if (data.tag == "DATE")
+                    join(&date, data.value);
+                else
+                    report_item(b->report, path + ".SOUR.DATA." + data.tag, data.line, true);
+            }
+        } else if (part.tag == "NOTE" || part.tag == "SNOTE") {
+            join(&note, note_text(b, &part));
+        } else if (part.tag == "QUAY") {
+            join(&quality, part.value);
+        } else {
+            report_item(b->report, path + ".SOUR." + part.tag, part.line, true);
+        }
+    }
+    kept_add(line, "page", page);
+    kept_add(line, "date", date);
+    kept_add(line, "text", text);
+    kept_add(line, "quality", quality);
+    kept_add(line, "note", note);
+    return true;
+}
+
+// The citations under a node, each kept after the lines kept so far.
+static void keep_citations(Builder* b, int card, int category, int sub, int other, const GedcomNode* node,
+                           const std::string& of, const std::string& path) {
+    for (const GedcomNode& child : node->children) {
+        if (child.tag != "SOUR") continue;
+        KeptLine line;
+        if (citation(b, &child, of, path, &line)) keep(b, card, category, sub, other, line);
+    }
+}
+
+// A place: the text the card holds, the whole text and the coordinates kept
+// when the card cannot hold them.
+static std::string take_place(Builder* b, int card, int category, int sub, int other, const std::string& what,
+                              const GedcomNode* plac, int width, const std::string& path) {
+    std::string whole = collapse_blanks(plac->value);
+    std::string text = card_text_of(b, whole, plac->line);
+    if (int(text.size()) >= width) {
+        report_item(b->report, "a place longer than the card holds (cut, the whole text in the comments)",
+                    plac->line, false);
+        text.resize(size_t(width - 1));
+        keep(b, card, category, sub, other, kept_line(what + " place as given", whole));
+    }
+    for (const GedcomNode& part : plac->children) {
+        if (part.tag == "MAP") {
+            const GedcomNode* lati = gedcom_child(&part, "LATI");
+            const GedcomNode* lon = gedcom_child(&part, "LONG");
+            keep(b, card, category, sub + 1, other,
+                 kept_line(what + " coordinates", (lati ? lati->value : "") + " " + (lon ? lon->value : "")));
+        } else {
+            report_item(b->report, path + ".PLAC." + part.tag, part.line, true);
+        }
+    }
+    return text;
 }
 
 // The date and place of an event node into an event of the plan.
 static void take_event(Builder* b, int card, int event, const GedcomNode* node, const std::string& path) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
-    for (const PlanEvent& e : plan->events) {
-        if (e.event != event) continue;
-        report_item(b->report, "a second " + node->tag + " (not kept)", node->line, true);
-        return;
-    }
     PlanEvent e = {event, 0, ""};
     std::string label = event_label(event);
     if (event_table.defs[event].type == EVENT_TEXT) {
@@ -238,19 +404,154 @@ static void take_event(Builder* b, int card, int event, const GedcomNode* node, 
         e.place = fit(b, card_text_of(b, collapse_blanks(text), node->line), TEXT_EVENT_WIDTH, "a text",
                       node->line);
     }
+    int sub = event * 8;
     for (const GedcomNode& child : node->children) {
         if (child.tag == "DATE" && event_table.defs[event].type != EVENT_TEXT) {
             GedcomDate read = gedcom_date_read(child.value);
             e.date = read.date;
-            keep_date_text(b, card, label, &child, read);
+            keep_date_text(b, card, KEPT_EVENT, sub, -1, label, &child, read);
         } else if (child.tag == "PLAC" && event_table.defs[event].type != EVENT_TEXT) {
-            e.place = fit(b, card_text_of(b, collapse_blanks(child.value), child.line), PLACE_WIDTH,
-                          "a place", child.line);
+            e.place = take_place(b, card, KEPT_EVENT, sub + 1, -1, label, &child, PLACE_WIDTH, path);
+        } else if (child.tag == "SOUR") {
+            continue;
         } else if (child.tag != "TYPE") {
             report_item(b->report, path + "." + child.tag, child.line, true);
         }
     }
+    keep_citations(b, card, KEPT_EVENT, sub + 3, -1, node, label, path);
     plan->events.push_back(e);
+}
+
+// Words for the events a kept "Event" line names, by their GEDCOM tag.
+struct EventWord {
+    const char* tag;
+    const char* word;
+};
+static const EventWord EVENT_WORDS[] = {
+    {"RESI", "Residence"},   {"OCCU", "Occupation"},     {"CENS", "Census"},        {"EMIG", "Emigration"},
+    {"IMMI", "Immigration"}, {"NATU", "Naturalisation"}, {"GRAD", "Graduation"},    {"RETI", "Retirement"},
+    {"PROB", "Probate"},     {"WILL", "Will"},           {"ADOP", "Adoption"},      {"BAPM", "Baptism"},
+    {"CHR", "Christening"},  {"BURI", "Burial"},         {"CREM", "Cremation"},     {"CONF", "Confirmation"},
+    {"FCOM", "First communion"}, {"ORDN", "Ordination"}, {"BARM", "Bar mitzvah"},   {"BASM", "Bat mitzvah"},
+    {"BLES", "Blessing"},    {"CHRA", "Adult christening"}, {"EDUC", "Education"},  {"RELI", "Religion"},
+    {"NATI", "Nationality"}, {"CAST", "Caste"},          {"DSCR", "Description"},   {"IDNO", "Id number"},
+    {"NCHI", "Children"},    {"NMR", "Marriages"},       {"PROP", "Property"},      {"SSN", "Social security number"},
+    {"TITL", "Title"},       {"BIRT", "Birth"},          {"DEAT", "Death"},         {"ENGA", "Engagement"},
+    {"MARB", "Marriage banns"}, {"MARC", "Marriage contract"}, {"MARL", "Marriage licence"},
+    {"MARS", "Marriage settlement"}, {"DIVF", "Divorce filed"}, {"MARR", "Marriage"}, {"DIV", "Divorce"},
+    {"ANUL", "Annulment"},
+};
+
+const char* gedcom_event_word(const std::string& tag) {
+    for (const EventWord& w : EVENT_WORDS)
+        if (tag == w.tag) return w.word;
+    return nullptr;
+}
+
+const char* gedcom_event_tag(const std::string& word) {
+    for (const EventWord& w : EVENT_WORDS)
+        if (strcasecmp(word.c_str(), w.word) == 0) return w.tag;
+    return nullptr;
+}
+
+// An event the card has no place for as a kept "Event" line (with the
+// partner's name for a family's), followed by its citations.
+static void keep_event_line(Builder* b, int card, int category, int sub, int other, const GedcomNode* node,
+                            const std::string& with, const std::string& path) {
+    const GedcomNode* type = gedcom_child(node, "TYPE");
+    const char* word = gedcom_event_word(node->tag);
+    bool own = node->tag == "EVEN" || node->tag == "FACT" || word == nullptr;
+    std::string name = own ? (type != nullptr && !collapse_blanks(type->value).empty() ? collapse_blanks(type->value)
+                                                                                         : std::string("Event"))
+                           : std::string(word);
+    KeptLine line = kept_line("Event", name);
+    kept_add(&line, "with", with);
+    if (node->value != "Y") kept_add(&line, "text", node->value);
+    if (type != nullptr && !own) kept_add(&line, "type", type->value);
+    // The parts in the order the export writes them.
+    const GedcomNode* date = gedcom_child(node, "DATE");
+    const GedcomNode* plac = gedcom_child(node, "PLAC");
+    if (date != nullptr) {
+        kept_add(&line, "date", date->value);
+        const GedcomNode* phrase = gedcom_child(date, "PHRASE");
+        if (phrase != nullptr) kept_add(&line, "phrase", phrase->value);
+    }
+    if (plac != nullptr) {
+        kept_add(&line, "place", plac->value);
+        const GedcomNode* map = gedcom_child(plac, "MAP");
+        if (map != nullptr) {
+            const GedcomNode* lati = gedcom_child(map, "LATI");
+            const GedcomNode* lon = gedcom_child(map, "LONG");
+            kept_add(&line, "where", (lati ? lati->value : "") + " " + (lon ? lon->value : ""));
+        }
+    }
+    std::string note;
+    for (const GedcomNode& child : node->children) {
+        if ((child.tag == "DATE" && &child == date) || (child.tag == "PLAC" && &child == plac)) continue;
+        if (child.tag == "NOTE" || child.tag == "SNOTE")
+            note += (note.empty() ? "" : " ") + note_text(b, &child);
+        else if (child.tag != "TYPE" && child.tag != "SOUR")
+            report_item(b->report, path + "." + child.tag, child.line, true);
+    }
+    kept_add(&line, "note", note);
+    keep(b, card, category, sub, other, line);
+    keep_citations(b, card, category, sub, other, node, with.empty() ? name : name + " with " + with, path);
+}
+
+// An id of the person ("Id: REFN 923; type user").
+static bool is_id_tag(const std::string& tag) {
+    if (tag == "REFN" || tag == "RIN" || tag == "AFN" || tag == "UID" || tag == "EXID" || tag == "FSID")
+        return true;
+    return tag.size() > 3 && tag[0] == '_' && tag.compare(tag.size() - 2, 2, "ID") == 0;
+}
+
+static KeptLine id_line(Builder* b, const GedcomNode* node, const std::string& with, const std::string& path) {
+    KeptLine line = kept_line("Id", node->tag + " " + node->value);
+    kept_add(&line, "with", with);
+    for (const GedcomNode& part : node->children) {
+        if (part.tag == "TYPE")
+            kept_add(&line, "type", part.value);
+        else
+            report_item(b->report, path + "." + node->tag + "." + part.tag, part.line, true);
+    }
+    return line;
+}
+
+// A media link ("Media: photos/ann.jpg; title Ann at ten; form jpg").
+static void keep_media(Builder* b, int card, const GedcomNode* obje) {
+    const GedcomNode* record = obje;
+    if (is_pointer(obje->value)) {
+        auto found = b->objects.find(obje->value);
+        if (found == b->objects.end()) {
+            report_missing(b, obje->value, obje->line);
+            return;
+        }
+        record = found->second;
+        b->cited[obje->value] = true;
+    }
+    const GedcomNode* file = gedcom_child(record, "FILE");
+    KeptLine line = kept_line("Media", file != nullptr ? file->value : "");
+    const GedcomNode* titl = gedcom_child(record, "TITL");
+    if (titl == nullptr && file != nullptr) titl = gedcom_child(file, "TITL");
+    const GedcomNode* form = gedcom_child(record, "FORM");
+    if (form == nullptr && file != nullptr) form = gedcom_child(file, "FORM");
+    if (titl != nullptr) kept_add(&line, "title", titl->value);
+    if (form != nullptr) kept_add(&line, "form", form->value);
+    bool first_file = true;
+    for (const GedcomNode& part : record->children) {
+        if (part.tag == "FILE" && first_file) {
+            first_file = false;
+            for (const GedcomNode& f : part.children)
+                if (f.tag != "TITL" && f.tag != "FORM") report_item(b->report, "OBJE.FILE." + f.tag, f.line, true);
+        } else if (part.tag != "TITL" && part.tag != "FORM") {
+            report_item(b->report, "OBJE." + part.tag, part.line, true);
+        }
+    }
+    if (line.value.empty()) {
+        report_item(b->report, "OBJE without a FILE", obje->line, true);
+        return;
+    }
+    keep(b, card, KEPT_MEDIA, 0, -1, line);
 }
 
 // The text of a NOTE line: its own text, or the shared note it points to.
@@ -259,7 +560,7 @@ static std::string note_text(Builder* b, const GedcomNode* note) {
     if (v.size() > 2 && v.front() == '@' && v.back() == '@') {
         auto found = b->notes.find(v);
         if (found == b->notes.end()) {
-            report_item(b->report, "a pointer to a record that does not exist", note->line, true);
+            report_missing(b, v, note->line);
             return "";
         }
         return found->second->value;
@@ -303,6 +604,11 @@ static void take_phone(Builder* b, CardPlan* plan, const GedcomNode* phon) {
                                   CARD_TEXT_WIDTH[CARD_PHONE], "a phone number", phon->line);
 }
 
+// True when a node says that its event did not happen ("DEAT N").
+static bool says_no(const GedcomNode* node) {
+    return collapse_blanks(node->value) == "N";
+}
+
 // One person's card from its INDI record.
 static void build_person(Builder* b, int card, const GedcomNode* indi) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
@@ -314,10 +620,12 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
     for (const GedcomNode& child : indi->children) {
         const std::string& tag = child.tag;
         if (tag == "NAME") {
-            std::string name = stored_name(b, &child);
+            bool cut = false;
+            std::string name = stored_name(b, &child, &cut);
             for (const GedcomNode& part : child.children)
                 if (part.tag != "GIVN" && part.tag != "SURN")
                     report_item(b->report, "INDI.NAME." + part.tag, part.line, true);
+            int place = int(plan->names.size());
             if (plan->names.empty()) {
                 plan->names.push_back(name);
             } else if (aka_bytes + int(name.size()) + 1 <= AKA_ROOM &&
@@ -325,8 +633,12 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
                 plan->names.push_back(name);
                 aka_bytes += int(name.size()) + 1;
             } else {
-                report_item(b->report, "a further NAME the card has no room for", child.line, true);
+                report_item(b->report, "a further NAME the card has no room for (kept in the comments)", child.line,
+                            false);
+                cut = true;
+                place = NAME_CHOICE_LIMIT;
             }
+            if (cut) keep(b, card, KEPT_NAME, place, -1, kept_line("Name as given", child.value));
         } else if (tag == "SEX") {
             if (have_sex) {
                 report_item(b->report, "a second SEX (not kept)", child.line, true);
@@ -345,32 +657,42 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
                 plan->sex = SEX_UNKNOWN;
                 report_item(b->report, "a SEX other than M, F or U (kept as U)", child.line, false);
             }
-        } else if (tag == "OCCU") {
-            if (have_occupation) {
-                report_item(b->report, "a second OCCU (not kept)", child.line, true);
-                continue;
-            }
+        } else if (tag == "OCCU" && !have_occupation) {
             have_occupation = true;
-            plan->texts[CARD_OCCUPATION] = fit(b, card_text_of(b, collapse_blanks(child.value), child.line),
-                                               CARD_TEXT_WIDTH[CARD_OCCUPATION], "an occupation", child.line);
-            for (const GedcomNode& part : child.children)
-                report_item(b->report, "INDI.OCCU." + part.tag, part.line, true);
-        } else if (tag == "RESI" || tag == "ADDR" || tag == "PHON") {
-            if (have_residence && tag == "RESI") {
-                report_item(b->report, "a second RESI (not kept)", child.line, true);
-                continue;
+            // An occupation too long for its field, or with a date, a place or a
+            // source, is also kept whole as an event.
+            std::string text = card_text_of(b, collapse_blanks(child.value), child.line);
+            bool whole = !child.children.empty() || int(text.size()) >= CARD_TEXT_WIDTH[CARD_OCCUPATION];
+            if (int(text.size()) >= CARD_TEXT_WIDTH[CARD_OCCUPATION]) {
+                report_item(b->report, "an occupation longer than the card holds (cut, the whole text in the comments)",
+                            child.line, false);
+                text.resize(size_t(CARD_TEXT_WIDTH[CARD_OCCUPATION] - 1));
             }
+            plan->texts[CARD_OCCUPATION] = text;
+            if (whole) keep_event_line(b, card, KEPT_OTHER, 0, -1, &child, "", "INDI.OCCU");
+        } else if (tag == "RESI" && have_residence) {
+            keep_event_line(b, card, KEPT_OTHER, 0, -1, &child, "", "INDI.RESI");
+        } else if (tag == "RESI" || tag == "ADDR" || tag == "PHON") {
             if (tag == "ADDR") take_address(b, plan, &child, "INDI");
             if (tag == "PHON") take_phone(b, plan, &child);
             if (tag != "RESI") continue;
             have_residence = true;
+            bool event_parts = false;
             for (const GedcomNode& part : child.children) {
                 if (part.tag == "ADDR")
                     take_address(b, plan, &part, "INDI.RESI");
                 else if (part.tag == "PHON")
                     take_phone(b, plan, &part);
                 else
-                    report_item(b->report, "INDI.RESI." + part.tag, part.line, true);
+                    event_parts = true;
+            }
+            // A residence with a date or a place is kept as an event as well as an address.
+            if (event_parts) {
+                GedcomNode event = child;
+                event.children.clear();
+                for (const GedcomNode& part : child.children)
+                    if (part.tag != "ADDR" && part.tag != "PHON") event.children.push_back(part);
+                keep_event_line(b, card, KEPT_OTHER, 0, -1, &event, "", "INDI.RESI");
             }
         } else if (tag == "NOTE" || tag == "SNOTE") {
             std::string text = note_text(b, &child);
@@ -379,11 +701,27 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
                 report_item(b->report, "INDI.NOTE." + part.tag, part.line, true);
         } else if (tag == "FAMC" || tag == "FAMS") {
             continue; // read from the families
+        } else if (tag == "SOUR") {
+            KeptLine line;
+            if (citation(b, &child, "", "INDI", &line)) keep(b, card, KEPT_SOURCE, 0, -1, line);
+        } else if (tag == "OBJE") {
+            keep_media(b, card, &child);
+        } else if (is_id_tag(tag)) {
+            keep(b, card, KEPT_ID, 0, -1, id_line(b, &child, "", "INDI"));
+        } else if ((tag == "BIRT" || tag == "DEAT" || tag == "CHR" || tag == "BURI" || tag == "CREM") &&
+                   says_no(&child) && child.children.empty()) {
+            report_item(b->report, "a " + tag + " N (the event did not happen: none made)", child.line, false);
         } else {
             const GedcomNode* type = gedcom_child(&child, "TYPE");
             int event = event_for_tag(tag, type != nullptr ? collapse_blanks(type->value) : "");
-            if (event >= 0)
+            bool taken = false;
+            for (const PlanEvent& e : plan->events) taken = taken || e.event == event;
+            if (event >= 0 && !taken)
                 take_event(b, card, event, &child, "INDI." + tag);
+            else if (tag == "TITL" && child.children.empty())
+                keep(b, card, KEPT_TITLE, 0, -1, kept_line("Title", child.value));
+            else if (tag == "EVEN" || tag == "FACT" || gedcom_event_word(tag) != nullptr)
+                keep_event_line(b, card, KEPT_OTHER, 0, -1, &child, "", "INDI." + tag);
             else
                 report_item(b->report, "INDI." + tag, child.line, true);
         }
@@ -397,25 +735,56 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
     }
 }
 
-// The relation a child has in a family: its FAMC line for that family.
-static int relation_in(const GedcomNode* child, const std::string& family, GedcomReport* report) {
+// The relation of a child to one parent of a family: the _FREL (father) or
+// _MREL (mother) of its CHIL line, else the PEDI of its FAMC line for that
+// family. A relation the card holds only as Other keeps its word in *given.
+static int relation_word(const std::string& word, std::string* given) {
+    std::string v = collapse_blanks(word);
+    for (char& c : v) c = char(tolower(uint8_t(c)));
+    if (v.empty() || v == "birth" || v == "natural" || v == "biological") return 0;
+    if (v == "adopted") return 1;
+    if (v == "step" || v == "stepchild") return 2;
+    *given = v; // a word of the file's list: written "Foster", whatever its letter case
+    if (!given->empty()) (*given)[0] = char(toupper(uint8_t((*given)[0])));
+    return 3;
+}
+
+static int relation_in(const GedcomNode* child, const GedcomNode* chil, const std::string& family, int role,
+                       std::string* given) {
+    given->clear();
+    const GedcomNode* rel = gedcom_child(chil, role == 0 ? "_FREL" : "_MREL");
+    if (rel != nullptr) return relation_word(rel->value, given);
     for (const GedcomNode& famc : child->children) {
         if (famc.tag != "FAMC" || famc.value != family) continue;
         const GedcomNode* pedi = gedcom_child(&famc, "PEDI");
         const GedcomNode* step = gedcom_child(&famc, "_PEDI");
         if (step != nullptr && strcasecmp(step->value.c_str(), "step") == 0) return 2;
         if (pedi == nullptr) return 0;
-        std::string v = collapse_blanks(pedi->value);
-        for (char& c : v) c = char(tolower(uint8_t(c)));
         const GedcomNode* phrase = gedcom_child(pedi, "PHRASE");
-        if (v == "birth") return 0;
-        if (v == "adopted") return 1;
-        if (v == "step" || (phrase != nullptr && strcasecmp(phrase->value.c_str(), "step") == 0)) return 2;
-        if (v != "foster" && v != "other" && v != "sealing" && v != "sealed")
-            report_item(report, "a PEDI of another kind (kept as Other)", pedi->line, false);
-        return 3;
+        if (phrase != nullptr && strcasecmp(collapse_blanks(phrase->value).c_str(), "step") == 0) return 2;
+        int relation = relation_word(pedi->value, given);
+        if (phrase != nullptr) {
+            *given = collapse_blanks(phrase->value);
+            relation = 3;
+        }
+        return relation;
     }
     return 0;
+}
+
+// True when `ancestor` is `person` or one of their ancestors in the links made so far.
+static bool is_ancestor(Builder* b, int ancestor, int person) {
+    b->walk++;
+    std::vector<int> todo = {person};
+    while (!todo.empty()) {
+        int p = todo.back();
+        todo.pop_back();
+        if (p == ancestor) return true;
+        if (b->seen[size_t(p)] == b->walk) continue;
+        b->seen[size_t(p)] = b->walk;
+        for (const PlanKin& k : b->plan->cards[size_t(p)].parents) todo.push_back(k.other);
+    }
+    return false;
 }
 
 static bool has_spouse(const CardPlan* plan, int other) {
@@ -435,7 +804,7 @@ static int person_at(Builder* b, const GedcomNode* pointer) {
     auto found = b->person_of.find(pointer->value);
     if (found != b->person_of.end()) return found->second;
     if (b->in_file.count(pointer->value) != 0) return -1;
-    report_item(b->report, "a pointer to a record that does not exist", pointer->line, true);
+    report_missing(b, pointer->value, pointer->line);
     return -2;
 }
 
@@ -445,14 +814,23 @@ static PackedDate plan_date(const CardPlan* plan, int event) {
     return 0;
 }
 
-// The links of one FAM record.
+// The links of one FAM record, made in the order of its lines; what the
+// family holds beyond them goes into the kept lines of the first partner.
 static void build_family(Builder* b, const GedcomNode* fam) {
     std::vector<CardPlan>& cards = b->plan->cards;
+    // A family none of whose members is imported is no part of this import.
+    bool belongs = false, in_file = false;
+    for (const GedcomNode& child : fam->children) {
+        if (child.tag != "HUSB" && child.tag != "WIFE" && child.tag != "CHIL") continue;
+        belongs = belongs || b->person_of.count(child.value) != 0;
+        in_file = in_file || b->in_file.count(child.value) != 0;
+    }
+    if (!belongs && in_file) return;
     int partners[2] = {-1, -1};
     const GedcomNode *marr = nullptr, *end = nullptr;
     int end_reason = 0;
     bool partner_left_out = false;
-    std::vector<const GedcomNode*> children;
+    std::vector<const GedcomNode*> children, extras;
     for (const GedcomNode& child : fam->children) {
         const std::string& tag = child.tag;
         if (tag == "HUSB" || tag == "WIFE") {
@@ -476,6 +854,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                             child.line, false);
         } else if (tag == "CHIL") {
             children.push_back(&child);
+        } else if ((tag == "MARR" || tag == "DIV" || tag == "ANUL") && says_no(&child) && child.children.empty()) {
+            report_item(b->report, "a " + tag + " N (the event did not happen: none made)", child.line, false);
         } else if (tag == "MARR" && marr == nullptr) {
             marr = &child;
         } else if ((tag == "DIV" || tag == "ANUL") && end == nullptr) {
@@ -485,6 +865,9 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                    collapse_blanks(gedcom_child(&child, "TYPE")->value) == "Marriage ended") {
             end = &child;
             end_reason = 4;
+        } else if (tag == "SOUR" || tag == "EVEN" || tag == "FACT" || is_id_tag(tag) ||
+                   gedcom_event_word(tag) != nullptr) {
+            extras.push_back(&child);
         } else {
             report_item(b->report, "FAM." + tag, child.line, true);
         }
@@ -505,30 +888,55 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             report_item(b->report, "a marriage beyond 255 on one card (not linked)", fam->line, true);
         } else {
             PlanSpouse link = {w, 0, "", 0};
+            std::string with = person_name(b, w);
             for (const GedcomNode* event : {marr, end}) {
                 if (event == nullptr) continue;
                 const std::string what = event == marr         ? "Marriage"
                                          : event->tag == "DIV" ? "Divorce"
+                                         : event->tag == "EVEN" ? "Marriage ended"
                                                                : "Annulment";
+                int sub = event == marr ? 0 : 4;
+                bool said = false;
                 for (const GedcomNode& part : event->children) {
                     if (part.tag == "DATE") {
+                        said = true;
                         GedcomDate read = gedcom_date_read(part.value);
                         if (event == marr)
                             link.married = read.date;
                         else
                             link.end = (read.date & DATE_PART_MASK) | PackedDate(end_reason);
-                        keep_date_text(b, h, what, &part, read);
-                        if (!read.exact)
-                            b->paragraphs[size_t(w)].push_back(what + " date as given: " + part.value);
+                        size_t before = b->kept[size_t(h)].size();
+                        keep_date_text(b, h, KEPT_FAMILY, sub, w, what, &part, read);
+                        if (b->kept[size_t(h)].size() > before) // the date as given on both cards
+                            keep(b, w, KEPT_FAMILY, sub, h, b->kept[size_t(h)].back().line);
                     } else if (part.tag == "PLAC" && event == marr) {
-                        link.place = fit(b, card_text_of(b, collapse_blanks(part.value), part.line),
-                                         PLACE_WIDTH, "a place", part.line);
-                    } else if (part.tag != "TYPE") {
+                        said = true;
+                        link.place = take_place(b, h, KEPT_FAMILY, 1, w, what, &part, PLACE_WIDTH, "FAM.MARR");
+                    } else if (part.tag != "TYPE" && part.tag != "SOUR") {
                         report_item(b->report, "FAM." + event->tag + "." + part.tag, part.line, true);
                     }
                 }
+                if (event == marr && !said) {
+                    KeptLine line = kept_line("Event", what);
+                    kept_add(&line, "with", with);
+                    keep(b, h, KEPT_FAMILY, 2, w, line);
+                }
+                keep_citations(b, h, KEPT_FAMILY, sub + 1, w, event, what + " with " + with,
+                               "FAM." + event->tag);
                 if (event == end && (link.end & DATE_PART_MASK) == 0) link.end = PackedDate(end_reason);
             }
+            for (const GedcomNode* extra : extras) {
+                if (extra->tag == "SOUR") {
+                    KeptLine line;
+                    if (citation(b, extra, "Family with " + with, "FAM", &line))
+                        keep(b, h, KEPT_FAMILY, 7, w, line);
+                } else if (is_id_tag(extra->tag)) {
+                    keep(b, h, KEPT_FAMILY, 8, w, id_line(b, extra, with, "FAM"));
+                } else {
+                    keep_event_line(b, h, KEPT_FAMILY, 6, w, extra, with, "FAM." + extra->tag);
+                }
+            }
+            extras.clear();
             cards[size_t(h)].spouses.push_back(link);
             link.other = h;
             cards[size_t(w)].spouses.push_back(link);
@@ -539,16 +947,16 @@ static void build_family(Builder* b, const GedcomNode* fam) {
         if (end != nullptr)
             report_item(b->report, "a " + end->tag + " of a family with one partner", end->line, true);
     }
+    if (!partner_left_out)
+        for (const GedcomNode* extra : extras)
+            report_item(b->report, "FAM." + extra->tag + " of a family without a couple", extra->line, true);
     for (const GedcomNode* chil : children) {
         int c = person_at(b, chil);
         if (c < 0) continue;
-        int relation = relation_in(b->index->persons[size_t(b->in_file[chil->value])], fam->xref, b->report);
-        for (int parent : {h, w}) {
+        const GedcomNode* person = b->index->persons[size_t(b->in_file[chil->value])];
+        for (int role = 0; role < 2; role++) {
+            int parent = role == 0 ? h : w;
             if (parent < 0) continue;
-            if (parent == c) {
-                report_item(b->report, "a person who is their own parent (not linked)", chil->line, true);
-                continue;
-            }
             CardPlan* p = &cards[size_t(parent)];
             CardPlan* k = &cards[size_t(c)];
             if (has_kin(p->children, c)) {
@@ -556,15 +964,31 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                             true);
                 continue;
             }
+            if (is_ancestor(b, c, parent)) {
+                report_item(b->report,
+                            "a link that would make " + k->xref + " their own ancestor (not linked): " + k->xref +
+                                " (line " + std::to_string(k->line) + ") as a child of " + p->xref + " (line " +
+                                std::to_string(p->line) + ")",
+                            chil->line, true);
+                continue;
+            }
             if (int(p->children.size()) >= LINK_COUNT_LIMIT || int(k->parents.size()) >= LINK_COUNT_LIMIT) {
                 report_item(b->report, "a link beyond 255 on one card (not linked)", chil->line, true);
                 continue;
             }
+            std::string given;
+            int relation = relation_in(person, chil, fam->xref, role, &given);
             p->children.push_back({c, relation});
             k->parents.push_back({parent, relation});
+            if (!given.empty())
+                keep(b, c, KEPT_RELATION, 0, parent, kept_line("Relation to " + person_name(b, parent), given));
             linked = true;
         }
     }
+    for (const GedcomNode* chil : children)
+        for (const GedcomNode& part : chil->children)
+            if (part.tag != "_FREL" && part.tag != "_MREL")
+                report_item(b->report, "FAM.CHIL." + part.tag, part.line, true);
     if (linked) b->plan->families++;
 }
 
@@ -619,10 +1043,35 @@ static void sort_lists(std::vector<CardPlan>& cards) {
     }
 }
 
+// The kept lines of a card in the order the export writes what they keep:
+// by category, the lines about a spouse or a parent by that person's place
+// on the card, then as they came.
+static void sort_kept(const std::vector<CardPlan>& cards, int card, std::vector<KeptEntry>* kept) {
+    const CardPlan& plan = cards[size_t(card)];
+    auto place_of = [&](const KeptEntry& e) {
+        if (e.other < 0) return 0;
+        if (e.category == KEPT_FAMILY) {
+            for (size_t i = 0; i < plan.spouses.size(); i++)
+                if (plan.spouses[i].other == e.other) return int(i);
+        } else {
+            for (size_t i = 0; i < plan.parents.size(); i++)
+                if (plan.parents[i].other == e.other) return int(i);
+        }
+        return 0;
+    };
+    std::stable_sort(kept->begin(), kept->end(), [&](const KeptEntry& a, const KeptEntry& b) {
+        if (a.category != b.category) return a.category < b.category;
+        int pa = place_of(a), pb = place_of(b);
+        if (pa != pb) return pa < pb;
+        return a.sub < b.sub;
+    });
+}
+
 // The comment text of a card: the paragraphs one after the other, each line
-// wrapped at a blank to the editor's width, in code page 437 (the byte that
-// ends wrapped comment lines written as the plain letter).
-static std::string comments_of(Builder* b, const std::vector<std::string>& paragraphs, int line) {
+// wrapped at a blank to the editor's width, then the kept lines, in code page
+// 437 (the byte that ends wrapped comment lines written as the plain letter).
+static std::string comments_of(Builder* b, const std::vector<std::string>& paragraphs,
+                               const std::vector<KeptEntry>& kept, int line) {
     std::string text;
     for (const std::string& paragraph : paragraphs) {
         std::string cp = card_text_of(b, paragraph, line);
@@ -647,6 +1096,14 @@ static std::string comments_of(Builder* b, const std::vector<std::string>& parag
         }
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (const KeptEntry& entry : kept) {
+        KeptLine cp = entry.line;
+        cp.head = card_text_of(b, cp.head, line);
+        cp.value = card_text_of(b, cp.value, line);
+        for (auto& part : cp.parts) part.second = card_text_of(b, part.second, line);
+        if (!text.empty()) text.push_back('\n');
+        text += kept_line_text(cp);
+    }
     for (char& c : text) {
         if (uint8_t(c) == WRAPPED_LINE_END) {
             c = 'e';
@@ -674,8 +1131,15 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
     if (order.empty())
         for (size_t i = 0; i < index->persons.size(); i++) order.push_back(int(i));
     for (size_t i = 0; i < index->persons.size(); i++) b.in_file[index->persons[i]->xref] = int(i);
+    for (const GedcomNode& record : file->records) {
+        if (record.xref.empty()) continue;
+        if (record.tag == "SOUR") b.sources[record.xref] = &record;
+        if (record.tag == "OBJE") b.objects[record.xref] = &record;
+    }
     plan->cards.resize(order.size());
     b.paragraphs.resize(order.size());
+    b.kept.resize(order.size());
+    b.seen.assign(order.size(), 0);
     for (size_t k = 0; k < order.size(); k++) b.person_of[index->persons[size_t(order[k])]->xref] = int(k);
     for (size_t k = 0; k < order.size(); k++) build_person(&b, int(k), index->persons[size_t(order[k])]);
     std::unordered_map<std::string, int> families;
@@ -683,14 +1147,19 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
         families[index->families[f]->xref] = int(f);
         build_family(&b, index->families[f]);
     }
-    for (const GedcomNode* person : index->persons)
-        for (const GedcomNode& child : person->children)
+    for (size_t k = 0; k < order.size(); k++)
+        for (const GedcomNode& child : index->persons[size_t(order[k])]->children)
             if ((child.tag == "FAMC" || child.tag == "FAMS") && families.count(child.value) == 0)
-                report_item(report, "a pointer to a record that does not exist", child.line, true);
+                report_missing(&b, child.value, child.line);
+    for (const GedcomNode& record : file->records)
+        if ((record.tag == "SOUR" || record.tag == "OBJE") && !record.xref.empty() && !b.cited[record.xref])
+            report_item(report, record.tag + " records no imported person cites", record.line, true);
     end_marriages_by_death(plan->cards);
     sort_lists(plan->cards);
-    for (size_t k = 0; k < order.size(); k++)
-        plan->cards[k].comments = comments_of(&b, b.paragraphs[k], plan->cards[k].line);
+    for (size_t k = 0; k < order.size(); k++) {
+        sort_kept(plan->cards, int(k), &b.kept[k]);
+        plan->cards[k].comments = comments_of(&b, b.paragraphs[k], b.kept[k], plan->cards[k].line);
+    }
 }
 
 int plan_area_bytes(const CardPlan* card) {

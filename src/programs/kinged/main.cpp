@@ -12,9 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "cards/cards.h"
+#include "files/files.h"
 #include "gedcom/gedcom.h"
+#include "platform/asker.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 using namespace kinfolio;
 
@@ -39,27 +42,31 @@ void say(int handle, const std::string& text) {
     }
 }
 
-// What the screen shows, without blank rows and trailing blanks.
-std::string screen_words(const char* screen) {
-    std::string out, line;
-    for (const char* p = screen;; p++) {
-        if (*p == '\n' || *p == '\0') {
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            size_t start = line.find_first_not_of(" |");
-            if (start != std::string::npos) out += "  " + line.substr(start) + "\n";
-            line.clear();
-            if (*p == '\0') break;
-        } else {
-            line.push_back(*p);
-        }
-    }
-    return out;
+// What the core tells goes to standard error; a question it would ask ends
+// the run, the half-made pair and the markers removed first.
+BatchAsker batch_asker("kinged", "kinged: stopped where the program would ask a question:\n  ", gedcom_abandon);
+
+// The engine's notices go the same way.
+void notice_on_stderr(const char* text) {
+    batch_asker.notice(text);
 }
 
-[[noreturn]] void on_question(const char* screen) {
+// A fatal error of the core ends the run with its message, nothing left behind.
+[[noreturn]] void on_fatal_error(const char* message) {
     gedcom_abandon();
-    say(STDERR_HANDLE, "kinged: stopped where the program would ask a question:\n" + screen_words(screen));
+    say(STDERR_HANDLE, std::string("kinged: ") + (message != nullptr ? message : "") + "\n");
     std::_Exit(GEDCOM_ERROR);
+}
+
+// The core as a run needs it: the asker and hooks above, the desk's memory
+// policy, and the built-in settings and event table.
+bool start_core(std::string* message) {
+    set_asker(&batch_asker);
+    set_notice_hook(notice_on_stderr);
+    set_fatal_error_hook(on_fatal_error);
+    set_memory_hook(card_memory_alloc);
+    card_memory_set_filing(file_cards_quietly);
+    return gedcom_start(message) == 1;
 }
 
 [[noreturn]] void on_exit(int code) {
@@ -111,7 +118,7 @@ int run_import(int argc, char** argv) {
     }
     if (!options.around.empty() && options.around.front() != '@') options.around = "@" + options.around + "@";
     std::string message;
-    if (!gedcom_machine_open(&message)) return usage(message);
+    if (!start_core(&message)) return usage(message);
     if (list) {
         if (plain.size() != 1) return usage("--list wants one GEDCOM file");
         GedcomFile file;
@@ -171,7 +178,7 @@ int run_export(int argc, char** argv) {
     }
     if (plain.size() != 2) return usage("export wants a family file name and a GEDCOM file");
     std::string message;
-    if (!gedcom_machine_open(&message)) return usage(message);
+    if (!start_core(&message)) return usage(message);
     std::string text, warnings;
     int result = gedcom_export(plain[0].c_str(), plain[1].c_str(), version, &text, &warnings, &message);
     if (!warnings.empty()) say(STDERR_HANDLE, warnings);
@@ -186,7 +193,6 @@ int run_export(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    gedcom_on_question = on_question;
     platform_set_exit_hook(on_exit);
     if (argc < 2) return usage("no command given");
     std::string command = argv[1];

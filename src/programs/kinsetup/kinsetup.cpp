@@ -184,11 +184,14 @@ const char KINSETUP_USAGE[] = "usage: kinsetup\n"
 
 using namespace kinfolio;
 
-// Arguments other than the options are ignored.
+// --help and --version are answered; every other argument is ignored (the exit
+// code is the answer to the disk question, so an unknown option must not take
+// one of its values).
 int main(int argc, char** argv) {
     if (argc > 1) {
-        int answered = answer_command_line_option("kinsetup", argv[1], KINSETUP_USAGE);
-        if (answered >= 0) return answered;
+        CommandLineOption option = command_line_option(argv[1]);
+        if (option == OPTION_HELP || option == OPTION_VERSION)
+            return answer_command_line_option("kinsetup", argv[1], KINSETUP_USAGE);
     }
     tty_open();
     int code = kinsetup_run();

@@ -39,7 +39,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
 }
 
 TEST(CommandLine, AnUnknownOptionIsOneLineOnStandardErrorAndExitCodeTwo) {
-    for (const char* program : PROGRAMS) {
+    for (const char* program : {"kinfolio", "askchar"}) {
         for (const char* option : {"--bogus", "-x", "--HELP", "-y"}) {
             SCOPED_TRACE(std::string(program) + " " + option);
             CommandResult r = run_command(built_program(program) + " " + option + " more");
@@ -50,6 +50,17 @@ TEST(CommandLine, AnUnknownOptionIsOneLineOnStandardErrorAndExitCodeTwo) {
             EXPECT_EQ(r.err.rfind(std::string(program) + ": unknown option \"" + option + "\"", 0), 0u)
                 << r.err;
         }
+    }
+    // kinsetup ignores them: its exit code answers the disk question, and 2
+    // would read as "two floppy drives".
+    TempDir dir;
+    for (const char* option : {"--bogus", "-x", "--HELP"}) {
+        SCOPED_TRACE(std::string("kinsetup ") + option);
+        CommandResult r =
+            run_command("cd " + shell_quote(dir.path()) + " && echo N | " + built_program("kinsetup") + " " + option);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("proceed"), std::string::npos) << r.out;
     }
     // What is no option is what it always was.
     struct Case {

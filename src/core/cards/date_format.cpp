@@ -4,7 +4,7 @@
 // 11 characters of day, month and year with their blanks, and the 7-character
 // calendar label. The card image, the card printing and the charts line up
 // their columns on that width.
-#include "form/form.h"
+#include "cards/cards.h"
 
 #include <cstdio>
 

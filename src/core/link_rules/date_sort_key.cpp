@@ -9,7 +9,7 @@
 //
 // A Julian date is moved onto the Gregorian calendar: the Julian calendar runs
 // behind (10 days in 1582, 11 from 1700, 13 from 1900), so those days are added.
-#include "links/links.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 

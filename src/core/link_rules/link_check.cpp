@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "links/links.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 

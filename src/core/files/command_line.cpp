@@ -10,7 +10,6 @@
 
 #include "files/files.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace kinfolio {
 

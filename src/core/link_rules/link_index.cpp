@@ -1,6 +1,6 @@
 // From the offset of a link in the variable area to its index in its list: the
 // public operations name links by offset, the card readers by index.
-#include "links/links.h"
+#include "link_rules/link_rules.h"
 
 namespace kinfolio {
 

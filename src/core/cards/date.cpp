@@ -1,6 +1,6 @@
 // The packed date value: reading and replacing its fields. Every function keeps
 // the bits it is not about, so the owner bits 0-6 survive all of them.
-#include "form/form.h"
+#include "cards/cards.h"
 
 namespace kinfolio {
 

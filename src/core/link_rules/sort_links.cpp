@@ -11,8 +11,8 @@
 #include <climits>
 #include <cstring>
 
-#include "links/links.h"
-#include "screen/screen.h"
+#include "link_rules/link_rules.h"
+#include "platform/asker.h"
 
 namespace kinfolio {
 
@@ -51,7 +51,7 @@ static int32_t link_key(LinkList list, const uint8_t* link) {
 static void sort_list(int number, LinkList list) {
     DeskEntry* entry = card_get(number);
     if (!entry) {
-        message_box("Can't find card #%04d", number);
+        tell("Can't find card #%04d", number);
         return;
     }
     int count = list_count(&entry->card, list);

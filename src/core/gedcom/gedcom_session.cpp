@@ -1,0 +1,35 @@
+// An import or export run on the core alone: the settings, the desk and the
+// built-in event table it starts from, and leaving a run that ends half-way.
+#include "gedcom/gedcom.h"
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "file_guard/file_guard.h"
+#include "platform/platform.h"
+
+namespace kinfolio {
+
+std::string gedcom_temp_stem;
+
+void gedcom_abandon() {
+    guarded_files_reset(); // the markers beside the open files
+    if (gedcom_temp_stem.empty()) return;
+    for (const char* ext : {".CRD", ".KEY"}) {
+        std::string path = gedcom_temp_stem + ext;
+        if (fs_exists(path.c_str())) fs_remove(path.c_str());
+    }
+    gedcom_temp_stem.clear();
+}
+
+int gedcom_start(std::string* message) {
+    config_set_defaults(); // the current folder for the card and key files
+    if (!desk_tables_alloc()) {
+        *message = "not enough memory for the cards";
+        return 0;
+    }
+    event_table_default(&event_table);
+    compute_event_layout();
+    return 1;
+}
+
+} // namespace kinfolio

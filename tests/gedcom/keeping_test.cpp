@@ -1,0 +1,189 @@
+// What kinged keeps of a researcher's file beyond the card's fields: the kept
+// lines it writes into the comments, the GEDCOM structures the export makes
+// of them again, the facts it does not invent and the links it does not make.
+#include "gedcom_fixture.h"
+
+namespace {
+
+class KeepingTest : public GedcomTest {};
+
+const CardView* card_with(const std::map<int, CardView>& cards, const std::string& name) {
+    for (const auto& c : cards)
+        if (!c.second.names.empty() && c.second.names[0] == name) return &c.second;
+    return nullptr;
+}
+
+TEST_F(KeepingTest, WhatTheCardHasNoFieldForIsKeptInReadableLines) {
+    KingedRun run = import_sample("researcher.ged", "RES");
+    std::map<int, CardView> cards;
+    check_pair("RES", &cards);
+    const CardView* ambrose = card_with(cards, "Fenwick,Ambrose ");
+    ASSERT_NE(ambrose, nullptr);
+    // A line wider than the editor goes on in a line that begins with two blanks.
+    EXPECT_EQ(ambrose->comments,
+              "Title: Squire of Hollowmere\n"
+              "Id: REFN 923; type user\n"
+              "Id: _UID 5A1B2C3D4E5F\n"
+              "Id: FSID KWZ1-ABC\n"
+              "Birth date as given: CAL 1801\n"
+              "Birth place as given: Westborough, Worcester County, Massachusetts, USA\n"
+              "Birth coordinates: N42.2695 W71.6162\n"
+              "Source (Birth): Westborough parish register; author Rev. Obadiah Thorne;\n"
+              "   published Westborough, 1890; page folio 12; text Ambrose son of Jonas\n"
+              "   born this day; quality 2; note The ink is faded.\n"
+              "Death date as given: EST 1870\n"
+              "Source (Death): Fenwick family bible; page p. 40\n"
+              "Event: Residence; date 1850; place Hollowmere Hall, Upper Hollowmere,\n"
+              "   Worcester County, Massachusetts\n"
+              "Source (Residence): Fenwick family bible; page p. 41\n"
+              "Event: Militia service; date FROM 1812 TO 1815; place Fort Ember\n"
+              "Media: photos/ambrose.jpg; title Ambrose in his chair; form jpg\n"
+              "Source: Westborough parish register; author Rev. Obadiah Thorne; published\n"
+              "   Westborough, 1890; page folio 3\n"
+              "Marriage place as given: Saint Bartholomew's Church, Westborough,\n"
+              "   Massachusetts\n"
+              // a partner is named as their card names them
+              "Source (Marriage with Cordelia Ph Ashdown-Montgomery): Fenwick family\n"
+              "   bible; page p. 7");
+    EXPECT_EQ(ambrose->birth, date_make(1801, 0, 0, DATE_APPROX, false));
+    EXPECT_EQ(ambrose->birth_place, "Westborough, Worcester C");
+
+    // No facts invented: DEAT N, DIV N and MARR N are no events; a couple
+    // without a marriage is linked as partners and nothing more.
+    const CardView* cordelia = card_with(cards, "Ashdown-Montgomery,Cordelia Ph");
+    ASSERT_NE(cordelia, nullptr);
+    EXPECT_EQ(cordelia->death, 0u);
+    EXPECT_EQ(cordelia->comments,
+              "Name as given: Cordelia Philippa Henrietta /Ashdown-Montgomery/\n"
+              "Source (Birth): Westborough parish register; author Rev. Obadiah Thorne;\n"
+              "   published Westborough, 1890; page folio 14");
+    ASSERT_EQ(ambrose->spouses.size(), 1u);
+    EXPECT_EQ(ambrose->spouses[0].end, 0u); // not divorced
+    const CardView* orla = card_with(cards, "Fenwick,Orla ");
+    const CardView* barnaby = card_with(cards, "Fenwick,Barnaby ");
+    ASSERT_TRUE(orla != nullptr && barnaby != nullptr);
+    ASSERT_EQ(orla->spouses.size(), 1u);
+    EXPECT_EQ(orla->spouses[0].marriage_date, 0u);
+    // _FREL / _MREL Adopted as PEDI adopted; PEDI OTHER keeps its phrase.
+    ASSERT_EQ(barnaby->parents.size(), 2u);
+    EXPECT_EQ(kin_relation(&barnaby->parents[0]), 1);
+    EXPECT_EQ(kin_relation(&barnaby->parents[1]), 1);
+    ASSERT_EQ(orla->parents.size(), 2u);
+    EXPECT_EQ(kin_relation(&orla->parents[0]), 3);
+    EXPECT_EQ(orla->comments,
+              "Relation to Ambrose Fenwick: Godchild\nRelation to Cordelia Ph Ashdown-Montgomery: Godchild");
+    for (const char* line : {"SUBM records: 1 not kept (line 7)\n",
+                             "a DEAT N (the event did not happen: none made): 1 (line 56)\n",
+                             "a DIV N (the event did not happen: none made): 1 (line 87)\n",
+                             "a MARR N (the event did not happen: none made): 1 (line 91)\n",
+                             "5 persons, 2 families imported, 1 items not kept\n"})
+        EXPECT_TRUE(contains(run.out, line)) << line << run.out;
+}
+
+TEST_F(KeepingTest, TheExportWritesTheKeptLinesAsGedcomAndReadsBackTheSameCards) {
+    import_sample("researcher.ged", "RES");
+    struct Case {
+        const char* version;
+        std::vector<std::string> parts; // what the file must hold
+        std::vector<std::string> never; // what it must not
+    };
+    const std::vector<Case> cases = {
+        {"5.5.1",
+         {"1 SEX M\n1 TITL Squire of Hollowmere\n1 REFN 923\n2 TYPE user\n1 _UID 5A1B2C3D4E5F\n1 FSID KWZ1-ABC\n",
+          "1 BIRT\n2 DATE CAL 1801\n2 PLAC Westborough, Worcester County, Massachusetts, USA\n3 MAP\n"
+          "4 LATI N42.2695\n4 LONG W71.6162\n2 SOUR @S1@\n3 PAGE folio 12\n3 DATA\n"
+          "4 TEXT Ambrose son of Jonas born this day\n3 QUAY 2\n3 NOTE The ink is faded.\n",
+          "1 RESI\n2 DATE 1850\n2 PLAC Hollowmere Hall, Upper Hollowmere, Worcester County, Massachusetts\n"
+          "2 SOUR @S2@\n3 PAGE p. 41\n",
+          "1 EVEN\n2 TYPE Militia service\n2 DATE FROM 1812 TO 1815\n2 PLAC Fort Ember\n",
+          "1 OBJE @M1@\n1 SOUR @S1@\n2 PAGE folio 3\n",
+          "1 NAME Cordelia Philippa Henrietta /Ashdown-Montgomery/\n",
+          "1 MARR\n2 DATE 12 JUN 1828\n2 PLAC Saint Bartholomew's Church, Westborough, Massachusetts\n"
+          "2 SOUR @S2@\n3 PAGE p. 7\n",
+          "1 CHIL @I4@\n2 _FREL Godchild\n2 _MREL Godchild\n", "1 FAMC @F1@\n2 PEDI adopted\n",
+          "0 @S1@ SOUR\n1 TITL Westborough parish register\n1 AUTH Rev. Obadiah Thorne\n"
+          "1 PUBL Westborough, 1890\n0 @S2@ SOUR\n1 TITL Fenwick family bible\n",
+          "0 @M1@ OBJE\n1 FILE photos/ambrose.jpg\n2 FORM jpg\n2 TITL Ambrose in his chair\n",
+          "0 @F2@ FAM\n1 HUSB @I5@\n1 WIFE @I4@\n0 @S1@"},
+         {"1 NOTE", "DIV", "MARR Y", "1 DEAT\n2 SOUR"}},
+        {"7",
+         {"1 FAMC @F1@\n2 PEDI OTHER\n3 PHRASE Godchild\n", "2 DATE EST 1870\n"},
+         {"1 NOTE", "DIV", "MARR Y", "_FREL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        std::string v = c.version;
+        KingedRun out = kinged("export RES out.ged --gedcom " + v);
+        ASSERT_EQ(out.code, 0) << out.err;
+        EXPECT_EQ(out.err, "");
+        std::string g = tmp.read("out.ged");
+        for (const std::string& part : c.parts) EXPECT_TRUE(contains(g, part)) << part << "\nin:\n" << g;
+        for (const std::string& part : c.never) EXPECT_FALSE(contains(g, part)) << part << "\nin:\n" << g;
+        // import -> export -> import gives the same cards; export -> import -> export the same file.
+        std::string again = "AGAIN" + v.substr(0, 1);
+        ASSERT_EQ(kinged("import out.ged " + again).code, 0);
+        EXPECT_EQ(tmp.read("RES.CRD"), tmp.read(again + ".CRD"));
+        ASSERT_EQ(kinged("export " + again + " back.ged --gedcom " + v).code, 0);
+        EXPECT_EQ(without_head_date(g), without_head_date(tmp.read("back.ged")));
+    }
+}
+
+// The comments as a user may leave them: a kept line edited so that it still
+// says what it keeps goes out as GEDCOM; one that no longer does, and free
+// text, go out as a NOTE, the first named on standard error.
+TEST_F(KeepingTest, EditedKeptLinesAreExportedAndBrokenOnesBecomeNotes) {
+    tmp.write("own.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ida /Marsh/\n1 BIRT\n2 DATE 1900\n"
+                         "2 PLAC Fenby\n1 NOTE Ida kept the ferry.\n"
+                         "2 CONT Source (Birth): Fenby church book; page 99\n"
+                         "2 CONT Birth place as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
+                         "2 CONT Source (Baptism): Fenby church book\n0 TRLR\n");
+    ASSERT_EQ(kinged("import own.ged OWN").code, 0);
+    KingedRun out = kinged("export OWN -");
+    ASSERT_EQ(out.code, 0);
+    EXPECT_TRUE(contains(out.out, "1 BIRT\n2 DATE 1900\n2 PLAC Fenby\n2 SOUR @S1@\n3 PAGE 99\n")) << out.out;
+    EXPECT_TRUE(contains(out.out, "1 NOTE Ida kept the ferry.\n"
+                                  "2 CONT Birth place as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
+                                  "2 CONT Source (Baptism): Fenby church book\n"))
+        << out.out;
+    EXPECT_EQ(out.err, "card 1: a comment line that no longer says what it kept (written as a NOTE): Birth place "
+                       "as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
+                       "card 1: a comment line that no longer says what it kept (written as a NOTE): Source "
+                       "(Baptism): Fenby church book\n");
+}
+
+// Links are made in file order; one that would make a person their own
+// ancestor is left out and named with both persons, and the pair is sound.
+TEST_F(KeepingTest, LoopsOfDescentAreNotMade) {
+    struct Case {
+        const char* what;
+        std::string families;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"two persons", "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n",
+         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I2@ (line 5): "
+         "1 not kept (line 14)\n"},
+        {"three generations",
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I3@\n"
+         "0 @F3@ FAM\n1 HUSB @I3@\n1 CHIL @I1@\n",
+         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I3@ (line 7): "
+         "1 not kept (line 17)\n"},
+        {"their own parent", "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I1@\n",
+         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I1@ (line 3): "
+         "1 not kept (line 11)\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.write("loop.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Loop/\n0 @I2@ INDI\n1 NAME Ben /Loop/\n"
+                              "0 @I3@ INDI\n1 NAME Cid /Loop/\n" +
+                                  c.families + "0 TRLR\n");
+        std::string stem = "LOOP" + std::to_string(++n);
+        KingedRun run = kinged("import loop.ged " + stem);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(contains(run.out, c.said)) << run.out;
+        check_pair(stem); // kinfolio --check finds no loop
+    }
+}
+
+} // namespace
