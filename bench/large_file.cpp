@@ -248,7 +248,8 @@ int generations_above(int number, int depth) {
     for (int g = 0; g < depth; g++) {
         DeskEntry* entry = card_get(number);
         KinLink link;
-        if (entry == nullptr || card_parent_count(&entry->card) == 0 || !parent_link_read(&entry->card, 0, &link))
+        if (entry == nullptr || card_parent_count(&entry->card) == 0 ||
+            !parent_link_read(&entry->card, 0, &link))
             return g;
         number = link.number;
     }
