@@ -148,6 +148,19 @@ private:
 void set_asker(Asker* asker);
 Asker& asker();
 
+// An asker installed for the length of a scope; the one before comes back at
+// its end.
+class ScopedAsker {
+public:
+    explicit ScopedAsker(Asker& given) : before_(&asker()) { set_asker(&given); }
+    ~ScopedAsker() { set_asker(before_); }
+    ScopedAsker(const ScopedAsker&) = delete;
+    ScopedAsker& operator=(const ScopedAsker&) = delete;
+
+private:
+    Asker* before_;
+};
+
 // Formats a notice (at most 249 bytes) and gives it to the asker in use.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -88,6 +88,7 @@ char cp437_fallback(uint8_t ch, bool* line_drawing) {
         }
     }
     if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+    if (uint8_t base = cp437_base_letter(ch)) return static_cast<char>(base);
     if (ch >= 0x80 && ch < 0x80 + sizeof HIGH_ASCII - 1) return HIGH_ASCII[ch - 0x80];
     if (ch == 0xE1) return 'B';
     if (ch == 0xF0) return '=';

@@ -137,6 +137,22 @@ int cp437_from_unicode(uint32_t wc);
 // The byte's glyph as UTF-8 (1 to 3 bytes) appended to out.
 void cp437_append_utf8(uint8_t ch, std::string* out);
 
+// The code page's accented letters (128..165), each as its letter without the
+// accent: the one table of base letters, capital and small. A blank stands for
+// a character there that is no accented letter (the ligatures, the signs).
+constexpr char CP437_BASE_LETTERS[] = "CueaaaaceeeiiiAAE  ooouuyOU     aiounN";
+constexpr int CP437_FIRST_ACCENTED = 128;
+constexpr int CP437_LAST_ACCENTED = 165;
+static_assert(sizeof CP437_BASE_LETTERS - 1 == CP437_LAST_ACCENTED - CP437_FIRST_ACCENTED + 1,
+              "one base letter for each code");
+// The base letter of an accented letter (Ç C, ü u, Å A, ñ n); 0 for every
+// other character.
+constexpr uint8_t cp437_base_letter(uint8_t ch) {
+    if (ch < CP437_FIRST_ACCENTED || ch > CP437_LAST_ACCENTED) return 0;
+    char base = CP437_BASE_LETTERS[ch - CP437_FIRST_ACCENTED];
+    return base == ' ' ? 0 : static_cast<uint8_t>(base);
+}
+
 // ---------------------------------------------------------------------------
 // process.cpp: process exit, signals and the environment.
 
@@ -252,6 +268,10 @@ long fs_write_at(int handle, const void* buffer, size_t n, long position);
 // reaches it) before it returns. 0, or -1 with the error for fs_last_error; an
 // I/O error goes to the critical-error handler first. A fault of kind FS_OP_SYNC.
 int fs_sync(int handle);
+// Makes the entries of the directory holding `file_path` durable (a file made
+// or removed there); counts as a sync call (faults of kind FS_OP_SYNC, kill
+// points). 0, or -1 with the error for fs_last_error.
+int fs_sync_directory(const char* file_path);
 // Fuzz targets, which try the logic and not the disk: with false, fs_sync still
 // counts its call (faults, kill points) but does not wait for the disk.
 void fs_set_sync_to_disk(bool on);
@@ -353,18 +373,26 @@ long fs_write_count();
 // printer.cpp: the parallel printer ports lpt1: to lpt3: (port 0 to 2).
 //
 // A port is /dev/lp0 .. /dev/lp2, or the device or file named by KINFOLIO_LPT1 ..
-// KINFOLIO_LPT3. Results are the PC printer status byte: 0x01 time-out, 0x08 I/O
+// KINFOLIO_LPT3, or the command such a variable names after a "|" (the job's
+// bytes go to its standard input). Results are the PC printer status byte: 0x01 time-out, 0x08 I/O
 // error, 0x10 selected, 0x20 out of paper, 0x40 acknowledge, 0x80 not busy.
 int lpt_init(int port);
 int lpt_status(int port);
 int lpt_write(int port, uint8_t byte);
-// Closes every port the program opened.
+// The end of a job on the port: a port that names a command ("|lp") has its
+// bytes written, its input closed and the command waited for (0x08 when it
+// failed); the status of any other port as lpt_status gives it.
+int lpt_finish(int port);
+// Closes every port the program opened (commands are waited for).
 void lpt_close_all();
 // The printer status byte after initialising, asking, or writing a byte, for
 // port 0..2 (lpt1: .. lpt3:).
 int printer_init(int port);
 int printer_status(int port);
 int printer_write(int byte, int port);
+// The end of a print job on the port (a print-queue command gets its input
+// closed and is waited for); the status byte of how it ended.
+int printer_finish(int port);
 
 // ---------------------------------------------------------------------------
 // disk_space.cpp: the free space of a drive.

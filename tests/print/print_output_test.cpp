@@ -30,7 +30,7 @@ TEST_F(PrintOutput, CharactersGoThroughTheChosenTranslation) {
     print_text("\xC9\xCD\xBB\xB3\xC4\x18\x1A\x1B\xF6\x80\xFF~", PRINTER_TARGET);
     print_channel.translation = nullptr;
     print_text("\xC9\x01", PRINTER_TARGET);
-    EXPECT_EQ(spooled(), "IBM\xC5H\xC5\xC5\xC5\n+=+|-|></  ~\xC9\x01");
+    EXPECT_EQ(spooled(), "IBM\xC5H\xC5\xC5\xC5\n+=+|-|></C ~\xC9\x01");
 }
 
 TEST_F(PrintOutput, AsciiTableFollowsTheCodePage) {
@@ -40,7 +40,7 @@ TEST_F(PrintOutput, AsciiTableFollowsTheCodePage) {
     };
     const Range ranges[] = {
         {0, 22, ' '},    {23, 25, '|'},   {26, 26, '>'},   {27, 27, '<'},   {28, 28, '-'},   {29, 31, ' '},
-        {127, 168, ' '}, {169, 170, '-'}, {171, 173, ' '}, {174, 174, '<'}, {175, 175, '>'}, {176, 178, '#'},
+        {127, 127, ' '}, {145, 146, ' '}, {155, 159, ' '}, {166, 168, ' '}, {169, 170, '-'}, {171, 173, ' '}, {174, 174, '<'}, {175, 175, '>'}, {176, 178, '#'},
         {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'}, {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'},
         {203, 203, ' '}, {204, 204, '+'}, {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {224, 245, ' '},
         {246, 246, '/'}, {247, 255, ' '},
@@ -49,6 +49,12 @@ TEST_F(PrintOutput, AsciiTableFollowsTheCodePage) {
         for (int code = r.from; code <= r.to; code++)
             EXPECT_EQ(ASCII_ONLY_TABLE[code], r.gives) << "code " << code;
     for (int code = 32; code <= 126; code++) EXPECT_EQ(ASCII_ONLY_TABLE[code], code);
+    // An accented letter is its letter without the accent.
+    const char* accented = "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90"
+                           "\x93\x94\x95\x96\x97\x98\x99\x9A\xA0\xA1\xA2\xA3\xA4\xA5";
+    std::string plain;
+    for (const char* p = accented; *p; p++) plain += char(ASCII_ONLY_TABLE[uint8_t(*p)]);
+    EXPECT_EQ(plain, "CueaaaaceeeiiiAAEooouuyOUaiounN"); // Çüéâäàåçêëèïîì ÄÅÉ ôöòûùÿÖÜ áíóúñÑ
 }
 
 TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile) {
@@ -160,6 +166,34 @@ TEST_F(PrintOutput, PrinterThatCannotBeOpenedAsksUntilTheUserGivesUp) {
     // Nothing more is sent once the output has stopped.
     EXPECT_FALSE(print_line("more", PRINTER_TARGET));
     EXPECT_EQ(print_channel.current_line, 0);
+}
+
+// The system's print queue: a port whose variable names a command gets each
+// job on the command's standard input, the command started by the job's
+// first byte and waited for at its end; a command that fails is a printer
+// error. (The ground empties PATH: the commands name their programs.)
+TEST_F(PrintOutput, APortThatNamesACommandGetsEachJobOnItsInput) {
+    setenv("KINFOLIO_LPT1", "|/bin/cat > job.prn", 1);
+    ASSERT_EQ(printer_init(0) & 0x90, 0x90); // setting the printer up runs no command
+    EXPECT_FALSE(fs_exists(tmp.file("job.prn").c_str()));
+    for (const char* name : {"Smith,Ann", "Brown,Mary"}) {
+        SCOPED_TRACE(name);
+        begin_printer_job();
+        EXPECT_TRUE(print_line(name, PRINTER_TARGET));
+        FlowResult r = run_flow([] { close_print_target(PRINTER_TARGET); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_TRUE(print_channel.output_active);
+        EXPECT_EQ(tmp.read("job.prn"), std::string(name) + "\n"); // each job a run of its own
+    }
+
+    setenv("KINFOLIO_LPT1", "|/bin/cat > /dev/null; exit 3", 1);
+    begin_printer_job();
+    EXPECT_TRUE(print_line("refused", PRINTER_TARGET));
+    std::vector<std::string> screens;
+    FlowResult r = run_flow_watching([] { close_print_target(PRINTER_TARGET); }, {KEY_ENTER}, &screens);
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    EXPECT_TRUE(any_screen_shows(screens, "Printer error(lpt1:)-I/O Error")) << r.screen;
+    EXPECT_FALSE(print_channel.output_active);
 }
 
 TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort) {

@@ -46,7 +46,8 @@ TEST_F(PrintTargetDialogue, CancelIsHighlightedAndTakenWhateverEndsTheChoice) {
     PrintTarget target = run_dialogue({KEY_ESC}, &screens);
     EXPECT_FALSE(is_print_target(target));
     EXPECT_TRUE(any_screen_shows(screens, " Where should file be printed?"));
-    EXPECT_TRUE(any_screen_shows(screens, "   3 - Cancel"));
+    EXPECT_TRUE(any_screen_shows(screens, "   3 - PDF File"));
+    EXPECT_TRUE(any_screen_shows(screens, "   4 - Cancel"));
     EXPECT_FALSE(print_channel.setup_loaded);
 
     // Moving to the printer and ending with ESC still takes the printer.
@@ -158,6 +159,69 @@ TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry) {
     file = run_dialogue(join({{'2', KEY_ENTER, KEY_ENTER}, no_translation, {'Y', KEY_ENTER, KEY_ESC}}));
     EXPECT_FALSE(is_print_target(file));
     EXPECT_EQ(tracked_count, 0);
+}
+
+// One name with accented letters and a box corner, through each translation
+// of a text file: as the code page's bytes, as plain ASCII, as UTF-8.
+TEST_F(PrintTargetDialogue, TextFileTranslationsOfAnAccentedName) {
+    print_channel.page_number_column = 0;
+    struct Case {
+        int key;
+        std::string written;
+    };
+    const Case cases[] = {
+        {'1', "M\x81ller,Zo\x89 \xC9\xCD\xBB\r\n"},
+        {'2', "Muller,Zoe +=+\r\n"},
+        {'4', "Müller,Zoë ╔═╗\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(char(c.key));
+        std::vector<std::string> screens;
+        PrintTarget file = run_dialogue(join({{'2', KEY_ENTER}, typed("out.txt"), {c.key, KEY_ENTER}}), &screens);
+        ASSERT_TRUE(is_print_target(file));
+        EXPECT_TRUE(any_screen_shows(screens, "   4 - UTF-8 text"));
+        EXPECT_TRUE(any_screen_shows(screens, "   5 - Cancel"));
+        print_channel.print_width = 20;
+        ASSERT_TRUE(set_print_spacing(file, 0, 0));
+        print_line("M\x81ller,Zo\x89 \xC9\xCD\xBB", file);
+        close_print_target(file);
+        EXPECT_EQ(tmp.read("out.txt"), c.written);
+        EXPECT_FALSE(print_channel.utf8_text); // the choice ends with its job
+        fs_remove(tmp.file("out.txt").c_str());
+    }
+    // The highlight stands on Cancel: ESC takes it.
+    PrintTarget none = run_dialogue(join({{'2', KEY_ENTER}, typed("out.txt"), {KEY_ESC}}));
+    EXPECT_FALSE(is_print_target(none));
+    EXPECT_FALSE(fs_exists(tmp.file("out.txt").c_str()));
+}
+
+// A PDF file asks no translation and is never appended to: an existing one
+// is destroyed, or another name chosen.
+TEST_F(PrintTargetDialogue, PdfFileIsADocumentOfItsOwn) {
+    print_channel.page_number_column = 0;
+    std::vector<std::string> screens;
+    PrintTarget pdf = run_dialogue(join({{'3', KEY_ENTER}, typed("out.pdf")}), &screens);
+    ASSERT_NE(pdf.pdf, nullptr);
+    EXPECT_FALSE(is_printer(pdf));
+    EXPECT_FALSE(any_screen_shows(screens, " Character Translation:"));
+    EXPECT_EQ(print_channel.translation, nullptr);
+    print_channel.print_width = 20;
+    ASSERT_TRUE(set_print_spacing(pdf, 0, 0));
+    print_line("Smith,Ann", pdf);
+    finish_print_job(pdf);
+    EXPECT_EQ(tmp.read("out.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(tracked_count, 0);
+
+    screens.clear();
+    PrintTarget again = run_dialogue(join({{'3', KEY_ENTER}, typed("out.pdf"), {'2', KEY_ENTER}}), &screens);
+    EXPECT_TRUE(any_screen_shows(screens, " File (out.pdf) already exists,"));
+    EXPECT_TRUE(any_screen_shows(screens, "   3 - Cancel"));
+    EXPECT_FALSE(any_screen_shows(screens, "Append to old file"));
+    ASSERT_NE(again.pdf, nullptr);
+    close_print_target(again);
+    EXPECT_EQ(tmp.read("out.pdf").substr(0, 5), "%PDF-");
+    PrintTarget kept = run_dialogue(join({{'3', KEY_ENTER}, typed("out.pdf"), {KEY_ENTER}}));
+    EXPECT_FALSE(is_print_target(kept));
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(SearchMenuTest, TheDeskListAndAnEmptyDesk) {
 
 TEST_F(SearchMenuTest, KeysNotInTheMenuSoundTheToneAndKeepItOpen) {
     make_cards({"Adams,Ann"});
-    Picked p = pick(0, {'q', KEY_F10}, true);
+    Picked p = pick(0, {'q', KEY_PGDN}, true);
     EXPECT_EQ(tones_of(ATTENTION_TONE), 2);
     EXPECT_EQ(menu_line(3), "F2 - See cards on desk");
     clear_screen_state();

@@ -13,7 +13,15 @@ namespace kinfolio {
 
 static const ScreenRect NAME_WINDOW = {24, 6, 76, 11}; // the primary name's form
 static const char EDIT_CARD_TOPIC[] = "edit card";
-static const char EDIT_CARD_BOTTOM_LINE[] = "RTN - Enter   \x19 - Next Line   \x18 - Prev Line";
+static const char EDIT_CARD_BOTTOM_LINE[] = "RTN - Enter   \x19 - Next Line   \x18 - Prev Line   F6 - How Related";
+
+int card_form_level = -1;
+
+// Keeps card_form_level at the form's window while edit_card runs.
+struct CardFormLevel {
+    CardFormLevel() { card_form_level = window_top; }
+    ~CardFormLevel() { card_form_level = -1; }
+};
 
 int card_move(int line, int code) {
     switch (code) {
@@ -70,6 +78,7 @@ static void show_edit_prompts() {
 
 int edit_card() {
     assert(current_card != nullptr);
+    CardFormLevel level;
     help_topic = EDIT_CARD_TOPIC;
     // A card that breaks its layout is shown for looking only: editing it
     // would change its index keys although the card itself can never be

@@ -18,6 +18,9 @@ namespace kinfolio {
 // whose fields changed something marks the card changed and edited. Returns
 // the key that ended editing (KEY_ESC, or KEY_UP above line 0).
 int edit_card();
+// The window level of the card form while edit_card runs (the card's own
+// window), -1 otherwise: a dialogue of the form opens windows above it.
+extern int card_form_level;
 // The line of the card that `code` leads to from line `line` (below 0: the
 // editing ends).
 int card_move(int line, int code);
@@ -62,5 +65,21 @@ int edit_card_comments(int line, int col);
 // from window line `line`. 0 when the child's card cannot be had, else the key
 // that ended the last field.
 int edit_child_birth(const KinLink* link, int line);
+
+} // namespace kinfolio
+
+namespace kinfolio {
+
+// ---------------------------------------------------------------------------
+// relationship_screen.cpp: how two people are related.
+
+// Lets the user name a second person with the search menu and shows every way
+// that person is related to card `from`, closest first, in a window of its
+// own; the way shown can be printed. The prompt lines and the help topic are
+// put back afterwards.
+void show_relationships(int from);
+// F6 on the card form: active while a line of the card is being edited.
+bool relationship_key_active();
+void run_relationship_key();
 
 } // namespace kinfolio

@@ -10,6 +10,7 @@
 
 #include "files/files.h"
 #include "platform/platform.h"
+#include "platform/status.h"
 #include "screen/screen.h"
 
 namespace kinfolio {
@@ -18,11 +19,15 @@ namespace kinfolio {
 // print_channel.cpp: the one print channel of the run and its byte, character
 // and line output.
 
-// Where a job's output goes: the printer (the configured parallel port) or an
-// open text-file stream. Neither set = no target (the user cancelled).
+struct PdfPages;
+
+// Where a job's output goes: the printer (the configured parallel port), an
+// open text-file stream, or a PDF file. None set = no target (the user
+// cancelled).
 struct PrintTarget {
-    bool printer;     // the printer on printer_settings.port
-    FsStream* stream; // the text file; nullptr for the printer
+    bool printer;           // the printer on printer_settings.port
+    FsStream* stream;       // the text file; nullptr for the printer and a PDF file
+    PdfPages* pdf = nullptr; // the PDF file's pages; nullptr for the others
 };
 
 constexpr PrintTarget PRINTER_TARGET = {true, nullptr};
@@ -32,7 +37,7 @@ inline bool is_printer(PrintTarget target) {
     return target.printer;
 }
 inline bool is_print_target(PrintTarget target) {
-    return target.printer || target.stream != nullptr;
+    return target.printer || target.stream != nullptr || target.pdf != nullptr;
 }
 
 constexpr int TRANSLATION_SIZE = 256;    // one entry per character code
@@ -54,6 +59,7 @@ struct PrintChannel {
     int16_t page_number_column; // where the page number goes in the header; 0 = none
     int16_t next_page_number;   // number of the next page header
     uint8_t print_width;        // characters per line of the job: rule line and fit test
+    bool utf8_text = false;     // a text file of UTF-8: each character written as its glyph
 };
 
 extern PrintChannel print_channel;
@@ -61,9 +67,10 @@ extern PrintChannel print_channel;
 // never starts another page.
 extern bool page_filling;
 
-// Code page characters as plain ASCII: box lines as - | + =, shades as #,
-// arrows as < >, everything else outside 32..126 as a blank.
-extern const uint8_t ASCII_ONLY_TABLE[TRANSLATION_SIZE];
+// Code page characters as plain ASCII: accented letters as their base letters
+// (ü u, Å A), box lines as - | + =, shades as #, arrows as < >, everything
+// else outside 32..126 as a blank. The default printer table too.
+extern const uint8_t (&ASCII_ONLY_TABLE)[TRANSLATION_SIZE];
 
 // Puts the channel back as it is at start (tests, between cases): no job, no
 // spacing, no translation, setup not loaded, slot 20, page number column 42.
@@ -92,6 +99,10 @@ bool print_line(const char* text, PrintTarget target);
 bool print_line_formatted(PrintTarget target, const char* format, ...) KF_PRINTF(2, 3);
 // print_width - 1 single horizontal lines (character 196), then the line end.
 bool print_rule_line(PrintTarget target);
+// The end of a job on the printer: a print queue gets the job (the port's
+// command is waited for); one that refuses it is reported as a printer error
+// ("Printer error(lpt1:)-I/O Error") and stops the output.
+void finish_printer_job();
 
 // ---------------------------------------------------------------------------
 // print_page.cpp: page geometry, page breaks and card-image slots.
@@ -183,6 +194,26 @@ bool apply_printer_setup_line(const char* line, int* values_stored);
 // printer_table. A file that cannot be opened or is too short is reported and
 // leaves the ASCII-only table.
 void load_printer_setup(const char* name);
+
+// ---------------------------------------------------------------------------
+// pdf_pages.cpp: a PDF file of printed pages.
+//
+// The bytes a printer would get without translation become pages of the
+// job's paper size: characters in columns of 1/cpi inch, lines of 1/lpi inch,
+// line feed, carriage return and form feed as on a printer, a new page when a
+// line no longer fits, the box-drawing characters drawn as lines.
+
+// Starts a document written into the stream (opened for writing in binary)
+// on paper of the printable width (+ half an inch of margins) and the length
+// given, in tenths of an inch; 10 cpi and 6 lpi until set otherwise.
+PdfPages* pdf_pages_open(FsStream* stream, int width_tenths, int length_tenths);
+// Characters per inch (10, 12, 17) and lines per inch (6, 8) from here on.
+void pdf_pages_set_spacing(PdfPages* pdf, int cpi, int lpi);
+// One byte of the printed output.
+void pdf_pages_put(PdfPages* pdf, uint8_t byte);
+// Ends the last page, writes the document out and closes the stream; pdf is
+// gone afterwards. An error when the file could not be written whole.
+Status pdf_pages_close(PdfPages* pdf);
 
 // ---------------------------------------------------------------------------
 // print_screen.cpp

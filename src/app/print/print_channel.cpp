@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kinfolio {
 
@@ -25,278 +26,38 @@ PrintChannel print_channel = {
 
 bool page_filling = false;
 
-// Code page 437 as plain ASCII, by character code.
-static constexpr uint8_t B = ' ';
-const uint8_t ASCII_ONLY_TABLE[TRANSLATION_SIZE] = {
-    // 0..31: control codes and symbols; 23..25 arrows up and down, 26 and 27
-    // arrows right and left, 28 the right angle.
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    '|',
-    '|',
-    '|',
-    '>',
-    '<',
-    '-',
-    B,
-    B,
-    B,
-    // 32..126 unchanged.
-    ' ',
-    '!',
-    '"',
-    '#',
-    '$',
-    '%',
-    '&',
-    '\'',
-    '(',
-    ')',
-    '*',
-    '+',
-    ',',
-    '-',
-    '.',
-    '/',
-    '0',
-    '1',
-    '2',
-    '3',
-    '4',
-    '5',
-    '6',
-    '7',
-    '8',
-    '9',
-    ':',
-    ';',
-    '<',
-    '=',
-    '>',
-    '?',
-    '@',
-    'A',
-    'B',
-    'C',
-    'D',
-    'E',
-    'F',
-    'G',
-    'H',
-    'I',
-    'J',
-    'K',
-    'L',
-    'M',
-    'N',
-    'O',
-    'P',
-    'Q',
-    'R',
-    'S',
-    'T',
-    'U',
-    'V',
-    'W',
-    'X',
-    'Y',
-    'Z',
-    '[',
-    '\\',
-    ']',
-    '^',
-    '_',
-    '`',
-    'a',
-    'b',
-    'c',
-    'd',
-    'e',
-    'f',
-    'g',
-    'h',
-    'i',
-    'j',
-    'k',
-    'l',
-    'm',
-    'n',
-    'o',
-    'p',
-    'q',
-    'r',
-    's',
-    't',
-    'u',
-    'v',
-    'w',
-    'x',
-    'y',
-    'z',
-    '{',
-    '|',
-    '}',
-    '~',
-    // 127..168: accented letters and currency signs.
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    // 169..175: the two corner signs, fractions, the guillemets.
-    '-',
-    '-',
-    B,
-    B,
-    B,
-    '<',
-    '>',
-    // 176..178 shades, 179 the single vertical line, 180..185 tees.
-    '#',
-    '#',
-    '#',
-    '|',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    // 186 the double vertical line, 187..195 corners and tees.
-    '|',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    // 196 single horizontal, 197..202 crossings and tees, 203 (kept blank),
-    // 204 a tee, 205 double horizontal, 206..218 crossings, tees and corners.
-    '-',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    B,
-    '+',
-    '=',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    '+',
-    // 219..223 blocks.
-    '#',
-    '#',
-    '#',
-    '#',
-    '#',
-    // 224..245 Greek letters and mathematical signs, 246 division, 247..255.
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    '/',
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
-    B,
+// Code page 437 as plain ASCII, by character code: a range of codes and what
+// each of them becomes.
+struct AsciiRange {
+    uint8_t from, to;
+    uint8_t gives;
 };
-static_assert(sizeof ASCII_ONLY_TABLE == TRANSLATION_SIZE, "one entry per character code");
+static constexpr AsciiRange ASCII_RANGES[] = {
+    {23, 25, '|'},   {26, 26, '>'},   {27, 27, '<'},   {28, 28, '-'},   // arrows, the right angle
+    {169, 170, '-'}, {174, 174, '<'}, {175, 175, '>'},                   // corner signs, guillemets
+    {176, 178, '#'}, {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'}, // shades, lines, tees
+    {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'}, {204, 204, '+'}, // corners, crossings
+    {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {246, 246, '/'}, // blocks, division
+};
+
+struct AsciiTable {
+    uint8_t bytes[TRANSLATION_SIZE];
+};
+
+// 32..126 unchanged; the accented letters as their base letters; the ranges
+// above; every other code (control codes, signs, Greek letters) a blank.
+static constexpr AsciiTable make_ascii_table() {
+    AsciiTable table = {};
+    for (int code = 0; code < TRANSLATION_SIZE; code++) {
+        uint8_t base = cp437_base_letter(static_cast<uint8_t>(code));
+        table.bytes[code] = code >= 32 && code <= 126 ? static_cast<uint8_t>(code) : base != 0 ? base : ' ';
+    }
+    for (const AsciiRange& range : ASCII_RANGES)
+        for (int code = range.from; code <= range.to; code++) table.bytes[code] = range.gives;
+    return table;
+}
+static constexpr AsciiTable ASCII_TABLE = make_ascii_table();
+const uint8_t (&ASCII_ONLY_TABLE)[TRANSLATION_SIZE] = ASCII_TABLE.bytes;
 
 void print_channel_reset() {
     print_channel = PrintChannel{
@@ -337,14 +98,29 @@ static const StatusPiece STATUS_PIECES[] = {
     {STATUS_NOT_BUSY, false, "-Busy"},
 };
 
+// "Printer error(lpt1:)" and the pieces that fit the status.
+static void printer_error_text(int status, char* message, size_t size) {
+    std::snprintf(message, size, "Printer error(%s)", printer_port_name(printer_settings.port));
+    for (const StatusPiece& piece : STATUS_PIECES) {
+        if (((status & piece.bit) != 0) == piece.when_set)
+            std::strncat(message, piece.text, size - std::strlen(message) - 1);
+    }
+}
+
+void finish_printer_job() {
+    int status = printer_finish(printer_settings.port);
+    if (printer_ready(status) || !print_channel.output_active) return;
+    // The print queue refused the job: nothing is left to try again with.
+    char message[120];
+    printer_error_text(status, message, sizeof message);
+    message_box("%s", message);
+    print_channel.output_active = false;
+}
+
 // Asks whether to try the printer again after `status`; true for yes.
 static bool ask_printer_retry(int status) {
     char message[120];
-    std::snprintf(message, sizeof message, "Printer error(%s)", printer_port_name(printer_settings.port));
-    for (const StatusPiece& piece : STATUS_PIECES) {
-        if (((status & piece.bit) != 0) == piece.when_set)
-            std::strncat(message, piece.text, sizeof message - std::strlen(message) - 1);
-    }
+    printer_error_text(status, message, sizeof message);
     std::strncat(message, "-Try again? ", sizeof message - std::strlen(message) - 1);
     wait_box(7, "%s", message);
     int answer = 'Y';
@@ -358,6 +134,10 @@ bool put_print_byte(uint8_t byte, PrintTarget target) {
         if (poll_key() == KEY_ESC) print_channel.output_active = false;
         if (!print_channel.output_active) return false;
 
+        if (target.pdf != nullptr) {
+            pdf_pages_put(target.pdf, byte);
+            return true;
+        }
         if (!is_printer(target)) {
             if (target.stream == nullptr || guarded_stream_write(&byte, 1, 1, target.stream) != 1) {
                 message_box("Error writing file to disk - aborting print");
@@ -380,6 +160,14 @@ bool put_print_byte(uint8_t byte, PrintTarget target) {
 }
 
 bool print_char(uint8_t byte, PrintTarget target) {
+    if (print_channel.utf8_text) {
+        // The character's glyph in UTF-8: one to three bytes.
+        std::string glyph;
+        cp437_append_utf8(byte, &glyph);
+        for (char part : glyph)
+            if (!put_print_byte(static_cast<uint8_t>(part), target)) return false;
+        return print_channel.output_active;
+    }
     if (print_channel.translation != nullptr) byte = print_channel.translation[byte];
     return put_print_byte(byte, target);
 }

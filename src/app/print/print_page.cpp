@@ -51,6 +51,11 @@ bool set_print_spacing(PrintTarget target, int cpi, int lpi) {
     print_channel.lines_per_page = static_cast<int16_t>(lines);
     print_channel.slot_lines = static_cast<int16_t>(lines - 6);
 
+    // A PDF file's pages take the spacing itself.
+    if (target.pdf != nullptr) {
+        static const int CHARACTERS_PER_INCH[] = {10, 12, 17};
+        pdf_pages_set_spacing(target.pdf, CHARACTERS_PER_INCH[cpi % 3], lpi == 1 ? 8 : 6);
+    }
     // A file gets control strings only when it is meant for the printer later.
     if (!is_printer(target) && print_channel.translation != printer_table) return print_channel.output_active;
 

@@ -3,8 +3,6 @@
 
 #include "print/print.h"
 
-#include "print/print.h"
-
 namespace kinfolio {
 
 // Prints the 25 screen rows on the printer through the print channel,
@@ -37,6 +35,7 @@ void print_screen() {
     for (int row = 0; row < SCREEN_ROWS; row++) {
         if (!print_line(rows[row], PRINTER_TARGET)) break;
     }
+    finish_printer_job(); // a print queue gets each screen as a job of its own
     printing = false;
 }
 

@@ -7,7 +7,6 @@
 //                      (open_print_target parks it; the next open_print_target
 //                      brings it back), current_line counts the file's page
 #include "print/print.h"
-#include "print/print.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,18 +50,21 @@ static void ask_page_number() {
 }
 
 enum ExistingChoice { TRY_OTHER_NAME, DESTROY_OLD, APPEND_TO_OLD, CANCEL_EXISTING };
-enum TranslationChoice { NO_TRANSLATION, ASCII_ONLY, SYSTEM_PRINTER, CANCEL_TRANSLATION };
+enum TranslationChoice { NO_TRANSLATION, ASCII_ONLY, SYSTEM_PRINTER, UTF8_TEXT, CANCEL_TRANSLATION };
 
-// Asks for the text file, what to do when it exists and the translation, and
-// opens it. nullptr when the user cancelled (ESC in the name field too). A
-// name typed is offered again when the user tries another one.
-static FsStream* open_text_file() {
+// Asks for the file, what to do when it exists and, for a text file, the
+// translation, and opens it. nullptr when the user cancelled (ESC in the name
+// field too). A name typed is offered again when the user tries another one.
+// A PDF file is a document of its own: it is never appended to, and its pages
+// show the characters themselves (no translation is asked).
+static FsStream* open_print_file(bool pdf) {
     char print_file_name[PRINT_FILE_NAME_WIDTH + 1] = "";
     static const char* const EXISTING[] = {"Try different name", "Destroy old file", "Append to old file",
                                            "Cancel"};
+    static const char* const EXISTING_PDF[] = {"Try different name", "Destroy old file", "Cancel"};
     static const char* const TRANSLATIONS[] = {"None, IBM PC Graphic Characters",
                                                "Only ASCII Standard Characters",
-                                               "Translate for System Printer", "Cancel"};
+                                               "Translate for System Printer", "UTF-8 text", "Cancel"};
     for (;;) {
         clear_window();
         show_top_line("ESC - Cancel Printing", colours.top_line_attr);
@@ -79,7 +81,8 @@ static FsStream* open_text_file() {
         if (existing != nullptr) {
             guarded_stream_close(existing);
             put_formatted(colours.text_attr, "\n File (%s) already exists,", print_file_name);
-            int choice = choose("", EXISTING, 4, CANCEL_EXISTING);
+            int choice = pdf ? choose("", EXISTING_PDF, 3, 2) : choose("", EXISTING, 4, CANCEL_EXISTING);
+            if (pdf && choice == 2) choice = CANCEL_EXISTING;
             if (choice == TRY_OTHER_NAME) {
                 print_channel.current_line = 0;
                 continue;
@@ -90,13 +93,19 @@ static FsStream* open_text_file() {
             print_channel.current_line = 0;
         }
 
-        int translation = choose("\n Character Translation:", TRANSLATIONS, 4, CANCEL_TRANSLATION);
-        if (translation == CANCEL_TRANSLATION) return nullptr;
-        print_channel.translation = translation == NO_TRANSLATION ? nullptr
-                                    : translation == ASCII_ONLY   ? ASCII_ONLY_TABLE
-                                                                  : printer_table;
+        if (pdf) {
+            print_channel.translation = nullptr;
+        } else {
+            int translation = choose("\n Character Translation:", TRANSLATIONS, 5, CANCEL_TRANSLATION);
+            if (translation == CANCEL_TRANSLATION) return nullptr;
+            print_channel.translation = translation == ASCII_ONLY       ? ASCII_ONLY_TABLE
+                                        : translation == SYSTEM_PRINTER ? printer_table
+                                                                        : nullptr;
+            print_channel.utf8_text = translation == UTF8_TEXT;
+        }
 
-        FsStream* stream = guarded_stream_open(print_file_name, mode);
+        FsStream* stream =
+            pdf ? guarded_stream_open_binary(print_file_name, "w") : guarded_stream_open(print_file_name, mode);
         if (stream != nullptr) return stream;
         put_formatted(colours.text_attr, "\n\n Can't Open file (%s),", print_file_name);
         if (!ask(" Try again? ", 'N')) return nullptr;
@@ -116,11 +125,11 @@ PrintTarget open_print_target() {
 }
 
 static PrintTarget ask_print_target() {
-    static const char* const DESTINATIONS[] = {"Printer", "Text File", "Cancel"};
-    enum { TO_PRINTER, TO_TEXT_FILE, TO_NOWHERE };
+    static const char* const DESTINATIONS[] = {"Printer", "Text File", "PDF File", "Cancel"};
+    enum { TO_PRINTER, TO_TEXT_FILE, TO_PDF_FILE, TO_NOWHERE };
 
     clear_window();
-    int destination = choose("\n Where should file be printed?", DESTINATIONS, 3, TO_NOWHERE);
+    int destination = choose("\n Where should file be printed?", DESTINATIONS, 4, TO_NOWHERE);
     if (destination == TO_NOWHERE) return NO_PRINT_TARGET;
     if (destination == TO_PRINTER && ask("\n Check printer setup? ", 'N'))
         printer_setup(0); // the printer dialogue in a window of its own
@@ -138,18 +147,31 @@ static PrintTarget ask_print_target() {
 
     print_channel.saved_printer_line = print_channel.current_line;
     print_channel.current_line = 0;
-    FsStream* stream = open_text_file();
+    bool pdf = destination == TO_PDF_FILE;
+    FsStream* stream = open_print_file(pdf);
     if (stream == nullptr) {
         // No file after all: the printer's page count comes back at once.
         print_channel.current_line = print_channel.saved_printer_line;
         print_channel.saved_printer_line = 0;
         print_channel.translation = printer_table;
+        print_channel.utf8_text = false;
         return NO_PRINT_TARGET;
     }
+    if (pdf)
+        return PrintTarget{false, nullptr,
+                           pdf_pages_open(stream, printer_settings.printable_width, printer_settings.paper_length)};
     return PrintTarget{false, stream};
 }
 
 void close_print_target(PrintTarget target) {
+    if (is_printer(target)) finish_printer_job();
+    if (target.pdf != nullptr) {
+        Status written = pdf_pages_close(target.pdf);
+        if (!written.is_ok() && print_channel.output_active) {
+            message_box("Error writing file to disk - aborting print");
+            print_channel.output_active = false;
+        }
+    }
     if (!is_printer(target) && target.stream != nullptr) {
         // The stream keeps bytes back; a close that cannot write them out has
         // cut the file short, which the user must hear about.
@@ -159,6 +181,7 @@ void close_print_target(PrintTarget target) {
         }
     }
     print_channel.translation = printer_table;
+    print_channel.utf8_text = false;
 }
 
 void finish_print_job(PrintTarget target) {

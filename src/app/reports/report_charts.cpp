@@ -61,6 +61,7 @@ bool report_ensure() {
 
 void report_chart_clear(ChartSetup* chart) {
     if (chart->header != nullptr) card_memory_free(chart->header);
+    if (chart->given_header != nullptr) card_memory_free(chart->given_header);
     std::memset(chart, 0, sizeof *chart);
 }
 
@@ -79,20 +80,34 @@ void report_chart_remove(int index) {
     report_chart_clear(&report_charts[index]);
     for (int i = index; i + 1 < report_chart_count; i++) report_charts[i] = report_charts[i + 1];
     report_chart_count--;
-    // The last slot's header now belongs to the chart that moved up.
+    // The last slot's headers now belong to the chart that moved up.
     std::memset(&report_charts[report_chart_count], 0, sizeof(ChartSetup));
 }
 
-bool chart_set_header(ChartSetup* chart, const char* text) {
-    if (chart->header != nullptr) card_memory_free(chart->header);
-    chart->header = nullptr;
+// Puts a copy of text (at most REPORT_HEADER_MAX characters) into *slot.
+static bool set_header_text(char** slot, const char* text) {
+    if (*slot != nullptr) card_memory_free(*slot);
+    *slot = nullptr;
     size_t length = strnlen(text, REPORT_HEADER_MAX);
     char* copy = static_cast<char*>(card_memory_alloc(REPORT_ALLOCATION, length + 1, 1));
     if (copy == nullptr) return false;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    chart->header = copy;
+    *slot = copy;
     return true;
+}
+
+bool chart_set_header(ChartSetup* chart, const char* text) {
+    return set_header_text(&chart->header, text);
+}
+
+bool chart_set_given_header(ChartSetup* chart, const char* text) {
+    if (text == nullptr || text[0] == '\0') {
+        if (chart->given_header != nullptr) card_memory_free(chart->given_header);
+        chart->given_header = nullptr;
+        return true;
+    }
+    return set_header_text(&chart->given_header, text);
 }
 
 } // namespace kinfolio

@@ -11,14 +11,18 @@
 //   .PEDIGREE 12 | .DESCENDANT 5   the chart; no number when none is set
 //   .CHARPERINCH 10 | 12 | 17      the character size of the page format
 //   .PAPERWIDTH 14                 the 14 in formats only
-//   .GENPERPAGE 4                  when set (0 = the format's maximum)
+//   .GENPERPAGE 4                  when set (0 = the format's maximum), at most
+//                                  4 (pedigree) or 24 (descendant)
+//   .PAGEGENERATIONS 8             when the value set is larger than that
 //   .LINESPERINCH 6 | 8
 //   .INCLUDECARDS, .BLOODLINEONLY  when set
 //   .HEADER + the header line      when the chart has a header
 //   .SUBJECT 12 Smith,John         card number and name of the subject
-// PAPERWIDTH and SUBJECT are comment lines to a reader that does not know
-// them, so a saved file still loads there, without the 14 in paper and the
-// subjects.
+// PAPERWIDTH, SUBJECT and PAGEGENERATIONS are comment lines to a reader that
+// does not know them (none begins with an older keyword), so a saved file
+// still loads there, without the 14 in paper, the subjects and the pages of
+// more generations. The header is written as it was loaded or typed, its
+// markers (@file@, @date@, @name@, @p@) kept.
 #include "reports/reports.h"
 
 #include <cassert>
@@ -40,6 +44,7 @@ enum ReportKeyword {
     KW_HEADER,
     KW_PAPERWIDTH,
     KW_SUBJECT,
+    KW_PAGEGENERATIONS,
     KW_COUNT
 };
 
@@ -47,12 +52,15 @@ enum ReportKeyword {
 static const char* const REPORT_KEYWORDS[KW_COUNT] = {
     "PEDIGREE",     "DESCENDANT",    "CHARPERINCH", "GENPERPAGE", "LINESPERINCH",
     "INCLUDECARDS", "BLOODLINEONLY", "HEADER",      "PAPERWIDTH", "SUBJECT",
+    "PAGEGENERATIONS",
 };
 
 constexpr int WIDE_PAPER_INCHES = 14;        // PAPERWIDTH at least this: the 14 in formats
 constexpr int WIDE_FORMATS = 3;              // formats 3..5 are 0..2 on 14 in paper
-constexpr int PEDIGREE_PER_PAGE_MOST = 8;    // as the form allows
-constexpr int DESCENDANT_PER_PAGE_MOST = 56; // as the form allows
+constexpr int PEDIGREE_PER_PAGE = 4;         // GENPERPAGE reads at most this ...
+constexpr int DESCENDANT_PER_PAGE = 24;      // ... as every reader of these files does
+constexpr int PEDIGREE_PER_PAGE_MOST = 8;    // PAGEGENERATIONS: as the form allows
+constexpr int DESCENDANT_PER_PAGE_MOST = 56; // PAGEGENERATIONS: as the form allows
 
 constexpr int NUMBER_LIMIT = 9999; // larger numbers read as this
 
@@ -126,6 +134,7 @@ void report_file_line(ReportFileReader* reader, const char* line) {
         if (chart != nullptr) {
             char text[REPORT_HEADER_BUFFER];
             tab_expand(text, sizeof text, line);
+            chart_set_given_header(chart, text); // saved again as it was read
             substitute_header_markers(chart, text);
         }
         return;
@@ -154,9 +163,11 @@ void report_file_line(ReportFileReader* reader, const char* line) {
                                         (number >= WIDE_PAPER_INCHES ? WIDE_FORMATS : 0));
             break;
         case KW_SUBJECT: note_subject(&reader->subjects[reader->chart], value); break;
-        case KW_GENPERPAGE: {
-            int most =
-                chart_type(chart) == CHART_PEDIGREE ? PEDIGREE_PER_PAGE_MOST : DESCENDANT_PER_PAGE_MOST;
+        case KW_GENPERPAGE:
+        case KW_PAGEGENERATIONS: {
+            bool pedigree = chart_type(chart) == CHART_PEDIGREE;
+            int most = keyword == KW_GENPERPAGE ? (pedigree ? PEDIGREE_PER_PAGE : DESCENDANT_PER_PAGE)
+                                                : (pedigree ? PEDIGREE_PER_PAGE_MOST : DESCENDANT_PER_PAGE_MOST);
             chart->generations_per_page = static_cast<int16_t>(number < 1      ? 1
                                                                : number > most ? most
                                                                                : number);
@@ -238,14 +249,23 @@ static bool write_chart(FsStream* stream, const ChartSetup* chart) {
                                      : write_keyword(stream, type_keyword);
     ok = ok && write_keyword(stream, KW_CHARPERINCH, " %d", PAGE_FORMATS[format].cpi);
     if (ok && format >= WIDE_FORMATS) ok = write_keyword(stream, KW_PAPERWIDTH, " %d", WIDE_PAPER_INCHES);
-    if (ok && chart->generations_per_page > 0)
-        ok = write_keyword(stream, KW_GENPERPAGE, " %d", chart->generations_per_page);
+    if (ok && chart->generations_per_page > 0) {
+        // GENPERPAGE as far as every reader takes it; a larger value of the
+        // form follows in a keyword of its own, which an older reader skips.
+        int cap = chart_type(chart) == CHART_PEDIGREE ? PEDIGREE_PER_PAGE : DESCENDANT_PER_PAGE;
+        int per_page = chart->generations_per_page;
+        ok = write_keyword(stream, KW_GENPERPAGE, " %d", per_page < cap ? per_page : cap);
+        if (ok && per_page > cap) ok = write_keyword(stream, KW_PAGEGENERATIONS, " %d", per_page);
+    }
     ok = ok && write_keyword(stream, KW_LINESPERINCH, " %d", chart_lpi(chart) == 1 ? 8 : 6);
     if (ok && (chart->flags & CHART_ATTACH_CARDS)) ok = write_keyword(stream, KW_INCLUDECARDS);
     if (ok && (chart->flags & CHART_BLOODLINE)) ok = write_keyword(stream, KW_BLOODLINEONLY);
     if (ok && chart->header != nullptr) {
+        // The header as it was loaded or typed, with its markers: the file
+        // prints the file, date and name of the day it is used again.
         char header[REPORT_HEADER_BUFFER];
-        std::snprintf(header, sizeof header, "%s", chart->header);
+        std::snprintf(header, sizeof header, "%s",
+                      chart->given_header != nullptr ? chart->given_header : chart->header);
         ok = write_keyword(stream, KW_HEADER) && write_line(stream, header);
     }
     // After the header, so that an @name@ the header still holds stays a

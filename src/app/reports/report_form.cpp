@@ -217,6 +217,9 @@ static int edit_header(ChartSetup* chart, int line, int column) {
         }
     }
     joined[out] = '\0';
+    // A header left as it was shown keeps the markers it was given with;
+    // one changed is kept as typed.
+    if (chart->header == nullptr || std::strcmp(chart->header, joined) != 0) chart_set_given_header(chart, joined);
     chart_set_header(chart, joined);
     show_top_line("ESC - Done with this chart", colours.top_line_attr);
     show_bottom_line(FIELD_KEYS[FIELD_HEADER], colours.bottom_line_attr);

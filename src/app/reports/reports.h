@@ -103,6 +103,8 @@ struct ChartSetup {
     int16_t page_number_column;   // position of the @p@ marker in the header
     char* header;                 // page header; nullptr = none
     uint16_t flags;               // CHART_* bits above
+    char* given_header;           // the header as loaded or typed, its markers kept (what
+                                  // Save Report writes); nullptr = the header itself
 };
 
 extern const char* const CHART_TYPE_NAMES[2]; // "Pedigree  ", "Descendant"
@@ -136,6 +138,9 @@ void report_chart_remove(int index);
 // header, freeing the old one. False when no memory could be had (the chart
 // is then left without a header).
 bool chart_set_header(ChartSetup* chart, const char* text);
+// Keeps the header as the user gave it, markers and all, for Save Report
+// (nullptr or "" forgets it). False when the memory cannot be had.
+bool chart_set_given_header(ChartSetup* chart, const char* text);
 
 // ---------------------------------------------------------------------------
 // report_header.cpp: the markers of a page header.

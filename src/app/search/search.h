@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "cards/cards.h"
 #include "screen/screen.h"
@@ -61,6 +62,35 @@ int pick_list_numbers_prev(int key, CardSummary* summary, int* position);
 
 int pick_list_names_next(int key, CardSummary* summary, int* position);
 int pick_list_names_prev(int key, CardSummary* summary, int* position);
+
+// ---------------------------------------------------------------------------
+// pick_list_matches.cpp: the steps over the cards a search found, held in
+// match_list in the order found. *position is the item's index + 1.
+
+extern std::vector<uint16_t> match_list;
+int pick_list_matches_next(int key, CardSummary* summary, int* position);
+int pick_list_matches_prev(int key, CardSummary* summary, int* position);
+// The pick list over match_list under `title` from its first card; with no
+// card "No cards match" and a key, and KEY_ESC.
+int pick_list_over_matches(int report_mode, CardSummary* summary, const char* title);
+
+// ---------------------------------------------------------------------------
+// search_by_sound.cpp
+
+// Asks for a surname ("Surname that sounds like:") and lists every card with
+// a name whose surname shares a Daitch-Mokotoff code with it. Returns the
+// list's key; KEY_ESC when the file is empty, the entry is given up or the
+// text holds no letter, 0 after an index error.
+int search_by_sound(int report_mode, CardSummary* summary);
+
+// ---------------------------------------------------------------------------
+// search_by_events.cpp
+
+// Asks for a place text, a range of years and an event, reads the card file
+// once with a progress line on the bottom line, and lists the cards with a
+// matching event. Returns the list's key; KEY_ESC when the file is empty or
+// the dialogue is given up.
+int search_by_events(int report_mode, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
 // search_by_number.cpp

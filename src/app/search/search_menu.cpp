@@ -12,6 +12,7 @@ namespace kinfolio {
 static const char* const MENU_LINES[] = {
     "\nF4 - Search for card by number", "\nF5 - Search by full name",   "\nF6 - Search by first name",
     "\nF7 - Search by ancestors",       "\nF8 - Search by descendents",
+    "\nF9 - Search by sound of surname", "\nF10 - Search by place and date",
 };
 
 // The "Create a new card" dialogue: it fills the summary with the new card and
@@ -81,6 +82,8 @@ int search_menu(int report_mode, CardSummary* summary) {
             case KEY_F6: result = search_by_name(report_mode, summary, FIRST_NAME_KEY); break;
             case KEY_F7: result = search_tree_for_menu(summary, true); break;
             case KEY_F8: result = search_tree_for_menu(summary, false); break;
+            case KEY_F9: result = search_by_sound(report_mode, summary); break;
+            case KEY_F10: result = search_by_events(report_mode, summary); break;
             case KEY_ENTER:
             case KEY_ESC: return key;
             default: beep(ATTENTION_TONE); break;

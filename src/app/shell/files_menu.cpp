@@ -1,5 +1,5 @@
 // The Files menu: saving the changed cards, putting cards away, deleting a
-// card and changing to another data file pair.
+// card, changing to another data file pair, and duplicates and merging.
 
 #include "cards/cards.h"
 #include "file_dialogs/file_dialogs.h"
@@ -124,10 +124,11 @@ static const MenuKey FILES_KEYS[] = {
     {KEY_F3, files_put_away},
     {KEY_F4, files_delete_card},
     {KEY_F5, files_get_new_file},
+    {KEY_F6, files_duplicates_and_merge},
 };
 
 static const MenuFrame FILES_MENU = {
-    "files",           "FILES",    "F2-Save Changes   F3-Put Away Cards   F4-Delete a Card  F5-Get New File",
+    "files",           "FILES",    "F2-Save Changes F3-Put Away Cards F4-Delete a Card F5-Get New File F6-Merge",
     FILES_DESCRIPTION, FILES_KEYS, int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
     nullptr,           false,
 };

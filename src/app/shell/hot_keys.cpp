@@ -1,7 +1,8 @@
 // The program's hot keys: Alt+P printer setup, Alt+M memory available, Alt+D
-// disk space, F1 help. The key reader serves them in every dialogue; they are
-// named here, above everything they run.
+// disk space, F1 help, F6 how related (on the card form). The key reader
+// serves them in every dialogue; they are named here, above everything they run.
 
+#include "cardform/cardform.h"
 #include "files/files.h"
 #include "reports/reports.h"
 #include "screen/screen.h"
@@ -59,6 +60,7 @@ static const HotKey PROGRAM_HOT_KEYS[] = {
     {KEY_ALT_M, memory_key_active, show_memory},
     {KEY_ALT_D, disk_key_active, show_disk_space},
     {KEY_F1, help_key_active, run_help},
+    {KEY_F6, relationship_key_active, run_relationship_key},
 };
 
 void install_hot_keys() {

@@ -166,7 +166,7 @@ const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "(PREFIX/share/kinfolio), which holds the sample family SAMPLE.CRD and\n"
                               "SAMPLE.KEY with the report SAMPLE.RPD: copy them into a folder and start\n"
                               "\"kinfolio SAMPLE\" there.\n"
-                              "See kinfolio(1), kinsetup(1) and askchar(1).\n";
+                              "See kinfolio(1), kinsetup(1), askchar(1) and kinged(1).\n";
 
 void program_main(int argc, char** argv) {
     // The check of a family file runs without the screen, before anything else.

@@ -134,6 +134,14 @@ bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 int files_menu();
 
 // ---------------------------------------------------------------------------
+// duplicates_menu.cpp
+
+// F6 in the Files menu: the possible duplicates of the open pair, compared side
+// by side, marked "not a duplicate" or merged; or two cards named through the
+// search menu merged into the first.
+void files_duplicates_and_merge();
+
+// ---------------------------------------------------------------------------
 // reports_menu.cpp
 
 // The Reports menu: F2 Print Cards, F3 Print Index, F4 Full Reports, F5

@@ -48,8 +48,6 @@ public:
     void notice(const char* text) override { stop(text); }
 };
 
-CheckAsker check_asker;
-
 } // namespace
 
 static bool ends_with_card_extension(const std::string& name) {
@@ -131,10 +129,9 @@ static bool repair_has_work(const PairCheck* check) {
 // pressure with messages; the check reads whole pairs and has nobody to tell.
 constexpr size_t CHECK_MEMORY = 64u * 1024u * 1024u;
 
-// The machine as the check needs it: its asker, the built-in settings, its own
-// memory budget, the desk's tables, and engine errors kept without a message.
+// The machine as the check needs it: the built-in settings, its own memory
+// budget, the desk's tables, and engine errors kept without a message.
 static void prepare_machine() {
-    set_asker(&check_asker);
     mem_set_budget(CHECK_MEMORY);
     config_set_defaults();
     data_directory[0] = '\0';
@@ -158,6 +155,8 @@ int check_command(int count, char** args) {
         fs_write(2, CHECK_USAGE, std::strlen(CHECK_USAGE));
         return CHECK_UNREADABLE;
     }
+    CheckAsker check_asker;
+    ScopedAsker asking(check_asker);
     prepare_machine();
     PairCheck check;
     std::string why;

@@ -76,7 +76,8 @@ int guarded_stream_close(FsStream* stream); // 0 or -1; the marker goes in any c
 bool is_marker_file(const char* name);
 
 // Forgets every tracked file and the last verification, deleting their markers
-// (tests, between cases; the files themselves are not closed).
+// and the save journal of a watched pair (tests, between cases; the files
+// themselves are not closed).
 void guarded_files_reset();
 
 // A disk call failed for good (the user chose to lose the changes, or a disk

@@ -14,6 +14,7 @@
 //      run, whatever directory it is in.
 
 #include "file_guard/file_guard.h"
+#include "file_guard/save_journal.h"
 
 #include <cassert>
 #include <cstdio>
@@ -209,6 +210,7 @@ static int open_tracked(const char* path, int mode) {
     int handle = fs_open(path, mode);
     check_disk_failed();
     if (handle >= 0) { register_file(path, handle, nullptr); }
+    if (handle >= 0 && mode != FS_READ_ONLY) journal_opened(path, handle);
     return handle;
 }
 
@@ -244,6 +246,7 @@ int guarded_create_keep(const char* path) {
     int handle = fs_create_keep(path);
     check_disk_failed();
     if (handle >= 0) { register_file(path, handle, nullptr); }
+    if (handle >= 0) journal_opened(path, handle);
     return handle;
 }
 
@@ -251,7 +254,9 @@ int guarded_create_keep(const char* path) {
 int guarded_truncate(int handle, long size) {
     check_disk_failed();
     verify_disk(handle, nullptr);
+    if (!journal_before_truncate(handle, size)) return -1;
     int result = fs_truncate(handle, size);
+    if (result != 0) journal_write_failed(handle);
     check_disk_failed();
     return result;
 }
@@ -288,7 +293,10 @@ long guarded_read(int handle, void* buffer, size_t n) {
 long guarded_write(int handle, const void* buffer, size_t n) {
     check_disk_failed();
     verify_disk(handle, nullptr);
+    // A write the journal could not guard is not made: it fails as on a full disk.
+    if (!journal_before_write(handle, -1, n)) return 0;
     long put = fs_write(handle, buffer, n);
+    if (put != long(n)) journal_write_failed(handle);
     check_disk_failed();
     return put;
 }
@@ -316,7 +324,9 @@ long guarded_read_at(int handle, void* buffer, size_t n, long position) {
 long guarded_write_at(int handle, const void* buffer, size_t n, long position) {
     check_disk_failed();
     verify_disk(handle, nullptr);
+    if (!journal_before_write(handle, position, n)) return 0;
     long put = fs_write_at(handle, buffer, n, position);
+    if (put != long(n)) journal_write_failed(handle);
     check_disk_failed();
     return put;
 }
@@ -355,8 +365,12 @@ long guarded_fill(FsStream* stream, int byte, long count) {
 // Closes a handle and stops tracking it.
 int guarded_close(int handle) {
     check_disk_failed();
+    // The last file of a watched pair to close settles its journal: the
+    // save completed, or the pair goes back to its last save.
+    bool settles = journal_closing(handle);
     int result = fs_close(handle);
     unregister_file(handle, nullptr);
+    if (settles) journal_settle();
     check_disk_failed();
     return result;
 }
@@ -403,6 +417,7 @@ void guarded_files_reset() {
     last_handle = -1;
     last_stream = nullptr;
     verify_deadline = 0;
+    journal_forget();
 }
 
 } // namespace kinfolio

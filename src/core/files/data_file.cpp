@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "cards/cards.h"
+#include "file_guard/save_journal.h"
 #include "platform/asker.h"
 #include "platform/hooks.h"
 #include "storage/storage.h"
@@ -108,6 +109,8 @@ int data_file_open(const char* name) {
             snprintf(text, sizeof text, "%s cannot be locked - not opened", data_file_name);
         return open_failed(&kept_table, text);
     }
+    // A save that did not complete is undone before the file is read.
+    if (!pair_journal_recover()) return open_failed(&kept_table, nullptr);
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -160,15 +163,15 @@ int data_file_open(const char* name) {
     if (status == 0 && stamp == update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
-        if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return 1;
+        if (index_check_entries(nullptr, 0) != DB_KEY_FILE) return pair_journal_watch(false);
         db_close(key_index, stamp);
         index_rebuild(update_stamp);
         tell("Index of %s named cards not in the file - rebuilt", data_file_name);
-        return 1;
+        return pair_journal_watch(false);
     }
     if (status == 0) db_close(key_index, stamp);
     index_rebuild(update_stamp);
-    return 1;
+    return pair_journal_watch(false);
 }
 
 void data_file_abort(const char* message) {
@@ -202,6 +205,10 @@ void data_file_close() {
         if (guarded_seek(card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)
             guarded_write(card_file_handle, stamp, 4);
         guarded_sync(card_file_handle);
+    } else {
+        // The pair on disk is no completed save: closing it puts it back as it
+        // was at its last save (file_guard/save_journal.h).
+        journal_mark_unsaved();
     }
     guarded_close(card_file_handle);
     card_file_handle = -1;

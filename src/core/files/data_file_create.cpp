@@ -102,7 +102,7 @@ int data_file_create(const char* name, int version_minor) {
         dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
         data_file_abort("Initializing Index File - Premature End of file");
     index_rebuild(update_stamp);
-    return 1;
+    return pair_journal_watch(true);
 }
 
 } // namespace kinfolio

@@ -28,7 +28,8 @@ int data_file_sync() {
         db_error(key_index, status);
         return 0;
     }
-    return 1;
+    // Both files hold the save: the journal that could undo it goes.
+    return pair_journal_saved();
 }
 
 } // namespace kinfolio

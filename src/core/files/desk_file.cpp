@@ -20,8 +20,10 @@ void close_data_file_pair() {
     // user would not clear) the cards must not be thrown away with the desk.
     if (desk_has_changes() && !file_cards()) return;
     update_stamp++;
-    data_file_close();
+    // The index is stamped first and the card file last, whose close ends the
+    // pair's save journal (files/pair_journal.cpp).
     db_close(key_index, update_stamp);
+    data_file_close();
     desk_clear();
     pair_is_open = false;
     data_file_name[0] = 0;

@@ -175,6 +175,19 @@ bool card_write_allowed(const DeskEntry* entry);
 int card_delete(DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
+// pair_journal.cpp: the open pair's save journal.
+
+// Rolls back the journal of the pair being opened (card_file_path, locked),
+// telling the user when it did. 1, or 0 (told) when a journal is there and
+// cannot be rolled back: the pair must not be opened then.
+int pair_journal_recover();
+// Watches the pair just opened (or made, with fresh: a journal found beside
+// it is an older pair's and goes). Returns 1.
+int pair_journal_watch(bool fresh);
+// The save reached the disk: the journal goes. 1, or 0 (told) when it cannot.
+int pair_journal_saved();
+
+// ---------------------------------------------------------------------------
 // desk_file.cpp: the desk and the open data file pair.
 
 // Releases card `number` from memory. A New or Changed card is filed first

@@ -148,6 +148,7 @@ std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid)
 //   Source (EVENT)          a citation of an event of the card
 //   Relation to NAME        a parent relation as the file gave it
 //   EVENT date as given / EVENT place as given / EVENT coordinates
+//   Not a duplicate of      the duplicate search's mark (a card number); never exported
 // A line wider than the editor goes on in lines beginning with two blanks.
 
 struct KeptLine {
@@ -283,6 +284,7 @@ struct ImportOptions {
     std::string around;      // xref to start from ("" = the whole file)
     int max_persons;         // --max (0 = as many as fit)
     int format_minor = 0;    // --format 1.N: the file version 1, N to make; 0 = 1.1 when the tree fits
+    bool append = false;     // --append: add the persons to the existing pair
 };
 
 // gedcom_format.cpp: the version of the file an import makes.
@@ -302,6 +304,15 @@ constexpr int GEDCOM_ERROR = 2;   // a usage or file error
 // existing one; under temporary names until complete). The report holds what
 // was not kept and, on refusal, why. *message: a one-line error for exit 2.
 int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message);
+// ---------------------------------------------------------------------------
+// gedcom_append.cpp: a GEDCOM file's persons added to an existing pair.
+
+// Adds every person of the file to the pair NAME (which must exist and not be
+// open in a program), after keeping NAME.CR~ and NAME.KE~. The report's
+// closing line counts the cards added and lists those that look like cards
+// already there. Codes as gedcom_import.
+int gedcom_append(const ImportOptions* options, GedcomReport* report, std::string* message);
+
 // Reads a GEDCOM file into records (decoded and parsed). 1, or 0 with *message.
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message);
 // The persons of a file, one line each: xref, name, birth year.
@@ -319,6 +330,10 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std
 // Gives every planned card the number it will get (in order, each followed
 // by its expansion records) and the plan its record count.
 void plan_number_cards(ImportPlan* plan);
+// Fills a card on the desk from its plan (names, head texts, events, links to
+// the plan's card numbers, comments). 1, or 0 with *message (possibly empty
+// when the card had no room).
+int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* all, std::string* message);
 // Reads the event table of the pair `stem` (its card file header). 1, or 0
 // with *message.
 int pair_event_table(const char* stem, EventTable* table, std::string* message);

@@ -11,6 +11,7 @@
 // from their third character on follows the line above as it stands. Every
 // other line of the comments is free text.
 #include "gedcom/gedcom.h"
+#include "kinship/kinship.h"
 
 #include <cstring>
 
@@ -24,7 +25,8 @@ static const char* const PART_KEYS[] = {"author", "published", "page", "text",  
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").
-static const char* const WHOLE_HEADS[] = {"Name as given", "Title", "Id", "Event", "Source", "Media"};
+static const char* const WHOLE_HEADS[] = {"Name as given", "Title", "Id", "Event", "Source", "Media",
+                                          NOT_DUPLICATE_HEAD};
 struct HeadShape {
     const char* begins;
     const char* ends;

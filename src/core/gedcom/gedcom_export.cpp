@@ -5,6 +5,7 @@
 // are numbered in card order, so that the same pair always gives the same
 // file (apart from the header's date).
 #include "gedcom/gedcom.h"
+#include "kinship/kinship.h"
 
 #include <cstdio>
 #include <cstring>
@@ -362,6 +363,8 @@ static void put_rest(Writer* w, ExportCard* card, const std::string& whose) {
     std::string note;
     for (size_t i = 0; i < card->items.size(); i++) {
         if (card->used[i]) continue;
+        // The duplicate search's mark names a card number of this file only.
+        if (card->items[i].kept && card->items[i].line.head == NOT_DUPLICATE_HEAD) continue;
         if (card->items[i].kept)
             *w->warnings += whose + ": a comment line that no longer says what it kept (written as a NOTE): " +
                             card->items[i].joined + "\n";

@@ -78,8 +78,7 @@ static int insert_text(DeskEntry* entry, int at, const std::string& bytes) {
     return 1;
 }
 
-// Fills a new card from its plan. 1, or 0 with *message.
-static int fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* all, std::string* message) {
+int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* all, std::string* message) {
     CardRecord* card = &entry->card;
     card_set_sex(card, plan->sex);
     std::string block;
@@ -154,7 +153,7 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std
                        std::to_string(card.number);
             return 0;
         }
-        if (!fill_card(entry, &card, plan, message)) {
+        if (!gedcom_plan_fill_card(entry, &card, plan, message)) {
             if (message->empty()) *message = "no room on the card of " + card.xref;
             return 0;
         }

@@ -2,6 +2,7 @@
 //
 //   kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]
 //                               [--format 1.1|1.2]
+//   kinged import FILE.ged NAME --append   (adds the persons to the existing pair)
 //   kinged import FILE.ged --list          (or: kinged --list FILE.ged)
 //   kinged export NAME FILE.ged [--gedcom 7]   (FILE "-" = standard output)
 //
@@ -29,6 +30,7 @@ constexpr int STDERR_HANDLE = 2;
 const char USAGE[] =
     "usage: kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]\n"
     "                                   [--format 1.1|1.2]\n"
+    "       kinged import FILE.ged NAME --append [--report FILE]\n"
     "       kinged import FILE.ged --list\n"
     "       kinged export NAME FILE.ged [--gedcom 7]      (FILE.ged \"-\" = standard output)\n"
     "       kinged --help | --version\n";
@@ -99,6 +101,8 @@ int run_import(int argc, char** argv) {
         bool has_value = i + 1 < argc;
         if (arg == "--list")
             list = true;
+        else if (arg == "--append")
+            options.append = true;
         else if (arg == "--like" && has_value)
             options.like = argv[++i];
         else if (arg == "--report" && has_value)
@@ -131,7 +135,9 @@ int run_import(int argc, char** argv) {
     options.gedcom_path = plain[0];
     options.name = plain[1];
     GedcomReport report;
-    int result = gedcom_import(&options, &report, &message);
+    if (options.append && (!options.like.empty() || !options.around.empty() || options.max_persons > 0))
+        return usage("--append takes the whole file and the pair's own events");
+    int result = options.append ? gedcom_append(&options, &report, &message) : gedcom_import(&options, &report, &message);
     if (result == GEDCOM_ERROR) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");
         return result;

@@ -1,12 +1,15 @@
 // Printing the chart on screen as a user does, in a real terminal: a family
 // filed by an earlier run, the ancestor chart of a card chosen through Get
 // Card, F10, a text file; the file holds the chart exactly as a report of
-// that one chart prints it.
+// that one chart prints it. The same chart and an index as PDF files, read
+// back with a PDF reader's tools, and the chart sent to a print-queue command.
 #include "charts/charts_fixture.h"
 
 #include "reports/reports.h"
 #include "support/e2e_keys.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 using namespace kinfolio;
@@ -103,6 +106,99 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(printed, work.read("REPORT.TXT"));
+}
+
+// The standard output of a shell command.
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+TEST_F(ChartPrintE2eTest, TheChartAndAnIndexAsPdfFilesAndTheChartThroughAPrintQueue) {
+    int sam = person("M\x81ller,Zo\x89", 1900);
+    int frank = person("M\x81ller,Frank", 1870, 1940);
+    int mary = person("Jones,Mary", 1872);
+    parent_of(sam, frank);
+    parent_of(sam, mary);
+    married(frank, mary);
+    ASSERT_EQ(sam, 1);
+    quiet_filing = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
+    quiet_filing = false;
+    ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
+
+    setenv("KINFOLIO_LPT1", "|cat > out.prn", 1);
+    {
+        Tmux tmux;
+        ASSERT_TRUE(e2e_start(tmux, tmp, "FAMILY"));
+        ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+        ASSERT_TRUE(e2e_press(tmux, {"F2"}, "F4 - Search for card by number"));
+        ASSERT_TRUE(e2e_press(tmux, {"F4"}, "Select card number"));
+        ASSERT_TRUE(e2e_type(tmux, "1", {"Enter"}, "Cards by Number"));
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Card 0001"));
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors"));
+        ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Ancestors of Müller,Zoë"));
+        ASSERT_TRUE(e2e_press(tmux, {"F10"}, "3 - PDF File"));
+        ASSERT_TRUE(e2e_press(tmux, {"3", "Enter"}, "Enter desired file name:"));
+        ASSERT_TRUE(e2e_type(tmux, "CHART.PDF", {"Enter"}, "F10 Print"));
+        ASSERT_TRUE(e2e_wait_gone(tmux, "Print Ancestor Chart"));
+        ASSERT_TRUE(e2e_press(tmux, {"F10"}, "Where should file be printed?"));
+        ASSERT_TRUE(e2e_press(tmux, {"1", "Enter"}, "Check printer setup?"));
+        // No setup file names the chart's character size: printed anyhow.
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Print anyhow?"));
+        ASSERT_TRUE(e2e_press(tmux, {"Y", "Enter"}, "F10 Print"));
+        ASSERT_TRUE(e2e_wait_gone(tmux, "Print Ancestor Chart"));
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors"));
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
+        ASSERT_TRUE(e2e_press(tmux, {"F3"}, "F3-Print Index"));
+        ASSERT_TRUE(e2e_press(tmux, {"F3"}, "F3 - Surname"));
+        ASSERT_TRUE(e2e_press(tmux, {"F3"}, "Where should file be printed?"));
+        ASSERT_TRUE(e2e_press(tmux, {"3", "Enter"}, "Starting page number:"));
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Enter desired file name:"));
+        ASSERT_TRUE(e2e_type(tmux, "INDEX.PDF", {"Enter"}, "Alphabetical by Surname"));
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F3-Print Index"));
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
+        tmux.send_keys({"Escape"});
+        EXPECT_EQ(tmux.exit_code(), 0) << tmux.capture();
+    }
+    unsetenv("KINFOLIO_LPT1");
+
+    std::string chart = output_of("pdftotext -raw " + shell_quote(tmp.file("CHART.PDF")) + " -");
+    for (const char* part : {"CHART 1", "Müller,Zoë", "Müller,Frank", "Jones,Mary", "Birth Date: __ ___ 1870"})
+        EXPECT_NE(chart.find(part), std::string::npos) << part << "\n" << chart;
+    std::string index = output_of("pdftotext -raw " + shell_quote(tmp.file("INDEX.PDF")) + " -");
+    for (const char* part : {"Index by Surname", "Müller,Zoë(1900 - )", "Jones,Mary"})
+        EXPECT_NE(index.find(part), std::string::npos) << part << "\n" << index;
+    // A page of the chart renders: a PNG of the letter page at 50 dpi.
+    std::string png = tmp.file("chart");
+    EXPECT_EQ(std::system(("pdftoppm -png -r 50 -f 1 -l 1 -singlefile " + shell_quote(tmp.file("CHART.PDF")) +
+                           " " + shell_quote(png))
+                              .c_str()),
+              0);
+    std::string image = tmp.read("chart.png");
+    ASSERT_GT(image.size(), 24u);
+    EXPECT_EQ(image.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(image[at])) << 24 | uint32_t(uint8_t(image[at + 1])) << 16 |
+               uint32_t(uint8_t(image[at + 2])) << 8 | uint32_t(uint8_t(image[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 425u); // 8.5 in
+    EXPECT_EQ(be32(20), 550u); // 11 in
+
+    // The print queue got the chart as the printer would: the names as the
+    // printer table gives them.
+    std::string queued = tmp.read("out.prn");
+    for (const char* part : {" CHART 1", "Muller,Zoe", "Muller,Frank", "Jones,Mary"})
+        EXPECT_NE(queued.find(part), std::string::npos) << part << "\n" << queued;
+    // No marker of an open file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 } // namespace

@@ -263,7 +263,9 @@ TEST_F(CardNumbers, ADeletionWhoseWriteFailsLeavesCardAndChainAsTheyWere) {
     const uint8_t expansion_flags = nine->expansions->head[CARD_FLAGS_AT];
     const std::string record_before = record_on_disk("FAM", 9);
     const std::vector<std::string> walk_before = index_walk(NAME_KEY);
-    fs_inject_fault(FS_OP_WRITE, 1, 0, true); // the main record comes back short
+    // Write 1 begins the save journal, write 2 keeps the record's old bytes
+    // in it, write 3 (the main record) comes back short.
+    fs_inject_fault(FS_OP_WRITE, 3, 0, true);
     int result = -1;
     FlowResult r = run_flow([&] { result = card_delete(nine); }, {KEY_ENTER});
     EXPECT_EQ(result, 0);

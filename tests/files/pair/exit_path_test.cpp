@@ -58,23 +58,28 @@ TEST_F(ExitPath, EveryWayOutFilesTheDesk) {
     }
 }
 
-TEST_F(ExitPath, AFilingGivenUpLeavesTheLastFiledStateAndAnIndexToRebuild) {
+TEST_F(ExitPath, AFilingGivenUpPutsThePairBackAsItWasAtItsLastSave) {
     create_pair("FAM");
+    const std::string card_saved = tmp.read("FAM.CRD");
+    const std::string key_saved = tmp.read("FAM.KEY");
     ASSERT_NE(add_card({"Smith,Anna"}), nullptr);
-    const std::string before = tmp.read("FAM.CRD");
-    const int stamp_before = word_in("FAM.CRD", CRD_UPDATE_STAMP_AT);
     fs_set_free_space_override(0);
     // No file may be deleted for room (the pair's own are never offered), and
-    // the user will not end the program for it.
-    FlowResult r = run_flow([] { abort_program(nullptr); }, {'N', KEY_ENTER});
+    // the user will not end the program for it; the user is told the pair
+    // is as it was at its last save.
+    std::vector<std::string> screens;
+    FlowResult r = run_flow_watching([] { abort_program(nullptr); }, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}, &screens);
     ASSERT_TRUE(r.exited) << r.screen;
     fs_set_free_space_override(-1);
-    EXPECT_EQ(tmp.read("FAM.CRD"), before);
-    EXPECT_EQ(word_in("FAM.KEY", 16), stamp_before + 1); // the two files now disagree
+    EXPECT_TRUE(any_screen_shows(screens, "Changes could not be saved - the family file is as it was at its last save"))
+        << r.screen;
+    EXPECT_EQ(tmp.read("FAM.CRD"), card_saved);
+    EXPECT_EQ(tmp.read("FAM.KEY"), key_saved);
+    EXPECT_FALSE(tmp.exists("FAM.CRJ"));
 
     forget_pair();
     int opened = -1;
-    r = open_pair("FAM", {' '}, &opened); // the rebuild finds the file empty and says so
+    r = open_pair("FAM", {' '}, &opened); // the file is empty, and says so
     ASSERT_EQ(opened, 1) << r.screen;
     EXPECT_EQ(highest_number, 0);
     EXPECT_TRUE(index_walk(0).empty());

@@ -66,8 +66,9 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
     DeskEntry* first = add_card({"ONE,ANN"});
     DeskEntry* second = add_card({"TWO,BEN"});
     DeskEntry* third = add_card({"THREE,CAL"});
-    // Write 1 is the card count, write 2 card 1, write 3 card 2: the disk fills.
-    fs_inject_fault(FS_OP_WRITE, 3, 0, true);
+    // Write 1 is the save journal's header, write 2 the old card count into
+    // it, write 3 the card count, write 4 card 1, write 5 card 2: the disk fills.
+    fs_inject_fault(FS_OP_WRITE, 5, 0, true);
     EXPECT_EQ(file_quietly(), 0);
     EXPECT_EQ(first->status, CARD_SAVED);
     EXPECT_EQ(second->status, CARD_NEW);
@@ -81,21 +82,30 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
 }
 
 TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
-    // Filing syncs the card file (sync 1), then writes the key file's pages and
-    // syncs them (sync 2), stamps its page zero and syncs that (sync 3). A sync
-    // that fails is told; before the key pages are durable the key file keeps
-    // its "being changed" mark.
+    // Filing begins the save journal (sync 1, and its directory, sync 2) with
+    // the old card count (sync 3) and syncs the card file (sync 4); then the
+    // journal takes the old key pages (sync 5), the key file's pages are
+    // written and synced (sync 6), the journal takes the old page zero (sync
+    // 7), which is stamped and synced (sync 8). A sync that fails is told;
+    // before the key pages are durable the key file keeps its "being
+    // changed" mark.
     struct Case {
         const char* what;
         int failing_sync; // 0 = none
         const char* message;
         bool still_marked; // the mark is on disk after the filing
+        bool card_written; // the card reached the card file
     };
     const Case cases[] = {
-        {"all synced", 0, nullptr, false},
-        {"the card file fails", 1, "Card file not saved to disk", true},
-        {"the key pages fail", 2, "Data base error - no more space on file", true},
-        {"the key stamp fails", 3, "Data base error - no more space on file", false},
+        {"all synced", 0, nullptr, false, true},
+        {"the journal fails", 1, "Save journal", true, false},
+        {"the journal's directory fails", 2, "Save journal", true, false},
+        {"the journal of the card count fails", 3, "Save journal", true, false},
+        {"the card file fails", 4, "Card file not saved to disk", true, true},
+        {"the journal of the key pages fails", 5, "Save journal", true, true},
+        {"the key pages fail", 6, "Data base error - no more space on file", true, true},
+        {"the journal of page zero fails", 7, "Save journal", true, true},
+        {"the key stamp fails", 8, "Data base error - no more space on file", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,13 +119,18 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         quiet_filing = true;
         std::vector<std::string> screens;
         int result = -1;
-        FlowResult r = run_flow_watching([&] { result = file_cards(); }, {KEY_ENTER}, &screens);
+        // One key for each message (a refused journal is told, then the write it refused).
+        FlowResult r = run_flow_watching([&] { result = file_cards(); }, {KEY_ENTER, KEY_ENTER}, &screens);
         quiet_filing = false;
         fs_clear_faults();
-        EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
+        if (c.card_written) {
+            EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
+        } else {
+            EXPECT_EQ(record_on_disk("FAM", 1), "") << "written without its journal";
+        }
         if (c.message == nullptr) {
             EXPECT_EQ(result, 1) << r.screen;
-            EXPECT_EQ(r.keys_left, 1u) << r.screen;
+            EXPECT_EQ(r.keys_left, 2u) << r.screen;
             // Agreeing stamps, and the name in the key file on disk, before any close.
             EXPECT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
             EXPECT_NE(tmp.read("FAM.KEY").find("NEWA,Alpha"), std::string::npos);

@@ -26,7 +26,7 @@ struct ChartCase {
     int per_page;
     int lpi;
     uint16_t flags;     // CHART_ATTACH_CARDS, CHART_BLOODLINE
-    const char* header; // nullptr: none; markers are substituted as the form does
+    const char* header; // nullptr: none; markers are substituted as loading does
     int subject;        // 0 none, else 1 or 2 (the two cards of the test)
 };
 
@@ -54,6 +54,7 @@ protected:
             if (c.header) {
                 char text[REPORT_HEADER_BUFFER];
                 std::snprintf(text, sizeof text, "%s", c.header);
+                chart_set_given_header(chart, text);
                 substitute_header_markers(chart, text);
             }
         }
@@ -64,12 +65,14 @@ protected:
         std::string text;
         for (int i = 0; i < report_chart_count; i++) {
             const ChartSetup& c = report_charts[i];
+            // The header as given: a marker stays one until the report is printed.
+            const char* header = c.given_header != nullptr ? c.given_header : c.header;
             char line[400];
             std::snprintf(line, sizeof line,
                           "%d: flags %04x gen %d per page %d page column %d subject %d '%s' header %s%s%s\n",
                           i + 1, c.flags, c.generations, c.generations_per_page, c.page_number_column,
-                          c.subject.number, c.subject.name, c.header ? "'" : "none", c.header ? c.header : "",
-                          c.header ? "'" : "");
+                          c.subject.number, c.subject.name, header ? "'" : "none", header ? header : "",
+                          header ? "'" : "");
             text += line;
         }
         return text;
@@ -89,7 +92,7 @@ TEST_F(ReportSaveTest, SavedFileIsTheLoadersFormatWithCrLf) {
                                       ".GENPERPAGE 4\r\n"
                                       ".LINESPERINCH 6\r\n"
                                       ".HEADER\r\n"
-                                      "Family of Smith,John page @p@\r\n"
+                                      "Family of @name@     page @p@\r\n"
                                       ".SUBJECT 1 Smith,John\r\n"
                                       ".DESCENDANT 5\r\n"
                                       ".CHARPERINCH 10\r\n"
@@ -119,6 +122,37 @@ TEST_F(ReportSaveTest, LoadingTheSavedFileGivesBackEveryFieldOfTheForm) {
     EXPECT_TRUE(seen("Data Loaded"));
     EXPECT_FALSE(seen("no subject yet"));
     EXPECT_EQ(report_text(), before);
+}
+
+// A report loaded and saved again is the file it was: the header keeps its
+// markers for the file, the day and the subject it is used with next, and
+// the generations a page holds beyond what GENPERPAGE takes come back from
+// their own keyword.
+TEST_F(ReportSaveTest, SavingALoadedReportKeepsItsMarkersAndItsPages) {
+    const std::string file = ".PEDIGREE 6\r\n"
+                             ".CHARPERINCH 17\r\n"
+                             ".GENPERPAGE 4\r\n"
+                             ".PAGEGENERATIONS 7\r\n"
+                             ".LINESPERINCH 8\r\n"
+                             ".HEADER\r\n"
+                             "@file@ on @date@: ancestors of @name@    page @p@\r\n"
+                             ".SUBJECT 1 Smith,John\r\n"
+                             ".DESCENDANT 3\r\n"
+                             ".CHARPERINCH 10\r\n"
+                             ".GENPERPAGE 24\r\n"
+                             ".PAGEGENERATIONS 40\r\n"
+                             ".LINESPERINCH 6\r\n";
+    tmp.write("FAMILY.RPD", file);
+    // The file, the report date, "Data Loaded".
+    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    ASSERT_EQ(report_chart_count, 2);
+    // Loaded, the header is the day's: the markers are replaced.
+    ASSERT_NE(report_charts[0].header, nullptr);
+    EXPECT_EQ(std::string(report_charts[0].header).find("@file@"), std::string::npos);
+    EXPECT_EQ(report_charts[0].generations_per_page, 7);
+    EXPECT_EQ(report_charts[1].generations_per_page, 40);
+    run_watching([] { save_report_file(); }, save_as_new("AGAIN"));
+    EXPECT_EQ(tmp.read("AGAIN.RPD"), file);
 }
 
 TEST_F(ReportSaveTest, ChartWithoutGenerationsIsSavedWithoutANumber) {

@@ -33,6 +33,10 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
             EXPECT_EQ(r.out, std::string(program) + " 1.07 (family file version 1.1)\n");
         }
     }
+    // The main program's usage names every manual page that ships with it.
+    CommandResult usage = run_command(built_program("kinfolio") + " --help");
+    for (const char* page : {"kinfolio(1)", "kinsetup(1)", "askchar(1)", "kinged(1)"})
+        EXPECT_NE(usage.out.find(page), std::string::npos) << page;
     // The version comes from the program's own constants.
     EXPECT_EQ(version_line("x"), "x " + std::to_string(VERSION_MAJOR) + ".0" + std::to_string(VERSION_MINOR) +
                                      " (family file version 1.1)\n");

@@ -29,7 +29,7 @@ const std::vector<FramedMenu>& framed_menus() {
          KEY_F4,
          "files",
          "FILES",
-         "F2-Save Changes   F3-Put Away Cards   F4-Delete a Card  F5-Get New File",
+         "F2-Save Changes F3-Put Away Cards F4-Delete a Card F5-Get New File F6-Merge",
          {"   New cards or cards containing changes are", "   saved under \"Save Changes\".", " ",
           "   Cards residing on the desktop (the ones you", "   see by looking at \"See Cards on Desk\") may",
           "   be put away to clean up the desktop.  This", "   does not actually affect the card.  It simply",
@@ -117,7 +117,7 @@ TEST_F(MenuFrameTest, EachMenuShowsItsWindowDescriptionTitleAndLines) {
 TEST_F(MenuFrameTest, UnknownAndNotYetAvailableKeysSoundTheToneAndTheMenuStays) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
-        std::vector<int> keys = {'x', KEY_F6, KEY_ENTER};
+        std::vector<int> keys = {'x', KEY_F7, KEY_ENTER};
         keys.insert(keys.end(), menu.refused_action_keys.begin(), menu.refused_action_keys.end());
         int result = -1;
         FlowResult r = run_flow([&] { result = menu.run(); }, keys);

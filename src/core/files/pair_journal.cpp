@@ -1,0 +1,62 @@
+// The open pair and its save journal (file_guard/save_journal.h): a journal
+// left by a save that did not complete is rolled back when the pair opens,
+// before anything of it is read; the opened pair is watched from then on; a
+// save that reached the disk deletes the journal.
+#include "files/files.h"
+
+#include <string>
+
+#include "file_guard/save_journal.h"
+#include "platform/asker.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+// The key file of the pair, by path, and its handle while the engine has it
+// open (-1 otherwise).
+static int key_file_of_pair(std::string* path) {
+    path->clear();
+    for (int i = 0; i < key_index.dict_file_count; i++) {
+        const FileDef& file = key_index.dict_files[i];
+        if (file.type != 'k') continue;
+        *path = file.name;
+        return file.status == 'o' ? file.handle : -1;
+    }
+    return -1;
+}
+
+int pair_journal_recover() {
+    std::string key_path = std::string(index_directory) + data_file_name + ".KEY";
+    JournalReport report = journal_roll_back(journal_path_for(card_file_path), card_file_path, key_path, true, false);
+    switch (report.outcome) {
+        case JOURNAL_NONE:
+        case JOURNAL_IGNORED: return 1;
+        case JOURNAL_ROLLED_BACK:
+            tell("The last save of %s was not completed - the file is back as it was saved before",
+                 data_file_name);
+            return 1;
+        case JOURNAL_FAILED: break;
+    }
+    tell("%s needs its last save put back first, which failed: %s - not opened", data_file_name,
+         report.why.c_str());
+    return 0;
+}
+
+int pair_journal_watch(bool fresh) {
+    std::string journal_path = journal_path_for(card_file_path);
+    // A journal beside a pair made just now belongs to an older pair of that
+    // name: rolled back onto the new one it would garble it.
+    if (fresh && fs_exists(journal_path.c_str())) fs_remove(journal_path.c_str());
+    std::string key_path;
+    int key_handle = key_file_of_pair(&key_path);
+    journal_watch(journal_path, card_file_path, card_file_handle, key_path, key_handle);
+    return 1;
+}
+
+int pair_journal_saved() {
+    if (journal_commit()) return 1;
+    tell("Save journal of %s cannot be removed - %s", data_file_name, fs_error_text(fs_last_error()));
+    return 0;
+}
+
+} // namespace kinfolio

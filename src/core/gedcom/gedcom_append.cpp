@@ -1,0 +1,217 @@
+// A GEDCOM file's persons added to an existing pair (`kinged import FILE.ged
+// NAME --append`). The pair must not be open in a program (its lock says so);
+// the backup pair NAME.CR~ / NAME.KE~ is kept before anything changes. The
+// cards are planned with the pair's own event table, then written in two
+// rounds with the program's own functions: first a blank card from the number
+// pool for every person (so that each knows the numbers of the others), then
+// each card filled with its names, events, links and comments, its names
+// indexed. The report names the cards added and those that look like
+// duplicates of cards that were there before.
+#include "gedcom/gedcom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "cards/cards.h"
+#include "files/files.h"
+#include "kinship/kinship.h"
+#include "platform/platform.h"
+#include "storage/storage.h"
+
+namespace kinfolio {
+
+namespace {
+
+constexpr int APPEND_BATCH = 90; // cards filed and put away together
+
+bool copy_file(const std::string& from, const std::string& to) {
+    int in = fs_open(from.c_str(), FS_READ_ONLY);
+    if (in < 0) return false;
+    int out = fs_create(to.c_str());
+    bool ok = out >= 0;
+    uint8_t buffer[8192];
+    while (ok) {
+        long got = fs_read(in, buffer, sizeof buffer);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = fs_write(out, buffer, size_t(got)) == got;
+    }
+    fs_close(in);
+    if (out >= 0 && fs_close(out) != 0) ok = false;
+    return ok;
+}
+
+int file_and_clear(std::string* message) {
+    if (!file_cards()) {
+        *message = "the cards could not be written (disk full?)";
+        return 0;
+    }
+    desk_clear();
+    return 1;
+}
+
+// Numbers a card of the pair can still take: the free chain and the numbers
+// above the highest.
+int numbers_free() {
+    int length = 0;
+    if (!check_free_chain(nullptr, 0, &length)) length = 0;
+    return card_limit - highest_number + length;
+}
+
+} // namespace
+
+int gedcom_append(const ImportOptions* options, GedcomReport* report, std::string* message) {
+    const std::string& name = options->name;
+    std::string crd = name + ".CRD", key = name + ".KEY";
+    if (name.empty() || name.find_first_of("/\\.: ") != std::string::npos || int(name.size()) > DATA_FILE_NAME_MAX) {
+        *message = "\"" + name + "\" is not a family file name";
+        return GEDCOM_ERROR;
+    }
+    if (!fs_exists(crd.c_str())) {
+        *message = crd + " does not exist: --append adds to an existing pair";
+        return GEDCOM_ERROR;
+    }
+    // A program that has the pair open holds its lock.
+    int probe = fs_open(crd.c_str(), FS_READ_ONLY);
+    if (probe < 0) {
+        *message = crd + ": " + fs_error_text(fs_last_error());
+        return GEDCOM_ERROR;
+    }
+    bool in_use = fs_lock_shared(probe) != 0;
+    fs_close(probe);
+    if (in_use) {
+        *message = name + " is in use by another program: close it there first; nothing was changed";
+        return GEDCOM_ERROR;
+    }
+    EventTable table;
+    if (!pair_event_table(name.c_str(), &table, message)) return GEDCOM_ERROR;
+    event_table = table;
+    compute_event_layout();
+
+    GedcomFile file;
+    if (!gedcom_load(options->gedcom_path, &file, report, message)) return GEDCOM_ERROR;
+    if (!file.has_head) {
+        report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
+        return GEDCOM_REFUSED;
+    }
+    PersonIndex index;
+    person_index_build(&file, &index, report);
+    if (index.persons.empty()) {
+        report->closing = "file refused: it holds no persons (INDI records)";
+        return GEDCOM_REFUSED;
+    }
+    ImportPlan plan;
+    gedcom_plan_build(&file, &index, {}, &plan, report);
+    plan_number_cards(&plan); // the records each card takes; the numbers come from the pool
+
+    // The backup pair, before anything is opened for writing.
+    if (!copy_file(crd, name + ".CR~") || (fs_exists(key.c_str()) && !copy_file(key, name + ".KE~"))) {
+        *message = "the backup " + name + ".CR~ / " + name + ".KE~ cannot be written; nothing was changed";
+        return GEDCOM_ERROR;
+    }
+
+    quiet_filing = true;
+    snprintf(data_file_name, sizeof data_file_name, "%s", name.c_str());
+    if (!data_file_open(data_file_name)) {
+        *message = "cannot open " + name;
+        return GEDCOM_ERROR;
+    }
+    pair_is_open = true;
+    if (plan.records > numbers_free()) {
+        // A 1.1 pair can be enlarged first; a 1.2 pair has no more room to give.
+        bool may_enlarge = file_version_minor == FILE_VERSION_MINOR;
+        int room = numbers_free(); // of the open pair: closing it puts the limit back
+        close_data_file_pair();
+        report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
+                          std::to_string(plan.records) + " card records and " + name + " has room for " +
+                          std::to_string(room) + "; nothing was added" +
+                          (may_enlarge ? " (kinfolio --enlarge " + name + " makes room for " +
+                                             std::to_string(CARD_LIMIT_WIDE) + " cards)"
+                                       : "");
+        return GEDCOM_REFUSED;
+    }
+    std::vector<uint8_t> was_there(size_t(card_limit) + 1, 0);
+    for (int n = 1; n <= highest_number; n++) {
+        CardSummary summary;
+        if (card_summary(n, &summary) == 1) was_there[size_t(n)] = 1;
+    }
+    desk_clear();
+
+    // Round one: a blank card, and so a number, for every person.
+    for (CardPlan& card : plan.cards) {
+        DeskEntry* entry = card_load(0);
+        if (entry == nullptr) {
+            *message = "no card number for " + card.xref;
+            close_data_file_pair();
+            return GEDCOM_ERROR;
+        }
+        card.number = card_number(&entry->card);
+        desk[desk_count++] = entry;
+        if (desk_count >= APPEND_BATCH && !file_and_clear(message)) return GEDCOM_ERROR;
+    }
+    if (!file_and_clear(message)) return GEDCOM_ERROR;
+    // Round two: every card filled.
+    std::vector<uint16_t> added;
+    for (const CardPlan& card : plan.cards) {
+        DeskEntry* entry = desk_take(card.number);
+        if (entry == nullptr || !gedcom_plan_fill_card(entry, &card, &plan, message)) {
+            if (message->empty()) *message = "no room on the card of " + card.xref;
+            close_data_file_pair();
+            return GEDCOM_ERROR;
+        }
+        card_mark_changed(entry);
+        int first_error = 0;
+        for (int i = 0; i < card_name_count(&entry->card); i++)
+            if (insert_name_keys(key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
+                *message = std::string("the index refused a name: ") + db_error_text(first_error);
+                close_data_file_pair();
+                return GEDCOM_ERROR;
+            }
+        added.push_back(uint16_t(card.number));
+        if (desk_count >= APPEND_BATCH && !file_and_clear(message)) return GEDCOM_ERROR;
+    }
+    if (!file_and_clear(message)) return GEDCOM_ERROR;
+
+    // The cards added that look like cards already there.
+    std::vector<DuplicatePair> pairs = find_duplicates(duplicate_facts_of_file(), added);
+    std::vector<std::string> lines;
+    for (const DuplicatePair& pair : pairs) {
+        bool first_old = was_there[pair.first] != 0, second_old = was_there[pair.second] != 0;
+        if (first_old == second_old) continue; // two new cards, or two old ones
+        int fresh = first_old ? pair.second : pair.first, old = first_old ? pair.first : pair.second;
+        char line[200];
+        KinPerson a, b;
+        if (DeskEntry* e = card_get(fresh)) kin_person_from_card(&e->card, &a);
+        if (DeskEntry* e = card_get(old)) kin_person_from_card(&e->card, &b);
+        snprintf(line, sizeof line, "  card %04d %s may be card %04d %s (score %d: %s)", fresh,
+                 kin_display_name(&a, true).c_str(), old, kin_display_name(&b, true).c_str(), pair.score,
+                 pair.reasons.c_str());
+        lines.push_back(line);
+    }
+    close_data_file_pair();
+    if (pair_is_open) {
+        *message = "the pair could not be closed";
+        return GEDCOM_ERROR;
+    }
+    report->notes.push_back("backup: " + name + ".CR~ and " + name + ".KE~");
+    int lowest = card_limit, highest = 0;
+    for (uint16_t n : added) {
+        lowest = std::min(lowest, int(n));
+        highest = std::max(highest, int(n));
+    }
+    char numbers[40] = "";
+    if (!added.empty()) snprintf(numbers, sizeof numbers, " (cards %04d to %04d)", lowest, highest);
+    std::string closing = std::to_string(plan.cards.size()) + " persons, " + std::to_string(plan.families) +
+                          " families appended to " + name + numbers + ", " +
+                          std::to_string(report_not_kept(report)) + " items not kept; " +
+                          std::to_string(lines.size()) + (lines.size() == 1 ? " looks" : " look") +
+                          " like cards already there" + (lines.empty() ? "" : ":");
+    for (const std::string& line : lines) closing += "\n" + line;
+    report->closing = closing;
+    return GEDCOM_DONE;
+}
+
+} // namespace kinfolio

@@ -1,0 +1,53 @@
+// The backup pair kept before the first merge of a session: every change is
+// filed and made durable first, then the card file and the key file are
+// copied beside themselves as NAME.CR~ and NAME.KE~.
+#include "kinship/kinship.h"
+
+#include "files/files.h"
+#include "platform/platform.h"
+
+#include <cstring>
+
+namespace kinfolio {
+
+namespace {
+
+bool copy_file(const std::string& from, const std::string& to) {
+    int in = fs_open(from.c_str(), FS_READ_ONLY);
+    if (in < 0) return false;
+    int out = fs_create(to.c_str());
+    bool ok = out >= 0;
+    uint8_t buffer[8192];
+    while (ok) {
+        long got = fs_read(in, buffer, sizeof buffer);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = fs_write(out, buffer, size_t(got)) == got;
+    }
+    fs_close(in);
+    if (out >= 0 && fs_close(out) != 0) ok = false;
+    return ok;
+}
+
+// NAME.CRD as NAME.CR~ (the last letter of the extension becomes "~").
+std::string backup_name(const std::string& path) {
+    return path.empty() ? path : path.substr(0, path.size() - 1) + "~";
+}
+
+} // namespace
+
+std::string keep_backup_pair() {
+    if (!pair_is_open) return "No family file is open";
+    if (desk_has_changes() && !file_cards_quietly()) return "The changes could not be filed: no backup was made";
+    if (!data_file_sync()) return "The family file could not be made safe on the disk: no backup was made";
+    std::string card_path = card_file_path;
+    if (!copy_file(card_path, backup_name(card_path))) return "The backup " + backup_name(card_path) + " cannot be written";
+    std::string key_path = std::string(index_directory) + data_file_name + ".KEY";
+    if (fs_exists(key_path.c_str()) && !copy_file(key_path, backup_name(key_path)))
+        return "The backup " + backup_name(key_path) + " cannot be written";
+    return "";
+}
+
+} // namespace kinfolio
