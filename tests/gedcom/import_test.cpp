@@ -36,6 +36,14 @@ std::string line_of_descent(int persons) {
     return g + "0 TRLR\n";
 }
 
+// A file of `persons` persons without families.
+std::string persons_alone(int persons) {
+    std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
+    for (int k = 1; k <= persons; k++)
+        g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME Person" + std::to_string(k) + " /Alone/\n";
+    return g + "0 TRLR\n";
+}
+
 class ImportTest : public GedcomTest {};
 
 TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
@@ -232,7 +240,7 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
          "and a "
          "card file holds 2040; import the persons around one with --around XREF (and --max N)",
          " --format 1.1"},
-        {"more persons than any card file numbers", line_of_descent(65536), 1,
+        {"more persons than any card file numbers", persons_alone(65536), 1,
          "file refused: its 65536 persons need 65536 card records (with the expansion records of long cards), "
          "and a card file holds at most 65535; import the persons around one with --around XREF (and --max N)"},
     };
