@@ -75,6 +75,17 @@ static void remove_pair(const std::string& stem) {
     }
 }
 
+// Puts both files of the pair `stem` on the disk. False when one fails.
+static bool sync_pair(const std::string& stem) {
+    for (const char* ext : {".CRD", ".KEY"}) {
+        int handle = fs_open((stem + ext).c_str(), FS_READ_WRITE);
+        bool synced = handle >= 0 && fs_sync(handle) == 0;
+        if (handle >= 0) fs_close(handle);
+        if (!synced) return false;
+    }
+    return true;
+}
+
 int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     if (!plain_stem(name)) {
@@ -162,8 +173,17 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
     gedcom_temp_stem = temp;
+    // Under its temporary name the pair is nobody's yet (a broken-off import
+    // leaves it to be removed), so its saves need not wait for the disk one
+    // by one: both files reach the disk once, before they take their names.
+    fs_set_sync_to_disk(false);
     int written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
+    fs_set_sync_to_disk(true);
     gedcom_temp_stem.clear();
+    if (written && !sync_pair(temp)) {
+        *message = temp + ": " + fs_error_text(fs_last_error());
+        written = 0;
+    }
     if (!written) {
         remove_pair(temp);
         return GEDCOM_ERROR;
@@ -180,6 +200,7 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
         remove_pair(temp);
         return GEDCOM_ERROR;
     }
+    fs_sync_directory(crd.c_str()); // the new names too
     report->closing = std::to_string(plan.cards.size()) + " persons, " + std::to_string(plan.families) +
                       " families imported, " + std::to_string(report_not_kept(report)) + " items not kept";
     return GEDCOM_DONE;
