@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,10 +197,13 @@ double import_tree(const std::string& path, const std::string& name, std::string
     GedcomReport report;
     std::string message;
     Clock::time_point start = Clock::now();
+    std::clock_t cpu = std::clock();
     int result = gedcom_import(&options, &report, &message);
     double ms = ms_since(start);
     if (result != GEDCOM_DONE) fail("import failed: " + message + report.closing);
-    *closing = report.closing;
+    // A busy disk makes the wall time of the syncs: the processor's time tells the work.
+    *closing = "processor " + std::to_string(long(1000.0 * double(std::clock() - cpu) / CLOCKS_PER_SEC)) +
+               " ms; " + report.closing;
     for (const std::string& note : report.notes)
         if (note.find("version") != std::string::npos) *closing += "; " + note;
     return ms;
