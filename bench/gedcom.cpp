@@ -1,8 +1,10 @@
 // GEDCOM exchange, timed: import and export of a file of 2,000 persons
 // (couples with children over generations, each person with dates, places,
 // an occupation and a note), and an import of the persons around one person
-// of a file of 20,000 until the card file is full. Prints the time of each
-// step and the peak resident size of the process.
+// of a file of 20,000 until the card file is full; then a researcher's file
+// of 1,000 persons (sources, long places, titles, ids: kept lines in every
+// card's comments) in and out. Prints the time of each step and the peak
+// resident size of the process.
 //
 // Runs kinged's own import and export on the virtual console in a fresh
 // temporary directory:
@@ -64,6 +66,31 @@ std::string family_tree(int persons) {
     return g + fams + "0 TRLR\n";
 }
 
+// The same tree as a researcher's file: a source cited on every birth and
+// death (with a page) and on every marriage, places too long for the card,
+// a title and an id on some: every card takes kept lines in its comments.
+std::string researched_tree(int persons) {
+    std::string g = family_tree(persons);
+    std::string out;
+    size_t at = 0;
+    int line = 0;
+    while (at < g.size()) {
+        size_t end = g.find('\n', at);
+        std::string text = g.substr(at, end - at);
+        at = end + 1;
+        if (text == "0 TRLR") break;
+        out += text + "\n";
+        line++;
+        if (text.rfind("2 PLAC Town ", 0) == 0) out.back() = ',', out += " Upper Valley County, Province of the North\n";
+        if (text == "1 BIRT" || text == "1 DEAT" || text == "1 MARR")
+            out += "2 SOUR @S" + std::to_string(line % 20 + 1) + "@\n3 PAGE folio " + std::to_string(line) + "\n";
+        if (text.rfind("1 SEX", 0) == 0 && line % 5 == 0) out += "1 TITL Reeve\n1 REFN " + std::to_string(line) + "\n";
+    }
+    for (int s = 1; s <= 20; s++)
+        out += "0 @S" + std::to_string(s) + "@ SOUR\n1 TITL Parish register " + std::to_string(s) + "\n";
+    return out + "0 TRLR\n";
+}
+
 void write_text(const char* path, const std::string& text) {
     int handle = fs_create(path);
     if (handle < 0 || fs_write(handle, text.data(), text.size()) != long(text.size()))
@@ -118,6 +145,14 @@ int main() {
 
     import("tree20000.ged", "AROUND", "@I10000@", &ms, &closing);
     std::printf("%-44s %9.1f ms   %s\n", "import --around from a file of 20,000", ms, closing.c_str());
+
+    // A researcher's file: the cards' comments full of kept lines, and back.
+    write_text("researched1000.ged", researched_tree(1000));
+    import("researched1000.ged", "KEPT", "", &ms, &closing);
+    std::printf("%-44s %9.1f ms   %s\n", "import 1,000 persons with sources", ms, closing.c_str());
+    start = Clock::now();
+    if (gedcom_export("KEPT", "kept.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    std::printf("%-44s %9.1f ms\n", "export 1,000 persons with sources", ms_since(start));
 
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);

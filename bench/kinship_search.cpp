@@ -135,6 +135,9 @@ int main() {
         int failed = 0;
         return find_cards_by_events({"", 1850, 1860, -1}, nullptr, &failed).size();
     });
+    time_best("possible duplicates (every card)", [] {
+        return find_duplicates(duplicate_facts_of_file()).size();
+    });
     close_data_file_pair();
     // A file of 65,535 cards with a surname of its own on every card codes
     // each surname once: the coding alone, as the worst case of the walk.

@@ -24,7 +24,9 @@ Asker& asker() {
 }
 
 void tell(const char* format, ...) {
-    char text[250];
+    // Longer than any box shows: the program's message box cuts a text it
+    // cannot show whole itself, with its mark.
+    char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
@@ -74,7 +76,7 @@ void BatchAsker::insert_disk(const char* path, char drive, bool missing) {
     stop(formatted(missing ? DISK_MISSING_TEXT : DISK_CHANGED_TEXT, path, drive).c_str());
 }
 
-bool BatchAsker::find_again(const char* full, char*, size_t, const char*, const char*) {
+FindAgain BatchAsker::find_again(const char* full, char*, size_t, const char*, const char*) {
     stop(formatted(FIND_AGAIN_QUESTION, full).c_str());
 }
 

@@ -39,6 +39,13 @@ constexpr char ENLARGE_QUESTION[] =
     "\n %d cards? Older versions of the\n program will not open the enlarged"
     "\n file. A copy of it is kept first\n (%s.CR~ and .KE~). Enlarge it? ";
 
+// What the user chose for a file that was not found.
+enum FindAgain {
+    FIND_GIVE_UP,      // look no further
+    FIND_OTHER_DISK,   // another disk is in: look in the same directory again
+    FIND_TYPED_PATH,   // a directory was typed into dir: look there
+};
+
 class Asker {
 public:
     virtual ~Asker() = default;
@@ -74,11 +81,11 @@ public:
     // call looks again once this returns.
     virtual void insert_disk(const char* path, char drive, bool missing) = 0;
 
-    // The file `full` (dir + name + ext) was not found. The user may give
-    // another directory (written into dir, of dir_size bytes) or put in another
-    // disk: true to look again, false to give up.
-    virtual bool find_again(const char* full, char* dir, size_t dir_size, const char* name,
-                            const char* ext) = 0;
+    // The file `full` (dir + name + ext) was not found. The user may type
+    // another directory (written into dir, of dir_size bytes), put in another
+    // disk, or give up.
+    virtual FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                                 const char* ext) = 0;
 
     // The open family file `stem` holds `limit` cards, all its version can:
     // true when it may be enlarged to hold `wide_limit` (the answer defaults
@@ -103,7 +110,7 @@ public:
     bool abort_for_room() override { return false; }
     void room_freed() override {}
     void insert_disk(const char*, char, bool) override {}
-    bool find_again(const char*, char*, size_t, const char*, const char*) override { return false; }
+    FindAgain find_again(const char*, char*, size_t, const char*, const char*) override { return FIND_GIVE_UP; }
     bool enlarge_full_file(int, int, const char*) override { return false; }
 };
 
@@ -130,7 +137,8 @@ public:
     bool abort_for_room() override;
     void room_freed() override {}
     void insert_disk(const char* path, char drive, bool missing) override;
-    bool find_again(const char* full, char* dir, size_t dir_size, const char* name, const char* ext) override;
+    FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                         const char* ext) override;
     bool enlarge_full_file(int limit, int wide_limit, const char* stem) override;
 
     // Ends the tool at a question whose text is `text`. Never returns.
@@ -161,7 +169,7 @@ private:
     Asker* before_;
 };
 
-// Formats a notice (at most 249 bytes) and gives it to the asker in use.
+// Formats a notice (at most 1023 bytes) and gives it to the asker in use.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace kinfolio

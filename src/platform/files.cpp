@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include <csignal>
 
@@ -304,14 +305,47 @@ static long read_counted(int handle, void* buffer, size_t n, long position) {
     }
 }
 
+// The bytes files may still grow by in all (tests: a disk that fills); -1 = no limit.
+static long space_left = -1;
+
+void fs_set_space_limit(long bytes) {
+    space_left = bytes;
+}
+
+// With a space limit: the bytes of a write of n at `position` that fit, as on
+// a disk that is full once the limit is spent (overwriting needs no room).
+static size_t bytes_that_fit(int handle, size_t n, long position) {
+    if (space_left < 0) return n;
+    struct stat st;
+    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return n;
+    long at = position >= 0 ? position : long(lseek(handle, 0, SEEK_CUR));
+    if (at < 0) return n;
+    long end = at + long(n);
+    long growth = end > long(st.st_size) ? end - std::max(long(st.st_size), at) : 0;
+    if (growth <= space_left) {
+        space_left -= growth;
+        return n;
+    }
+    long fits = std::max(long(st.st_size) - at, 0L) + space_left;
+    space_left = 0;
+    return size_t(std::max(fits, 0L));
+}
+
 // fs_write and fs_write_at: the kill point, the injected faults, the transfer.
 static long write_counted(int handle, const void* buffer, size_t n, long position) {
+    fs_tear_before_write(handle, buffer, n, position);
     fs_count_write();
     for (;;) {
         int error = 0;
         bool short_io = false;
-        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io))
+        if (!fs_fault_take(FS_OP_WRITE, &error, &short_io)) {
+            size_t fit = bytes_that_fit(handle, n, position);
+            if (fit < n) {
+                last_error = ENOSPC;
+                return fit == 0 ? 0 : fs_transfer_write(handle, buffer, fit, position);
+            }
             return fs_transfer_write(handle, buffer, n, position);
+        }
         if (short_io) return fs_transfer_write(handle, buffer, n / 2, position);
         if (fs_disk_full(error)) {
             last_error = error;
@@ -352,6 +386,7 @@ void fs_set_sync_to_disk(bool on) {
 
 // fdatasync: the data and the file size, not the times of the file.
 int fs_sync(int handle) {
+    fs_tear_before_sync(handle);
     fs_count_write();
     for (;;) {
         int error = 0;
@@ -359,11 +394,15 @@ int fs_sync(int handle) {
         if (fs_fault_take(FS_OP_SYNC, &error, &short_io) && !short_io) {
             errno = error;
         } else if (!sync_to_disk) {
+            fs_tear_after_sync(handle);
             return 0;
         } else {
             int done;
             do { done = fdatasync(handle); } while (done != 0 && errno == EINTR);
-            if (done == 0) return 0;
+            if (done == 0) {
+                fs_tear_after_sync(handle);
+                return 0;
+            }
             // A descriptor that cannot be synced (a pipe, a terminal, a printer
             // port) has nothing that could be lost.
             if (errno == EINVAL) return 0;

@@ -59,4 +59,11 @@ long fs_transfer_write(int fd, const void* buffer, size_t n, long position = -1)
 // ends the program with SIGKILL when it is reached.
 void fs_count_write();
 
+// files_tear.cpp: the torn writes of a power-cut trial (fs_set_tear_point).
+// Called before a write or sync call is counted (and after a sync is made);
+// end the program at the tear point.
+void fs_tear_before_write(int fd, const void* buffer, size_t n, long position);
+void fs_tear_before_sync(int fd);
+void fs_tear_after_sync(int fd);
+
 } // namespace kinfolio

@@ -123,6 +123,13 @@ bool fs_exists(const char* path) {
     return stat(native, &st) == 0;
 }
 
+bool fs_directory_writable(const char* directory) {
+    char native[PATH_MAX];
+    if (!fs_native_path(directory[0] == '\0' ? "." : directory, native, sizeof native)) return false;
+    struct stat st;
+    return stat(native, &st) == 0 && S_ISDIR(st.st_mode) && access(native, W_OK | X_OK) == 0;
+}
+
 int fs_remove(const char* path) {
     char native[PATH_MAX];
     if (!fs_native_path(path, native, sizeof native)) return -1;

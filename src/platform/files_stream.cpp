@@ -324,4 +324,9 @@ int fs_stream_flush(FsStream* stream) {
     return flush_writes(stream) ? 0 : -1;
 }
 
+int fs_stream_sync(FsStream* stream) {
+    if (fs_stream_flush(stream) != 0) return -1;
+    return fs_sync(stream->fd);
+}
+
 } // namespace kinfolio

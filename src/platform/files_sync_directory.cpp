@@ -2,6 +2,7 @@
 // only sure to be (or not to be) there after a power cut once the directory
 // that names it has been synced.
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 namespace kinfolio {
 
 int fs_sync_directory(const char* file_path) {
+    fs_tear_before_sync(-1);
     fs_count_write();
     int error = 0;
     bool short_io = false;

@@ -309,6 +309,8 @@ int fs_stream_putc(int ch, FsStream* stream);
 bool fs_stream_gets(char* buffer, int n, FsStream* stream);
 bool fs_stream_eof(FsStream* stream);
 int fs_stream_flush(FsStream* stream);
+// Writes out what the stream holds and makes the file durable (fs_sync): 0 or -1.
+int fs_stream_sync(FsStream* stream);
 
 struct FsStat {
     int64_t size;     // bytes
@@ -321,6 +323,9 @@ struct FsStat {
 bool fs_stat(const char* path, FsStat* out);
 bool fs_handle_stat(int handle, FsStat* out);
 bool fs_exists(const char* path);
+// True when the directory ("" = the current one; a drive prefix resolved)
+// exists and new files can be made in it.
+bool fs_directory_writable(const char* directory);
 int fs_remove(const char* path); // 0 or -1
 int fs_rename(const char* from, const char* to);
 
@@ -360,6 +365,10 @@ int fs_remove_dir(const char* path);
 // only half the bytes asked (and no error). Faults fire once.
 enum FsOp { FS_OP_OPEN, FS_OP_CREATE, FS_OP_READ, FS_OP_WRITE, FS_OP_SEEK, FS_OP_CLOSE, FS_OP_SYNC };
 void fs_inject_fault(FsOp op, int nth, int error, bool short_io);
+// A disk that fills (tests): files may grow by `bytes` more in all, after which
+// a write that would grow one comes back short with ENOSPC, as on a full disk
+// (writing over bytes a file holds still works); -1 lifts the limit.
+void fs_set_space_limit(long bytes);
 void fs_clear_faults();
 
 // Crash trials: the nth write or sync call from now (1 = the next; 0 = never)
@@ -367,6 +376,14 @@ void fs_clear_faults();
 // power cut or a kill would. fs_write_count gives the write and sync calls
 // made so far, so that a trial can choose its kill points.
 void fs_set_kill_point(long nth);
+// Power-cut trials: the nth write or sync call from now ends the program with
+// SIGKILL as a power cut would, the disk torn as `how` says: the write only
+// begun (FS_TEAR_PREFIX: its first half), whole but for one sector in its
+// middle (FS_TEAR_SECTOR), or every write to a file since that file's last
+// sync lost (FS_TEAR_UNSYNCED). A tear at a sync call is a plain kill, or for
+// FS_TEAR_UNSYNCED the loss of the unsynced writes.
+enum FsTear { FS_TEAR_NONE, FS_TEAR_PREFIX, FS_TEAR_SECTOR, FS_TEAR_UNSYNCED };
+void fs_set_tear_point(long nth, FsTear how);
 long fs_write_count();
 
 // ---------------------------------------------------------------------------

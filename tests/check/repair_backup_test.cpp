@@ -40,6 +40,19 @@ bool repair_killed_at(long nth) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Changes the first letter of card 1's name in place, as an edit does, so
+// that its record is written over at the next filing.
+void rename_first_card() {
+    DeskEntry* entry = card_get(1);
+    if (entry == nullptr) _exit(4);
+    std::string name = card_name(&entry->card, 0);
+    remove_name_keys(key_index, name.c_str(), 1);
+    entry->card.bytes[CARD_HEAD_SIZE] = 'Z';
+    name[0] = 'Z';
+    add_name_keys(key_index, name.c_str(), 1);
+    card_mark_changed(entry);
+}
+
 } // namespace
 
 TEST_F(CheckTest, ARepairKilledAtAnyWriteLeavesTheFirstBackupForTheNextRepair) {
@@ -104,4 +117,56 @@ TEST_F(CheckTest, EachRepairKeepsItsOwnNumberedBackup) {
     EXPECT_EQ(tmp.read("FAM.KE~2"), second_key);
     EXPECT_EQ(tmp.read("FAM.CR~2"), sound_card_file);
     EXPECT_EQ(backups_in(tmp), (std::vector<std::string>{"FAM.CR~", "FAM.CR~2", "FAM.KE~", "FAM.KE~2"}));
+}
+
+// A save cut off by a kill leaves its journal: the check reports it and
+// changes nothing; the repair keeps both files, rolls the journal back and
+// finds the pair as it was at its last save.
+TEST_F(CheckTest, AJournalLeftByACutSaveIsReportedThenRolledBackByTheRepair) {
+    build_family();
+    const std::string card_file = tmp.read("FAM.CRD");
+    const std::string key_file = tmp.read("FAM.KEY");
+    bool left = false;
+    for (long nth = 4; nth < 40 && !left; nth++) {
+        pid_t child = fork();
+        if (child == 0) {
+            freopen("/dev/null", "w", stdout);
+            int opened = 0;
+            open_pair("FAM", {}, &opened);
+            if (opened != 1) _exit(2);
+            quiet_filing = true;
+            add_card({"CUT,Short"});
+            rename_first_card();
+            fs_set_kill_point(nth);
+            file_cards();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        left = WIFSIGNALED(status) && tmp.exists("FAM.CRJ") && tmp.read("FAM.CRD") != card_file;
+        if (!left) {
+            tmp.write("FAM.CRD", card_file);
+            tmp.write("FAM.KEY", key_file);
+            std::remove(tmp.file("FAM.CRJ").c_str());
+        }
+    }
+    ASSERT_TRUE(left) << "no kill left a journal over changed files";
+    const std::string cut_card = tmp.read("FAM.CRD"), cut_key = tmp.read("FAM.KEY");
+
+    ProgramRun run = run_program("--check FAM");
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.out.find("journal: FAM.CRJ holds a save that was not completed"), std::string::npos) << run.out;
+    EXPECT_EQ(tmp.read("FAM.CRD"), cut_card);
+    EXPECT_EQ(tmp.read("FAM.KEY"), cut_key);
+    EXPECT_TRUE(tmp.exists("FAM.CRJ"));
+
+    run = run_program("--check --repair FAM");
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("backup: FAM.CR~ and FAM.KE~\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("journal: FAM.CRJ rolled back ("), std::string::npos) << run.out;
+    EXPECT_EQ(tmp.read("FAM.CR~"), cut_card);
+    EXPECT_EQ(tmp.read("FAM.KE~"), cut_key);
+    EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
+    EXPECT_EQ(tmp.read("FAM.KEY"), key_file);
+    EXPECT_FALSE(tmp.exists("FAM.CRJ"));
 }

@@ -1,5 +1,5 @@
 // kinged is a client of the core alone: it carries no screen, menu or virtual
-// console, and where the core would ask the user it stops with the question.
+// console; its export reads a pair whose index is missing without asking.
 #include <cstdio>
 
 #include "gedcom_fixture.h"
@@ -28,20 +28,22 @@ TEST(KingedBinary, HoldsNoScreenMenuOrVirtualConsole) {
         EXPECT_EQ(symbols.find(name), std::string::npos) << name;
 }
 
-class KingedQuestionTest : public GedcomTest {};
+class KingedExportTest : public GedcomTest {};
 
-TEST_F(KingedQuestionTest, AQuestionOfTheCoreStopsTheRunWithItsTextAndWritesNothing) {
+// Without its key file the pair is still read whole: the export reads the
+// cards, names the missing index and makes none.
+TEST_F(KingedExportTest, AMissingIndexIsNamedAndTheCardsAreReadWithoutIt) {
     import_sample("family.ged", "FAM");
-    // Without its key file the pair's opening asks where the index is.
+    ASSERT_EQ(kinged("export FAM with.ged").code, 0);
     ASSERT_TRUE(std::remove(tmp.file("FAM.KEY").c_str()) == 0);
     std::string card_file = tmp.read("FAM.CRD");
     KingedRun run = kinged("export FAM out.ged");
-    EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "kinged: stopped where the program would ask a question:\n"
-                       "  Can't find FAM.KEY try a different path?\n");
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "FAM.KEY: the key file FAM.KEY is missing (the cards are read without it; kinfolio rebuilds "
+                       "it when it opens the family file)\n");
+    EXPECT_EQ(without_head_date(tmp.read("out.ged")), without_head_date(tmp.read("with.ged")));
     EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
-    for (const char* left : {"out.ged", "out.ged.kinged-tmp", "FAM.KEY", "00000000.tmp", "00000001.tmp"})
+    for (const char* left : {"out.ged.kinged-tmp", "FAM.KEY", "00000000.tmp", "00000001.tmp"})
         EXPECT_FALSE(tmp.exists(left)) << left;
 }
 

@@ -1,6 +1,9 @@
 // Importing GEDCOM files with the real kinged: what reaches the cards and the
 // links, what the report says, the round trips, and the files it refuses.
+#include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gedcom_fixture.h"
@@ -42,6 +45,18 @@ std::string persons_alone(int persons) {
     for (int k = 1; k <= persons; k++)
         g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME Person" + std::to_string(k) + " /Alone/\n";
     return g + "0 TRLR\n";
+}
+
+// The files of a folder, by name.
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (struct dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ImportTest : public GedcomTest {};
@@ -243,12 +258,22 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         {"more persons than any card file numbers", persons_alone(65536), 1,
          "file refused: its 65536 persons need 65536 card records (with the expansion records of long cards), "
          "and a card file holds at most 65535; import the persons around one with --around XREF (and --max N)"},
+        {"a zero byte", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
+         "file refused: line 4 holds a zero byte (this is no GEDCOM text)"},
+        {"a line without end", "0 HEAD\n1 NOTE " + std::string(LINE_BYTES_LIMIT, 'x') + "\n0 TRLR\n", 1,
+         "file refused: line 2 is longer than 1048576 characters (this is no GEDCOM text)"},
     };
+    cases.push_back({"a card larger than a card holds",
+                     "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n1 NOTE " + std::string(70000, 'w') +
+                         "\n0 TRLR\n",
+                     2, ""});
     for (const Case& c : cases) {
         tmp.write("in.ged", c.text);
         KingedRun run = kinged(std::string("import in.ged OUT") + c.options);
         EXPECT_EQ(run.code, c.code) << c.what;
         EXPECT_TRUE(contains(run.out, c.says)) << c.what << ": " << run.out;
+        // Nothing but the GEDCOM file and kinged's own output: no pair, no marker.
+        EXPECT_EQ(files_in(tmp.path()), std::vector<std::string>{"in.ged"}) << c.what;
         EXPECT_FALSE(tmp.exists("OUT.CRD")) << c.what;
         EXPECT_FALSE(tmp.exists("OUT.KEY")) << c.what;
         EXPECT_FALSE(tmp.exists("~OUT.CRD")) << c.what;
@@ -261,6 +286,34 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         EXPECT_EQ(run.code, 2) << args;
         EXPECT_FALSE(run.err.empty()) << args;
     }
+}
+
+// An endless stream of zero bytes is refused at once, in little memory:
+// kinged runs with a time limit and an address space of 256 MB (but under
+// the address sanitizer).
+TEST_F(ImportTest, AnEndlessStreamIsRefusedAtOnce) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(tmp.path().c_str()) != 0) _exit(127);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's shadow memory takes far more address space
+        struct rlimit memory = {256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+        alarm(20); // killed by the alarm when it is not done by then
+        int out = open(".zero.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl(KINGED_BINARY, "kinged", "import", "/dev/zero", "ZERO", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tmp.read(".zero.out"), "file refused: line 1 holds a zero byte (this is no GEDCOM text)\n");
+    EXPECT_FALSE(tmp.exists("ZERO.CRD"));
+    EXPECT_FALSE(tmp.exists("~ZERO.CRD"));
 }
 
 TEST_F(ImportTest, AroundTakesTheNearestPersonsUntilTheFileIsFull) {
@@ -576,12 +629,15 @@ TEST_F(KilledImportTest, AnImportKilledWhileWritingLeavesNoPairAndTheNextOneSucc
     if (WIFSIGNALED(status)) {
         EXPECT_FALSE(tmp.exists("BIG.CRD"));
         EXPECT_FALSE(tmp.exists("BIG.KEY"));
+        for (const std::string& name : files_in(tmp.path()))
+            EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) << name;
     } else {
         ADD_FAILURE() << "the import ended before it could be killed (exit " << WEXITSTATUS(status) << ")";
     }
     // What the killed run left is its own temporary pair, which the next run clears.
     KingedRun again = kinged("import big.ged BIG");
     ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(files_in(tmp.path()), (std::vector<std::string>{"BIG.CRD", "BIG.KEY", "big.ged"}));
     EXPECT_TRUE(contains(again.out, "1000 persons, 500 families imported, 0 items not kept")) << again.out;
     EXPECT_FALSE(tmp.exists("~BIG.CRD"));
     EXPECT_FALSE(tmp.exists("~BIG.KEY"));
@@ -605,6 +661,35 @@ TEST_F(DamagedPairTest, ExportOfADamagedCardStopsWithItsMessageAndLeavesNothing)
     EXPECT_FALSE(tmp.exists("out.ged.kinged-tmp"));
     for (const char* marker : {"00000000.tmp", "00000001.tmp", "00000002.tmp", "00000003.tmp"})
         EXPECT_FALSE(tmp.exists(marker)) << marker;
+}
+
+// The export reads the pair and writes nothing to it: a damaged index is
+// named and the cards read without it, in a folder that may not be written.
+TEST_F(DamagedPairTest, ExportWritesNothingToThePairAndNamesADamagedIndex) {
+    import_sample("family.ged", "FAM");
+    KingedRun sound = kinged("export FAM -");
+    ASSERT_EQ(sound.code, 0);
+    tmp.write("FAM.KEY", "not an index");
+    std::string crd = tmp.read("FAM.CRD");
+    // The pair in a folder of its own that may not be written.
+    std::string folder = tmp.file("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(rename(tmp.file("FAM.CRD").c_str(), (folder + "/FAM.CRD").c_str()), 0);
+    ASSERT_EQ(rename(tmp.file("FAM.KEY").c_str(), (folder + "/FAM.KEY").c_str()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    std::string command = "cd " + shell_quote(folder) + " && " + shell_quote(KINGED_BINARY) + " export FAM - >" +
+                          shell_quote(tmp.file("locked.out")) + " 2>" + shell_quote(tmp.file("locked.err"));
+    int status = std::system(command.c_str());
+    chmod(folder.c_str(), 0755);
+    KingedRun run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tmp.read("locked.out"), tmp.read("locked.err")};
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "FAM.KEY: the key file is damaged")) << run.err;
+    EXPECT_TRUE(contains(run.err, "(the cards are read without it; kinfolio rebuilds it when it opens the family file)"))
+        << run.err;
+    EXPECT_EQ(without_head_date(run.out), without_head_date(sound.out));
+    EXPECT_EQ(tmp.read("locked/FAM.CRD"), crd);
+    EXPECT_EQ(tmp.read("locked/FAM.KEY"), "not an index");
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"FAM.CRD", "FAM.KEY"}));
 }
 
 TEST_F(DamagedPairTest, ExpansionRecordsCountTowardsTheCardFileLimit) {

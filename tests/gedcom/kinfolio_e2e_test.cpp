@@ -52,4 +52,41 @@ TEST_F(ImportE2eTest, TheProgramOpensTheImportedFamilyWithItsLinksAndCharts) {
     check_pair("FAM");
 }
 
+// The Files menu's GEDCOM entries: F7 picks a GEDCOM file, names the new
+// family file, shows the report and opens the new file; F8 writes it out
+// again in the version chosen. Both keep their report beside the GEDCOM file.
+TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
+    import_sample("family.ged", "FAM");
+    tmp.write("researcher.ged", read_file(sample_path("researcher.ged")));
+    Tmux tmux;
+    ASSERT_TRUE(e2e_start(tmux, tmp, "FAM"));
+    ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F7 - Import GEDCOM       F8 - Export GEDCOM"));
+    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Path: Present Directory")) << tmux.capture();
+    EXPECT_TRUE(contains(tmux.capture(), "│research ")) << tmux.capture(); // the picker shows 8 characters
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Name of the new family file")) << tmux.capture();
+    ASSERT_TRUE(e2e_type(tmux, "FENWICK", {"Enter"}, "a DEAT N (the event did not happen: none made)"))
+        << tmux.capture();
+    EXPECT_TRUE(contains(tmux.capture(), "5 persons, 2 families imported, 1 items not kept")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "The report is kept in researcher.ged.txt")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FENWICK")) << tmux.capture();
+    EXPECT_TRUE(contains(tmp.read("researcher.ged.txt"), "5 persons, 2 families imported, 1 items not kept\n"));
+
+    ASSERT_TRUE(e2e_press(tmux, {"F8"}, "Write the GEDCOM file")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "2 - GEDCOM 7.0")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Down", "Enter"}, "The family file FENWICK is written to FENWICK.ged"))
+        << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FENWICK")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, ""));
+    EXPECT_EQ(tmux.exit_code(), 0);
+    std::string g = tmp.read("FENWICK.ged");
+    EXPECT_TRUE(contains(g, "2 VERS 7.0\n")) << g;
+    EXPECT_TRUE(contains(g, "1 FAMC @F1@\n2 PEDI OTHER\n3 PHRASE Godchild\n")) << g;
+    EXPECT_TRUE(contains(g, "0 @S1@ SOUR\n1 TITL Westborough parish register\n")) << g;
+    EXPECT_TRUE(contains(tmp.read("FENWICK.ged.txt"), "written to FENWICK.ged"));
+    check_pair("FENWICK");
+    check_pair("FAM");
+}
+
 } // namespace

@@ -124,10 +124,8 @@ std::vector<std::string> e2e_rows(Tmux& tmux) {
 }
 
 ::testing::AssertionResult e2e_create_pair(Tmux& tmux) {
-    ::testing::AssertionResult r = e2e_press(tmux, {"F2"}, "try a different path?");
-    if (r) r = e2e_press(tmux, {"Enter"}, "Try another disk?");
-    if (r) r = e2e_press(tmux, {"Enter"}, "--Press any key to continue--");
-    if (r) r = e2e_press(tmux, {"Space"}, "Should one be created?");
+    // A new name in a folder there is to write in: creating is asked first.
+    ::testing::AssertionResult r = e2e_press(tmux, {"F2"}, "Should one be created?");
     if (r) r = e2e_press(tmux, {"Y", "Enter"}, "File is Empty.");
     if (r) r = e2e_press(tmux, {"Space"}, "F3 - Create a new card");
     return r;

@@ -57,6 +57,7 @@ void harness_reset() {
     console_take_print_request();
     fs_clear_faults();
     fs_set_free_space_override(-1);
+    fs_set_space_limit(-1);
     platform_request_quit(false);
     clock_set_ticks(0);
     clock_set_seconds(HARNESS_SECONDS);

@@ -75,4 +75,21 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     return line;
 }
 
+int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int column) {
+    DeskEntry* entry = card_get(person->summary.number);
+    if (!entry) return -1;
+    card_pin(entry);
+    const CardRecord* card = &entry->card;
+    char buffer[CARD_LINE_SIZE];
+    char number[8];
+    snprintf(number, sizeof number, "%3d", person->summary.number);
+    chart_text_put(text, line, column, number, int(strlen(number)));
+    chart_text_put(text, line, column + 4, format_event_line(buffer, birth_event, event_data(card, birth_event)),
+                   BOX_EVENT_CHARS);
+    chart_text_put(text, line + 1, column + 4,
+                   format_event_line(buffer, death_event, event_data(card, death_event)), BOX_EVENT_CHARS);
+    card_unpin(entry);
+    return line + 2;
+}
+
 } // namespace kinfolio

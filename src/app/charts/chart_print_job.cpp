@@ -1,7 +1,9 @@
 // Printing the chart on screen: the chart of the person it is drawn for, with
 // the generations the screen shows, as one print job laid out exactly as a
-// report prints its first chart. Nothing continues on further charts, so the
-// people at the chart's edge get no continuation marks.
+// report prints its first chart. Nothing continues on further charts: a
+// person at the chart's edge whose line goes on is marked as on the screen
+// (the arrow after an ancestor, who keeps the dates; "(1 child)" after a
+// descendant) instead of naming a continuation chart.
 #include <cstdio>
 #include <cstring>
 

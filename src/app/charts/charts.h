@@ -241,6 +241,10 @@ constexpr int ANCESTOR_BOX_LINES_UNMARRIED = 4;
 // Returns the line after the box, or -1 (nothing written) when the card cannot
 // be had.
 int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column);
+// The two lines a person whose further ancestors are cut off has room for
+// below the underline: the card number with the birth line, and the death
+// line. Returns the line after them, or -1 when the card cannot be had.
+int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int column);
 
 // pedigree_print.cpp
 

@@ -91,6 +91,14 @@ void format_life_years(const CardSummary* person, char* out, size_t n) {
     snprintf(out, n, "%s%s)", birth, death);
 }
 
+// "(1 child)" or "(n children)": the children a line does not show.
+static void put_child_count(const ChartNode* node, char* out, size_t n) {
+    if (node->link_count == 1)
+        snprintf(out, n, "(1 child)");
+    else
+        snprintf(out, n, "(%d children)", node->link_count);
+}
+
 // The line of one person.
 static void fill_line(const ChartNode* node, ChartText* text, int print) {
     const int k = node->row;
@@ -115,16 +123,18 @@ static void fill_line(const ChartNode* node, ChartText* text, int print) {
                 if (at > 0) {
                     const_cast<ChartNode*>(node)->chart_reference = int16_t(at);
                     snprintf(line + length, sizeof line - size_t(length), " See %s%d", chart_label, at + 1);
+                } else {
+                    // No later chart takes the family (a chart printed on its
+                    // own): the line says, as the screen does, that it goes on.
+                    length += snprintf(line + length, sizeof line - size_t(length), " ");
+                    put_child_count(node, line + length, sizeof line - size_t(length));
                 }
             }
         } else {
             chart_list_add(&printed_list, node->summary.number);
         }
     } else if (children_hidden) {
-        if (node->link_count == 1)
-            snprintf(line + length, sizeof line - size_t(length), "(1 child)");
-        else
-            snprintf(line + length, sizeof line - size_t(length), "(%d children)", node->link_count);
+        put_child_count(node, line + length, sizeof line - size_t(length));
     }
     chart_text_put(text, k, 3 * depth, line, int(strlen(line)));
 }

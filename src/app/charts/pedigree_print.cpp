@@ -22,6 +22,7 @@ constexpr int TOP_LEFT_LINES = 9;          // lines the box takes at the top lef
 constexpr int TOP_LEFT_COLUMNS = 31;       // blanks they must begin with
 constexpr int CONNECTOR_BLANK_COLUMNS = 4; // columns cleared around the box between two parents
 constexpr uint8_t LINE_HORIZONTAL = 196;   // ─
+constexpr uint8_t ARROW_MORE = 26;         // → more ancestors
 constexpr const char* PEDIGREE_FAILED_TEXT = "\n\nCan not print this chart";
 
 // The line length of the chart: the job's print width, but never less than
@@ -46,12 +47,15 @@ static int mark_person(const ChartNode* p, ChartText* text, int offset) {
     else if (p->chart_reference > 0)
         snprintf(mark, sizeof mark, "   Continued on %s%d", chart_label, p->chart_reference + 1);
     else {
-        // A person whose further ancestors are cut off here has only the
-        // lines of a stub: a box would run into the next person. That happens
-        // only when the continuation list could not take the person.
+        // A person whose further ancestors are cut off here (no later chart
+        // takes them: a chart printed on its own) has only the lines of a
+        // stub, where a box would run into the next person: the dates go
+        // there, and the screen's arrow, as the underline's last character, says the
+        // line goes on.
         if (p->first_linked || p->link_count == 0)
             return fill_ancestor_box(p, text, line, column) < 0 ? -1 : 0;
-        return 0;
+        chart_text_put_char(text, p->row + 1, column + chart_name_width - 1, ARROW_MORE);
+        return fill_ancestor_dates(p, text, line, column) < 0 ? -1 : 0;
     }
     chart_text_put(text, line, column, mark, int(strlen(mark)));
     return 0;

@@ -19,13 +19,13 @@ static bool card_file_exists(const char* name) {
     return fs_exists(path);
 }
 
-// Asks whether a missing pair should be created, and creates it. 1 when a
-// pair is open.
-static int offer_creation(char* name) {
+// Asks whether a missing pair should be created (default_answer 'Y' or 'N'),
+// and creates it. 1 when a pair is open.
+static int offer_creation(char* name, int default_answer) {
     clear_window();
     put_text("\n File does not exist,\n Should one be created?\n  ", colours.text_attr);
-    int answer = 'N';
-    int key = ask_yes_no('N', &answer);
+    int answer = default_answer;
+    int key = ask_yes_no(default_answer, &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
     return data_file_create(name);
 }
@@ -50,10 +50,18 @@ static bool choose_and_open(char* name) {
             if (name[0] == '\0') continue; // nothing was listed to choose
         }
         show_bottom_line("", colours.bottom_line_attr);
+        // A new name in a data directory that is there to write in: nothing
+        // to look for on other paths or disks, so the offer to create the
+        // pair comes at once, and yes is what the user came for.
+        if (!card_file_exists(name) && fs_directory_writable(data_directory)) {
+            if (offer_creation(name, 'Y')) break;
+            name[0] = '\0';
+            continue;
+        }
         if (data_file_open(name)) break;
         // A file that exists but could not be opened (another kind of file,
         // a damaged header) is left alone: creating would destroy it.
-        if (!card_file_exists(name) && offer_creation(name)) break;
+        if (!card_file_exists(name) && offer_creation(name, 'N')) break;
         name[0] = '\0';
     }
     return true;

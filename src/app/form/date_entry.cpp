@@ -216,6 +216,7 @@ int edit_date(int line, int col, PackedDate* date, int style) {
     show_date(line, col, *date, style);
 
     if (key == KEY_ENTER && *date != 0) {
+        HelpTopicScope help("edit card/DATES"); // the qualifier and the calendar
         show_info_window("Entering Date", "  Date qualifier: ");
         int qualifier = DATE_EXACT;
         choose_numbered(QUALIFIER_NAMES, QUALIFIER_COUNT, &qualifier);

@@ -61,10 +61,13 @@ DeskEntry* add_member(bool additional, int kind, int* result) {
     assert(current_card);
     DeskEntry* current = current_card;
     open_window(MEMBER_WINDOW);
-    put_formatted(colours.text_attr, "Enter data for %s %s? ", additional ? "additional" : "a",
-                  MEMBER_WORDS[kind]);
     int answer = 'N';
-    *result = ask_yes_no('N', &answer);
+    {
+        HelpTopicScope help("edit card/EVENTS AND FAMILY"); // the page on a card's relatives
+        put_formatted(colours.text_attr, "Enter data for %s %s? ", additional ? "additional" : "a",
+                      MEMBER_WORDS[kind]);
+        *result = ask_yes_no('N', &answer);
+    }
     if (*result == KEY_ESC || answer != 'Y') return nullptr;
 
     clear_window();

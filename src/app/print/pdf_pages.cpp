@@ -251,7 +251,7 @@ Status pdf_pages_close(PdfPages* pdf) {
     cairo_surface_finish(pdf->surface);
     cairo_status_t drawn = cairo_surface_status(pdf->surface);
     cairo_surface_destroy(pdf->surface);
-    bool write_failed = pdf->write_failed;
+    bool write_failed = pdf->write_failed || fs_stream_sync(pdf->stream) != 0;
     int closed = guarded_stream_close(pdf->stream);
     delete pdf;
     if (write_failed || closed != 0) return Status(-1, "the PDF file could not be written");

@@ -118,6 +118,7 @@ static FsStream* open_print_file(bool pdf) {
 static PrintTarget ask_print_target();
 
 PrintTarget open_print_target() {
+    HelpTopicScope help("reports/PRINTING"); // every step of the dialogue
     show_top_line("", colours.top_line_attr);
     PrintTarget target = ask_print_target();
     show_bottom_line("", colours.bottom_line_attr);
@@ -174,8 +175,10 @@ void close_print_target(PrintTarget target) {
     }
     if (!is_printer(target) && target.stream != nullptr) {
         // The stream keeps bytes back; a close that cannot write them out has
-        // cut the file short, which the user must hear about.
-        if (guarded_stream_close(target.stream) != 0 && print_channel.output_active) {
+        // cut the file short, which the user must hear about. The file is on
+        // the disk before the job is reported done.
+        int synced = fs_stream_sync(target.stream);
+        if ((guarded_stream_close(target.stream) != 0 || synced != 0) && print_channel.output_active) {
             message_box("Error writing file to disk - aborting print");
             print_channel.output_active = false;
         }

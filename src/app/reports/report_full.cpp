@@ -233,9 +233,11 @@ void print_full_report() {
             } else {
                 print_reference_data(target);
                 end_print_page(target);
+                // The file is written out and synced first: "Done" means the
+                // report is on the disk (or with the print queue).
+                close_print_target(target);
                 put_text("\n\n Done Processing Reports\n PRESS ANY KEY", colours.text_attr);
                 get_key();
-                close_print_target(target);
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <exception>
 
 #include "platform/asker.h"
@@ -205,6 +206,20 @@ extern char top_line_text[81];    // the text last given to show_top_line
 extern char bottom_line_text[81]; // the text last given to show_bottom_line
 extern const char* help_topic;    // the help topic of the screen now shown (what F1 shows)
 
+// A dialogue's own help for as long as it is open: "topic" or "topic/PAGE",
+// the page of the topic that begins with the line PAGE (a heading of the
+// help file). The topic before comes back when the dialogue ends.
+class HelpTopicScope {
+public:
+    explicit HelpTopicScope(const char* topic) : kept_(std::exchange(help_topic, topic)) {}
+    ~HelpTopicScope() { std::swap(help_topic, kept_); }
+    HelpTopicScope(const HelpTopicScope&) = delete;
+    HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+
+private:
+    const char* kept_;
+};
+
 // The name row 0 shows as "File:" and the name, or nullptr for none: the
 // program installs it (the open data file pair's name). Without one, none.
 using TopLineFileName = const char* (*)();
@@ -257,7 +272,8 @@ public:
     bool abort_for_room() override;
     void room_freed() override;
     void insert_disk(const char* path, char drive, bool missing) override;
-    bool find_again(const char* full, char* dir, size_t dir_size, const char* name, const char* ext) override;
+    FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                         const char* ext) override;
     bool enlarge_full_file(int limit, int wide_limit, const char* stem) override;
 };
 

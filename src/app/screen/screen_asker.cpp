@@ -92,20 +92,21 @@ void ScreenAsker::insert_disk(const char* path, char drive, bool missing) {
     message_box(missing ? DISK_MISSING_TEXT : DISK_CHANGED_TEXT, path, drive);
 }
 
-bool ScreenAsker::find_again(const char* full, char* dir, size_t dir_size, const char* name, const char* ext) {
+FindAgain ScreenAsker::find_again(const char* full, char* dir, size_t dir_size, const char* name,
+                                  const char* ext) {
     clear_window();
     put_text("\n", colours.text_attr);
     put_formatted(colours.text_attr, FIND_AGAIN_QUESTION, full);
     int answer = 'N';
     int key = ask_yes_no('N', &answer);
-    if (key == KEY_ESC) return false;
+    if (key == KEY_ESC) return FIND_GIVE_UP;
     if (answer == 'N') {
         put_text("\nTry another disk? ", colours.text_attr);
         key = ask_yes_no('N', &answer);
-        if (key == KEY_ESC || answer != 'Y') return false;
+        if (key == KEY_ESC || answer != 'Y') return FIND_GIVE_UP;
         put_formatted(colours.text_attr, "\nInsert a disk containing %s%s%s\nPRESS ANY KEY", dir, name, ext);
         get_key();
-        return true;
+        return FIND_OTHER_DISK;
     }
     put_formatted(colours.text_attr, "\nEnter path for file %s%s\n ", name, ext);
     int line = 0;
@@ -113,7 +114,7 @@ bool ScreenAsker::find_again(const char* full, char* dir, size_t dir_size, const
     get_position(&line, &col);
     int width = PATH_FIELD_WIDTH < int(dir_size) - 1 ? PATH_FIELD_WIDTH : int(dir_size) - 1;
     edit_field(line, col, dir, width, colours.entry_attr);
-    return true;
+    return FIND_TYPED_PATH;
 }
 
 // The question asked in its own window, over whatever the user was doing.

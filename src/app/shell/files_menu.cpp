@@ -26,8 +26,10 @@ static const char* const FILES_DESCRIPTION[] = {
     "   available for re-use by later cards.  Note: You",
     "   will not be permitted to delete a card if it is",
     "   \"linked\" to any other card",
+    "   F7 - Import GEDCOM       F8 - Export GEDCOM",
     "",
 };
+
 
 // The two ways of putting cards away, in the order they are offered.
 static const char* const PUT_AWAY_CHOICES[] = {"All Cards", "Select Specific Cards"};
@@ -125,6 +127,8 @@ static const MenuKey FILES_KEYS[] = {
     {KEY_F4, files_delete_card},
     {KEY_F5, files_get_new_file},
     {KEY_F6, files_duplicates_and_merge},
+    {KEY_F7, files_import_gedcom},
+    {KEY_F8, files_export_gedcom},
 };
 
 static const MenuFrame FILES_MENU = {

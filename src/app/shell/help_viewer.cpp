@@ -14,6 +14,7 @@
 // name is remembered, once it has been found: in the current directory, along
 // the PATH, or else where it was installed with the program.
 
+#include <cstdio>
 #include <cstring>
 
 #include "files/files.h"
@@ -86,7 +87,12 @@ static void write_help_line(int row, const char* text) {
 // key: KEY_ESC when the user stopped at a "More" prompt, else 0. *end_row is the
 // row for the End line: below the last text line, or below a "More" line that
 // the topic's end left standing.
-static int page_topic(FsStream* stream, const char* topic, int* end_row) {
+static int page_topic(FsStream* stream, const char* topic_and_page, int* end_row) {
+    // "topic/PAGE": the topic from the line PAGE on (a dialogue's own page).
+    char topic[HELP_LINE_MAX + 1];
+    std::snprintf(topic, sizeof topic, "%s", topic_and_page);
+    char* page = std::strchr(topic, '/');
+    if (page != nullptr) *page++ = '\0';
     char piece[HELP_LINE_MAX + 1];
     bool found = false;
     bool at_line_start = true; // the next piece starts a line of the file
@@ -115,6 +121,11 @@ static int page_topic(FsStream* stream, const char* topic, int* end_row) {
             continue;
         }
         if (!found) continue;
+        if (page != nullptr) {
+            if (!starts_line || !help_header_matches(piece, page) || std::strlen(piece) != std::strlen(page))
+                continue;
+            page = nullptr; // the page begins here, at the top of the window
+        }
 
         write_help_line(row, piece);
         more_pending = false;

@@ -130,8 +130,20 @@ bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 // files_menu.cpp
 
 // The Files menu: F2 Save Changes, F3 Put Away Cards, F4 Delete a Card, F5 Get
-// New File. Returns 0.
+// New File, F6 Merge, F7 Import GEDCOM, F8 Export GEDCOM. Returns 0.
 int files_menu();
+
+
+// ---------------------------------------------------------------------------
+// files_gedcom.cpp: the Files menu's GEDCOM entries.
+
+// F7 Import GEDCOM: a GEDCOM file chosen with the file picker into a new
+// family file, which is then opened; the report shown and kept beside the
+// GEDCOM file as FILE.ged.txt.
+void files_import_gedcom();
+// F8 Export GEDCOM: the open family file written as GEDCOM 5.5.1 or 7.0,
+// the report shown and kept the same way.
+void files_export_gedcom();
 
 // ---------------------------------------------------------------------------
 // duplicates_menu.cpp

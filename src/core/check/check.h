@@ -169,5 +169,17 @@ bool check_repair(PairCheck* check);
 // Copies file `from` to `to` (created or truncated); false when either cannot
 // be opened or a transfer comes back short.
 bool check_copy_file(const std::string& from, const std::string& to);
+// Keeps both files of the pair in the first free backup set (NAME.CR~ and
+// NAME.KE~, else NAME.CR~2 and NAME.KE~2 ...) and says so in report.changes.
+// False (with report.stopped) when a copy fails.
+bool check_make_backups(PairCheck* check);
+
+// ---------------------------------------------------------------------------
+// check_journal.cpp: the save journal found beside the card file.
+
+// Before the check: a journal found is reported as a problem (without
+// repair), or (with repair) the pair is backed up and the journal rolled back,
+// each step printed. False (with report.stopped) when that cannot be done.
+bool check_journal(PairCheck* check, bool repair);
 
 } // namespace kinfolio

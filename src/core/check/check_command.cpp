@@ -165,6 +165,11 @@ int check_command(int count, char** args) {
         return CHECK_UNREADABLE;
     }
     check.writing = repair;
+    if (!check_journal(&check, repair)) {
+        for (const std::string& line : check.report.changes) check_print_line(line);
+        check_print_line("kinfolio: " + check.report.stopped);
+        return CHECK_UNREADABLE;
+    }
     check_pair(&check);
     int code = check_print(&check);
     if (!repair || code != CHECK_PROBLEMS || !repair_has_work(&check)) {

@@ -54,7 +54,9 @@ bool copy_durably(const std::string& from, const std::string& to) {
 // earlier repair's backup (perhaps the only copy of the pair as it was before
 // any repair, when that repair was interrupted) is never written over. Says
 // which file holds what. False (with report.stopped) when a copy fails.
-bool make_backups(PairCheck* check) {
+} // namespace
+
+bool check_make_backups(PairCheck* check) {
     const PairPaths& p = check->paths;
     const bool has_keys = fs_exists(p.key_path.c_str());
     std::string earlier;
@@ -91,6 +93,8 @@ bool make_backups(PairCheck* check) {
     check_change(&check->report, "%s", line.c_str());
     return true;
 }
+
+namespace {
 
 int list_count(const CardRecord* card, int list) {
     if (list == 0) return card_spouse_count(card);
@@ -193,7 +197,7 @@ void rebuild_index(PairCheck* check) {
 
 bool check_repair(PairCheck* check) {
     assert(check->writing && check->handle >= 0);
-    if (!make_backups(check)) {
+    if (!check_make_backups(check)) {
         check_close_card_file(check);
         return false;
     }

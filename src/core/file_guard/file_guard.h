@@ -46,6 +46,9 @@ struct OpenFileEntry {
 extern OpenFileEntry tracked_files[MAX_TRACKED_FILES];
 extern int tracked_count;
 
+// A program that never changes disks (kinged) opens its files untracked:
+// no markers. On from the start.
+void guarded_files_track(bool on);
 int guarded_open(const char* path);           // existing file, read/write, binary
 int guarded_open_read_only(const char* path); // existing file, reading only
 // The permission of guarded_create: an ordinary file the user may read and write.

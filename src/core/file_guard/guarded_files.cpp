@@ -80,10 +80,17 @@ static bool marker_stamp(const char* marker, int64_t* seconds, int64_t* nanoseco
     return true;
 }
 
+static bool tracking = true; // files are tracked with markers
+
+void guarded_files_track(bool on) {
+    tracking = on;
+}
+
 // Starts tracking a file just opened: makes its marker and fills an entry. A
 // file whose status or marker cannot be had stays open untracked (asking for a
 // disk whose marker could never be made would never end).
 static void register_file(const char* path, int handle, FsStream* stream) {
+    if (!tracking) { return; }
     FsStat st;
     bool have_status = stream != nullptr ? fs_stat(path, &st) : fs_handle_stat(handle, &st);
     if (!have_status) { return; }

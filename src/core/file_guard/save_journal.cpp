@@ -39,6 +39,7 @@ struct Journal {
     long end = 0;          // where its next entry goes
     uint32_t salt = 0;     // this journal's salt
     bool failed = false;   // a write failed (or a save was given up) since the last commit
+    bool key_failed = false; // a write to the key file failed: no save counts until the close
     uint32_t journals = 0; // journals begun in this run (for the salt)
 };
 
@@ -179,6 +180,10 @@ bool append_old_bytes(int index, long first, long end) {
 // (only what lies below its saved size and is not there yet) and syncs it.
 bool keep_old_bytes(int index, long first, long end) {
     WatchedFile* file = &journal.files[index];
+    // Whole chunks around the range: a save then syncs the journal once for
+    // each chunk it touches, not once for each record or page it writes.
+    first -= first % JOURNAL_CHUNK;
+    end += (JOURNAL_CHUNK - end % JOURNAL_CHUNK) % JOURNAL_CHUNK;
     if (end > file->saved_size) end = file->saved_size;
     if (journal.handle < 0 && !begin_journal()) return false;
     if (first >= end) return true;
@@ -206,6 +211,7 @@ void restart_from_now() {
         journal.files[i].journaled.clear();
     }
     journal.failed = false;
+    journal.key_failed = false;
 }
 
 // One entry read back from a journal file.
@@ -355,6 +361,7 @@ void journal_stop() {
         file.journaled.clear();
     }
     journal.failed = false;
+    journal.key_failed = false;
 }
 
 void journal_forget() {
@@ -368,13 +375,19 @@ bool journal_watching() {
     return journal.watching;
 }
 
+// Notes a failed write to watched file `index`.
+void note_failure(int index) {
+    journal.failed = true;
+    if (index == JOURNAL_KEY_FILE) journal.key_failed = true;
+}
+
 // A write refused because the journal could not guard it: the user is told
 // once until the next commit; the caller sees a write that came back short.
-bool refuse_write() {
+bool refuse_write(int index) {
     if (!journal.failed)
         notice("Save journal %s cannot be written - %s - changes are not saved", journal.path.c_str(),
                fs_error_text(fs_last_error()));
-    journal.failed = true;
+    note_failure(index);
     return false;
 }
 
@@ -384,18 +397,19 @@ bool journal_before_write(int handle, long position, size_t n) {
     if (position < 0) position = fs_seek(handle, 0, 1);
     if (position < 0) return false;
     if (keep_old_bytes(index, position, position + long(n))) return true;
-    return refuse_write();
+    return refuse_write(index);
 }
 
 bool journal_before_truncate(int handle, long size) {
     int index = watched_index(handle);
     if (index < 0) return true;
     if (keep_old_bytes(index, size, journal.files[index].saved_size)) return true;
-    return refuse_write();
+    return refuse_write(index);
 }
 
 void journal_write_failed(int handle) {
-    if (watched_index(handle) >= 0) journal.failed = true;
+    int index = watched_index(handle);
+    if (index >= 0) note_failure(index);
 }
 
 void journal_mark_unsaved() {
@@ -403,11 +417,16 @@ void journal_mark_unsaved() {
 }
 
 bool journal_has_failed_write() {
-    return journal.watching && journal.failed;
+    return journal.watching && journal.key_failed;
 }
 
 bool journal_commit() {
     if (!journal.watching) return true;
+    // After a refused or failed write to the key file, what it holds may
+    // differ from the index the program holds in ways a later save does not
+    // mend: no save counts until the pair is closed (and rolled back). A
+    // card that failed is written whole again by the next filing.
+    if (journal.key_failed) return false;
     if (journal.handle >= 0) {
         fs_close(journal.handle);
         journal.handle = -1;
@@ -478,7 +497,11 @@ bool journal_closing(int handle) {
     return index == JOURNAL_CARD_FILE;
 }
 
+// How the last settle ended: true when the pair was closed as a completed save.
+bool settled_saved = false;
+
 void journal_settle() {
+    settled_saved = false;
     if (!journal.watching) return;
     std::string path = journal.path;
     bool failed = journal.failed;
@@ -486,9 +509,13 @@ void journal_settle() {
     if (journal.handle >= 0) fs_close(journal.handle);
     journal.handle = -1;
     journal.watching = false;
-    if (!begun) return;
+    if (!begun) {
+        settled_saved = !failed;
+        return;
+    }
     if (!failed) {
-        if (!remove_journal(path)) notice("The save journal %s cannot be removed", path.c_str());
+        settled_saved = remove_journal(path);
+        if (!settled_saved) notice("The save journal %s cannot be removed", path.c_str());
         return;
     }
     JournalReport report =
@@ -498,6 +525,10 @@ void journal_settle() {
                report.why.c_str());
     else
         notice("Changes could not be saved - the family file is as it was at its last save");
+}
+
+bool journal_settled_saved() {
+    return settled_saved;
 }
 
 uint32_t journal_crc32(uint32_t crc, const void* bytes, size_t n) {

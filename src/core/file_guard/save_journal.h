@@ -58,6 +58,7 @@ constexpr char JOURNAL_EXTENSION[] = ".CRJ";
 constexpr int JOURNAL_HEADER_SIZE = 32;
 constexpr int JOURNAL_ENTRY_HEAD_SIZE = 16;
 constexpr uint32_t JOURNAL_RANGE_LIMIT = 1u << 20; // old bytes in one entry, at most
+constexpr long JOURNAL_CHUNK = 64 * 1024; // old bytes are kept in whole chunks of this size
 constexpr int JOURNAL_FILES = 2;
 constexpr int JOURNAL_IDENTITY_SIZE = 512;
 constexpr int JOURNAL_CARD_FILE = 0;
@@ -97,13 +98,15 @@ void journal_write_failed(int handle);
 // A save of the watched pair was given up (the cards could not all be
 // filed): the pair on disk is no completed save until the next commit.
 void journal_mark_unsaved();
-// True when a write to a watched file failed since the last commit: the pair
-// on disk is then no completed save until the next commit.
+// True when a write to the key file failed (or was refused) since the last
+// commit: no later save counts until the pair is closed, and so rolled back.
 bool journal_has_failed_write();
 
 // Both files on disk are a completed save (synced): the journal file is
 // deleted and the directory synced, and the sizes now are those of the last
-// save. False when the journal could not be removed (it stays, still right).
+// save. False when the journal could not be removed (it stays, still right),
+// and after a write to the key file failed since the last commit: once one
+// has, no later save counts until the pair is closed (and so rolled back).
 bool journal_commit();
 
 // What journal_roll_back found and did.
@@ -137,6 +140,9 @@ bool journal_closing(int handle);
 // journal; otherwise the pair is rolled back to its last save and the user
 // told. Watching ends either way.
 void journal_settle();
+// True when the last journal_settle closed the pair as a completed save
+// (false: it was rolled back, or could not be).
+bool journal_settled_saved();
 
 // The CRC-32 (as zlib's) of n bytes, continuing from crc (0 to begin).
 uint32_t journal_crc32(uint32_t crc, const void* bytes, size_t n);

@@ -40,11 +40,10 @@ int locate_file(char* dir, const char* name, const char* ext) {
     }
 
     for (;;) {
-        char before[DIRECTORY_SIZE];
-        memcpy(before, dir, sizeof before);
-        if (!asker().find_again(full, dir, DIRECTORY_SIZE, name, ext)) break;
+        FindAgain choice = asker().find_again(full, dir, DIRECTORY_SIZE, name, ext);
+        if (choice == FIND_GIVE_UP) break;
         // A directory the user typed gets its separator.
-        if (memcmp(before, dir, sizeof before) != 0) normalize_directory(dir, DIRECTORY_SIZE);
+        if (choice == FIND_TYPED_PATH) normalize_directory(dir, DIRECTORY_SIZE);
         handle = try_open(dir, name, ext, full);
         if (handle >= 0) { return handle; }
     }

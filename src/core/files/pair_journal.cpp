@@ -32,7 +32,7 @@ int pair_journal_recover() {
         case JOURNAL_NONE:
         case JOURNAL_IGNORED: return 1;
         case JOURNAL_ROLLED_BACK:
-            tell("The last save of %s was not completed - the file is back as it was saved before",
+            tell("Last save of %s not completed - file put back as saved before",
                  data_file_name);
             return 1;
         case JOURNAL_FAILED: break;
@@ -54,6 +54,11 @@ int pair_journal_watch(bool fresh) {
 }
 
 int pair_journal_saved() {
+    if (journal_has_failed_write()) {
+        tell("A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
+             data_file_name);
+        return 0;
+    }
     if (journal_commit()) return 1;
     tell("Save journal of %s cannot be removed - %s", data_file_name, fs_error_text(fs_last_error()));
     return 0;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cards/cards.h"
@@ -41,6 +42,7 @@ struct GedcomReport {
     std::vector<GedcomReportEntry> entries; // in the order first seen
     std::vector<std::string> notes;         // lines said once, before the entries
     std::string closing;                    // the last line ("" = none)
+    std::unordered_map<std::string, size_t> index; // kind (and whether kept) -> entry
 };
 
 // Counts one more item of `kind` at `line` (0 when it has none).
@@ -313,7 +315,13 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
 // already there. Codes as gedcom_import.
 int gedcom_append(const ImportOptions* options, GedcomReport* report, std::string* message);
 
-// Reads a GEDCOM file into records (decoded and parsed). 1, or 0 with *message.
+// What a file may hold before it is refused as no GEDCOM text.
+constexpr size_t LINE_BYTES_LIMIT = 1 << 20;  // characters of one line
+constexpr size_t FILE_BYTES_LIMIT = 256u << 20; // bytes of the file
+// Reads a GEDCOM file into records (decoded and parsed). 1; 0 with *message
+// when the file cannot be read; -1 with *message (why, with the line) when it
+// is refused: a zero byte, a line longer than LINE_BYTES_LIMIT, more than
+// FILE_BYTES_LIMIT bytes.
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message);
 // The persons of a file, one line each: xref, name, birth year.
 std::string gedcom_list(const GedcomFile* file);
@@ -363,7 +371,8 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
 
 // Sets up what a run needs of the core: the built-in settings (the current
 // folder for the card and key files), the desk's tables and the built-in
-// event table. 1, or 0 with *message.
+// event table; its files are opened without disk markers. 1, or 0 with
+// *message.
 int gedcom_start(std::string* message);
 // The temporary pair of an import being written ("" = none): gedcom_import
 // sets it while it writes.

@@ -92,7 +92,12 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
     compute_event_layout();
 
     GedcomFile file;
-    if (!gedcom_load(options->gedcom_path, &file, report, message)) return GEDCOM_ERROR;
+    int loaded = gedcom_load(options->gedcom_path, &file, report, message);
+    if (loaded == 0) return GEDCOM_ERROR;
+    if (loaded < 0) {
+        report->closing = "file refused: " + *message;
+        return GEDCOM_REFUSED;
+    }
     if (!file.has_head) {
         report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
         return GEDCOM_REFUSED;
@@ -133,6 +138,7 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
                                        : "");
         return GEDCOM_REFUSED;
     }
+    // Indexed by the new cards too: every number the file may hold.
     std::vector<uint8_t> was_there(size_t(card_limit) + 1, 0);
     for (int n = 1; n <= highest_number; n++) {
         CardSummary summary;

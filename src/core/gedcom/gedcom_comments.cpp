@@ -91,12 +91,14 @@ std::string kept_line_text(const KeptLine& line) {
 
 // One logical line as a kept line; false when it is free text.
 static bool parse_kept(const std::string& text, KeptLine* line) {
+    // "HEAD: VALUE", or "HEAD:" alone for an empty value (a line keeps no blank at its end).
     size_t colon = text.find(": ");
+    if (colon == std::string::npos && !text.empty() && text.back() == ':') colon = text.size() - 1;
     if (colon == std::string::npos || colon == 0) return false;
     line->head = text.substr(0, colon);
     if (!kept_head_known(line->head)) return false;
     line->parts.clear();
-    std::string rest = text.substr(colon + 2);
+    std::string rest = colon + 2 <= text.size() ? text.substr(colon + 2) : "";
     // The value runs to the first "; KEY ", each part to the next.
     std::string* into = &line->value;
     line->value.clear();
@@ -128,27 +130,34 @@ static bool parse_kept(const std::string& text, KeptLine* line) {
 
 void comment_items(const std::string& comments, std::vector<CommentItem>* items) {
     items->clear();
-    size_t start = 0;
-    bool last_kept = false;
-    while (start <= comments.size() && !comments.empty()) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= comments.size() && !comments.empty();) {
         size_t end = comments.find('\n', start);
         if (end == std::string::npos) end = comments.size();
-        std::string line = comments.substr(start, end - start);
+        lines.push_back(comments.substr(start, end - start));
         start = end + 1;
-        if (last_kept && line.size() > 2 && line.compare(0, 2, "  ") == 0) {
-            CommentItem& item = items->back();
-            item.text += "\n" + line;
-            item.joined += line.substr(2);
-            if (!parse_kept(item.joined, &item.line)) item.kept = false;
-            continue;
-        }
+    }
+    auto goes_on = [&](size_t i) { return i < lines.size() && lines[i].size() > 2 && lines[i].compare(0, 2, "  ") == 0; };
+    for (size_t i = 0; i < lines.size();) {
+        // A line and the lines that go on from it, as one kept line when
+        // together they are one; else the line alone, and each after it.
         CommentItem item;
-        item.text = line;
-        item.joined = line;
-        item.kept = parse_kept(line, &item.line);
-        last_kept = item.kept;
+        item.text = lines[i];
+        item.joined = lines[i];
+        size_t next = i + 1;
+        while (goes_on(next)) {
+            item.text += "\n" + lines[next];
+            item.joined += lines[next].substr(2);
+            next++;
+        }
+        item.kept = parse_kept(item.joined, &item.line);
+        if (!item.kept && next > i + 1) {
+            item.text = item.joined = lines[i];
+            item.kept = parse_kept(item.joined, &item.line);
+            next = i + 1;
+        }
         items->push_back(item);
-        if (end >= comments.size()) break;
+        i = next;
     }
 }
 

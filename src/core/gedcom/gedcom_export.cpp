@@ -12,6 +12,7 @@
 #include <map>
 
 #include "cards/cards.h"
+#include "check/check.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "storage/storage.h"
@@ -848,12 +849,27 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
         *message = crd + ": no such family file in the current folder";
         return GEDCOM_ERROR;
     }
-    snprintf(data_file_name, sizeof data_file_name, "%s", name);
-    if (!data_file_open(data_file_name)) {
-        *message = crd + " could not be opened";
+    // The pair is read as the check command reads it: the card file opened for
+    // reading only, nothing written to either file, the index looked at and
+    // named when it is damaged (the cards do not need it).
+    PairCheck check;
+    std::string why;
+    if (!check_pair_paths(name, &check.paths, &why)) {
+        *message = why;
         return GEDCOM_ERROR;
     }
-    pair_is_open = true;
+    snprintf(data_file_name, sizeof data_file_name, "%s", name);
+    if (!check_open_card_file(&check, false)) {
+        *message = crd + ": " + check.report.stopped;
+        check_close_card_file(&check);
+        return GEDCOM_ERROR;
+    }
+    check_records(&check);
+    check_index(&check);
+    for (const std::string& problem : check.report.problems)
+        if (problem.compare(0, 7, "index: ") == 0)
+            *warnings += check.paths.key_path + ": " + problem.substr(7) +
+                         " (the cards are read without it; kinfolio rebuilds it when it opens the family file)\n";
     int year, month, day;
     clock_local_date(&year, &month, &day);
     static const char* const MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -862,11 +878,9 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
     int unreadable = 0;
     std::string out = gedcom_export_text(version, date_text, warnings, &unreadable);
-    // The pair is left exactly as it was: nothing on the desk changed.
-    db_close(key_index, update_stamp);
-    data_file_close();
+    // Nothing on the desk changed: the cards go, and the card file is closed unwritten.
     desk_clear();
-    pair_is_open = false;
+    check_close_card_file(&check);
     // A card left out would be a person lost from the export: nothing is written.
     if (unreadable != 0) {
         *message = "card " + std::to_string(unreadable) + " could not be read whole; nothing was written";

@@ -15,6 +15,76 @@ namespace kinfolio {
 
 constexpr int STEM_LIMIT = 41; // the temporary stem "~NAME" in a 44-byte name
 
+// The bytes of a file checked as they are read, before they pile up: a line
+// longer than LINE_BYTES_LIMIT, a zero byte where the text has none (UTF-16
+// has them in every character, told by its byte order mark or its first
+// character) or more than FILE_BYTES_LIMIT bytes in all end the reading.
+struct LoadCheck {
+    int unit = 1;          // bytes per character: 1, or 2 for UTF-16
+    bool big_endian = false; // UTF-16 BE
+    bool told = false;     // the unit is known (after the first two bytes)
+    long line = 1;         // the line being read
+    size_t length = 0;     // characters of that line so far
+    bool after_cr = false; // the last character was a CR
+    uint8_t half = 0;      // the first byte of a UTF-16 character
+    bool has_half = false;
+};
+
+// One character of the text; false with *why when the file is refused.
+static bool check_character(LoadCheck* c, unsigned ch, std::string* why) {
+    if (ch == 0) {
+        *why = "line " + std::to_string(c->line) + " holds a zero byte (this is no GEDCOM text)";
+        return false;
+    }
+    if (ch == '\n' || ch == '\r') {
+        if (!(ch == '\n' && c->after_cr)) c->line++;
+        c->after_cr = ch == '\r';
+        c->length = 0;
+        return true;
+    }
+    c->after_cr = false;
+    if (++c->length > LINE_BYTES_LIMIT) {
+        *why = "line " + std::to_string(c->line) + " is longer than " + std::to_string(LINE_BYTES_LIMIT) +
+               " characters (this is no GEDCOM text)";
+        return false;
+    }
+    return true;
+}
+
+static bool check_bytes(LoadCheck* c, const uint8_t* p, size_t n, std::string* why) {
+    size_t i = 0;
+    if (!c->told && n >= 2) {
+        c->told = true;
+        if ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] != 0 && p[1] == 0)) c->unit = 2;
+        if ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0 && p[1] != 0)) {
+            c->unit = 2;
+            c->big_endian = true;
+        }
+    }
+    if (c->unit == 1) {
+        for (; i < n; i++) {
+            if (p[i] > '\r' && c->length < LINE_BYTES_LIMIT) { // the common case, at the speed of the copy
+                c->length++;
+                c->after_cr = false;
+                continue;
+            }
+            if (!check_character(c, p[i], why)) return false;
+        }
+        return true;
+    }
+    for (; i < n; i++) {
+        if (!c->has_half) {
+            c->half = p[i];
+            c->has_half = true;
+            continue;
+        }
+        c->has_half = false;
+        unsigned ch = c->big_endian ? unsigned(c->half) << 8 | p[i] : unsigned(p[i]) << 8 | c->half;
+        if (!check_character(c, ch, why)) return false;
+    }
+    return true;
+}
+
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message) {
     int handle = fs_open(path.c_str(), FS_READ_ONLY);
     if (handle < 0) {
@@ -23,6 +93,7 @@ int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report,
     }
     std::string bytes;
     char buffer[65536];
+    LoadCheck check;
     for (;;) {
         long got = fs_read(handle, buffer, sizeof buffer);
         if (got < 0) {
@@ -31,11 +102,24 @@ int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report,
             return 0;
         }
         if (got == 0) break;
+        std::string why;
+        if (!check_bytes(&check, reinterpret_cast<const uint8_t*>(buffer), size_t(got), &why)) {
+            *message = why;
+            fs_close(handle);
+            return -1;
+        }
+        if (bytes.size() + size_t(got) > FILE_BYTES_LIMIT) {
+            *message = "it is larger than " + std::to_string(FILE_BYTES_LIMIT >> 20) + " MB";
+            fs_close(handle);
+            return -1;
+        }
         bytes.append(buffer, size_t(got));
     }
     fs_close(handle);
     GedcomCharset charset;
     std::string text = gedcom_decode(bytes, &charset, report);
+    bytes.clear();
+    bytes.shrink_to_fit();
     gedcom_parse(text, file, report);
     return 1;
 }
@@ -107,7 +191,12 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
         compute_event_layout();
     }
     GedcomFile file;
-    if (!gedcom_load(options->gedcom_path, &file, report, message)) return GEDCOM_ERROR;
+    int loaded = gedcom_load(options->gedcom_path, &file, report, message);
+    if (loaded == 0) return GEDCOM_ERROR;
+    if (loaded < 0) {
+        report->closing = "file refused: " + *message;
+        return GEDCOM_REFUSED;
+    }
     if (!file.has_head) {
         report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
         return GEDCOM_REFUSED;

@@ -150,6 +150,7 @@ struct Builder {
     std::vector<std::vector<KeptEntry>> kept;                   // kept lines of each plan
     std::vector<int> seen;                                      // ancestor walk: plan -> walk number
     int walk = 0;
+    std::vector<int> todo; // the ancestor walk's persons still to see
 };
 
 } // namespace
@@ -775,7 +776,8 @@ static int relation_in(const GedcomNode* child, const GedcomNode* chil, const st
 // True when `ancestor` is `person` or one of their ancestors in the links made so far.
 static bool is_ancestor(Builder* b, int ancestor, int person) {
     b->walk++;
-    std::vector<int> todo = {person};
+    std::vector<int>& todo = b->todo;
+    todo.assign(1, person);
     while (!todo.empty()) {
         int p = todo.back();
         todo.pop_back();

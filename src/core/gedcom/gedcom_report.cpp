@@ -6,12 +6,14 @@ namespace kinfolio {
 
 // Counts one more item of `kind` at `line`.
 void report_item(GedcomReport* report, const std::string& kind, int line, bool not_kept) {
-    for (GedcomReportEntry& entry : report->entries) {
-        if (entry.kind != kind || entry.not_kept != not_kept) continue;
+    auto found = report->index.find(kind + (not_kept ? "\x01" : "\x02"));
+    if (found != report->index.end()) {
+        GedcomReportEntry& entry = report->entries[found->second];
         entry.count++;
         if (line > 0 && entry.lines.size() < size_t(REPORT_LINES_SHOWN)) entry.lines.push_back(line);
         return;
     }
+    report->index[kind + (not_kept ? "\x01" : "\x02")] = report->entries.size();
     GedcomReportEntry entry;
     entry.kind = kind;
     entry.not_kept = not_kept;

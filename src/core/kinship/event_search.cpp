@@ -6,6 +6,7 @@
 // it (its changes may not be filed yet).
 #include "kinship/kinship.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -189,7 +190,7 @@ std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanPr
         CardRecord card{buffer.data(), uint16_t(buffer.size() - CARD_HEAD_SIZE)};
         if (card_matches_events(&card, query)) matched[size_t(number)] = 1;
     }
-    for (int number = 1; number <= highest_number; number++)
+    for (int number = 1; number < int(matched.size()); number++)
         if (matched[size_t(number)]) found.push_back(uint16_t(number));
     return found;
 }

@@ -25,7 +25,8 @@ std::vector<uint16_t> cards_sounding_like(const char* surname, int* status) {
     *status = 0;
     std::vector<std::string> wanted = dm_soundex(surname_of(surname).c_str());
     if (wanted.empty()) return found;
-    std::vector<uint8_t> seen(size_t(card_limit) + 1, 0);
+    // Card numbers as the file gives them, whatever its limit.
+    std::vector<uint8_t> seen(size_t(std::max(highest_number, CARD_LIMIT)) + 1, 0);
     int32_t card = 0;
     key_find(key_index, NAME_KEY, nullptr, &card);
     char value[KEY_LENGTH + 1];
@@ -46,7 +47,7 @@ std::vector<uint16_t> cards_sounding_like(const char* surname, int* status) {
                          dm_sounds_alike(wanted, dm_soundex(name_surname.c_str()));
             first_key = false;
         }
-        if (last_alike && card > 0 && card <= card_limit && !seen[size_t(card)]) {
+        if (last_alike && card > 0 && size_t(card) < seen.size() && !seen[size_t(card)]) {
             seen[size_t(card)] = 1;
             found.push_back(uint16_t(card));
         }

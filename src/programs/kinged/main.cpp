@@ -127,7 +127,12 @@ int run_import(int argc, char** argv) {
         if (plain.size() != 1) return usage("--list wants one GEDCOM file");
         GedcomFile file;
         GedcomReport report;
-        if (!gedcom_load(plain[0], &file, &report, &message)) return usage(message);
+        int loaded = gedcom_load(plain[0], &file, &report, &message);
+        if (loaded == 0) return usage(message);
+        if (loaded < 0) {
+            say(STDERR_HANDLE, "kinged: file refused: " + message + "\n");
+            return GEDCOM_REFUSED;
+        }
         say(STDOUT_HANDLE, gedcom_list(&file));
         return GEDCOM_DONE;
     }

@@ -201,4 +201,49 @@ TEST_F(ChartPrintE2eTest, TheChartAndAnIndexAsPdfFilesAndTheChartThroughAPrintQu
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
+// F1 in every step of the destination dialogue opens the help on printing,
+// whatever screen the print was started from.
+TEST_F(ChartPrintE2eTest, F1InEachPrintDialogueShowsThePageOnPrinting) {
+    int sam = person("Smith,Sam", 1900);
+    int frank = person("Smith,Frank", 1870);
+    parent_of(sam, frank);
+    quiet_filing = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
+    quiet_filing = false;
+    ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
+
+    Tmux tmux;
+    ASSERT_TRUE(e2e_start(tmux, tmp, "FAMILY"));
+    ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F2"}, "F4 - Search for card by number"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "Select card number"));
+    ASSERT_TRUE(e2e_type(tmux, "1", {"Enter"}, "Cards by Number"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Card 0001"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors"));
+    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Ancestors of Smith,Sam"));
+    ASSERT_TRUE(e2e_press(tmux, {"F10"}, "Where should file be printed?"));
+    struct Step {
+        const char* where;                 // the dialogue's step
+        std::vector<std::string> to_next;  // the keys that lead on to the next step
+        const char* next;                  // what the next step shows
+    };
+    const Step steps[] = {
+        {"destination", {"2", "Enter"}, "Enter desired file name:"},
+        {"file name", {"O", "U", "T", "Enter"}, "Character Translation:"},
+        {"translation", {"5", "Enter"}, "F10 Print"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.where);
+        ASSERT_TRUE(e2e_press(tmux, {"F1"}, "PRINTING"));
+        EXPECT_TRUE(e2e_wait(tmux, "Every print job asks where it should go"));
+        EXPECT_EQ(tmux.capture().find("ANCESTOR"), std::string::npos) << tmux.capture();
+        ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "Print Ancestor Chart"));
+        ASSERT_TRUE(e2e_wait_gone(tmux, "PRINTING"));
+        ASSERT_TRUE(e2e_press(tmux, step.to_next, step.next));
+    }
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F7 - Search by ancestors"));
+    ASSERT_TRUE(e2e_leave_from_search_menu(tmux)) << tmux.capture();
+    EXPECT_EQ(tmux.exit_code(), 0) << tmux.capture();
+}
+
 } // namespace

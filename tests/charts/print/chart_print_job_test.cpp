@@ -157,6 +157,99 @@ TEST_F(ChartPrintJob, F10PrintsTheChartShownAsAReportOfItPrintsIt) {
     }
 }
 
+// A chart printed on its own continues nowhere, so the people at its edge
+// whose line goes on say so as the screen does: an ancestor with further
+// ancestors keeps the dates and gets the arrow at the end of the underline,
+// a descendant with children not shown gets the count.
+TEST_F(ChartPrintJob, PeopleAtTheEdgeOfAChartPrintedAloneSayTheirLineGoesOn) {
+    // Ann's ancestors on the screen: John, Old, then Ancient, whose parent
+    // Elder is not shown; her descendants: Kid, Grand, Great, Next, whose
+    // child After is not shown.
+    int ancient = person("Smith,Ancient", 1810);
+    int elder = person("Smith,Elder", 1790);
+    parent_of(4, ancient);
+    parent_of(ancient, elder);
+    int grand = person("Smith,Grand", 1955);
+    int great = person("Smith,Great", 1980);
+    int next = person("Smith,Next", 2000, 2020);
+    int after = person("Smith,After", 2019);
+    parent_of(grand, 6);
+    parent_of(great, grand);
+    parent_of(next, great);
+    parent_of(after, next);
+    ASSERT_EQ(ancient, 7);
+    ASSERT_EQ(next, 11);
+    struct Case {
+        int chart_key;
+        const char* file;
+        std::vector<std::string> printed;
+    };
+    const Case cases[] = {
+        {KEY_F7,
+         "ANC.TXT",
+         {"Smith,Ancient", std::string(29, '\xC4') + "\x1A\r\n", "  7 Birth   Date:  __ ___ 1810",
+          "    Death   Date:  __ ___ ____"}},
+        {KEY_F8, "DES.TXT", {"Smith,Next (2000 - 2020)  #0011 (1 child)\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CardSummary subject = summary_of(ann);
+        std::vector<int> keys = {KEY_F10};
+        std::vector<int> dialogue = into_text_file(c.file, false);
+        keys.insert(keys.end(), dialogue.begin(), dialogue.end());
+        run([&] { show_family_chart(&subject, c.chart_key); }, keys, {KEY_ESC});
+        std::string chart = work.read(c.file);
+        for (const std::string& part : c.printed)
+            EXPECT_NE(chart.find(part), std::string::npos) << part << "\n" << chart;
+        EXPECT_EQ(chart.find("Smith,Elder"), std::string::npos);
+        EXPECT_EQ(chart.find("Smith,After"), std::string::npos);
+        EXPECT_EQ(chart.find("CHART 2"), std::string::npos);
+    }
+}
+
+// "Done Processing Reports" waits for a key only once the report is on the
+// disk whole: what the file holds while the message shows is all of it.
+std::string* file_when_done = nullptr;
+std::string done_path;
+void note_file_at_done(int) {
+    for (int row = 0; row < 25; row++)
+        if (vconsole_row(row).find("Done Processing Reports") != std::string::npos && file_when_done) {
+            FsStream* in = fs_stream_open(done_path.c_str(), "rb");
+            char buffer[4096];
+            size_t got;
+            file_when_done->clear();
+            while (in && (got = fs_stream_read(buffer, 1, sizeof buffer, in)) > 0) file_when_done->append(buffer, got);
+            if (in) fs_stream_close(in);
+        }
+}
+
+TEST_F(ChartPrintJob, TheReportIsOnTheDiskWhenItIsDone) {
+    ASSERT_TRUE(report_ensure());
+    ChartSetup* chart = &report_charts[report_chart_count++];
+    chart_set_type(chart, CHART_PEDIGREE);
+    chart->generations = chart->generations_per_page = 3;
+    chart_set_format(chart, 1);
+    chart->subject = summary_of(ann);
+    std::string seen;
+    file_when_done = &seen;
+    done_path = work.file("DONE.TXT");
+    vconsole_set_key_observer(note_file_at_done);
+    flow_keys_after_wait({KEY_ENTER}); // the key after "Done Processing Reports"
+    FlowResult r = run_flow(
+        [] {
+            open_window(ScreenRect{18, 5, 76, 22});
+            print_full_report();
+            close_window();
+        },
+        into_text_file("DONE.TXT", true));
+    vconsole_set_key_observer(nullptr);
+    file_when_done = nullptr;
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    std::string printed = work.read("DONE.TXT");
+    ASSERT_NE(printed.find("Smith,Old"), std::string::npos);
+    EXPECT_EQ(seen, printed);
+}
+
 TEST_F(ChartPrintJob, CancelledPrintLeavesNoFileAndTheChartAsItWas) {
     CardSummary subject = summary_of(ann);
     // F10, Return on the highlighted Cancel, then Return on the first parent.

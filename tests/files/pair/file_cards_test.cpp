@@ -84,10 +84,10 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
 TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
     // Filing begins the save journal (sync 1, and its directory, sync 2) with
     // the old card count (sync 3) and syncs the card file (sync 4); then the
-    // journal takes the old key pages (sync 5), the key file's pages are
-    // written and synced (sync 6), the journal takes the old page zero (sync
-    // 7), which is stamped and synced (sync 8). A sync that fails is told;
-    // before the key pages are durable the key file keeps its "being
+    // journal takes the old key pages, page zero among them (the chunk they
+    // lie in, sync 5), the key file's pages are written and synced (sync 6),
+    // and page zero is stamped and synced (sync 7). A sync that fails is
+    // told; before the key pages are durable the key file keeps its "being
     // changed" mark.
     struct Case {
         const char* what;
@@ -104,8 +104,7 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         {"the card file fails", 4, "Card file not saved to disk", true, true},
         {"the journal of the key pages fails", 5, "Save journal", true, true},
         {"the key pages fail", 6, "Data base error - no more space on file", true, true},
-        {"the journal of page zero fails", 7, "Save journal", true, true},
-        {"the key stamp fails", 8, "Data base error - no more space on file", false, true},
+        {"the key stamp fails", 7, "Data base error - no more space on file", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,17 +31,19 @@ TEST_F(FilesMenuRun, NewFileFromTheCommandLineIsCreatedChosenAgainAndReopens) {
         EXPECT_TRUE(tmux.wait_for("ESC - Main Menu")) << tmux.capture();
         EXPECT_TRUE(tmux.wait_for("\"linked\" to any other card")) << tmux.capture();
 
-        // The named file is not there: no other path, no other disk, the
-        // opening fails, and creating it is offered.
+        // The named file is not there, in a folder there is to write in:
+        // creating it is the first question, and yes its answer unless the
+        // user says otherwise. No other path or disk is asked about.
         tmux.send_keys({"F5"});
-        ASSERT_TRUE(tmux.wait_for("Can't find")) << tmux.capture();
-        tmux.send_keys({"Enter"});
-        ASSERT_TRUE(tmux.wait_for("Try another disk?")) << tmux.capture();
-        tmux.send_keys({"Enter"});
-        ASSERT_TRUE(tmux.wait_for("--Press any key to continue--")) << tmux.capture();
-        tmux.send_text(" ");
         ASSERT_TRUE(tmux.wait_for("Should one be created?")) << tmux.capture();
-        tmux.send_text("Y");
+        std::string asked = tmux.capture();
+        EXPECT_EQ(asked.find("Can't find"), std::string::npos) << asked;
+        EXPECT_EQ(asked.find("Try another disk?"), std::string::npos) << asked;
+        // The answer offered, on the line under the question.
+        size_t question = asked.find("Should one be created?");
+        size_t next_line = asked.find('\n', question) + 1;
+        EXPECT_NE(asked.substr(next_line, asked.find('\n', next_line) - next_line).find("Yes"), std::string::npos)
+            << asked;
         tmux.send_keys({"Enter"});
         ASSERT_TRUE(tmux.wait_for("File is Empty.")) << tmux.capture();
         tmux.send_text(" ");

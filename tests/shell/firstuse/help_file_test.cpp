@@ -190,6 +190,7 @@ std::map<std::string, std::string> topics_in_code() {
     std::regex from_constant(R"(\bhelp_topic\s*=\s*([A-Za-z_]\w*)\s*;)");
     std::regex from_member(R"(\bhelp_topic\s*=\s*\w+\s*(\.|->)\s*help_topic\s*;)");
     std::regex to_viewer(R"(\bshow_help\s*\(\s*"([^"]*)\")");
+    std::regex in_scope(R"(\bHelpTopicScope\s+\w+\s*\(\s*"([^"]*)\")");
 
     bool assigns_from_member = false;
     for (const SourceFile& file : files) {
@@ -215,6 +216,8 @@ std::map<std::string, std::string> topics_in_code() {
             }
             if (std::regex_search(line, from_member)) assigns_from_member = true;
             for (std::sregex_iterator s(line.begin(), line.end(), to_viewer), end; s != end; ++s)
+                topics[(*s)[1].str()] = file.path;
+            for (std::sregex_iterator s(line.begin(), line.end(), in_scope), end; s != end; ++s)
                 topics[(*s)[1].str()] = file.path;
         }
     }
@@ -340,8 +343,12 @@ TEST(HelpFile, EveryTopicTheProgramSetsShowsItsOwnText) {
     ASSERT_GE(topics.size(), sizeof KNOWN_TOPICS / sizeof KNOWN_TOPICS[0]);
 
     std::vector<std::string> headers = help_headers();
-    for (const auto& [topic, where] : topics) {
-        SCOPED_TRACE(topic + " (set in " + where + ")");
+    for (const auto& [topic_and_page, where] : topics) {
+        SCOPED_TRACE(topic_and_page + " (set in " + where + ")");
+        // "topic/PAGE": a dialogue's own page of a topic, which the viewer
+        // opens at the heading PAGE.
+        const size_t slash = topic_and_page.find('/');
+        const std::string topic = topic_and_page.substr(0, slash);
         // The header that serves the topic is the first one it begins: it
         // must be the topic's own, not a longer one that happens to start so.
         auto serving = std::find_if(headers.begin(), headers.end(), [&](const std::string& header) {
@@ -350,11 +357,15 @@ TEST(HelpFile, EveryTopicTheProgramSetsShowsItsOwnText) {
         ASSERT_NE(serving, headers.end()) << "no topic in the help file";
         EXPECT_EQ(upper(*serving), upper(topic));
 
-        std::vector<std::string> rows = first_help_page(topic);
+        std::vector<std::string> rows = first_help_page(topic_and_page);
         ASSERT_FALSE(rows.empty());
         EXPECT_GE(rows.size(), 3u);
-        // Row 0 holds the topic's first line, never the End line of an empty topic.
+        // Row 0 holds the topic's first line (or the page's heading), never
+        // the End line of an empty topic.
         EXPECT_NE(rows[0].find_first_not_of(' '), std::string::npos);
+        if (slash != std::string::npos) {
+            EXPECT_NE(rows[0].find(" " + topic_and_page.substr(slash + 1)), std::string::npos) << rows[0];
+        }
         EXPECT_EQ(rows[0].find("End - PRESS ANY KEY"), std::string::npos) << rows[0];
         int text_rows = 0;
         for (const std::string& row : rows)
@@ -363,8 +374,9 @@ TEST(HelpFile, EveryTopicTheProgramSetsShowsItsOwnText) {
     }
     // And no topic of the file that no screen asks for (a misspelt header).
     for (const std::string& header : headers) {
-        bool asked = std::any_of(topics.begin(), topics.end(),
-                                 [&](const auto& topic) { return upper(topic.first) == upper(header); });
+        bool asked = std::any_of(topics.begin(), topics.end(), [&](const auto& topic) {
+            return upper(topic.first.substr(0, topic.first.find('/'))) == upper(header);
+        });
         EXPECT_TRUE(asked) << "the help file's topic \"" << header << "\" is set by no screen";
     }
 }

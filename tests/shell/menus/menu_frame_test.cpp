@@ -37,7 +37,8 @@ const std::vector<FramedMenu>& framed_menus() {
           "   Cards may also be deleted.  That means they are",
           "   permanently removed and their numbers are made",
           "   available for re-use by later cards.  Note: You",
-          "   will not be permitted to delete a card if it is", "   \"linked\" to any other card"},
+          "   will not be permitted to delete a card if it is", "   \"linked\" to any other card",
+          "   F7 - Import GEDCOM       F8 - Export GEDCOM"},
          {}},
         {"Utilities",
          utilities_menu,
@@ -117,7 +118,7 @@ TEST_F(MenuFrameTest, EachMenuShowsItsWindowDescriptionTitleAndLines) {
 TEST_F(MenuFrameTest, UnknownAndNotYetAvailableKeysSoundTheToneAndTheMenuStays) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
-        std::vector<int> keys = {'x', KEY_F7, KEY_ENTER};
+        std::vector<int> keys = {'x', KEY_F9, KEY_ENTER};
         keys.insert(keys.end(), menu.refused_action_keys.begin(), menu.refused_action_keys.end());
         int result = -1;
         FlowResult r = run_flow([&] { result = menu.run(); }, keys);
