@@ -270,8 +270,8 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         real_highest = highest_number;
         highest_number = CARD_LIMIT;
         int linked = -1;
-        FlowResult r =
-            in_window(mine, [&] { linked = link_new_member(kind, desk_take(theirs)); }, {KEY_ENTER});
+        FlowResult r = in_window(mine, [&] { linked = link_new_member(kind, desk_take(theirs)); },
+                                 {KEY_ENTER, 'N', KEY_ENTER /* not enlarged */});
         highest_number = real_highest;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
@@ -302,7 +302,8 @@ TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
     highest_number = CARD_LIMIT - 1;
     int linked = -1;
     FlowResult r = in_window(mine, [&] { linked = link_new_member(MEMBER_SPOUSE, desk_take(theirs)); },
-                             {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */});
+                             {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */, 'N',
+                              KEY_ENTER /* not enlarged */});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(linked, 0);

@@ -100,6 +100,7 @@ void FamilyFileTest::forget_pair() {
     pair_is_open = false;
     data_file_name[0] = '\0';
     highest_number = 0;
+    set_file_version(FILE_VERSION_MINOR);
     records_base = 0;
     update_stamp = 0;
     quiet_filing = false;

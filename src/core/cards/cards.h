@@ -22,7 +22,8 @@ struct KeyIndex; // storage/storage.h
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
 
-constexpr int CARD_LIMIT = 2040;                            // highest card number; 0 = no card
+constexpr int CARD_LIMIT = 2040;                            // highest card number of a 1.1 file; 0 = no card
+constexpr int CARD_LIMIT_WIDE = 65535;                      // highest card number of a 1.2 file
 constexpr int CARD_RECORD_SIZE = 505;                       // every record of the card file
 constexpr int CARD_HEAD_SIZE = 185;                         // head of a main card
 constexpr int MAIN_AREA_SIZE = 320;                         // variable area held in the main record
@@ -395,15 +396,15 @@ int card_entry_record(const DeskEntry* entry, int k, uint8_t* record);
 //   0      u32    count_offset: where the highest_number word lies (end of the dictionary)
 //   4      u32    dictionary_offset: where the engine dictionary begins (518 in new files)
 //   8      3      magic "CRD"
-//   11     2 x i16 file version 1, 1
+//   11     2 x i16 file version 1, 1 (up to 2040 records) or 1, 2 (up to 65535)
 //   15     u32    update_stamp: raised by one each time the pair is closed
 //   19     i16    record size 505 (written, not read back)
-//   21     i16    free_chain: first card number free for re-use, 0 = none
+//   21     i16    free_chain: first card number free for re-use, 0 = none (u16 in 1.2)
 //   23     6      event group counts
 //   29     200    20 event definitions of 10 bytes
 //   229    1+288  reserved, written as zero
 //   518    90     dictionary of this system
-//   count_offset  i16 highest_number (records 1..highest_number exist)
+//   count_offset  i16 highest_number (records 1..highest_number exist; u16 in 1.2)
 //   count_offset + 2 + 505 x N: record N; record 0 is the blank template (all zero)
 // A new pair: count_offset 608, records_base 610, card file 1115 bytes.
 
@@ -416,23 +417,26 @@ constexpr int CRD_RECORD_SIZE_AT = 19;  // i16 505
 constexpr int CRD_EVENT_TABLE_AT = 23;  // the 206 bytes of the event table
 constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read before anything else
 constexpr int FILE_VERSION_MAJOR = 1;
-constexpr int FILE_VERSION_MINOR = 1;
-constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
-constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
+constexpr int FILE_VERSION_MINOR = 1;      // the version of files of up to 2040 records
+constexpr int FILE_VERSION_WIDE_MINOR = 2; // the version of files of up to 65535 records
+constexpr int CRD_NEW_COUNT_OFFSET = 608;  // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionary, count, record 0
 
 // Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
 // read fails or comes back short.
 uint8_t* card_record_read(int number, uint8_t* buffer);
 
-// 16-bit header words of the open card file (highest_number, free_chain). Reads
-// give 1 / 0 (seek or read failed or short); writes 1 / 0.
+// 16-bit header words of the open card file (highest_number, free_chain), read
+// signed in a 1.1 file and unsigned in a 1.2 file. Reads give 1 / 0 (seek or
+// read failed or short); writes 1 / 0.
 int card_file_read_word(long at, int* value);
 int card_file_write_word(long at, int value);
 
 // ---------------------------------------------------------------------------
 // card_numbers.cpp: the pool of card numbers (the free chain of the card file).
 
-constexpr int CARD_WARNING = 2000; // card numbers from here on draw a warning
+constexpr int CARD_WARNING = 2000;      // card numbers from here on draw a warning in a 1.1 file
+constexpr int CARD_WARNING_MARGIN = 40; // ... and from card_limit - 40 on in any file
 
 // A number for a new card or expansion record: the head of the free chain, else
 // highest_number + 1 (raising highest_number); 0 when the file is full or the
@@ -452,16 +456,44 @@ extern int free_chain_sound_head;
 // ---------------------------------------------------------------------------
 // data_file_state.cpp: the open data file pair, as every subsystem sees it.
 
-extern bool pair_is_open;     // a card file and its key file are open
-extern long records_base;     // file offset of record 0 (count_offset + 2; 610 in new files)
-extern int highest_number;    // highest card number in use (records 1..highest_number exist)
-extern uint32_t update_stamp; // raised by one each time the pair is closed
-extern int card_file_handle;  // guarded handle of the card file; -1 = none
-extern KeyIndex key_index;    // the name index of the open pair
+extern bool pair_is_open;      // a card file and its key file are open
+extern long records_base;      // file offset of record 0 (count_offset + 2; 610 in new files)
+extern int highest_number;     // highest card number in use (records 1..highest_number exist)
+extern uint32_t update_stamp;  // raised by one each time the pair is closed
+extern int card_file_handle;   // guarded handle of the card file; -1 = none
+extern int file_version_minor; // the open card file's version is 1, file_version_minor (1 or 2)
+extern int card_limit;         // highest card number the open file may hold (2040 or 65535)
+extern KeyIndex key_index;     // the name index of the open pair
 
 // The longest data file stem (data_file_name holds one more byte for the zero).
 constexpr int DATA_FILE_NAME_MAX = 43;
 extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
+
+// ---------------------------------------------------------------------------
+// file_version.cpp: the two versions of the card file. A 1.1 file holds up to
+// 2040 records and is read as the oldest programs read it; a 1.2 file differs
+// only in its version word, its limit of 65535 records and in reading every
+// card-number word unsigned. A file becomes 1.2 only when its user says so.
+
+// The card limit of version 1, minor; 0 for a version this program does not read.
+int card_limit_of_version(int major, int minor);
+// Makes version 1, minor (1 or 2) the open file's: file_version_minor and card_limit.
+void set_file_version(int minor);
+// The highest number from which a new number draws the "only room" warning:
+// the limit less 40 (2000 in a 1.1 file).
+int card_warning_level();
+// The digits a card number is shown with on a card and its link lines: 4 in
+// a 1.1 file, 5 in a 1.2 file (so that the lines of one file stay aligned).
+int card_number_digits();
+// True when the open file is 1.1 and full, and may be enlarged to 1.2.
+bool file_may_enlarge();
+// Asked when a 1.1 file is full: the application asks the user whether the
+// file may be enlarged, and enlarges it (keeping backups, writing the version
+// word, syncing). True when the file is now 1.2; without a hook the file stays
+// as it is.
+using EnlargeHook = bool (*)();
+void set_enlarge_hook(EnlargeHook hook);
+bool offer_enlargement();
 
 // ---------------------------------------------------------------------------
 // desk.cpp: the cards in memory. The desk holds the cards being worked on

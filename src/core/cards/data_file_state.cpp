@@ -10,6 +10,8 @@ long records_base = 0;
 int highest_number = 0;
 uint32_t update_stamp = 0;
 int card_file_handle = -1;
+int file_version_minor = FILE_VERSION_MINOR;
+int card_limit = CARD_LIMIT;
 KeyIndex key_index;
 char data_file_name[DATA_FILE_NAME_MAX + 1] = "";
 

@@ -15,7 +15,7 @@ int report_list_find(int number) {
 }
 
 int report_list_add(int number) {
-    if (number <= 0 || number > CARD_LIMIT) return 0;
+    if (number <= 0 || number > card_limit) return 0;
     if (report_list_find(number)) return 0;
     if (report_list.count >= REPORT_LIST_LIMIT) {
         tell("Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);

@@ -29,7 +29,7 @@ static void check_card_count(PairCheck* check, long file_size) {
     long base = long(check->count_offset) + 2;
     long whole = file_size < base ? 0 : (file_size - base) / CARD_RECORD_SIZE;
     int present = whole > 0 ? int(whole - 1) : 0;
-    if (present > CARD_LIMIT) present = CARD_LIMIT;
+    if (present > card_limit) present = card_limit;
     int stored = check->stored_count;
     check->count = stored;
     if (stored >= 0 && stored < present) {
@@ -40,7 +40,7 @@ static void check_card_count(PairCheck* check, long file_size) {
             check_problem(&check->report, "header: card count %d, but the file holds cards up to %d", stored,
                           last);
         check->count = last;
-    } else if (stored < 0 || stored > CARD_LIMIT) {
+    } else if (stored < 0 || stored > card_limit) {
         check_problem(&check->report, "header: card count %d is damaged (%d records in the file)", stored,
                       present);
         check->count = present;
@@ -111,12 +111,13 @@ bool check_open_card_file(PairCheck* check, bool writing) {
         report->stopped = "the card file is shorter than its header";
         return false;
     }
+    int version_minor = int16_t(card_le16(header + CRD_VERSION_AT + 2));
     if (memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        int16_t(card_le16(header + CRD_VERSION_AT)) != FILE_VERSION_MAJOR ||
-        int16_t(card_le16(header + CRD_VERSION_AT + 2)) != FILE_VERSION_MINOR) {
+        card_limit_of_version(int16_t(card_le16(header + CRD_VERSION_AT)), version_minor) == 0) {
         report->stopped = "the card file is not a family file of this program";
         return false;
     }
+    set_file_version(version_minor);
     check->count_offset = card_le32(header);
     check->dictionary_offset = card_le32(header + 4);
     if (check->dictionary_offset < uint32_t(CRD_HEADER_SIZE) ||
@@ -130,7 +131,8 @@ bool check_open_card_file(PairCheck* check, bool writing) {
         report->stopped = "the card file ends before its card count";
         return false;
     }
-    check->stored_count = int16_t(card_le16(word));
+    check->stored_count =
+        file_version_minor == FILE_VERSION_MINOR ? int(int16_t(card_le16(word))) : int(card_le16(word));
 
     event_table_decode(header + CRD_EVENT_TABLE_AT, &event_table);
     char why[160];
@@ -157,6 +159,7 @@ void check_close_card_file(PairCheck* check) {
     card_file_handle = -1;
     highest_number = 0;
     records_base = 0;
+    set_file_version(FILE_VERSION_MINOR);
 }
 
 } // namespace kinfolio

@@ -4,7 +4,9 @@
 
 #include "files/files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "platform/asker.h"
@@ -19,20 +21,20 @@ static bool write_record(int number, const uint8_t* record) {
 }
 
 // True when the card's record numbers can be written without touching any
-// record but its own: every number in 1..CARD_LIMIT, none twice, and one
+// record but its own: every number in 1..card_limit, none twice, and one
 // expansion node for every 498 bytes of capacity beyond the main record.
 static bool record_numbers_sound(const DeskEntry* entry) {
     int main = card_number(&entry->card);
-    if (main < 1 || main > CARD_LIMIT) return false;
+    if (main < 1 || main > card_limit) return false;
     int nodes = card_entry_expansion_count(entry);
     if (entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * nodes) return false;
-    static uint8_t seen[CARD_LIMIT + 1];
-    memset(seen, 0, sizeof seen);
-    seen[main] = 1;
+    // A card has at most EXPANSION_LIMIT records: a list of them is small.
+    std::vector<int> seen(1, main);
     for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
         int number = expansion_number(node);
-        if (number < 1 || number > CARD_LIMIT || seen[number]) return false;
-        seen[number] = 1;
+        if (number < 1 || number > card_limit || std::find(seen.begin(), seen.end(), number) != seen.end())
+            return false;
+        seen.push_back(number);
     }
     return true;
 }

@@ -11,7 +11,7 @@
 //   1. card_file_handle is the guarded handle of card_file_path.
 //   2. records_base = count_offset + 2 >= the end of the dictionary, so that no
 //      record ever lies over the header or the dictionary.
-//   3. 0 <= highest_number <= CARD_LIMIT, and every number up to it was a whole
+//   3. 0 <= highest_number <= card_limit, and every number up to it was a whole
 //      record of the file when it was opened (or was handed out since).
 
 #include "files/files.h"
@@ -39,6 +39,7 @@ static int open_failed(const EventTable* kept_table, const char* message) {
     card_file_path[0] = '\0';
     event_table = *kept_table;
     compute_event_layout();
+    set_file_version(FILE_VERSION_MINOR);
     if (message != nullptr) tell("%s", message);
     return 0;
 }
@@ -71,7 +72,7 @@ static int last_written_record(int present) {
 // told).
 static bool clamp_highest_number(int handle) {
     int present = highest_present(handle);
-    if (present > CARD_LIMIT) present = CARD_LIMIT;
+    if (present > card_limit) present = card_limit;
     if (highest_number >= 0 && highest_number < present) {
         int last = last_written_record(present);
         if (last == highest_number) return false;
@@ -80,7 +81,7 @@ static bool clamp_highest_number(int handle) {
         return true;
     }
     if (highest_number >= 0 && highest_number <= present) return false;
-    if (highest_number < 0 || highest_number > CARD_LIMIT)
+    if (highest_number < 0 || highest_number > card_limit)
         tell("Card count %d in file is damaged, %d cards found", highest_number, present);
     else
         tell("Card file is short - cards %d to %d are missing", present + 1, highest_number);
@@ -114,10 +115,11 @@ int data_file_open(const char* name) {
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
         return open_failed(&kept_table, "File Error Initializing");
+    int version_minor = int16_t(card_le16(header + CRD_VERSION_AT + 2));
     if (memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        int16_t(card_le16(header + CRD_VERSION_AT)) != FILE_VERSION_MAJOR ||
-        int16_t(card_le16(header + CRD_VERSION_AT + 2)) != FILE_VERSION_MINOR)
+        card_limit_of_version(int16_t(card_le16(header + CRD_VERSION_AT)), version_minor) == 0)
         return open_failed(&kept_table, "FILES NOT COMPATIBLE - PRESS ANY KEY");
+    set_file_version(version_minor);
     const long rest = CRD_HEADER_SIZE - CRD_FIXED_PART;
     if (guarded_read(handle, header + CRD_FIXED_PART, rest) != rest)
         return open_failed(&kept_table, "File Error Initializing");
@@ -142,6 +144,10 @@ int data_file_open(const char* name) {
         return open_failed(&kept_table, "File Error Initializing");
     highest_number = count;
     bool must_rebuild = clamp_highest_number(handle);
+    // The index of a file larger than 1.1 files can be may keep as much more
+    // of itself in memory (the pool still grows only while memory allows).
+    key_index.page_grow_wanted =
+        highest_number > CARD_LIMIT ? MAX_PAGES_GROWN * ((highest_number + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
         dict_read(key_index, handle, data_file_name, index_directory, locate_file) != 0)
@@ -207,6 +213,7 @@ void data_file_close() {
     guarded_close(card_file_handle);
     card_file_handle = -1;
     card_file_path[0] = '\0';
+    set_file_version(FILE_VERSION_MINOR);
 }
 
 } // namespace kinfolio

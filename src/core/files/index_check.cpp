@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "storage/storage.h"
@@ -24,13 +25,14 @@ static bool never_written(const uint8_t* record) {
 }
 
 // Marks live[n] for every live main card n of the open card file (1 ..
-// highest_number); live has CARD_LIMIT + 1 bytes. 1, or 0 when the records
+// highest_number); live has highest_number + 1 bytes. 1, or 0 when the records
 // could not be read.
 int index_live_cards(uint8_t* live) {
-    memset(live, 0, CARD_LIMIT + 1);
+    int last = highest_number < card_limit ? highest_number : card_limit;
+    if (last < 0) last = 0;
+    memset(live, 0, size_t(last) + 1);
     if (card_file_handle < 0) return 0;
     static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
-    int last = highest_number < CARD_LIMIT ? highest_number : CARD_LIMIT;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
         long at = records_base + long(CARD_RECORD_SIZE) * first;
@@ -48,15 +50,16 @@ int index_live_cards(uint8_t* live) {
 int index_check_entries(char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
     if (key_index.db_mode == 0) return DB_NOT_OPENED;
-    static uint8_t live[CARD_LIMIT + 1];
-    if (!index_live_cards(live)) {
+    int last = highest_number < card_limit ? highest_number : card_limit;
+    if (last < 0) last = 0;
+    std::vector<uint8_t> live(size_t(last) + 1);
+    if (!index_live_cards(live.data())) {
         if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
         return DB_NO_SPACE;
     }
-    int last = highest_number < CARD_LIMIT ? highest_number : CARD_LIMIT;
     for (int file = 0; file < key_index.dict_file_count; file++) {
         if (key_index.dict_files[file].type != 'k') continue;
-        int status = check_key_addresses(key_index, file, live, last + 1, why, n);
+        int status = check_key_addresses(key_index, file, live.data(), last + 1, why, n);
         if (status != DB_OK) return status;
     }
     return DB_OK;

@@ -83,7 +83,7 @@ template <typename Fn>
 void for_each_name(Fn fn) {
     static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
     bool in_memory = desk_count > 0 || cache_count > 0;
-    int last = highest_number < CARD_LIMIT ? highest_number : CARD_LIMIT;
+    int last = highest_number < card_limit ? highest_number : card_limit;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
         long at = records_base + long(CARD_RECORD_SIZE) * first;

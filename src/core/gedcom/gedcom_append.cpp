@@ -58,7 +58,7 @@ int file_and_clear(std::string* message) {
 int numbers_free() {
     int length = 0;
     if (!check_free_chain(nullptr, 0, &length)) length = 0;
-    return CARD_LIMIT - highest_number + length;
+    return card_limit - highest_number + length;
 }
 
 } // namespace
@@ -126,13 +126,20 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
     }
     pair_is_open = true;
     if (plan.records > numbers_free()) {
+        // A 1.1 pair can be enlarged first; a 1.2 pair has no more room to give.
+        bool may_enlarge = file_version_minor == FILE_VERSION_MINOR;
+        int room = numbers_free(); // of the open pair: closing it puts the limit back
         close_data_file_pair();
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) + " card records and " + name + " has room for " +
-                          std::to_string(numbers_free()) + "; nothing was added";
+                          std::to_string(room) + "; nothing was added" +
+                          (may_enlarge ? " (kinfolio --enlarge " + name + " makes room for " +
+                                             std::to_string(CARD_LIMIT_WIDE) + " cards)"
+                                       : "");
         return GEDCOM_REFUSED;
     }
-    std::vector<uint8_t> was_there(size_t(std::max(highest_number, CARD_LIMIT)) + 1, 0);
+    // Indexed by the new cards too: every number the file may hold.
+    std::vector<uint8_t> was_there(size_t(card_limit) + 1, 0);
     for (int n = 1; n <= highest_number; n++) {
         CardSummary summary;
         if (card_summary(n, &summary) == 1) was_there[size_t(n)] = 1;
@@ -196,7 +203,7 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
         return GEDCOM_ERROR;
     }
     report->notes.push_back("backup: " + name + ".CR~ and " + name + ".KE~");
-    int lowest = CARD_LIMIT, highest = 0;
+    int lowest = card_limit, highest = 0;
     for (uint16_t n : added) {
         lowest = std::min(lowest, int(n));
         highest = std::max(highest, int(n));

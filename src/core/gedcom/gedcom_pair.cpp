@@ -39,8 +39,8 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message) 
     long got = fs_read(handle, header, sizeof header);
     fs_close(handle);
     if (got != long(sizeof header) || memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        card_le16(header + CRD_VERSION_AT) != FILE_VERSION_MAJOR ||
-        card_le16(header + CRD_VERSION_AT + 2) != FILE_VERSION_MINOR) {
+        card_limit_of_version(card_le16(header + CRD_VERSION_AT), card_le16(header + CRD_VERSION_AT + 2)) ==
+            0) {
         *message = path + " is not a card file of this program";
         return 0;
     }
@@ -133,10 +133,10 @@ int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPl
     return 1;
 }
 
-int gedcom_pair_write(const char* stem, ImportPlan* plan, std::string* message) {
+int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
     quiet_filing = true;
     snprintf(data_file_name, sizeof data_file_name, "%s", stem); // the key file takes its name
-    if (!data_file_create(stem)) {
+    if (!data_file_create(stem, version_minor)) {
         *message = std::string("cannot create ") + stem + ".CRD";
         return 0;
     }

@@ -22,7 +22,7 @@ std::vector<uint16_t> not_duplicate_marks(const char* comments) {
         const char* digits = text.c_str() + head.size();
         char* stop = nullptr;
         long number = strtol(digits, &stop, 10);
-        if (stop != digits && *digits >= '0' && *digits <= '9' && number >= 1 && number <= CARD_LIMIT)
+        if (stop != digits && *digits >= '0' && *digits <= '9' && number >= 1 && number <= card_limit)
             marks.push_back(uint16_t(number));
     }
     return marks;

@@ -108,4 +108,29 @@ TEST_F(KinshipSearchTest, EventsMatchByPlaceYearsAndKindReadingEachCardWhole) {
     EXPECT_EQ(find_cards_by_events({"millbrook", 1870, 1870, -1}, nullptr, &failed), (std::vector<uint16_t>{uint16_t(d)}));
 }
 
+// Both searches reach the cards of a 1.2 file above 2040, here above 40000,
+// with the numbers below given up (records never written).
+TEST_F(KinshipSearchTest, SearchesReachCardsFarAboveTheOldLimit) {
+    constexpr int GIVEN_UP = 40000;
+    set_file_version(FILE_VERSION_WIDE_MINOR);
+    ASSERT_EQ(guarded_truncate(card_file_handle, records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);
+    highest_number = GIVEN_UP;
+    DeskEntry* anna = add_card({"Maier,Anna"});
+    set_birth(anna, 1850, "Millbrook");
+    DeskEntry* hans = add_card({"Meyer,Hans"});
+    int a = card_number(&anna->card), h = card_number(&hans->card);
+    ASSERT_EQ(a, GIVEN_UP + 1);
+    ASSERT_EQ(file_quietly(), 1);
+    desk_clear();
+
+    int status = -1;
+    std::vector<uint16_t> alike = cards_sounding_like("Mayer", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(alike, (std::vector<uint16_t>{uint16_t(a), uint16_t(h)}));
+    int failed = -1;
+    EXPECT_EQ(find_cards_by_events({"Millbrook", 0, 0, -1}, nullptr, &failed),
+              (std::vector<uint16_t>{uint16_t(a)}));
+    EXPECT_EQ(failed, 0);
+}
+
 } // namespace
