@@ -161,7 +161,7 @@ static PrintTarget ask_print_target() {
     if (pdf)
         return PrintTarget{false, nullptr,
                            pdf_pages_open(stream, printer_settings.printable_width, printer_settings.paper_length)};
-    return PrintTarget{false, stream};
+    return PrintTarget{false, stream, nullptr};
 }
 
 void close_print_target(PrintTarget target) {
