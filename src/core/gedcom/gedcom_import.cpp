@@ -266,10 +266,13 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     remove_pair(temp); // what a broken-off import left
     gedcom_temp_stem = temp;
     // Under its temporary name the pair is nobody's yet (a broken-off import
-    // leaves it to be removed), so its saves need not wait for the disk one
-    // by one: both files reach the disk once, before they take their names.
+    // leaves it to be removed), so its saves need neither a save journal nor
+    // to wait for the disk one by one: both files reach the disk once, before
+    // they take their names.
     fs_set_sync_to_disk(false);
+    pair_journal_scratch = true;
     int written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
+    pair_journal_scratch = false;
     fs_set_sync_to_disk(true);
     gedcom_temp_stem.clear();
     if (written && !sync_pair(temp)) {
