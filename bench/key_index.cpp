@@ -1,10 +1,12 @@
 // The name index of a full family file: 2040 cards of three names each, every
-// name under both keys (12,240 entries). Builds the key file from nothing and
+// name under both keys (12,240 entries), or with --cards N --names K a file of
+// N cards of K names (--cards 65535 --names 1: a full 1.2 file, 131,070
+// entries). Builds the key file from nothing and
 // walks both keys from end to end, and, side by side, SQLite inserting the
 // same entries into an indexed table in one transaction and scanning it. At
 // the end the mean times of both and their ratio are printed.
 //
-//   bench_key_index [--benchmark_filter=...]
+//   bench_key_index [--cards N] [--names K] [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -31,8 +33,8 @@ using namespace kinfolio;
 
 namespace {
 
-constexpr int CARDS = 2040;
-constexpr int NAMES_PER_CARD = 3;
+int CARDS = 2040;
+int NAMES_PER_CARD = 3;
 
 char scratch[] = "/tmp/kinfolio-bench-key-XXXXXX";
 
@@ -243,7 +245,8 @@ void make_family_file() {
     compute_event_layout(session().family);
     // Keys for the "File is Empty" notice and the warnings near the card limit.
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
-    if (!data_file_create(session().family, FAMILY)) bench_fail("create failed");
+    int version = CARDS > CARD_LIMIT ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR;
+    if (!data_file_create(session().family, FAMILY, version)) bench_fail("create failed");
     session().family.pair_is_open = true;
     session().family.filing_quietly = true;
     for (int card = 1; card <= CARDS; card++) {
@@ -352,11 +355,31 @@ void print_time(const char* what) {
 
 } // namespace
 
+// Takes --cards N and --names K out of the command line.
+void take_size_options(int* argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < *argc; i++) {
+        bool cards = std::strcmp(argv[i], "--cards") == 0, names = std::strcmp(argv[i], "--names") == 0;
+        if ((cards || names) && i + 1 < *argc) {
+            int value = std::atoi(argv[++i]);
+            if (cards && value >= 1 && value <= CARD_LIMIT_WIDE) CARDS = value;
+            if (names && value >= 1 && value <= 10) NAMES_PER_CARD = value;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+}
+
 int main(int argc, char** argv) {
+    take_size_options(&argc, argv);
     if (mkdtemp(scratch) == nullptr || !console_open(CONSOLE_VIRTUAL, nullptr)) return 1;
     screen_init();
     snprintf(index_directory, sizeof index_directory, "%s/", scratch);
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "BENCH");
+    // The pool a family file of this many cards is given.
+    session().family.key_index.page_grow_wanted =
+        CARDS > CARD_LIMIT ? MAX_PAGES_GROWN * ((CARDS + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||

@@ -4,7 +4,8 @@
 // on a pseudo-terminal (TERM=xterm-256color, 80 x 25) as when the program runs,
 // so that the keyboard look between printed bytes costs what it costs in use.
 // Prints the best and the median time of several runs, the size of the file
-// and the peak resident size of the process.
+// and the peak resident size of the process; the time the file then takes to
+// reach the disk (a sync, which depends on the disk) on a line of its own.
 //
 // Runs in a fresh temporary directory:
 //     build/bench_print_chart
@@ -120,12 +121,18 @@ int make_family() {
     return numbers[0];
 }
 
-// One print of the chart into chart.txt; its time in milliseconds.
-double print_once(const CardSummary* subject) {
+// The times of one print of the chart into chart.txt, in milliseconds.
+struct PrintTimes {
+    double printing; // the file opened and every byte printed, the last page filled
+    double closing;  // the file written out, synced to the disk and closed
+};
+
+// One print of the chart into chart.txt.
+PrintTimes print_once(const CardSummary* subject) {
     Clock::time_point start = Clock::now();
     FsStream* stream = guarded_stream_open("chart.txt", "w");
     if (stream == nullptr) fail("cannot open chart.txt");
-    PrintTarget target{false, stream};
+    PrintTarget target{false, stream, nullptr};
     print_channel.translation = nullptr;
     print_channel.print_width = uint8_t(3 * GENERATIONS + 57);
     chart_list_clear(&continuation_list);
@@ -136,9 +143,13 @@ double print_once(const CardSummary* subject) {
     start_print_page(target);
     print_descendant_chart(subject, target, 1);
     bool printed = print_channel.output_active;
-    finish_print_job(target);
-    if (!printed) fail("the print stopped");
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    end_print_page(target);
+    Clock::time_point printed_at = Clock::now();
+    close_print_target(target);
+    if (!printed || !print_channel.output_active) fail("the print stopped");
+    Clock::time_point closed_at = Clock::now();
+    return {std::chrono::duration<double, std::milli>(printed_at - start).count(),
+            std::chrono::duration<double, std::milli>(closed_at - printed_at).count()};
 }
 
 } // namespace
@@ -178,9 +189,14 @@ int main() {
     console_close();
     if (!console_open(CONSOLE_TERMINAL, &why)) fail(why.c_str());
 
-    std::vector<double> times;
-    for (int run = 0; run < RUNS; run++) times.push_back(print_once(&subject));
+    std::vector<double> times, closing;
+    for (int run = 0; run < RUNS; run++) {
+        PrintTimes t = print_once(&subject);
+        times.push_back(t.printing);
+        closing.push_back(t.closing);
+    }
     std::sort(times.begin(), times.end());
+    std::sort(closing.begin(), closing.end());
     long bytes = 0;
     if (FILE* f = std::fopen("chart.txt", "rb")) {
         std::fseek(f, 0, SEEK_END);
@@ -202,6 +218,8 @@ int main() {
             "descendant chart of %d persons into a text file   best %8.2f ms   median %8.2f ms   "
             "%ld bytes   peak resident %ld KB\n",
             PERSONS, times.front(), times[times.size() / 2], bytes, usage.ru_maxrss);
+    dprintf(report_fd, "  then written out, synced and closed            best %8.2f ms   median %8.2f ms\n",
+            closing.front(), closing[closing.size() / 2]);
     std::string clean = std::string("rm -rf ") + folder;
     if (std::system(clean.c_str()) != 0) return 1;
     return 0;

@@ -7,7 +7,8 @@
 // may read or write outside a card's buffer, hang or leak.
 //
 // Input: u16 highest_number, u16 free_chain, u8 flags (bit 0: the next 206
-// bytes are the event table), then records of 505 bytes (a last short one is
+// bytes are the event table; bit 1: the file is of version 1.2, whose numbers
+// go up to 65535 and are read unsigned), then records of 505 bytes (a last short one is
 // kept as it is, as a file cut short would be).
 
 #include <cstdint>
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file = header;
     memcpy(file.data() + base - 2, data, 2);              // highest_number
     memcpy(file.data() + CRD_FREE_CHAIN_AT, data + 2, 2); // free chain
+    if (data[4] & 2) file[CRD_VERSION_AT + 2] = uint8_t(FILE_VERSION_WIDE_MINOR);
     size_t at = 5;
     if ((data[4] & 1) && size >= at + EVENT_TABLE_SIZE) {
         memcpy(file.data() + 23, data + at, EVENT_TABLE_SIZE);
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     give_keys(20000);
     if (data_file_open(session().family, "FUZZ") == 1) {
         session().family.pair_is_open = true;
-        for (int number = 1; number <= session().family.highest_number && number <= CARD_LIMIT; number++) {
+        for (int number = 1; number <= session().family.highest_number && number <= session().family.card_limit; number++) {
             give_keys(16);
             CardSummary summary;
             card_summary(session().family, number, &summary);

@@ -10,7 +10,8 @@
 //
 // Input: u16 card count, u16 free list head, u8 flags (bit 0: the next 206
 // bytes are the event table; bit 1: a u16 length and that many bytes of key
-// file follow; bit 2: repair and check again), then records of 505 bytes (a last short one kept as a file cut
+// file follow; bit 2: repair and check again; bit 3: the card file is of
+// version 1.2), then records of 505 bytes (a last short one kept as a file cut
 // short would be). Seeds: fuzz/corpus/check/.
 
 #include <cstdint>
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file = header;
     memcpy(file.data() + base - 2, data, 2);              // card count
     memcpy(file.data() + CRD_FREE_CHAIN_AT, data + 2, 2); // free list
+    if (data[4] & 8) file[CRD_VERSION_AT + 2] = uint8_t(FILE_VERSION_WIDE_MINOR);
     size_t at = 5;
     if ((data[4] & 1) && size >= at + EVENT_TABLE_SIZE) {
         memcpy(file.data() + CRD_EVENT_TABLE_AT, data + at, EVENT_TABLE_SIZE);

@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const EventQuery& query : queries) card_matches_events(family, &card, query);
     const char* comments = card_comments(&card);
     if (comments != nullptr) {
-        not_duplicate_marks(comments);
+        not_duplicate_marks(comments, family.card_limit);
         std::string marked = comments_with_not_duplicate(comments, 12);
         bool found = false;
-        for (uint16_t mark : not_duplicate_marks(marked.c_str())) found = found || mark == 12;
+        for (uint16_t mark : not_duplicate_marks(marked.c_str(), family.card_limit)) found = found || mark == 12;
         if (!found) __builtin_trap();
     }
     return 0;

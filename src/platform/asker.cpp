@@ -81,4 +81,8 @@ FindAgain BatchAsker::find_again(const char* full, char*, size_t, const char*, c
     stop(formatted(FIND_AGAIN_QUESTION, full).c_str());
 }
 
+bool BatchAsker::enlarge_full_file(int limit, int wide_limit, const char* stem) {
+    stop(formatted(ENLARGE_QUESTION, limit, wide_limit, stem).c_str());
+}
+
 } // namespace kinfolio

@@ -33,6 +33,11 @@ constexpr char DISK_MISSING_TEXT[] = "Put a disk containing %s in Drive %c:";   
 constexpr char DISK_CHANGED_TEXT[] = "Put the SAME DISK as before with %s in Drive %c:"; // path, drive
 // A file not where it was looked for.
 constexpr char FIND_AGAIN_QUESTION[] = "Can't find %s\ntry a different path? "; // the full name
+// A full family file of the old version (its limit, the larger limit, its name).
+constexpr char ENLARGE_QUESTION[] =
+    "\n This file holds %d cards, as many as\n its version can. Enlarge it to hold"
+    "\n %d cards? Older versions of the\n program will not open the enlarged"
+    "\n file. A copy of it is kept first\n (%s.CR~ and .KE~). Enlarge it? ";
 
 // What the user chose for a file that was not found.
 enum FindAgain {
@@ -81,6 +86,11 @@ public:
     // disk, or give up.
     virtual FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
                                  const char* ext) = 0;
+
+    // The open family file `stem` holds `limit` cards, all its version can:
+    // true when it may be enlarged to hold `wide_limit` (the answer defaults
+    // to No).
+    virtual bool enlarge_full_file(int limit, int wide_limit, const char* stem) = 0;
 };
 
 // Drops every notice and answers every question No (gives up): for a program
@@ -103,6 +113,7 @@ public:
     FindAgain find_again(const char*, char*, size_t, const char*, const char*) override {
         return FIND_GIVE_UP;
     }
+    bool enlarge_full_file(int, int, const char*) override { return false; }
 };
 
 // The asker of a tool without a screen. A notice is one line on standard
@@ -130,6 +141,7 @@ public:
     void insert_disk(const char* path, char drive, bool missing) override;
     FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
                          const char* ext) override;
+    bool enlarge_full_file(int limit, int wide_limit, const char* stem) override;
 
     // Ends the tool at a question whose text is `text`. Never returns.
     [[noreturn]] void stop(const char* text);

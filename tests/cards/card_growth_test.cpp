@@ -136,7 +136,7 @@ TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
     session().family.highest_number = CARD_LIMIT; // every number in use
     int added = 1;
     run_ok([&] { added = card_area_resize(one, child_link_offset(&one->card, 0), 3); },
-           {KEY_ENTER}); // "FILE IS FULL"
+           {KEY_ENTER, KEY_ENTER}); // "FILE IS FULL", then No (the default) to the enlargement
     EXPECT_EQ(added, 0);
     EXPECT_EQ(bytes_of(one), before);
     EXPECT_EQ(one->expansions, nullptr);

@@ -291,54 +291,85 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          false},
     };
     const bool strace_found = fs_exists("/usr/bin/strace");
-    for (const Damage& c : cases) {
-        SCOPED_TRACE(c.what);
-        Family f = build_family(c.extra);
-        if (c.spoil) c.spoil(this, f);
-        const std::string card_file = tmp.read("FAM.CRD");
-        const std::string key_file = tmp.read("FAM.KEY");
-        const std::vector<std::string> files = files_in(tmp.path());
-        PairCheck check = check_in_process();
-        EXPECT_EQ(count_holding(check, c.problem), 1) << lines_of(check);
-        EXPECT_EQ(int(check.report.problems.size()), c.problems) << lines_of(check);
-        EXPECT_EQ(tmp.read("FAM.CRD"), card_file) << "the check changed the card file";
-        EXPECT_EQ(tmp.read("FAM.KEY"), key_file) << "the check changed the key file";
-        EXPECT_EQ(files_in(tmp.path()), files) << "the check left files behind";
-        // The program itself, traced: the same lines, and no file made, opened
-        // for writing or removed anywhere (the temporary folder included).
-        if (strace_found) {
-            TempDir trace;
-            const std::string log = trace.file("calls.log");
-            ProgramRun run = run_program(
-                "--check FAM", "", "/usr/bin/strace -f -qq -e trace=%file,%desc -o " + shell_quote(log));
-            std::string expected;
-            for (const std::string& line : check.report.problems) expected += line + "\n";
-            EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
-            EXPECT_EQ(run.code, check.report.problems.empty() ? 0 : 1) << run.out;
-            EXPECT_EQ(writing_calls(trace.read("calls.log")), std::vector<std::string>());
-            EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
-            EXPECT_EQ(tmp.read("FAM.KEY"), key_file);
-            EXPECT_EQ(files_in(tmp.path()), files);
-            // Another build of the program (KINFOLIO_REFERENCE, for comparing
-            // versions) gives the very same output.
-            if (const char* reference = getenv("KINFOLIO_REFERENCE")) {
-                std::string theirs;
-                std::string command = "cd " + shell_quote(tmp.path()) + " && " + shell_quote(reference) +
-                                      " --check FAM </dev/null 2>&1";
-                if (FILE* pipe = popen(command.c_str(), "r")) {
-                    char buffer[4096];
-                    size_t got;
-                    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) theirs.append(buffer, got);
-                    pclose(pipe);
+    // Every case in a 1.1 file and in a 1.2 file: the check reads both alike.
+    for (int minor : {FILE_VERSION_MINOR, FILE_VERSION_WIDE_MINOR}) {
+        for (const Damage& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in a 1." + std::to_string(minor) + " file");
+            Family f = build_family(c.extra);
+            patch("FAM.CRD", CRD_VERSION_AT + 2, le16(minor));
+            if (c.spoil) c.spoil(this, f);
+            const std::string card_file = tmp.read("FAM.CRD");
+            const std::string key_file = tmp.read("FAM.KEY");
+            const std::vector<std::string> files = files_in(tmp.path());
+            PairCheck check = check_in_process();
+            EXPECT_EQ(count_holding(check, c.problem), 1) << lines_of(check);
+            EXPECT_EQ(int(check.report.problems.size()), c.problems) << lines_of(check);
+            EXPECT_EQ(tmp.read("FAM.CRD"), card_file) << "the check changed the card file";
+            EXPECT_EQ(tmp.read("FAM.KEY"), key_file) << "the check changed the key file";
+            EXPECT_EQ(files_in(tmp.path()), files) << "the check left files behind";
+            // The program itself, traced: the same lines, and no file made, opened
+            // for writing or removed anywhere (the temporary folder included).
+            if (strace_found) {
+                TempDir trace;
+                const std::string log = trace.file("calls.log");
+                ProgramRun run = run_program(
+                    "--check FAM", "", "/usr/bin/strace -f -qq -e trace=%file,%desc -o " + shell_quote(log));
+                std::string expected;
+                for (const std::string& line : check.report.problems) expected += line + "\n";
+                EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
+                EXPECT_EQ(run.code, check.report.problems.empty() ? 0 : 1) << run.out;
+                EXPECT_EQ(writing_calls(trace.read("calls.log")), std::vector<std::string>());
+                EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
+                EXPECT_EQ(tmp.read("FAM.KEY"), key_file);
+                EXPECT_EQ(files_in(tmp.path()), files);
+                // Another build of the program (KINFOLIO_REFERENCE, for comparing
+                // versions) gives the very same output.
+                if (const char* reference = getenv("KINFOLIO_REFERENCE")) {
+                    std::string theirs;
+                    std::string command = "cd " + shell_quote(tmp.path()) + " && " + shell_quote(reference) +
+                                          " --check FAM </dev/null 2>&1";
+                    if (FILE* pipe = popen(command.c_str(), "r")) {
+                        char buffer[4096];
+                        size_t got;
+                        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) theirs.append(buffer, got);
+                        pclose(pipe);
+                    }
+                    EXPECT_EQ(theirs, run.out);
                 }
-                EXPECT_EQ(theirs, run.out);
             }
+            PairCheck after = repair_in_process();
+            if (c.repaired)
+                EXPECT_EQ(lines_of(after), "");
+            else
+                EXPECT_NE(lines_of(after), "");
+            EXPECT_EQ(word_in("FAM.CRD", CRD_VERSION_AT + 2), minor) << "the repair kept the version";
+            for (const char* file : {"FAM.CRD", "FAM.KEY", "FAM.CR~", "FAM.KE~"})
+                fs_remove(tmp.file(file).c_str());
         }
-        PairCheck after = repair_in_process();
-        if (c.repaired)
-            EXPECT_EQ(lines_of(after), "");
-        else
-            EXPECT_NE(lines_of(after), "");
+    }
+}
+
+// A card count with the top bit set is damage in a 1.1 file, read signed as
+// the oldest programs read it, and a count of its own in a 1.2 file, read
+// unsigned (here one the file is too short for).
+TEST_F(CheckTest, ACardCountPastTheSignBitIsReadAsItsVersionReadsIt) {
+    struct Case {
+        int minor;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {FILE_VERSION_MINOR, "header: card count -25536 is damaged (7 records in the file)"},
+        {FILE_VERSION_WIDE_MINOR, "header: the card file is short: cards 8 to 40000 are missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minor);
+        build_family();
+        patch("FAM.CRD", CRD_VERSION_AT + 2, le16(c.minor));
+        patch("FAM.CRD", CRD_NEW_COUNT_OFFSET, le16(40000));
+        PairCheck check = check_in_process();
+        EXPECT_EQ(lines_of(check), c.problem + "\n");
+        EXPECT_EQ(lines_of(repair_in_process()), "");
+        EXPECT_EQ(word_in("FAM.CRD", CRD_NEW_COUNT_OFFSET), 7);
         for (const char* file : {"FAM.CRD", "FAM.KEY", "FAM.CR~", "FAM.KE~"})
             fs_remove(tmp.file(file).c_str());
     }

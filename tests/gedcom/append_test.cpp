@@ -49,6 +49,34 @@ TEST_F(AppendTest, TheSecondTreeIsAddedWithItsDuplicatesNamedAndABackupKept) {
     EXPECT_EQ(dora.parents[1].number, 15);
 }
 
+// The room of a pair is its version's: a full 1.1 pair refuses the second
+// tree and names the way to enlarge it; once enlarged, the tree is added above
+// card 2040.
+TEST_F(AppendTest, TheRoomOfThePairIsThatOfItsVersion) {
+    std::string persons = "0 HEAD\n1 CHAR UTF-8\n";
+    for (int k = 1; k <= 2037; k++)
+        persons += "0 @P" + std::to_string(k) + "@ INDI\n1 NAME Filler" + std::to_string(k) + " /Many/\n";
+    tmp.write("many.ged", persons + "0 TRLR\n");
+    ASSERT_EQ(kinged("import many.ged OLD").code, 0);
+
+    KingedRun run = kinged("import " + shell_quote(old_family("old_second.ged")) + " OLD --append");
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out,
+                         "persons need 10 card records and OLD has room for 3; nothing was added (kinfolio "
+                         "--enlarge OLD makes room for 65535 cards)"))
+        << run.out;
+
+    std::string command = "cd " + shell_quote(tmp.path()) + " && " + shell_quote(kinfolio_binary()) +
+                          " --enlarge OLD >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    run = kinged("import " + shell_quote(old_family("old_second.ged")) + " OLD --append");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "appended to OLD (cards 2038 to 2047)")) << run.out;
+    std::map<int, CardView> cards;
+    check_pair("OLD", &cards);
+    EXPECT_EQ(cards.size(), 2047u);
+}
+
 TEST_F(AppendTest, APairInUseOrMissingIsRefusedAndLeftAsItWas) {
     ASSERT_EQ(kinged("import " + shell_quote(old_family("old_first.ged")) + " OLD").code, 0);
     std::string crd = tmp.read("OLD.CRD");

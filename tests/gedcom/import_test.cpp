@@ -40,6 +40,14 @@ std::string line_of_descent(int persons) {
     return g + "0 TRLR\n";
 }
 
+// A file of `persons` persons without families.
+std::string persons_alone(int persons) {
+    std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n";
+    for (int k = 1; k <= persons; k++)
+        g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME Person" + std::to_string(k) + " /Alone/\n";
+    return g + "0 TRLR\n";
+}
+
 // The files of a folder, by name.
 std::vector<std::string> files_in(const std::string& folder) {
     std::vector<std::string> names;
@@ -239,16 +247,20 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         std::string text;
         int code;
         const char* says;
+        const char* options = "";
     };
     std::vector<Case> cases = {
         {"not GEDCOM", "hello\nworld\n", 1, "file refused: it does not begin with a GEDCOM header (0 HEAD)"},
         {"no persons", "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n", 1, "file refused: it holds no persons"},
-        {"more persons than a card file numbers", line_of_descent(2100), 1,
+        {"more persons than an old card file numbers", line_of_descent(2100), 1,
          "file refused: its 2100 persons need 2100 card records (with the expansion records of long cards), "
          "and a "
-         "card file holds 2040; import the persons around one with --around XREF (and --max N)"},
-        {"a zero byte",
-         "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
+         "card file holds 2040; import the persons around one with --around XREF (and --max N)",
+         " --format 1.1"},
+        {"more persons than any card file numbers", persons_alone(65536), 1,
+         "file refused: its 65536 persons need 65536 card records (with the expansion records of long cards), "
+         "and a card file holds at most 65535; import the persons around one with --around XREF (and --max N)"},
+        {"a zero byte", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
          "file refused: line 4 holds a zero byte (this is no GEDCOM text)"},
         {"a line without end", "0 HEAD\n1 NOTE " + std::string(LINE_BYTES_LIMIT, 'x') + "\n0 TRLR\n", 1,
          "file refused: line 2 is longer than 1048576 characters (this is no GEDCOM text)"},
@@ -259,7 +271,7 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
          2, ""});
     for (const Case& c : cases) {
         tmp.write("in.ged", c.text);
-        KingedRun run = kinged("import in.ged OUT");
+        KingedRun run = kinged(std::string("import in.ged OUT") + c.options);
         EXPECT_EQ(run.code, c.code) << c.what;
         EXPECT_TRUE(contains(run.out, c.says)) << c.what << ": " << run.out;
         // Nothing but the GEDCOM file and kinged's own output: no pair, no marker.
@@ -270,7 +282,8 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
     }
     // Usage and file errors: exit 2 with a word on standard error.
     for (const char* args : {"import", "import missing.ged OUT", "import in.ged bad/name",
-                             "export NONE x.ged", "import in.ged OUT --max zero", "frobnicate"}) {
+                             "export NONE x.ged", "import in.ged OUT --max zero", "import in.ged OUT --format 2.1",
+                             "frobnicate"}) {
         KingedRun run = kinged(args);
         EXPECT_EQ(run.code, 2) << args;
         EXPECT_FALSE(run.err.empty()) << args;
@@ -322,7 +335,7 @@ TEST_F(ImportTest, AroundTakesTheNearestPersonsUntilTheFileIsFull) {
     // Links run only between imported persons.
     EXPECT_EQ(card_named(cards, "Line,Person1248 ").parents.size(), 0u);
 
-    KingedRun full = kinged("import line.ged FULL --around I1250");
+    KingedRun full = kinged("import line.ged FULL --around I1250 --format 1.1");
     ASSERT_EQ(full.code, 0) << full.err;
     EXPECT_TRUE(
         contains(full.out, "460 persons left out; the import stopped at distance 1020 from @I1250@\n"))
@@ -334,6 +347,39 @@ TEST_F(ImportTest, AroundTakesTheNearestPersonsUntilTheFileIsFull) {
     KingedRun unknown = kinged("import line.ged NONE --around @I9999@");
     EXPECT_EQ(unknown.code, 2);
     EXPECT_TRUE(contains(unknown.err, "no person @I9999@")) << unknown.err;
+}
+
+// A tree that fits in 2040 records makes a 1.1 file, a larger one a 1.2 file;
+// --format names the version instead. The report says which and why.
+TEST_F(ImportTest, TheFileVersionIsTheSmallestThatHoldsTheTree) {
+    struct Case {
+        int persons;
+        const char* options;
+        int minor; // version word made
+        const char* says;
+    };
+    const Case cases[] = {
+        {2040, "", 1, "2040 persons, 2039 families imported"}, // as imports always were: no line on it
+        {2041, "", 2,
+         "family file version 1.2: the 2041 card records do not fit in the 2040 of a 1.1 file; older versions "
+         "of the program do not open it"},
+        {30, " --format 1.2", 2, "family file version 1.2 (--format), 30 card records"},
+        {2500, " --around @I1250@ --max 2100", 2, "family file version 1.2: the 2100 card records"},
+        {2500, " --around @I1250@ --format 1.1", 1, "family file version 1.1 (--format), 2040 card records"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.persons) + c.options);
+        std::string stem = "V" + std::to_string(++made);
+        tmp.write("tree.ged", line_of_descent(c.persons));
+        KingedRun run = kinged("import tree.ged " + stem + c.options);
+        ASSERT_EQ(run.code, 0) << run.err << run.out;
+        EXPECT_TRUE(contains(run.out, c.says)) << run.out;
+        std::string crd = tmp.read(stem + ".CRD");
+        ASSERT_GT(crd.size(), 15u);
+        EXPECT_EQ(crd.substr(11, 4), std::string("\1\0", 2) + char(c.minor) + '\0');
+        check_pair(stem);
+    }
 }
 
 // A file of separate trees: when the start person's tree runs out, the tree
@@ -657,7 +703,7 @@ TEST_F(DamagedPairTest, ExportWritesNothingToThePairAndNamesADamagedIndex) {
 
 TEST_F(DamagedPairTest, ExpansionRecordsCountTowardsTheCardFileLimit) {
     tmp.write("long.ged", long_cards(1500)); // each card takes an expansion record for its note
-    KingedRun run = kinged("import long.ged LONG");
+    KingedRun run = kinged("import long.ged LONG --format 1.1");
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(contains(run.out, "file refused: its 1500 persons need 3000 card records")) << run.out;
     EXPECT_FALSE(tmp.exists("LONG.CRD"));

@@ -68,9 +68,14 @@ TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Name of the new family file")) << tmux.capture();
     ASSERT_TRUE(e2e_type(tmux, "FENWICK", {"Enter"}, "a DEAT N (the event did not happen: none made)"))
         << tmux.capture();
-    EXPECT_TRUE(contains(tmux.capture(), "5 persons, 2 families imported, 1 items not kept"))
-        << tmux.capture();
-    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "The report is kept in researcher.ged.txt")) << tmux.capture();
+    // The report goes on over more than one window: its last page holds the summary.
+    if (!contains(tmux.capture(), "5 persons, 2 families imported, 1 items not kept")) {
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "5 persons, 2 families imported, 1 items not kept"))
+            << tmux.capture();
+    }
+    if (!contains(tmux.capture(), "The report is kept in researcher.ged.txt")) {
+        ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "The report is kept in researcher.ged.txt")) << tmux.capture();
+    }
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FENWICK")) << tmux.capture();
     EXPECT_TRUE(
         contains(tmp.read("researcher.ged.txt"), "5 persons, 2 families imported, 1 items not kept\n"));

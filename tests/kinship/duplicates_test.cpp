@@ -84,7 +84,8 @@ TEST(NotDuplicateMarks, OnlyTheKeptLineCounts) {
     EXPECT_EQ(not_duplicate_marks(
                   "Born at sea.\nNot a duplicate of: 0012\nNot a duplicate of: 7\n"
                   "He was not a duplicate of: 0003\nNot a duplicate of: x\nNot a duplicate of: 9999\n"
-                  "Not a duplicate of:  0004"),
+                  "Not a duplicate of:  0004",
+                  CARD_LIMIT),
               (std::vector<uint16_t>{12, 7}));
     EXPECT_EQ(comments_with_not_duplicate("Born at sea.", 12), "Born at sea.\nNot a duplicate of: 0012");
     EXPECT_EQ(comments_with_not_duplicate("Not a duplicate of: 0012", 12), "Not a duplicate of: 0012");

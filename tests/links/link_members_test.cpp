@@ -286,7 +286,8 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         session().family.highest_number = CARD_LIMIT;
         int linked = -1;
         FlowResult r = in_window(
-            mine, [&] { linked = link_new_member(kind, desk_take(session().family, theirs)); }, {KEY_ENTER});
+            mine, [&] { linked = link_new_member(kind, desk_take(session().family, theirs)); },
+            {KEY_ENTER, 'N', KEY_ENTER /* not enlarged */});
         session().family.highest_number = real_highest;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
@@ -318,7 +319,8 @@ TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
     int linked = -1;
     FlowResult r =
         in_window(mine, [&] { linked = link_new_member(MEMBER_SPOUSE, desk_take(session().family, theirs)); },
-                  {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */});
+                  {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */, 'N',
+                   KEY_ENTER /* not enlarged */});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(linked, 0);

@@ -110,8 +110,8 @@ TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt) {
 TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup) {
     marry(john, mary);
     worksheet_counts = WorksheetCounts{1, 2, 1};
-    report_list_add(session().family.report_list, 4);
-    report_list_add(session().family.report_list, 1);
+    report_list_add(session().family, 4);
+    report_list_add(session().family, 1);
     run_job([] { print_cards(); },
             keys_of({{KEY_F4, '2', KEY_ENTER, 'Y', KEY_ENTER}, to_text_file("chosen.txt", false)}));
     EXPECT_TRUE(add_worksheet_entries);
@@ -139,7 +139,7 @@ TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour) {
         int typed;
         int kept;
     } const cases[] = {{'5', 4}, {'9', 4}, {'0', 1}, {'x', 1}, {'2', 2}};
-    report_list_add(session().family.report_list, 1);
+    report_list_add(session().family, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(char(c.typed));
         cards_per_page = 3;

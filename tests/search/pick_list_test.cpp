@@ -169,7 +169,7 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
 TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
     make_cards({"Adams,Ann", "Baker,Bob", "Clark,Cy"});
     take_onto_desk({1, 2, 3});
-    report_list_add(session().family.report_list, 3);
+    report_list_add(session().family, 3);
 
     // Right adds, Right again changes nothing, Left on a card not in the list
     // changes nothing, Left on one in it removes it.
@@ -181,7 +181,7 @@ TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
     EXPECT_EQ(report_list_find(session().family.report_list, 1), 1);
     EXPECT_EQ(tones_of(ATTENTION_TONE), 0);
 
-    report_list_add(session().family.report_list, 3);
+    report_list_add(session().family, 3);
     p = desk_list(PICK_SEVERAL, {KEY_DOWN}, true);
     EXPECT_EQ(screen_text(TEN_TOP_ROW + 0, TEN_LEFT_COL + 1, 12), "->Adams,Ann ");
     EXPECT_EQ(screen_text(TEN_TOP_ROW + 1, TEN_LEFT_COL + 1, 12), "  Baker,Bob ");
@@ -198,7 +198,7 @@ TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
 TEST_F(PickListTest, AFullReportListKeepsTheListAndTheHighlight) {
     make_cards({"Adams,Ann", "Baker,Bob"});
     take_onto_desk({1, 2});
-    for (int n = 100; n < 100 + REPORT_LIST_LIMIT; n++) report_list_add(session().family.report_list, n);
+    for (int n = 100; n < 100 + REPORT_LIST_LIMIT; n++) report_list_add(session().family, n);
     // The message box takes one key; the list then goes on.
     Picked p = desk_list(PICK_SEVERAL, {KEY_DOWN, KEY_RIGHT, KEY_ESC, KEY_ENTER});
     EXPECT_EQ(p.key, KEY_ENTER);

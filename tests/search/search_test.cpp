@@ -171,7 +171,7 @@ TEST_F(SearchMenuTest, ReportModeFillsAndErasesTheReportList) {
     EXPECT_EQ(window_line(6, 19, 2), " PRESS ANY KEY");
     clear_screen_state();
     EXPECT_EQ(session().family.report_list.count, 0);
-    report_list_add(session().family.report_list, 2);
+    report_list_add(session().family, 2);
     pick(1, {KEY_F3, ' '}, true);
     EXPECT_EQ(session().family.report_list.count, 0);
     EXPECT_EQ(window_line(6, 19, 4), "F3 - Erase List");
@@ -211,6 +211,33 @@ struct NameCase {
     int first_line_number;
     const char* second_line_name; // nullptr: none
 };
+
+// Accents need not be typed: the names under every form of the initial that
+// read as the text typed without accents are listed together, in the order
+// of their letters without accents. Without such a name the ordinary list
+// serves, from the first key not less.
+TEST_F(SearchMenuTest, BaseLettersTypedFindTheNamesWithAccentedInitials) {
+    make_cards({"Angstrom,Carl", "\x8Fngstr\x94m,Anna", "\x8F" "berg,Eva", "\x90" "clair,Jean", "Anders,Bo",
+                "Berg,Ola"});
+    const NameCase cases[] = {
+        {KEY_F5, "Angstrom", "\x8Fngstr\x94m,Anna", 2, "Angstrom,Carl"},
+        {KEY_F5, "aberg", "\x8F" "berg,Eva", 3, nullptr},
+        {KEY_F5, "Eclair,J", "\x90" "clair,Jean", 4, nullptr},
+        {KEY_F5, "Anders", "Anders,Bo", 5, "Angstrom,Carl"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        pick(0, std::vector<int>{c.key} + typed(c.text) + std::vector<int>{KEY_ENTER}, true);
+        EXPECT_EQ(menu_line(0), list_row(c.first_line_name, c.first_line_number, "In File"));
+        if (c.second_line_name) {
+            std::string name = std::string(" ") + c.second_line_name + " ";
+            EXPECT_EQ(menu_line(1).substr(0, name.size()), name);
+        } else {
+            EXPECT_EQ(menu_line(1).find_first_not_of(' '), std::string::npos) << menu_line(1);
+        }
+        clear_screen_state();
+    }
+}
 
 TEST_F(SearchMenuTest, NameSearchesListFromTheFirstKeyNotLess) {
     make_family();

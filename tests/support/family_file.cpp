@@ -101,6 +101,7 @@ void FamilyFileTest::forget_pair() {
     session().family.pair_is_open = false;
     session().family.data_file_name[0] = '\0';
     session().family.highest_number = 0;
+    set_file_version(session().family, FILE_VERSION_MINOR);
     session().family.records_base = 0;
     session().family.update_stamp = 0;
     session().family.filing_quietly = false;

@@ -28,6 +28,12 @@ static const LineField CITY_LINE[] = {{CARD_CITY, 5, 24}, {CARD_STATE, 36, 2}, {
 static const LineField OCCUPATION_FIELD = {CARD_OCCUPATION, 24, 20};
 static const int SEX_COLUMN = 14;
 
+// The number line's fields stand one column further right in a file whose
+// numbers take five digits ("Card 12345 Sex:").
+static int number_line_shift() {
+    return card_number_digits(session().family) - 4;
+}
+
 // Edits one of the card's head texts; it is written back only when it changed.
 static int edit_head_text(int line, const LineField* field) {
     CardRecord* card = &session().family.current_card->card;
@@ -53,7 +59,7 @@ static int edit_fixed_line(int line, const LineField* fields, int count, bool wi
             uint8_t flags = card_flags(&session().family.current_card->card);
             bool changed_before = text_changed;
             text_changed = false;
-            key = edit_sex(line, SEX_COLUMN, &flags, colours.entry_attr);
+            key = edit_sex(line, SEX_COLUMN + number_line_shift(), &flags, colours.entry_attr);
             if (text_changed) {
                 card_set_flags(&session().family.current_card->card, flags);
                 // A parent's sex decides its place among a child's parents.
@@ -61,7 +67,9 @@ static int edit_fixed_line(int line, const LineField* fields, int count, bool wi
             }
             text_changed = text_changed || changed_before;
         } else {
-            key = edit_head_text(line, &fields[index - 1 - (with_sex ? 1 : 0)]);
+            LineField field = fields[index - 1 - (with_sex ? 1 : 0)];
+            if (with_sex) field.col += number_line_shift();
+            key = edit_head_text(line, &field);
         }
         index = next_field_index(key, index);
     }

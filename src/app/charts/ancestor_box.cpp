@@ -23,6 +23,24 @@ static void put_event_lines(ChartText* text, int line, int column, const char* e
         chart_text_put(text, line + 1, column + 3, event + BOX_PLACE_AT, BOX_PLACE_CHARS);
 }
 
+// The first line of the box when the card number takes five digits (a 1.2
+// file): the event begins a column further right, and its first double blank
+// gives up one column so that the line keeps its width.
+static void put_after_long_number(ChartText* text, int line, int column, const char* event) {
+    char squeezed[BOX_EVENT_CHARS];
+    int n = 0;
+    bool squeezed_once = false;
+    for (const char* p = event; *p != '\0' && n < BOX_EVENT_CHARS - 1; p++) {
+        if (!squeezed_once && p[0] == ' ' && p[1] == ' ') {
+            squeezed_once = true;
+            continue;
+        }
+        squeezed[n++] = *p;
+    }
+    for (int i = 0; i < BOX_EVENT_CHARS; i++) chart_text_put_char(text, line, column + 4 + i, ' ');
+    chart_text_put(text, line, column + 5, squeezed, n);
+}
+
 int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column) {
     DeskEntry* entry = card_get(session().family, person->summary.number);
     if (!entry) return -1;
@@ -32,10 +50,10 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
 
     char number[8];
     snprintf(number, sizeof number, "%3d", person->summary.number);
+    const char* birth = format_event_line(buffer, session().family.birth_event, event_data(card, session().family.birth_event));
+    put_event_lines(text, line, column, birth);
+    if (strlen(number) > 4) put_after_long_number(text, line, column, birth);
     chart_text_put(text, line, column, number, int(strlen(number)));
-    put_event_lines(text, line, column,
-                    format_event_line(buffer, session().family.birth_event,
-                                      event_data(card, session().family.birth_event)));
     line += 2;
 
     SpouseLink link;

@@ -103,7 +103,7 @@ int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline)
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(session().family.report_list, link.number);
+        if (collect_report_cards) report_list_add(session().family, link.number);
         cut_name(&linked->summary);
         linked->child_side = node;
         if (previous)

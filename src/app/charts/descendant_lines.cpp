@@ -51,7 +51,7 @@ static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(session().family.report_list, link.spouse);
+        if (collect_report_cards) report_list_add(session().family, link.spouse);
         char* name = spouse->summary.name;
         memmove(name + 1, name, sizeof spouse->summary.name - 1);
         name[0] = '+';
@@ -148,7 +148,7 @@ int build_descendant_lines(int print, int width, ChartText* text) {
     text->lines = nullptr;
     text->count = 0;
     text->width = 0;
-    if (collect_report_cards) report_list_add(session().family.report_list, chart_root.summary.number);
+    if (collect_report_cards) report_list_add(session().family, chart_root.summary.number);
     if (build_chart_tree(&chart_root, chart_generations, CHART_CHILDREN, bloodline_only) < 0) {
         free_chart_tree();
         return -1;

@@ -76,7 +76,8 @@ static char* format_aka_line(char* buffer, const CardRecord* card) {
 }
 
 // Line 1: card number, sex character and occupation. A card not yet given a
-// number shows "____".
+// number shows "____" (one "_" more in a 1.2 file, whose numbers take five
+// digits).
 static char* format_number_line(char* buffer, const CardRecord* card) {
     char occupation[32];
     const char* occupation_text =
@@ -84,9 +85,11 @@ static char* format_number_line(char* buffer, const CardRecord* card) {
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];
     int number = card_number(card);
     if (number == 0)
-        snprintf(buffer, CARD_LINE_SIZE, "Card ____ Sex:%c  Occup: %-20s ", sex, occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(session().family), "_____",
+                 sex, occupation_text);
     else
-        snprintf(buffer, CARD_LINE_SIZE, "Card %04d Sex:%c  Occup: %-20s ", number, sex, occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ", card_number_digits(session().family), number, sex,
+                 occupation_text);
     return buffer;
 }
 

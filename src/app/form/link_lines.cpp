@@ -63,8 +63,9 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
     if (part == 0) {
         LinkedCard spouse;
         linked_card(link->spouse, spouse_name_choice(link), &spouse);
-        int length = snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s",
-                              relation_word(RELATION_SPOUSE, spouse.sex), link->spouse, spouse.name);
+        int length =
+            snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s", relation_word(RELATION_SPOUSE, spouse.sex),
+                     card_number_digits(session().family), link->spouse, spouse.name);
         if (reason != 0 && length < CARD_LINE_SIZE - 1) {
             char end_text[DATE_TEXT_SIZE];
             snprintf(buffer + length, size_t(CARD_LINE_SIZE - length), "|to%s",
@@ -92,8 +93,8 @@ char* format_parent_line(char* buffer, const KinLink* link) {
     assert(link != nullptr);
     LinkedCard parent;
     linked_card(link->number, kin_name_choice(link), &parent);
-    snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s (%s)", relation_word(RELATION_PARENT, parent.sex),
-             link->number, parent.name,
+    snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s (%s)", relation_word(RELATION_PARENT, parent.sex),
+             card_number_digits(session().family), link->number, parent.name,
              code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
     return buffer;
 }
@@ -106,8 +107,8 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
     LinkedCard child;
     linked_card(link->number, kin_name_choice(link), &child);
     if (part == 0) {
-        snprintf(buffer, CARD_LINE_SIZE, "%s Card %04d:%-30s (%s)", relation_word(RELATION_CHILD, child.sex),
-                 link->number, child.name,
+        snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s (%s)", relation_word(RELATION_CHILD, child.sex),
+                 card_number_digits(session().family), link->number, child.name,
                  code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
         return buffer;
     }

@@ -261,3 +261,20 @@ Status pdf_pages_close(PdfPages* pdf) {
 }
 
 } // namespace kinfolio
+
+// The font library behind cairo keeps its font configuration, read on first
+// use, until the process ends, on purpose; a leak checker would report it as
+// lost at every exit after a PDF was drawn. Only builds with the address
+// checker ask for this.
+#if defined(__SANITIZE_ADDRESS__)
+#define KF_ADDRESS_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KF_ADDRESS_CHECKER 1
+#endif
+#endif
+#ifdef KF_ADDRESS_CHECKER
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -30,8 +30,8 @@ struct PrintTarget {
     PdfPages* pdf = nullptr; // the PDF file's pages; nullptr for the others
 };
 
-constexpr PrintTarget PRINTER_TARGET = {true, nullptr};
-constexpr PrintTarget NO_PRINT_TARGET = {false, nullptr};
+constexpr PrintTarget PRINTER_TARGET = {true, nullptr, nullptr};
+constexpr PrintTarget NO_PRINT_TARGET = {false, nullptr, nullptr};
 
 inline bool is_printer(PrintTarget target) {
     return target.printer;

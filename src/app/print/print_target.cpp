@@ -159,10 +159,9 @@ static PrintTarget ask_print_target() {
         return NO_PRINT_TARGET;
     }
     if (pdf)
-        return PrintTarget{
-            false, nullptr,
-            pdf_pages_open(stream, printer_settings.printable_width, printer_settings.paper_length)};
-    return PrintTarget{false, stream};
+        return PrintTarget{false, nullptr,
+                           pdf_pages_open(stream, printer_settings.printable_width, printer_settings.paper_length)};
+    return PrintTarget{false, stream, nullptr};
 }
 
 void close_print_target(PrintTarget target) {

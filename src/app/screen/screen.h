@@ -276,6 +276,7 @@ public:
     void insert_disk(const char* path, char drive, bool missing) override;
     FindAgain find_again(const char* full, char* dir, size_t dir_size, const char* name,
                          const char* ext) override;
+    bool enlarge_full_file(int limit, int wide_limit, const char* stem) override;
 };
 
 // ---------------------------------------------------------------------------

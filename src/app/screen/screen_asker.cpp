@@ -1,11 +1,14 @@
 // The program's asker: what the core tells and asks, shown with the program's
 // boxes and windows, its keys read from the keyboard.
 
+#include <cstdio>
+
 #include "screen/screen.h"
 
 namespace kinfolio {
 
 static constexpr ScreenRect FILING_WINDOW = {10, 6, 62, 16};
+static constexpr ScreenRect ENLARGE_WINDOW = {8, 5, 52, 15};
 constexpr int PATH_FIELD_WIDTH = 34; // the directory typed for a file not found
 
 // Asks a yes/no question whose text is already on the screen; true for Yes.
@@ -112,6 +115,18 @@ FindAgain ScreenAsker::find_again(const char* full, char* dir, size_t dir_size, 
     int width = PATH_FIELD_WIDTH < int(dir_size) - 1 ? PATH_FIELD_WIDTH : int(dir_size) - 1;
     edit_field(line, col, dir, width, colours.entry_attr);
     return FIND_TYPED_PATH;
+}
+
+// The question asked in its own window, over whatever the user was doing.
+bool ScreenAsker::enlarge_full_file(int limit, int wide_limit, const char* stem) {
+    open_window(ENLARGE_WINDOW);
+    char text[400]; // longer than put_formatted takes
+    snprintf(text, sizeof text, ENLARGE_QUESTION, limit, wide_limit, stem);
+    put_text(text, colours.text_attr);
+    beep(ATTENTION_TONE);
+    bool yes = answered_yes();
+    close_window();
+    return yes;
 }
 
 } // namespace kinfolio

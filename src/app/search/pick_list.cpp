@@ -101,7 +101,7 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, Ca
         draw_line(mode, highlight, summary, false);
 
         if (mode == PICK_SEVERAL && pressed == KEY_RIGHT) {
-            report_list_add(session().family.report_list, summary->number);
+            report_list_add(session().family, summary->number);
         } else if (mode == PICK_SEVERAL && pressed == KEY_LEFT) {
             report_list_remove(session().family.report_list, summary->number);
         } else if (pressed == KEY_ESC) {

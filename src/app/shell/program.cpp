@@ -141,6 +141,7 @@ void program_start(int argc, char** argv) {
 // The usage --help shows.
 const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "       kinfolio --check [--repair] NAME\n"
+                              "       kinfolio --enlarge NAME\n"
                               "       kinfolio --help | --version\n"
                               "\n"
                               "KINFOLIO keeps a card for each relative in the family file NAME.CRD and its\n"
@@ -154,6 +155,9 @@ const char KINFOLIO_USAGE[] = "usage: kinfolio [NAME]\n"
                               "  --check NAME   report every problem of the family file NAME without\n"
                               "                 changing it; with --repair also fix what needs no\n"
                               "                 judgement, after a backup (kinfolio --check tells more)\n"
+                              "  --enlarge NAME enlarge the family file NAME from 2040 to 65535 cards\n"
+                              "                 (file version 1.2, which older versions do not open),\n"
+                              "                 after a backup to NAME.CR~ and NAME.KE~\n"
                               "  -h, --help     show this text and exit\n"
                               "  -V, --version  show the version and exit\n"
                               "\n"
@@ -168,6 +172,8 @@ void program_main(int argc, char** argv) {
     // The check of a family file runs without the screen, before anything else.
     if (argc > 1 && argv[1] != nullptr && std::strcmp(argv[1], "--check") == 0)
         platform_exit(check_command(argc - 1, argv + 1));
+    if (argc > 1 && argv[1] != nullptr && std::strcmp(argv[1], "--enlarge") == 0)
+        platform_exit(enlarge_command(argc - 1, argv + 1));
     if (argc > 1) {
         int code = answer_command_line_option("kinfolio", argv[1], KINFOLIO_USAGE);
         if (code >= 0) platform_exit(code);

@@ -174,4 +174,14 @@ int utilities_menu();
 // a card closes the window. current_card is the card being edited. Returns 0.
 int get_card_menu();
 
+// ---------------------------------------------------------------------------
+// enlarge_command.cpp
+
+// The usage of --enlarge, shown for a command line it cannot take.
+extern const char ENLARGE_USAGE[];
+// Runs `--enlarge NAME` (args[0] is "--enlarge"): enlarges the 1.1 family file
+// NAME to 1.2 after keeping NAME.CR~ and NAME.KE~. Prints on standard output
+// and returns the exit code: 0 the file is 1.2, 2 it could not be enlarged.
+int enlarge_command(int count, char** args);
+
 } // namespace kinfolio

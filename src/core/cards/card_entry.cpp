@@ -132,7 +132,7 @@ int card_expand(int number, DeskEntry* entry) {
     }
     // Growing a card: a new record from the number pool.
     int fresh = card_number_new(ff);
-    if (fresh <= 0 || fresh > CARD_LIMIT) {
+    if (fresh <= 0 || fresh > ff.card_limit) {
         card_block_free(buffer);
         card_block_free(node);
         return -1;

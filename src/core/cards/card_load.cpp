@@ -6,8 +6,10 @@
 // load with a message; nothing of a card whose reading failed part-way stays in
 // memory. A card that loads but fails the layout check is kept for looking at
 // only (card_mark_changed refuses it), after the user is told.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "platform/platform.h"
@@ -25,7 +27,7 @@ static bool beyond_file_end(FamilyFile& ff, int number) {
 
 int card_read(FamilyFile& ff, int number, DeskEntry* entry, bool main_expected) {
     assert(entry || !main_expected);
-    if (number <= 0 || number > ff.highest_number || number > CARD_LIMIT) {
+    if (number <= 0 || number > ff.highest_number || number > ff.card_limit) {
         tell("Card # %d does not exist", number);
         return -1;
     }
@@ -68,7 +70,7 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
     if (!entry) return nullptr;
     if (number == 0) {
         int fresh = card_number_new(ff);
-        if (fresh <= 0 || fresh > CARD_LIMIT) {
+        if (fresh <= 0 || fresh > ff.card_limit) {
             card_entry_free(entry);
             return nullptr;
         }
@@ -84,12 +86,11 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
 
     // The chain: every number at most once (the main card's included), at most
     // EXPANSION_LIMIT records.
-    uint8_t seen[CARD_LIMIT / 8 + 1] = {0};
-    seen[number / 8] |= uint8_t(1 << (number % 8));
+    std::vector<int> seen(1, number);
     int next = card_next_expansion(&entry->card);
     int count = 0;
     while (next != 0) {
-        bool known = next <= CARD_LIMIT && (seen[next / 8] & (1 << (next % 8)));
+        bool known = std::find(seen.begin(), seen.end(), next) != seen.end();
         if (known || count >= EXPANSION_LIMIT) {
             tell(known ? "Card # %d: expansion chain runs back to card # %d"
                        : "Card # %d: expansion chain too long at card # %d",
@@ -97,7 +98,7 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
             card_entry_free(entry);
             return nullptr;
         }
-        if (next <= CARD_LIMIT) seen[next / 8] |= uint8_t(1 << (next % 8));
+        seen.push_back(next);
         next = card_expand(next, entry);
         if (next < 0) {
             card_entry_free(entry);

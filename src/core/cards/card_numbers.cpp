@@ -1,5 +1,5 @@
 // The pool of card numbers: the free chain of deleted records first, then the
-// number after the highest in use, up to CARD_LIMIT.
+// number after the highest in use, up to the open file's card_limit.
 //
 // The free chain starts at the header's free_chain word (offset 21, 0 = empty);
 // each free record (flags 0x18) holds the next free number in its
@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "platform/asker.h"
@@ -31,13 +32,13 @@ int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length) {
         if (why != nullptr) snprintf(why, n, "the header cannot be read");
         return 0;
     }
-    uint8_t seen[CARD_LIMIT + 1];
-    memset(seen, 0, sizeof seen);
+    if (ff.highest_number < 0) return 0;
+    std::vector<uint8_t> seen(size_t(ff.highest_number) + 1, 0);
     uint8_t record[CARD_RECORD_SIZE];
     int walked = 0;
     while (number != 0) {
         const char* fault = nullptr;
-        if (number < 1 || number > ff.highest_number || number > CARD_LIMIT)
+        if (number < 1 || number > ff.highest_number || number > ff.card_limit)
             fault = "is outside the file";
         else if (seen[number])
             fault = "comes twice: the list loops";
@@ -91,13 +92,15 @@ int card_number_new(FamilyFile& ff) {
         ff.free_chain_sound_head = next;
         return head;
     }
-    if (ff.highest_number < CARD_LIMIT) {
-        if (ff.highest_number > CARD_WARNING)
-            tell("Warning! only room for %d cards in file", CARD_LIMIT - ff.highest_number);
+    if (ff.highest_number < ff.card_limit) {
+        if (ff.highest_number > card_warning_level(ff))
+            tell("Warning! only room for %d cards in file", ff.card_limit - ff.highest_number);
         ff.highest_number++;
         return ff.highest_number;
     }
     tell("FILE IS FULL");
+    // A full 1.1 file may become a 1.2 file, if its user wants that.
+    if (offer_enlargement(ff)) return card_number_new(ff);
     return 0;
 }
 

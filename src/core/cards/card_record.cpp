@@ -233,7 +233,7 @@ static void check_links(const CardRecord* card, int count, int first, int size, 
         int at = first + size * i;
         if (at + size > card->capacity) return;
         uint16_t number = card_le16(area + at);
-        if (number == 0 || number > CARD_LIMIT)
+        if (number == 0 || number > card->file->card_limit)
             note_fault(why, n, faults, "%s link %d names card %u", list, i, number);
         if (size == SPOUSE_LINK_SIZE) {
             int reason = int(card_le32(area + at + 31) & 7);

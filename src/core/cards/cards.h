@@ -24,7 +24,8 @@ struct FamilyFile; // one open family file: family_file.cpp, below
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
 // and relation words, the summary of a card, and the layout checker.
 
-constexpr int CARD_LIMIT = 2040;                            // highest card number; 0 = no card
+constexpr int CARD_LIMIT = 2040;                            // highest card number of a 1.1 file; 0 = no card
+constexpr int CARD_LIMIT_WIDE = 65535;                      // highest card number of a 1.2 file
 constexpr int CARD_RECORD_SIZE = 505;                       // every record of the card file
 constexpr int CARD_HEAD_SIZE = 185;                         // head of a main card
 constexpr int MAIN_AREA_SIZE = 320;                         // variable area held in the main record
@@ -403,15 +404,15 @@ int card_entry_record(const DeskEntry* entry, int k, uint8_t* record);
 //   0      u32    count_offset: where the highest_number word lies (end of the dictionary)
 //   4      u32    dictionary_offset: where the engine dictionary begins (518 in new files)
 //   8      3      magic "CRD"
-//   11     2 x i16 file version 1, 1
+//   11     2 x i16 file version 1, 1 (up to 2040 records) or 1, 2 (up to 65535)
 //   15     u32    update_stamp: raised by one each time the pair is closed
 //   19     i16    record size 505 (written, not read back)
-//   21     i16    free_chain: first card number free for re-use, 0 = none
+//   21     i16    free_chain: first card number free for re-use, 0 = none (u16 in 1.2)
 //   23     6      event group counts
 //   29     200    20 event definitions of 10 bytes
 //   229    1+288  reserved, written as zero
 //   518    90     dictionary of this system
-//   count_offset  i16 highest_number (records 1..highest_number exist)
+//   count_offset  i16 highest_number (records 1..highest_number exist; u16 in 1.2)
 //   count_offset + 2 + 505 x N: record N; record 0 is the blank template (all zero)
 // A new pair: count_offset 608, records_base 610, card file 1115 bytes.
 
@@ -424,23 +425,26 @@ constexpr int CRD_RECORD_SIZE_AT = 19;  // i16 505
 constexpr int CRD_EVENT_TABLE_AT = 23;  // the 206 bytes of the event table
 constexpr int CRD_FIXED_PART = 15;      // offsets, magic and version: read before anything else
 constexpr int FILE_VERSION_MAJOR = 1;
-constexpr int FILE_VERSION_MINOR = 1;
-constexpr int CRD_NEW_COUNT_OFFSET = 608; // count_offset of a new pair
-constexpr long CRD_NEW_FILE_SIZE = 1115;  // a new card file: header, dictionary, count, record 0
+constexpr int FILE_VERSION_MINOR = 1;      // the version of files of up to 2040 records
+constexpr int FILE_VERSION_WIDE_MINOR = 2; // the version of files of up to 65535 records
+constexpr int CRD_NEW_COUNT_OFFSET = 608;  // count_offset of a new pair
+constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionary, count, record 0
 
 // Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
 // read fails or comes back short.
 uint8_t* card_record_read(FamilyFile& ff, int number, uint8_t* buffer);
 
-// 16-bit header words of the open card file (highest_number, free_chain). Reads
-// give 1 / 0 (seek or read failed or short); writes 1 / 0.
+// 16-bit header words of the open card file (highest_number, free_chain), read
+// signed in a 1.1 file and unsigned in a 1.2 file. Reads give 1 / 0 (seek or
+// read failed or short); writes 1 / 0.
 int card_file_read_word(FamilyFile& ff, long at, int* value);
 int card_file_write_word(FamilyFile& ff, long at, int value);
 
 // ---------------------------------------------------------------------------
 // card_numbers.cpp: the pool of card numbers (the free chain of the card file).
 
-constexpr int CARD_WARNING = 2000; // card numbers from here on draw a warning
+constexpr int CARD_WARNING = 2000;      // card numbers from here on draw a warning in a 1.1 file
+constexpr int CARD_WARNING_MARGIN = 40; // ... and from card_limit - 40 on in any file
 
 // A number for a new card or expansion record: the head of the free chain, else
 // highest_number + 1 (raising highest_number); 0 when the file is full or the
@@ -492,6 +496,8 @@ struct FamilyFile : CardEventLayout {
     int highest_number = 0;    // highest card number in use (records 1..highest_number exist)
     uint32_t update_stamp = 0; // raised by one each time the pair is closed
     int card_file_handle = -1; // guarded handle of the card file; -1 = none
+    int file_version_minor = FILE_VERSION_MINOR; // the card file's version is 1, file_version_minor (1 or 2)
+    int card_limit = CARD_LIMIT;                 // highest card number the file may hold (2040 or 65535)
     char data_file_name[DATA_FILE_NAME_MAX + 1] = ""; // stem of the data file; "" = none chosen
     // The card file's own name as opened (directory, stem, ".CRD"); "" while
     // none is open.
@@ -499,6 +505,12 @@ struct FamilyFile : CardEventLayout {
     // The head of a free chain walked and found sound since the pair was
     // opened, 0 = none known (card_numbers.cpp, card_delete.cpp).
     int free_chain_sound_head = 0;
+    // Set while a pair is made that holds nobody's saved cards until it is
+    // whole and takes its name (an import's temporary pair): made with it
+    // set, the pair is not watched, so no save of it keeps old bytes or waits
+    // for a journal. Whoever sets it syncs both files before the pair is given
+    // its name (files.h, pair_journal_watch).
+    bool pair_journal_scratch = false;
     KeyIndex key_index; // the name index of the pair
 
     // The cards in memory (desk.cpp, card_cache.cpp).
@@ -525,6 +537,32 @@ struct FamilyFile : CardEventLayout {
     // pressure and by the program on its way out after a quit or a fatal error.
     bool filing_quietly = false;
 };
+
+// ---------------------------------------------------------------------------
+// file_version.cpp: the two versions of the card file. A 1.1 file holds up to
+// 2040 records and is read as the oldest programs read it; a 1.2 file differs
+// only in its version word, its limit of 65535 records and in reading every
+// card-number word unsigned. A file becomes 1.2 only when its user says so.
+
+// The card limit of version 1, minor; 0 for a version this program does not read.
+int card_limit_of_version(int major, int minor);
+// Makes version 1, minor (1 or 2) the file's: file_version_minor and card_limit.
+void set_file_version(FamilyFile& ff, int minor);
+// The highest number from which a new number draws the "only room" warning:
+// the limit less 40 (2000 in a 1.1 file).
+int card_warning_level(const FamilyFile& ff);
+// The digits a card number is shown with on a card and its link lines: 4 in
+// a 1.1 file, 5 in a 1.2 file (so that the lines of one file stay aligned).
+int card_number_digits(const FamilyFile& ff);
+// True when the file is 1.1 and full, and may be enlarged to 1.2.
+bool file_may_enlarge(const FamilyFile& ff);
+// Asked when a 1.1 file is full: the application asks the user whether the
+// file may be enlarged, and enlarges it (keeping backups, writing the version
+// word, syncing). True when the file is now 1.2; without a hook the file stays
+// as it is.
+using EnlargeHook = bool (*)(FamilyFile& ff);
+void set_enlarge_hook(EnlargeHook hook);
+bool offer_enlargement(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // desk.cpp: the cards in memory. The desk holds the cards being worked on
@@ -684,7 +722,7 @@ int report_list_find(const ReportList& list, int number);
 // (nothing changes); otherwise the count after the attempt. A full list shows
 // "Exceeded maximum number of cards for one report (%d)" with 500 and keeps
 // its numbers.
-int report_list_add(ReportList& list, int number);
+int report_list_add(FamilyFile& ff, int number);
 // Removes card `number`; the last number of the list takes its place. A number
 // not in the list changes nothing.
 void report_list_remove(ReportList& list, int number);

@@ -12,8 +12,9 @@ int report_list_find(const ReportList& list, int number) {
     return 0;
 }
 
-int report_list_add(ReportList& list, int number) {
-    if (number <= 0 || number > CARD_LIMIT) return 0;
+int report_list_add(FamilyFile& ff, int number) {
+    ReportList& list = ff.report_list;
+    if (number <= 0 || number > ff.card_limit) return 0;
     if (report_list_find(list, number)) return 0;
     if (list.count >= REPORT_LIST_LIMIT) {
         tell("Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);

@@ -25,11 +25,11 @@ static bool record_written_as(int handle, long base, int number) {
 
 // Judges the stored card count against the records the file holds, as the
 // program does when it opens the pair, and sets check->count.
-static void check_card_count(PairCheck* check, long file_size) {
+static void check_card_count(const FamilyFile& ff, PairCheck* check, long file_size) {
     long base = long(check->count_offset) + 2;
     long whole = file_size < base ? 0 : (file_size - base) / CARD_RECORD_SIZE;
     int present = whole > 0 ? int(whole - 1) : 0;
-    if (present > CARD_LIMIT) present = CARD_LIMIT;
+    if (present > ff.card_limit) present = ff.card_limit;
     int stored = check->stored_count;
     check->count = stored;
     if (stored >= 0 && stored < present) {
@@ -40,7 +40,7 @@ static void check_card_count(PairCheck* check, long file_size) {
             check_problem(&check->report, "header: card count %d, but the file holds cards up to %d", stored,
                           last);
         check->count = last;
-    } else if (stored < 0 || stored > CARD_LIMIT) {
+    } else if (stored < 0 || stored > ff.card_limit) {
         check_problem(&check->report, "header: card count %d is damaged (%d records in the file)", stored,
                       present);
         check->count = present;
@@ -111,12 +111,13 @@ bool check_open_card_file(FamilyFile& ff, PairCheck* check, bool writing) {
         report->stopped = "the card file is shorter than its header";
         return false;
     }
+    int version_minor = int16_t(card_le16(header + CRD_VERSION_AT + 2));
     if (memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        int16_t(card_le16(header + CRD_VERSION_AT)) != FILE_VERSION_MAJOR ||
-        int16_t(card_le16(header + CRD_VERSION_AT + 2)) != FILE_VERSION_MINOR) {
+        card_limit_of_version(int16_t(card_le16(header + CRD_VERSION_AT)), version_minor) == 0) {
         report->stopped = "the card file is not a family file of this program";
         return false;
     }
+    set_file_version(ff, version_minor);
     check->count_offset = card_le32(header);
     check->dictionary_offset = card_le32(header + 4);
     if (check->dictionary_offset < uint32_t(CRD_HEADER_SIZE) ||
@@ -130,7 +131,8 @@ bool check_open_card_file(FamilyFile& ff, PairCheck* check, bool writing) {
         report->stopped = "the card file ends before its card count";
         return false;
     }
-    check->stored_count = int16_t(card_le16(word));
+    check->stored_count =
+        ff.file_version_minor == FILE_VERSION_MINOR ? int(int16_t(card_le16(word))) : int(card_le16(word));
 
     event_table_decode(header + CRD_EVENT_TABLE_AT, &ff.event_table);
     char why[160];
@@ -138,7 +140,7 @@ bool check_open_card_file(FamilyFile& ff, PairCheck* check, bool writing) {
         check_problem(report, "header: event table damaged (%s): the program does not open the file", why);
     compute_event_layout(ff);
 
-    check_card_count(check, long(st.size));
+    check_card_count(ff, check, long(st.size));
     ff.card_file_handle = check->handle;
     ff.records_base = long(check->count_offset) + 2;
     ff.highest_number = check->count;
@@ -157,6 +159,7 @@ void check_close_card_file(FamilyFile& ff, PairCheck* check) {
     ff.card_file_handle = -1;
     ff.highest_number = 0;
     ff.records_base = 0;
+    set_file_version(ff, FILE_VERSION_MINOR);
 }
 
 } // namespace kinfolio

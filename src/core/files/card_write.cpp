@@ -4,7 +4,9 @@
 
 #include "files/files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "platform/asker.h"
@@ -19,28 +21,28 @@ static bool write_record(FamilyFile& ff, int number, const uint8_t* record) {
 }
 
 // True when the card's record numbers can be written without touching any
-// record but its own: every number in 1..CARD_LIMIT, none twice, and one
+// record but its own: every number in 1..card_limit, none twice, and one
 // expansion node for every 498 bytes of capacity beyond the main record.
-static bool record_numbers_sound(const DeskEntry* entry) {
+static bool record_numbers_sound(const FamilyFile& ff, const DeskEntry* entry) {
     int main = card_number(&entry->card);
-    if (main < 1 || main > CARD_LIMIT) return false;
+    if (main < 1 || main > ff.card_limit) return false;
     int nodes = card_entry_expansion_count(entry);
     if (entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * nodes) return false;
-    uint8_t seen[CARD_LIMIT + 1];
-    memset(seen, 0, sizeof seen);
-    seen[main] = 1;
+    // A card has at most EXPANSION_LIMIT records: a list of them is small.
+    std::vector<int> seen(1, main);
     for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
         int number = expansion_number(node);
-        if (number < 1 || number > CARD_LIMIT || seen[number]) return false;
-        seen[number] = 1;
+        if (number < 1 || number > ff.card_limit || std::find(seen.begin(), seen.end(), number) != seen.end())
+            return false;
+        seen.push_back(number);
     }
     return true;
 }
 
 // A card that is not being freed must be sound: a damaged card in memory is
 // never written over the good records on disk.
-bool card_write_allowed(const DeskEntry* entry) {
-    if (entry == nullptr || entry->card.bytes == nullptr || !record_numbers_sound(entry)) return false;
+bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry) {
+    if (entry == nullptr || entry->card.bytes == nullptr || !record_numbers_sound(ff, entry)) return false;
     bool freeing = (card_flags(&entry->card) & FLAG_DELETED) != 0;
     return freeing || check_card_layout(&entry->card, nullptr, 0) == 1;
 }
@@ -48,7 +50,7 @@ bool card_write_allowed(const DeskEntry* entry) {
 // Writes the card's main and expansion records.
 int card_write(FamilyFile& ff, DeskEntry* entry) {
     if (entry == nullptr || entry->card.bytes == nullptr || ff.card_file_handle < 0) return 0;
-    if (!card_write_allowed(entry)) {
+    if (!card_write_allowed(ff, entry)) {
         tell("Card # %d is damaged - not saved", card_number(&entry->card));
         return 0;
     }

@@ -11,7 +11,7 @@
 //   1. card_file_handle is the guarded handle of card_file_path.
 //   2. records_base = count_offset + 2 >= the end of the dictionary, so that no
 //      record ever lies over the header or the dictionary.
-//   3. 0 <= highest_number <= CARD_LIMIT, and every number up to it was a whole
+//   3. 0 <= highest_number <= card_limit, and every number up to it was a whole
 //      record of the file when it was opened (or was handed out since).
 
 #include "files/files.h"
@@ -37,6 +37,7 @@ static int open_failed(FamilyFile& ff, const EventTable* kept_table, const char*
     ff.card_file_path[0] = '\0';
     ff.event_table = *kept_table;
     compute_event_layout(ff);
+    set_file_version(ff, FILE_VERSION_MINOR);
     if (message != nullptr) tell("%s", message);
     return 0;
 }
@@ -69,7 +70,7 @@ static int last_written_record(FamilyFile& ff, int present) {
 // told).
 static bool clamp_highest_number(FamilyFile& ff, int handle) {
     int present = highest_present(ff, handle);
-    if (present > CARD_LIMIT) present = CARD_LIMIT;
+    if (present > ff.card_limit) present = ff.card_limit;
     if (ff.highest_number >= 0 && ff.highest_number < present) {
         int last = last_written_record(ff, present);
         if (last == ff.highest_number) return false;
@@ -78,7 +79,7 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
         return true;
     }
     if (ff.highest_number >= 0 && ff.highest_number <= present) return false;
-    if (ff.highest_number < 0 || ff.highest_number > CARD_LIMIT)
+    if (ff.highest_number < 0 || ff.highest_number > ff.card_limit)
         tell("Card count %d in file is damaged, %d cards found", ff.highest_number, present);
     else
         tell("Card file is short - cards %d to %d are missing", present + 1, ff.highest_number);
@@ -112,10 +113,11 @@ int data_file_open(FamilyFile& ff, const char* name) {
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
         return open_failed(ff, &kept_table, "File Error Initializing");
+    int version_minor = int16_t(card_le16(header + CRD_VERSION_AT + 2));
     if (memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        int16_t(card_le16(header + CRD_VERSION_AT)) != FILE_VERSION_MAJOR ||
-        int16_t(card_le16(header + CRD_VERSION_AT + 2)) != FILE_VERSION_MINOR)
+        card_limit_of_version(int16_t(card_le16(header + CRD_VERSION_AT)), version_minor) == 0)
         return open_failed(ff, &kept_table, "FILES NOT COMPATIBLE - PRESS ANY KEY");
+    set_file_version(ff, version_minor);
     const long rest = CRD_HEADER_SIZE - CRD_FIXED_PART;
     if (guarded_read(handle, header + CRD_FIXED_PART, rest) != rest)
         return open_failed(ff, &kept_table, "File Error Initializing");
@@ -140,6 +142,10 @@ int data_file_open(FamilyFile& ff, const char* name) {
         return open_failed(ff, &kept_table, "File Error Initializing");
     ff.highest_number = count;
     bool must_rebuild = clamp_highest_number(ff, handle);
+    // The index of a file larger than 1.1 files can be may keep as much more
+    // of itself in memory (the pool still grows only while memory allows).
+    ff.key_index.page_grow_wanted =
+        ff.highest_number > CARD_LIMIT ? MAX_PAGES_GROWN * ((ff.highest_number + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
         dict_read(ff.key_index, handle, ff.data_file_name, index_directory, locate_file) != 0)
@@ -205,6 +211,7 @@ void data_file_close(FamilyFile& ff) {
     guarded_close(ff.card_file_handle);
     ff.card_file_handle = -1;
     ff.card_file_path[0] = '\0';
+    set_file_version(ff, FILE_VERSION_MINOR);
 }
 
 } // namespace kinfolio

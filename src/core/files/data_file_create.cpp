@@ -36,7 +36,7 @@ static void build_header(FamilyFile& ff, uint8_t* header) {
     memset(header, 0, CRD_HEADER_SIZE);
     memcpy(header + CRD_MAGIC_AT, "CRD", 3);
     card_put_le16(header + CRD_VERSION_AT, FILE_VERSION_MAJOR);
-    card_put_le16(header + CRD_VERSION_AT + 2, FILE_VERSION_MINOR);
+    card_put_le16(header + CRD_VERSION_AT + 2, uint16_t(ff.file_version_minor));
     card_put_le32(header + CRD_UPDATE_STAMP_AT, 0);
     card_put_le16(header + CRD_RECORD_SIZE_AT, CARD_RECORD_SIZE);
     card_put_le16(header + CRD_FREE_CHAIN_AT, 0);
@@ -64,14 +64,16 @@ static long write_new_card_file(FamilyFile& ff, int handle) {
     return count_offset;
 }
 
-// Creates the pair `name` in the data and index directories.
-int data_file_create(FamilyFile& ff, const char* name) {
+// Creates the pair `name` in the data and index directories, of version 1,
+// version_minor.
+int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
     char path[sizeof ff.card_file_path];
     snprintf(path, sizeof path, "%s%s.CRD", data_directory, ff.data_file_name);
     ff.update_stamp = 0;
     ff.highest_number = 0;
     ff.free_chain_sound_head = 0;
+    set_file_version(ff, version_minor);
 
     int handle = guarded_create(path, FILE_READ_WRITE);
     if (handle < 0) return 0;

@@ -138,7 +138,7 @@ int file_cards(FamilyFile& ff) {
         DeskEntry* entry = ff.desk[i];
         if (entry->status != CARD_NEW && entry->status != CARD_CHANGED) continue;
         int number = card_number(&entry->card);
-        if (!card_write_allowed(entry)) {
+        if (!card_write_allowed(ff, entry)) {
             // Held back and left as it is; the other cards are still filed.
             tell("Card # %d is damaged - not saved", number);
             all_written = false;

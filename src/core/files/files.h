@@ -115,12 +115,13 @@ void config_write();
 // compatible, damaged header). The key file is rebuilt when it is missing,
 // damaged or stamped differently. `name` becomes data_file_name.
 int data_file_open(FamilyFile& ff, const char* name);
-// Creates a new empty pair in the data and index directories: 1 / 0.
-int data_file_create(FamilyFile& ff, const char* name);
+// Creates a new empty pair of version 1, version_minor (1 by default) in the
+// data and index directories: 1 / 0.
+int data_file_create(FamilyFile& ff, const char* name, int version_minor = FILE_VERSION_MINOR);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
 void index_rebuild(FamilyFile& ff, uint32_t stamp);
-// Marks live[n] (CARD_LIMIT + 1 bytes) for every live main card n of the open
+// Marks live[n] (highest_number + 1 bytes) for every live main card n of the open
 // card file: written, neither deleted nor an expansion record. 1, or 0 when the
 // records could not be read.
 int index_live_cards(FamilyFile& ff, uint8_t* live);
@@ -157,9 +158,9 @@ int file_cards_quietly(FamilyFile& ff);
 // that is not deleted must pass check_card_layout, or nothing is written.
 int card_write(FamilyFile& ff, DeskEntry* entry);
 // True when card_write would write the card: its record numbers lie in
-// 1..CARD_LIMIT, none twice, its nodes match its capacity, and (unless it is
+// 1..card_limit, none twice, its nodes match its capacity, and (unless it is
 // being freed) check_card_layout passes.
-bool card_write_allowed(const DeskEntry* entry);
+bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
 // releases it from the desk. 1; 0 when its records could not be written (the
 // card is then left as it was, marked changed so that the next filing
@@ -195,6 +196,33 @@ void close_data_file_pair(FamilyFile& ff);
 // When the open file has no cards: "File is Empty." in the current window, the
 // attention tone, a key, and true. Otherwise false.
 bool file_is_empty_notice(FamilyFile& ff);
+
+// ---------------------------------------------------------------------------
+// file_copy.cpp: whole-file copies for backups.
+
+// Copies the file `from` to `to` (created or truncated); durable: the copy is
+// synced to its disk. False when either file fails.
+bool file_copy(const char* from, const char* to, bool durable);
+
+// ---------------------------------------------------------------------------
+// file_enlarge.cpp: enlarging a 1.1 family file to 1.2.
+
+// The backup name of a family file: its path with the last character of the
+// extension replaced by "~" (SMITH.CRD -> SMITH.CR~, SMITH.KEY -> SMITH.KE~).
+std::string backup_path_of(const std::string& path);
+// Keeps the backups of card_path and key_path (when that file exists), then
+// writes version 1.2 into the card file open on `handle` (through the guarded
+// calls when guarded) and syncs it. 1, or 0 with why; nothing of the original
+// changes when a backup fails.
+int file_enlarge_pair(int handle, const std::string& card_path, const std::string& key_path, bool guarded,
+                      std::string* why);
+// Enlarges the open pair, which must be 1.1: 1, or 0 after telling the user.
+// The open file's version and card limit become 1.2's.
+int file_enlarge_open(FamilyFile& ff);
+// Asks the asker whether the full 1.1 file that is open may be enlarged and
+// enlarges it on Yes. True when the file is now 1.2. The enlargement hook of
+// the cards layer.
+bool file_enlarge_offer(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // command_line.cpp: --help, --version and unknown options, for every program.

@@ -25,14 +25,15 @@ static bool never_written(const uint8_t* record) {
 }
 
 // Marks live[n] for every live main card n of the open card file (1 ..
-// highest_number); live has CARD_LIMIT + 1 bytes. 1, or 0 when the records
+// highest_number); live has highest_number + 1 bytes. 1, or 0 when the records
 // could not be read.
 int index_live_cards(FamilyFile& ff, uint8_t* live) {
-    memset(live, 0, CARD_LIMIT + 1);
+    int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
+    if (last < 0) last = 0;
+    memset(live, 0, size_t(last) + 1);
     if (ff.card_file_handle < 0) return 0;
     std::vector<uint8_t> buffer(size_t(RECORDS_PER_READ) * CARD_RECORD_SIZE);
     uint8_t* records = buffer.data();
-    int last = ff.highest_number < CARD_LIMIT ? ff.highest_number : CARD_LIMIT;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
         long at = ff.records_base + long(CARD_RECORD_SIZE) * first;
@@ -50,15 +51,16 @@ int index_live_cards(FamilyFile& ff, uint8_t* live) {
 int index_check_entries(FamilyFile& ff, char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
     if (ff.key_index.db_mode == 0) return DB_NOT_OPENED;
-    uint8_t live[CARD_LIMIT + 1];
-    if (!index_live_cards(ff, live)) {
+    int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
+    if (last < 0) last = 0;
+    std::vector<uint8_t> live(size_t(last) + 1);
+    if (!index_live_cards(ff, live.data())) {
         if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
         return DB_NO_SPACE;
     }
-    int last = ff.highest_number < CARD_LIMIT ? ff.highest_number : CARD_LIMIT;
     for (int file = 0; file < ff.key_index.dict_file_count; file++) {
         if (ff.key_index.dict_files[file].type != 'k') continue;
-        int status = check_key_addresses(ff.key_index, file, live, last + 1, why, n);
+        int status = check_key_addresses(ff.key_index, file, live.data(), last + 1, why, n);
         if (status != DB_OK) return status;
     }
     return DB_OK;

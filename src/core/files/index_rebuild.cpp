@@ -85,7 +85,7 @@ void for_each_name(FamilyFile& ff, Fn fn) {
     std::vector<uint8_t> buffer(size_t(RECORDS_PER_READ) * CARD_RECORD_SIZE);
     uint8_t* records = buffer.data();
     bool in_memory = ff.desk_count > 0 || ff.cache_count > 0;
-    int last = ff.highest_number < CARD_LIMIT ? ff.highest_number : CARD_LIMIT;
+    int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
         long at = ff.records_base + long(CARD_RECORD_SIZE) * first;

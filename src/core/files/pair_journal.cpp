@@ -43,6 +43,9 @@ int pair_journal_recover(FamilyFile& ff) {
 }
 
 int pair_journal_watch(FamilyFile& ff, bool fresh) {
+    // A pair being made under a name of its own is nobody's last save: a
+    // power cut loses nothing of it that anyone was promised.
+    if (fresh && ff.pair_journal_scratch) return 1;
     std::string journal_path = journal_path_for(ff.card_file_path);
     // A journal beside a pair made just now belongs to an older pair of that
     // name: rolled back onto the new one it would garble it.

@@ -285,8 +285,18 @@ struct ImportOptions {
     std::string like;        // a pair whose event table the new one takes ("" = built-in)
     std::string around;      // xref to start from ("" = the whole file)
     int max_persons;         // --max (0 = as many as fit)
+    int format_minor = 0;    // --format 1.N: the file version 1, N to make; 0 = 1.1 when the tree fits
     bool append = false;     // --append: add the persons to the existing pair
 };
+
+// gedcom_format.cpp: the version of the file an import makes.
+
+// The minor version --format names ("1.1" 1, "1.2" 2), 0 for any other text.
+int import_format_from_text(const std::string& text);
+// The report's line on the version made (made_minor) for `records` card
+// records, and why: asked_minor is --format's (0 = none). An import without
+// --format that makes a 1.1 file has no such line.
+std::string import_format_note(int asked_minor, int made_minor, int records);
 
 // Exit codes of the import and the export.
 constexpr int GEDCOM_DONE = 0;    // the pair (or file) was made
@@ -324,7 +334,8 @@ std::string gedcom_list(const GedcomFile* file);
 // with its names, events, links and comments, then closes the pair. The
 // plan's card numbers must be counted (plan_number_cards). 1, or 0 with
 // *message.
-int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, std::string* message);
+// The pair is of version 1, version_minor.
+int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message);
 // Gives every planned card the number it will get (in order, each followed
 // by its expansion records) and the plan its record count.
 void plan_number_cards(FamilyFile& ff, ImportPlan* plan);

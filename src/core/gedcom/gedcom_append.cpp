@@ -58,7 +58,7 @@ int file_and_clear(FamilyFile& ff, std::string* message) {
 int numbers_free(FamilyFile& ff) {
     int length = 0;
     if (!check_free_chain(ff, nullptr, 0, &length)) length = 0;
-    return CARD_LIMIT - ff.highest_number + length;
+    return ff.card_limit - ff.highest_number + length;
 }
 
 } // namespace
@@ -127,13 +127,20 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     }
     ff.pair_is_open = true;
     if (plan.records > numbers_free(ff)) {
+        // A 1.1 pair can be enlarged first; a 1.2 pair has no more room to give.
+        bool may_enlarge = ff.file_version_minor == FILE_VERSION_MINOR;
+        int room = numbers_free(ff); // of the open pair: closing it puts the limit back
         close_data_file_pair(ff);
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) + " card records and " + name + " has room for " +
-                          std::to_string(numbers_free(ff)) + "; nothing was added";
+                          std::to_string(room) + "; nothing was added" +
+                          (may_enlarge ? " (kinfolio --enlarge " + name + " makes room for " +
+                                             std::to_string(CARD_LIMIT_WIDE) + " cards)"
+                                       : "");
         return GEDCOM_REFUSED;
     }
-    std::vector<uint8_t> was_there(size_t(std::max(ff.highest_number, CARD_LIMIT)) + 1, 0);
+    // Indexed by the new cards too: every number the file may hold.
+    std::vector<uint8_t> was_there(size_t(ff.card_limit) + 1, 0);
     for (int n = 1; n <= ff.highest_number; n++) {
         CardSummary summary;
         if (card_summary(ff, n, &summary) == 1) was_there[size_t(n)] = 1;
@@ -197,7 +204,7 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         return GEDCOM_ERROR;
     }
     report->notes.push_back("backup: " + name + ".CR~ and " + name + ".KE~");
-    int lowest = CARD_LIMIT, highest = 0;
+    int lowest = ff.card_limit, highest = 0;
     for (uint16_t n : added) {
         lowest = std::min(lowest, int(n));
         highest = std::max(highest, int(n));

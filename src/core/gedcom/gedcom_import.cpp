@@ -159,6 +159,17 @@ static void remove_pair(const std::string& stem) {
     }
 }
 
+// Puts both files of the pair `stem` on the disk. False when one fails.
+static bool sync_pair(const std::string& stem) {
+    for (const char* ext : {".CRD", ".KEY"}) {
+        int handle = fs_open((stem + ext).c_str(), FS_READ_WRITE);
+        bool synced = handle >= 0 && fs_sync(handle) == 0;
+        if (handle >= 0) fs_close(handle);
+        if (!synced) return false;
+    }
+    return true;
+}
+
 int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     if (!plain_stem(name)) {
@@ -196,13 +207,15 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         report->closing = "file refused: it holds no persons (INDI records)";
         return GEDCOM_REFUSED;
     }
+    // Without --format the tree may take a file of either version: the limit
+    // is the larger one, and the version the smallest that holds the tree.
+    const int limit = options->format_minor == FILE_VERSION_MINOR ? CARD_LIMIT : CARD_LIMIT_WIDE;
     std::vector<int> chosen;
     if (!options->around.empty()) {
         GedcomReport scratch;
         ImportPlan everyone;
         gedcom_plan_build(ff, &file, &index, {}, &everyone, &scratch);
-        AroundResult around =
-            gedcom_around(ff, &index, &everyone, options->around, options->max_persons, CARD_LIMIT);
+        AroundResult around = gedcom_around(ff, &index, &everyone, options->around, options->max_persons, limit);
         if (!around.found) {
             *message = "the file has no person " + options->around + " (kinged --list shows them)";
             return GEDCOM_ERROR;
@@ -234,20 +247,39 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     ImportPlan plan;
     gedcom_plan_build(ff, &file, &index, chosen, &plan, report);
     plan_number_cards(ff, &plan);
-    if (plan.records > CARD_LIMIT) {
+    if (plan.records > limit) {
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) +
                           " card records (with the expansion records of long cards)"
-                          ", and a card file holds " +
-                          std::to_string(CARD_LIMIT) +
+                          ", and a card file " +
+                          (limit == CARD_LIMIT ? "holds " : "holds at most ") + std::to_string(limit) +
                           "; import the persons around one with --around XREF (and --max N)";
         return GEDCOM_REFUSED;
     }
+    int version_minor = options->format_minor != 0   ? options->format_minor
+                        : plan.records <= CARD_LIMIT ? FILE_VERSION_MINOR
+                                                     : FILE_VERSION_WIDE_MINOR;
+    // A tree that fits makes the file every version opens, as imports always
+    // have: only a 1.2 file, or a version asked for, takes a line of the report.
+    if (options->format_minor != 0 || version_minor != FILE_VERSION_MINOR)
+        report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
     gedcom_set_temp_pair(temp);
-    int written = gedcom_pair_write(ff, temp.c_str(), &plan, message);
+    // Under its temporary name the pair is nobody's yet (a broken-off import
+    // leaves it to be removed), so its saves need neither a save journal nor
+    // to wait for the disk one by one: both files reach the disk once, before
+    // they take their names.
+    fs_set_sync_to_disk(false);
+    ff.pair_journal_scratch = true;
+    int written = gedcom_pair_write(ff, temp.c_str(), &plan, version_minor, message);
+    ff.pair_journal_scratch = false;
+    fs_set_sync_to_disk(true);
     gedcom_set_temp_pair("");
+    if (written && !sync_pair(temp)) {
+        *message = temp + ": " + fs_error_text(fs_last_error());
+        written = 0;
+    }
     if (!written) {
         remove_pair(temp);
         return GEDCOM_ERROR;
@@ -264,6 +296,7 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         remove_pair(temp);
         return GEDCOM_ERROR;
     }
+    fs_sync_directory(crd.c_str()); // the new names too
     report->closing = std::to_string(plan.cards.size()) + " persons, " + std::to_string(plan.families) +
                       " families imported, " + std::to_string(report_not_kept(report)) + " items not kept";
     return GEDCOM_DONE;

@@ -39,8 +39,8 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message) 
     long got = fs_read(handle, header, sizeof header);
     fs_close(handle);
     if (got != long(sizeof header) || memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
-        card_le16(header + CRD_VERSION_AT) != FILE_VERSION_MAJOR ||
-        card_le16(header + CRD_VERSION_AT + 2) != FILE_VERSION_MINOR) {
+        card_limit_of_version(card_le16(header + CRD_VERSION_AT), card_le16(header + CRD_VERSION_AT + 2)) ==
+            0) {
         *message = path + " is not a card file of this program";
         return 0;
     }
@@ -134,10 +134,10 @@ int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan
     return 1;
 }
 
-int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, std::string* message) {
+int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
     ff.filing_quietly = true;
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", stem); // the key file takes its name
-    if (!data_file_create(ff, stem)) {
+    if (!data_file_create(ff, stem, version_minor)) {
         *message = std::string("cannot create ") + stem + ".CRD";
         return 0;
     }

@@ -98,7 +98,7 @@ void duplicate_facts_from_card(const CardRecord* card, DuplicateFacts* facts) {
     facts->relatives = children;
     facts->relatives.insert(facts->relatives.end(), facts->parents.begin(), facts->parents.end());
     facts->relatives.insert(facts->relatives.end(), facts->spouses.begin(), facts->spouses.end());
-    facts->not_duplicates = not_duplicate_marks(card_comments(card));
+    facts->not_duplicates = not_duplicate_marks(card_comments(card), card->file->card_limit);
 }
 
 int duplicate_score(const DuplicateFacts& a, const DuplicateFacts& b, std::string* reasons) {

@@ -213,8 +213,8 @@ std::vector<DuplicateFacts> duplicate_facts_of_file(FamilyFile& ff);
 
 constexpr char NOT_DUPLICATE_HEAD[] = "Not a duplicate of";
 
-// The card numbers the comments mark as not the same person.
-std::vector<uint16_t> not_duplicate_marks(const char* comments);
+// The card numbers (1..card_limit) the comments mark as not the same person.
+std::vector<uint16_t> not_duplicate_marks(const char* comments, int card_limit);
 // The comments with a mark for `other` added (as a last line), unless it is
 // there already.
 std::string comments_with_not_duplicate(const char* comments, int other);

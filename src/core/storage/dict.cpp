@@ -118,7 +118,7 @@ void size_pool(KeyIndex& ix) {
     if (pages > MAX_PAGES_AUTO) pages = MAX_PAGES_AUTO;
     if (pages < 6) pages = MIN_PAGES;
     d_setpages(ix, static_cast<int>(pages));
-    ix.page_grow_limit = MAX_PAGES_GROWN;
+    ix.page_grow_limit = ix.page_grow_wanted > MAX_PAGES_GROWN ? ix.page_grow_wanted : MAX_PAGES_GROWN;
 }
 
 // Gives the key file its full name: key_stem + ".KEY" when the stored name is

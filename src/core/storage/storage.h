@@ -388,6 +388,8 @@ struct KeyIndex {
     int page_count = MIN_PAGES;      // buffers the pool starts with
     int page_grow_limit = MIN_PAGES; // buffers it may grow to while memory allows (page_count
                                      // after d_setpages, MAX_PAGES_GROWN when sized from memory)
+    int page_grow_wanted = 0;        // a larger limit a large family file asks of a pool sized
+                                     // from memory (0 = none); read by dict_read
     // When set (the default), db_open checks every key file's whole tree and
     // gives -909 for a damaged one, so that the index is rebuilt before
     // anything walks it. The fuzzer turns it off to run the tree code itself

@@ -1,6 +1,7 @@
 // kinged: GEDCOM exchange for family files.
 //
 //   kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]
+//                               [--format 1.1|1.2]
 //   kinged import FILE.ged NAME --append   (adds the persons to the existing pair)
 //   kinged import FILE.ged --list          (or: kinged --list FILE.ged)
 //   kinged export NAME FILE.ged [--gedcom 7]   (FILE "-" = standard output)
@@ -28,6 +29,7 @@ constexpr int STDERR_HANDLE = 2;
 
 const char USAGE[] =
     "usage: kinged import FILE.ged NAME [--like OTHER] [--report FILE] [--around XREF] [--max N]\n"
+    "                                   [--format 1.1|1.2]\n"
     "       kinged import FILE.ged NAME --append [--report FILE]\n"
     "       kinged import FILE.ged --list\n"
     "       kinged export NAME FILE.ged [--gedcom 7]      (FILE.ged \"-\" = standard output)\n"
@@ -116,7 +118,10 @@ int run_import(int argc, char** argv) {
             options.like = argv[++i];
         else if (arg == "--report" && has_value)
             report_path = argv[++i];
-        else if (arg == "--around" && has_value)
+        else if (arg == "--format" && has_value) {
+            options.format_minor = import_format_from_text(argv[++i]);
+            if (options.format_minor == 0) return usage("--format wants 1.1 or 1.2");
+        } else if (arg == "--around" && has_value)
             options.around = argv[++i];
         else if (arg == "--max" && has_value) {
             if (!take_number(argv[++i], &options.max_persons))

@@ -443,4 +443,38 @@ TEST_F(ChartPrintFamily, MemoryRunningOutGivesTheMessageAndHoldsNothing) {
     EXPECT_LT(failed, 8);
 }
 
+// The first line of a person's box, its card number then the birth: a number
+// of five digits (a 1.2 file) is kept whole, the event taking a column less.
+TEST_F(ChartPrint, TheBoxKeepsEveryDigitOfTheCardNumber) {
+    struct Case {
+        int number;
+        const char* line;
+    };
+    const Case cases[] = {
+        {7, "  7 Birth   Date:  __ ___ 1900"},
+        {2040, "2040Birth   Date:  __ ___ 1900"},
+        {12345, "12345Birth  Date:  __ ___ 1900"},
+        {60000, "60000Birth  Date:  __ ___ 1900"},
+    };
+    set_file_version(session().family, FILE_VERSION_WIDE_MINOR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        session().family.highest_number = c.number - 1;
+        int number = person("Smith,Ann", 1900);
+        ASSERT_EQ(number, c.number);
+        ChartNode node = {};
+        node.summary = summary_of(number);
+        ChartText text;
+        ASSERT_EQ(alloc_chart_lines(8, 40, &text), 1);
+        int end = -1;
+        FlowResult r = run_flow([&] { end = fill_ancestor_box(&node, &text, 0, 0); }, {});
+        EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_GT(end, 0);
+        EXPECT_EQ(std::string(text.lines[0], 30), c.line);
+        free_chart_lines(&text);
+        desk_clear(session().family);
+    }
+    session().family.highest_number = 0;
+}
+
 } // namespace

@@ -45,8 +45,8 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     create_pair("FAM");
     build_twelve_records();
     report_list_clear(session().family.report_list);
-    ASSERT_GT(report_list_add(session().family.report_list, 7), 0);
-    ASSERT_GT(report_list_add(session().family.report_list, 8), 0);
+    ASSERT_GT(report_list_add(session().family, 7), 0);
+    ASSERT_GT(report_list_add(session().family, 8), 0);
     ASSERT_EQ(delete_card(7), 1);
     // The deleted card leaves the report list too; its number comes back later.
     EXPECT_EQ(report_list_find(session().family.report_list, 7), 0);
@@ -79,21 +79,32 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     EXPECT_EQ(session().family.highest_number, 13);
 }
 
-TEST_F(CardNumbers, TheFileHoldsAtMost2040Cards) {
+// A 1.1 file holds 2040 cards and a 1.2 file 65535, each with the warning
+// over its last 40; a full 1.1 file offers to be enlarged (No here), a full
+// 1.2 file has nothing more to offer.
+TEST_F(CardNumbers, TheFileHoldsAtMostTheCardsOfItsVersion) {
     struct Case {
+        int minor;
         int in_use;
         int number;          // expected result
         const char* message; // "" = none
     };
     const Case cases[] = {
-        {2000, 2001, ""},
-        {2001, 2002, "Warning! only room for 39 cards in file"},
-        {2039, 2040, "Warning! only room for 1 cards in file"},
-        {2040, 0, "FILE IS FULL"},
+        {1, 2000, 2001, ""},
+        {1, 2001, 2002, "Warning! only room for 39 cards in file"},
+        {1, 2039, 2040, "Warning! only room for 1 cards in file"},
+        {1, 2040, 0, "FILE IS FULL"},
+        {2, 2040, 2041, ""},
+        {2, 40000, 40001, ""},
+        {2, 65495, 65496, ""},
+        {2, 65496, 65497, "Warning! only room for 39 cards in file"},
+        {2, 65534, 65535, "Warning! only room for 1 cards in file"},
+        {2, 65535, 0, "FILE IS FULL"},
     };
     create_pair("FAM");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.in_use);
+        SCOPED_TRACE(std::to_string(c.minor) + " " + std::to_string(c.in_use));
+        set_file_version(session().family, c.minor);
         session().family.highest_number = c.in_use;
         int number = -1;
         if (c.message[0] == '\0') {
@@ -103,11 +114,22 @@ TEST_F(CardNumbers, TheFileHoldsAtMost2040Cards) {
         } else {
             FlowResult r = stop_at_key([&] { number = card_number_new(session().family); });
             EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+            bool offered = c.minor == FILE_VERSION_MINOR && c.number == 0;
             r = run_flow([&] { number = card_number_new(session().family); }, {KEY_ENTER});
+            EXPECT_EQ(r.keys_ran_out, offered) << r.screen;
+            if (offered) {
+                EXPECT_NE(r.screen.find("Older versions of the"), std::string::npos) << r.screen;
+                clear_screen_state();
+                session().family.highest_number = c.in_use;
+                r = run_flow([&] { number = card_number_new(session().family); }, {KEY_ENTER, 'N', KEY_ENTER});
+                EXPECT_FALSE(r.keys_ran_out) << r.screen;
+                EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_MINOR);
+            }
             session().family.highest_number = c.in_use;
             EXPECT_EQ(number, c.number);
         }
     }
+    set_file_version(session().family, FILE_VERSION_MINOR);
 }
 
 TEST_F(CardNumbers, DamagedFreeChainIsRefusedNeverFollowedForever) {

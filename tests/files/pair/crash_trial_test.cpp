@@ -257,6 +257,41 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
         EXPECT_NE(out.find("FAM: sound"), std::string::npos) << out;
     }
+
+    // Runs the trials, each on the pair put back to base_card and base_key.
+    void run_trials(const std::string& base_card, const std::string& base_key) {
+        tmp.write("FAM.CRD", base_card);
+        tmp.write("FAM.KEY", base_key);
+        // A run to the end gives the number of write calls to choose from.
+        Journal whole;
+        ASSERT_TRUE(run_child(0, &whole));
+        ASSERT_GT(whole.total_writes, 0);
+        ASSERT_EQ(whole.saves_at.size(), size_t(ROUNDS));
+        check_pair(whole);
+
+        // Kill points spread evenly, and the first calls after each save (where a
+        // stale index used to be trusted).
+        std::set<long> points;
+        const int spread = kill_points(whole.total_writes);
+        for (int i = 1; i <= spread; i++) points.insert(std::max(1L, whole.total_writes * i / (spread + 1)));
+        for (long at : whole.saves_at) {
+            points.insert(at + 1);
+            points.insert(at + 2);
+        }
+        points.insert(whole.total_writes); // the last call of the close
+        int killed_after_a_save = 0;
+        for (long at : points) {
+            SCOPED_TRACE("killed at write " + std::to_string(at));
+            tmp.write("FAM.CRD", base_card);
+            tmp.write("FAM.KEY", base_key);
+            Journal j;
+            ASSERT_TRUE(run_child(at, &j));
+            if (!j.saved.empty()) killed_after_a_save++;
+            check_pair(j);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(killed_after_a_save, spread / 2);
+    }
 };
 
 TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
@@ -265,36 +300,27 @@ TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
     const std::string base_card = tmp.read("FAM.CRD");
     const std::string base_key = tmp.read("FAM.KEY");
     forget_pair();
+    run_trials(base_card, base_key);
+}
 
-    // A run to the end gives the number of write calls to choose from.
-    Journal whole;
-    ASSERT_TRUE(run_child(0, &whole));
-    ASSERT_GT(whole.total_writes, 0);
-    ASSERT_EQ(whole.saves_at.size(), size_t(ROUNDS));
-    check_pair(whole);
-
-    // Kill points spread evenly, and the first calls after each save (where a
-    // stale index used to be trusted).
-    std::set<long> points;
-    const int spread = kill_points(whole.total_writes);
-    for (int i = 1; i <= spread; i++) points.insert(std::max(1L, whole.total_writes * i / (spread + 1)));
-    for (long at : whole.saves_at) {
-        points.insert(at + 1);
-        points.insert(at + 2);
-    }
-    points.insert(whole.total_writes); // the last call of the close
-    int killed_after_a_save = 0;
-    for (long at : points) {
-        SCOPED_TRACE("killed at write " + std::to_string(at));
-        tmp.write("FAM.CRD", base_card);
-        tmp.write("FAM.KEY", base_key);
-        Journal j;
-        ASSERT_TRUE(run_child(at, &j));
-        if (!j.saved.empty()) killed_after_a_save++;
-        check_pair(j);
-        if (HasFatalFailure()) return;
-    }
-    EXPECT_GT(killed_after_a_save, spread / 2);
+// The same in a 1.2 file whose new cards take numbers above 32767, where a
+// signed reading of a number word would go wrong: the numbers below are
+// records never written (numbers given up), as a file may hold them.
+TEST_F(CrashTrial, EverySavedCardOfALargeFileSurvivesAKillAtAnyWrite) {
+    constexpr int GIVEN_UP = 32800;
+    FlowResult r =
+        run_flow([] { ASSERT_EQ(data_file_create(session().family, "FAM", FILE_VERSION_WIDE_MINOR), 1); }, {KEY_ENTER});
+    ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    session().family.pair_is_open = true;
+    ASSERT_EQ(guarded_truncate(session().family.card_file_handle, session().family.records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);
+    session().family.highest_number = GIVEN_UP;
+    close_pair();
+    const std::string base_card = tmp.read("FAM.CRD");
+    const std::string base_key = tmp.read("FAM.KEY");
+    ASSERT_EQ(word_in("FAM.CRD", CRD_VERSION_AT + 2), FILE_VERSION_WIDE_MINOR);
+    ASSERT_EQ(word_in("FAM.CRD", CRD_NEW_COUNT_OFFSET), GIVEN_UP);
+    forget_pair();
+    run_trials(base_card, base_key);
 }
 
 } // namespace

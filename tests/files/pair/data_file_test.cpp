@@ -195,6 +195,9 @@ TEST_F(PairFile, AnotherKindOfFileIsRefusedUntouched) {
         {"magic", 8, "KEY", 0},
         {"version 1.0", 13, std::string("\0\0", 2), 0},
         {"version 2.1", 11, std::string("\2\0", 2), 0},
+        {"version 1.3", 13, std::string("\3\0", 2), 0},
+        {"version 2.2", 11, std::string("\2\0\2\0", 4), 0},
+        {"version 1.65535", 13, std::string("\xFF\xFF", 2), 0},
         {"magic, nothing behind the fixed part", 8, "XYZ", 15},
     };
     create_pair("FAM");
@@ -270,6 +273,7 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
     struct Case {
         int count; // the count word written into the file
         const char* message;
+        int minor = FILE_VERSION_MINOR; // the file's version
     };
     const Case cases[] = {
         {10, "Card file is short - cards 5 to 10 are missing"},
@@ -278,15 +282,21 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
         // A count below the records present would hand their numbers out again.
         {2, "Card count 2 in file is damaged, 4 cards found"},
         {0, "Card count 0 in file is damaged, 4 cards found"},
+        // A 1.2 file reads the word unsigned, and may count up to 65535.
+        {10, "Card file is short - cards 5 to 10 are missing", FILE_VERSION_WIDE_MINOR},
+        {40000, "Card file is short - cards 5 to 40000 are missing", FILE_VERSION_WIDE_MINOR},
+        {-1, "Card file is short - cards 5 to 65535 are missing", FILE_VERSION_WIDE_MINOR},
+        {2, "Card count 2 in file is damaged, 4 cards found", FILE_VERSION_WIDE_MINOR},
     };
     create_pair("FAM");
     build_family();
     close_pair();
     const std::string good = tmp.read("FAM.CRD");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(std::to_string(c.count) + " in a 1." + std::to_string(c.minor) + " file");
         tmp.write("FAM.CRD", good);
         patch("FAM.CRD", 608, le16(c.count));
+        patch("FAM.CRD", CRD_VERSION_AT + 2, le16(c.minor));
         int opened = 0;
         FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
         EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
@@ -302,6 +312,7 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
         std::string now = tmp.read("FAM.CRD");
         EXPECT_EQ(now.substr(610, 5 * 505), good.substr(610, 5 * 505)); // cards 1..4 as they were
         EXPECT_EQ(word_in("FAM.CRD", 608), 5);
+        EXPECT_EQ(word_in("FAM.CRD", CRD_VERSION_AT + 2), c.minor);
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(MergeTest, NotADuplicateIsACommentLineOnBothCardsThatTheSearchHonours) {
     ASSERT_TRUE(card_set_comments(one, comments_with_not_duplicate(card_comments(&one->card), y)));
     ASSERT_TRUE(card_set_comments(two, comments_with_not_duplicate(card_comments(&two->card), x)));
     EXPECT_STREQ(card_comments(&one->card), "Not a duplicate of: 0002");
-    EXPECT_EQ(not_duplicate_marks(card_comments(&two->card)), (std::vector<uint16_t>{uint16_t(x)}));
+    EXPECT_EQ(not_duplicate_marks(card_comments(&two->card), session().family.card_limit), (std::vector<uint16_t>{uint16_t(x)}));
     EXPECT_TRUE(find_duplicates(duplicate_facts_of_file(session().family)).empty());
     ASSERT_EQ(file_quietly(), 1);
     EXPECT_TRUE(pair_checks_sound());

@@ -105,8 +105,8 @@ TEST_F(FilesMenuTest, PutAwayAllKeepsChangedCardsWhenFilingFails) {
 TEST_F(FilesMenuTest, SelectSpecificCardsWithNothingChosenChangesNothing) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John ", "Jones,Mary "});
     card_mark_changed(session().family.desk[2]);
-    report_list_add(session().family.report_list, 7);
-    report_list_add(session().family.report_list, 3);
+    report_list_add(session().family, 7);
+    report_list_add(session().family, 3);
     // F3, Down to "Select Specific Cards", Return; Return in the list with
     // nothing marked; ESC.
     run_files({KEY_F3, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ESC});
@@ -120,7 +120,7 @@ TEST_F(FilesMenuTest, SelectSpecificCardsWithNothingChosenChangesNothing) {
 TEST_F(FilesMenuTest, SelectSpecificCardsPutsAwayTheMarkedOnesAndGivesTheReportListBack) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John ", "Jones,Mary "});
     card_mark_changed(session().family.desk[1]);
-    report_list_add(session().family.report_list, 1);
+    report_list_add(session().family, 1);
 
     FlowResult r = run_flow([] { files_menu(); }, {KEY_F3, KEY_DOWN, KEY_ENTER});
     ASSERT_TRUE(r.keys_ran_out);
@@ -128,7 +128,7 @@ TEST_F(FilesMenuTest, SelectSpecificCardsPutsAwayTheMarkedOnesAndGivesTheReportL
     EXPECT_EQ(session().family.report_list.count, 0); // borrowed: empty while the user marks cards
     while (window_top > 0) close_window();
     report_list_clear(session().family.report_list);
-    report_list_add(session().family.report_list, 1);
+    report_list_add(session().family, 1);
 
     // Mark card 2 (changed) and card 3 with Right, finish with Return; the
     // filing window takes one key.
