@@ -84,10 +84,17 @@ bool journal_write_at(const void* bytes, size_t n, long at) {
     return fs_write_at(journal.handle, bytes, n, at) == long(n);
 }
 
-// Makes the journal file with its header, synced and named durably in the
-// directory. On failure nothing is left that a rollback could take for a
-// journal: the file is removed again.
-bool begin_journal() {
+// Closes and removes a journal that never became one: nothing was written
+// under it.
+void drop_journal() {
+    fs_close(journal.handle);
+    journal.handle = -1;
+    fs_remove(journal.path.c_str());
+}
+
+// Makes the journal file with its header, not yet synced. False (nothing
+// left behind) when it cannot be made.
+bool open_journal() {
     journal.journals++;
     journal.salt = journal_crc32(uint32_t(clock_seconds()) ^ (journal.journals * 0x9E3779B9u),
                                  journal.path.data(), journal.path.size());
@@ -105,15 +112,29 @@ bool begin_journal() {
     long got = fs_read_at(journal.files[JOURNAL_CARD_FILE].handle, first, sizeof first, 0);
     put_le32(header + 20, journal_crc32(0, first, size_t(got > 0 ? got : 0)));
     put_le32(header + 28, journal_crc32(0, header, 28));
-    if (!journal_write_at(header, sizeof header, 0) || fs_sync(handle) != 0 ||
-        fs_sync_directory(journal.path.c_str()) != 0) {
-        fs_close(handle);
-        journal.handle = -1;
-        fs_remove(journal.path.c_str());
+    if (!journal_write_at(header, sizeof header, 0)) {
+        drop_journal();
         return false;
     }
     journal.end = JOURNAL_HEADER_SIZE;
     return true;
+}
+
+// Syncs a journal just made, with whatever entries it holds, and names it
+// durably in the directory. On failure nothing is left that a rollback could
+// take for a journal: the file is removed again.
+bool settle_new_journal() {
+    if (fs_sync(journal.handle) != 0 || fs_sync_directory(journal.path.c_str()) != 0) {
+        drop_journal();
+        return false;
+    }
+    return true;
+}
+
+// Makes the journal file with its header, synced and named durably in the
+// directory, for a write that has no old bytes to keep.
+bool begin_journal() {
+    return open_journal() && settle_new_journal();
 }
 
 // The parts of [first, end) whose old bytes are not in the journal yet.
@@ -177,26 +198,31 @@ bool append_old_bytes(int index, long first, long end) {
 }
 
 // Takes the old bytes of [first, end) of watched file `index` into the journal
-// (only what lies below its saved size and is not there yet) and syncs it.
+// (only what lies below its saved size and is not there yet) and syncs it. A
+// journal begun here is synced once, with its first entries.
 bool keep_old_bytes(int index, long first, long end) {
     WatchedFile* file = &journal.files[index];
+    // Bytes past the end of the last save held nothing: they need a journal
+    // to exist (its sizes cut them off again), no entry.
+    if (first >= file->saved_size) return journal.handle >= 0 || begin_journal();
     // Whole chunks around the range: a save then syncs the journal once for
     // each chunk it touches, not once for each record or page it writes.
     first -= first % JOURNAL_CHUNK;
     end += (JOURNAL_CHUNK - end % JOURNAL_CHUNK) % JOURNAL_CHUNK;
     if (end > file->saved_size) end = file->saved_size;
-    if (journal.handle < 0 && !begin_journal()) return false;
-    if (first >= end) return true;
     std::vector<std::pair<long, long>> missing = missing_ranges(*file, first, end);
-    if (missing.empty()) return true;
+    if (missing.empty()) return journal.handle >= 0 || begin_journal();
+    bool fresh = journal.handle < 0;
+    if (fresh && !open_journal()) return false;
     long kept_end = journal.end;
     for (const auto& range : missing) {
         if (!append_old_bytes(index, range.first, range.second)) {
+            if (fresh) drop_journal();
             journal.end = kept_end; // a torn entry is written over by the next
             return false;
         }
     }
-    if (fs_sync(journal.handle) != 0) {
+    if (fresh ? !settle_new_journal() : fs_sync(journal.handle) != 0) {
         journal.end = kept_end;
         return false;
     }

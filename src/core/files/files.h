@@ -196,6 +196,11 @@ int pair_journal_recover();
 // Watches the pair just opened (or made, with fresh: a journal found beside
 // it is an older pair's and goes). Returns 1.
 int pair_journal_watch(bool fresh);
+// Set while a pair is made that holds nobody's saved cards until it is whole
+// and takes its name (an import's temporary pair): made with it set, the pair
+// is not watched, so no save of it keeps old bytes or waits for a journal.
+// Whoever sets it syncs both files before the pair is given its name.
+extern bool pair_journal_scratch;
 // The save reached the disk: the journal goes. 1, or 0 (told) when it cannot.
 int pair_journal_saved();
 

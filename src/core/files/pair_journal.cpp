@@ -42,7 +42,12 @@ int pair_journal_recover() {
     return 0;
 }
 
+bool pair_journal_scratch = false;
+
 int pair_journal_watch(bool fresh) {
+    // A pair being made under a name of its own is nobody's last save: a
+    // power cut loses nothing of it that anyone was promised.
+    if (fresh && pair_journal_scratch) return 1;
     std::string journal_path = journal_path_for(card_file_path);
     // A journal beside a pair made just now belongs to an older pair of that
     // name: rolled back onto the new one it would garble it.

@@ -258,15 +258,21 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     int version_minor = options->format_minor != 0   ? options->format_minor
                         : plan.records <= CARD_LIMIT ? FILE_VERSION_MINOR
                                                      : FILE_VERSION_WIDE_MINOR;
-    report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
+    // A tree that fits makes the file every version opens, as imports always
+    // have: only a 1.2 file, or a version asked for, takes a line of the report.
+    if (options->format_minor != 0 || version_minor != FILE_VERSION_MINOR)
+        report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
     gedcom_temp_stem = temp;
     // Under its temporary name the pair is nobody's yet (a broken-off import
-    // leaves it to be removed), so its saves need not wait for the disk one
-    // by one: both files reach the disk once, before they take their names.
+    // leaves it to be removed), so its saves need neither a save journal nor
+    // to wait for the disk one by one: both files reach the disk once, before
+    // they take their names.
     fs_set_sync_to_disk(false);
+    pair_journal_scratch = true;
     int written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
+    pair_journal_scratch = false;
     fs_set_sync_to_disk(true);
     gedcom_temp_stem.clear();
     if (written && !sync_pair(temp)) {

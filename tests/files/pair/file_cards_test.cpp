@@ -82,11 +82,11 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
 }
 
 TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
-    // Filing begins the save journal (sync 1, and its directory, sync 2) with
-    // the old card count (sync 3) and syncs the card file (sync 4); then the
+    // Filing begins the save journal with the old card count in it (sync 1,
+    // and its directory, sync 2) and syncs the card file (sync 3); then the
     // journal takes the old key pages, page zero among them (the chunk they
-    // lie in, sync 5), the key file's pages are written and synced (sync 6),
-    // and page zero is stamped and synced (sync 7). A sync that fails is
+    // lie in, sync 4), the key file's pages are written and synced (sync 5),
+    // and page zero is stamped and synced (sync 6). A sync that fails is
     // told; before the key pages are durable the key file keeps its "being
     // changed" mark.
     struct Case {
@@ -98,13 +98,12 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
     };
     const Case cases[] = {
         {"all synced", 0, nullptr, false, true},
-        {"the journal fails", 1, "Save journal", true, false},
+        {"the journal with the card count fails", 1, "Save journal", true, false},
         {"the journal's directory fails", 2, "Save journal", true, false},
-        {"the journal of the card count fails", 3, "Save journal", true, false},
-        {"the card file fails", 4, "Card file not saved to disk", true, true},
-        {"the journal of the key pages fails", 5, "Save journal", true, true},
-        {"the key pages fail", 6, "Data base error - no more space on file", true, true},
-        {"the key stamp fails", 7, "Data base error - no more space on file", false, true},
+        {"the card file fails", 3, "Card file not saved to disk", true, true},
+        {"the journal of the key pages fails", 4, "Save journal", true, true},
+        {"the key pages fail", 5, "Data base error - no more space on file", true, true},
+        {"the key stamp fails", 6, "Data base error - no more space on file", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
