@@ -109,6 +109,7 @@ static void in_data_directory(Work work) {
 }
 
 void files_import_gedcom() {
+    if (refuse_read_only_change()) return;
     set_window_title("Import GEDCOM", colours.top_line_attr);
     clear_window();
     char dir[DIRECTORY_SIZE];
