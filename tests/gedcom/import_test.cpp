@@ -357,7 +357,7 @@ TEST_F(ImportTest, TheFileVersionIsTheSmallestThatHoldsTheTree) {
         const char* says;
     };
     const Case cases[] = {
-        {2040, "", 1, "family file version 1.1: the 2040 card records fit in the 2040 of a 1.1 file"},
+        {2040, "", 1, "2040 persons, 2039 families imported"}, // as imports always were: no line on it
         {2041, "", 2,
          "family file version 1.2: the 2041 card records do not fit in the 2040 of a 1.1 file; older versions "
          "of the program do not open it"},

@@ -294,7 +294,8 @@ struct ImportOptions {
 // The minor version --format names ("1.1" 1, "1.2" 2), 0 for any other text.
 int import_format_from_text(const std::string& text);
 // The report's line on the version made (made_minor) for `records` card
-// records, and why: asked_minor is --format's (0 = none).
+// records, and why: asked_minor is --format's (0 = none). An import without
+// --format that makes a 1.1 file has no such line.
 std::string import_format_note(int asked_minor, int made_minor, int records);
 
 // Exit codes of the import and the export.

@@ -258,7 +258,10 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     int version_minor = options->format_minor != 0   ? options->format_minor
                         : plan.records <= CARD_LIMIT ? FILE_VERSION_MINOR
                                                      : FILE_VERSION_WIDE_MINOR;
-    report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
+    // A tree that fits makes the file every version opens, as imports always
+    // have: only a 1.2 file, or a version asked for, takes a line of the report.
+    if (options->format_minor != 0 || version_minor != FILE_VERSION_MINOR)
+        report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
     gedcom_temp_stem = temp;
