@@ -4,6 +4,7 @@
 #include "cardform/cardform.h"
 
 #include "cards/cards.h"
+#include "files/files.h"
 #include "screen/screen.h"
 #include "form/form.h"
 
@@ -90,6 +91,8 @@ int edit_card() {
                     card_number(&session().family.current_card->card));
         return KEY_ESC;
     }
+    // A read-only pair is looked at, never changed: the card stays as shown.
+    if (refuse_read_only_change(session().family)) return KEY_ESC;
     // The form's own keys are named from its first question on: the list the
     // card was chosen from has closed, and its keys do not apply here.
     show_edit_prompts();

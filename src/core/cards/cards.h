@@ -511,6 +511,10 @@ struct FamilyFile : CardEventLayout {
     // for a journal. Whoever sets it syncs both files before the pair is given
     // its name (files.h, pair_journal_watch).
     bool pair_journal_scratch = false;
+    // The pair is open for reading alone: one of its files, or its folder,
+    // cannot be written (files.h, read_only_pair.cpp). Nothing is written to
+    // it and every change is refused.
+    bool pair_read_only = false;
     KeyIndex key_index; // the name index of the pair
 
     // The cards in memory (desk.cpp, card_cache.cpp).

@@ -118,6 +118,11 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     char marker[MARKER_NAME_SIZE];
     size_t dir_len = directory_length(path);
     assert(dir_len < TRACKED_PATH_SIZE);
+    // A folder that cannot be written gets no marker: making one would only
+    // put the write-protect question to the user. Its files stay untracked.
+    char directory[TRACKED_PATH_SIZE];
+    snprintf(directory, sizeof directory, "%.*s", (int)dir_len, path);
+    if (!fs_directory_writable(directory)) { return; }
     do {
         snprintf(marker, sizeof marker, "%.*s%08d.tmp", (int)dir_len, path, marker_counter);
         marker_counter++;
@@ -355,6 +360,10 @@ long guarded_write_at(int handle, const void* buffer, size_t n, long position) {
     if (put != long(n)) journal_write_failed(handle);
     check_disk_failed();
     return put;
+}
+
+bool guarded_before_writes(int handle, const long* positions, size_t count, size_t size) {
+    return journal_before_writes(handle, positions, count, size);
 }
 
 // Syncs the file to its disk; 0 or -1.

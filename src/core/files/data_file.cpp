@@ -87,19 +87,52 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
     return true;
 }
 
+// Opens the index of a read-only pair. An index that would have to be rebuilt
+// cannot be written, and the pair is not opened.
+static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
+    uint32_t stamp = 0;
+    int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
+    bool sound = status == 0 && stamp == ff.update_stamp && index_check_entries(ff, nullptr, 0) != DB_KEY_FILE;
+    if (!sound) {
+        if (status == 0) db_close(ff.key_index, stamp);
+        ff.key_index.read_only = false;
+        ff.pair_read_only = false;
+        char text[224];
+        snprintf(text, sizeof text, "Index of %s must be rebuilt but %s is read-only - not opened",
+                 ff.data_file_name, ff.data_file_name);
+        return open_failed(ff, kept_table, text);
+    }
+    tell("%s is read-only - changes cannot be saved", ff.data_file_name);
+    return 1;
+}
+
+// True when a key file of the dictionary just read, where it was found,
+// cannot be written: it was opened for reading alone.
+static bool key_file_read_only(const FamilyFile& ff) {
+    for (int file = 0; file < ff.key_index.dict_file_count; file++)
+        if (ff.key_index.dict_files[file].type == 'k' && file_is_read_only(ff.key_index.dict_files[file].name))
+            return true;
+    return false;
+}
+
 // Opens an existing pair.
 int data_file_open(FamilyFile& ff, const char* name) {
     if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
     EventTable kept_table = ff.event_table;
     ff.free_chain_sound_head = 0;
+    ff.pair_read_only = false;
 
     int handle = locate_file(data_directory, ff.data_file_name, ".CRD");
     if (handle < 0) return open_failed(ff, &kept_table, "File Error Initializing");
     ff.card_file_handle = handle;
     snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s%s.CRD", data_directory, ff.data_file_name);
+    // A card file that cannot be written was opened for reading alone, and
+    // with it the whole pair (read_only_pair.cpp).
+    ff.pair_read_only = file_is_read_only(ff.card_file_path);
     // One program writes a family file at a time: the lock goes with the card
     // file handle, and with the program however it ends.
-    if (fs_lock_exclusive(handle) != 0) {
+    // A pair opened for reading alone shares its lock with other readers.
+    if ((ff.pair_read_only ? fs_lock_shared(handle) : fs_lock_exclusive(handle)) != 0) {
         char text[96];
         if (fs_lock_conflict(fs_last_error()))
             snprintf(text, sizeof text, "%s is in use by another program - not opened", ff.data_file_name);
@@ -107,8 +140,15 @@ int data_file_open(FamilyFile& ff, const char* name) {
             snprintf(text, sizeof text, "%s cannot be locked - not opened", ff.data_file_name);
         return open_failed(ff, &kept_table, text);
     }
-    // A save that did not complete is undone before the file is read.
-    if (!pair_journal_recover(ff)) return open_failed(ff, &kept_table, nullptr);
+    // A save that did not complete is undone before the file is read; a
+    // read-only pair cannot have it undone.
+    if (ff.pair_read_only && fs_exists(journal_path_for(ff.card_file_path).c_str())) {
+        char text[224];
+        snprintf(text, sizeof text, "%s has an unfinished save to put back but is read-only - not opened",
+                 ff.data_file_name);
+        return open_failed(ff, &kept_table, text);
+    }
+    if (!ff.pair_read_only && !pair_journal_recover(ff)) return open_failed(ff, &kept_table, nullptr);
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -156,6 +196,11 @@ int data_file_open(FamilyFile& ff, const char* name) {
     if (dictionary_end < 0 || long(count_offset) < dictionary_end)
         return open_failed(ff, &kept_table, "File Error Initializing");
 
+    // The key file may be the read-only one: it was opened by dict_read.
+    if (!ff.pair_read_only) ff.pair_read_only = key_file_read_only(ff);
+    ff.key_index.read_only = ff.pair_read_only;
+    if (ff.pair_read_only) return read_only_index_open(ff, &kept_table, must_rebuild);
+
     uint32_t stamp = 0;
     int status = db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
@@ -185,6 +230,16 @@ void data_file_abort(FamilyFile& ff, const char* message) {
 // and closes the card file.
 void data_file_close(FamilyFile& ff) {
     if (ff.card_file_handle < 0) return;
+    if (ff.pair_read_only) {
+        // Nothing was changed and nothing is written.
+        guarded_close(ff.card_file_handle);
+        ff.card_file_handle = -1;
+        ff.card_file_path[0] = '\0';
+        ff.pair_read_only = false;
+        ff.key_index.read_only = false;
+        set_file_version(ff, FILE_VERSION_MINOR);
+        return;
+    }
     bool pending = false;
     for (int i = 0; i < ff.desk_count; i++) {
         if (ff.desk[i]->status == CARD_NEW || ff.desk[i]->status == CARD_CHANGED) pending = true;

@@ -112,6 +112,7 @@ int file_cards(FamilyFile& ff) {
         tell("No data file is in use");
         return 0;
     }
+    if (refuse_read_only_change(ff)) return 0;
     FilingShown shown(!ff.filing_quietly);
 
     int on_disk = 0;

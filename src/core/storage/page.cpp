@@ -28,6 +28,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "file_guard/file_guard.h"
 #include "platform/platform.h"
@@ -119,6 +120,7 @@ int write_slot(KeyIndex& ix, PageSlot* slot) {
     const int size = ix.dict_page_size;
     int handle = ix.dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
+    if (ix.read_only) return DB_NO_SPACE;
     put_int32(slot->buffer, static_cast<int32_t>(clock_seconds()));
     ix.page_zero[slot->file].unsynced = true;
     if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
@@ -137,7 +139,7 @@ int read_slot(KeyIndex& ix, PageSlot* slot) {
     if (got < 0) got = 0;
     if (got < size) {
         memset(slot->buffer + got, 0, size - got);
-        if (ix.read_only) return DB_OK; // nothing is written: the page is zeros in memory only
+        if (ix.read_only) return DB_OK; // the zeros stay in memory
         ix.page_zero[slot->file].unsynced = true;
         if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     }
@@ -406,6 +408,22 @@ int page_file_sync(KeyIndex& ix, int file) {
 int page_flush_file(KeyIndex& ix, int file) {
     int result = DB_OK;
     bool wrote = false;
+    // What the pages write over is made safe for all of them at once.
+    std::vector<long> positions;
+    for (int i = 0; i < ix.pool_slots; i++) {
+        const PageSlot* slot = &ix.page_slots[i];
+        if (slot->file == file && slot->dirty) positions.push_back(long(slot->page) * ix.dict_page_size);
+    }
+    if (positions.size() > 1) {
+        result = page_file_open(ix, file);
+        if (result == DB_OK && !guarded_before_writes(ix.dict_files[file].handle, positions.data(), positions.size(),
+                                                      size_t(ix.dict_page_size)))
+            result = DB_NO_SPACE;
+        if (result != DB_OK) {
+            ix.page_zero[file].suspect = true;
+            return result;
+        }
+    }
     for (int i = 0; i < ix.pool_slots; i++) {
         PageSlot* slot = &ix.page_slots[i];
         if (slot->file != file || !slot->dirty) continue;
