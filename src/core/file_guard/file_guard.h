@@ -66,6 +66,11 @@ long guarded_seek(int handle, long position, int whence);
 // Reads or writes at a file offset, leaving the file position as it is.
 long guarded_read_at(int handle, void* buffer, size_t n, long position);
 long guarded_write_at(int handle, const void* buffer, size_t n, long position);
+// Says that writes of `size` bytes each at `positions` (count of them) are
+// to follow: what they will write over is made safe at once, in one step,
+// rather than write by write. False when it could not be (the writes would
+// then fail as on a full disk).
+bool guarded_before_writes(int handle, const long* positions, size_t count, size_t size);
 // Makes everything written to the handle durable: 0 or -1.
 int guarded_sync(int handle);
 size_t guarded_stream_write(const void* buffer, size_t size, size_t count, FsStream* stream);

@@ -343,6 +343,10 @@ long guarded_write_at(int handle, const void* buffer, size_t n, long position) {
     return put;
 }
 
+bool guarded_before_writes(int handle, const long* positions, size_t count, size_t size) {
+    return journal_before_writes(handle, positions, count, size);
+}
+
 // Syncs the file to its disk; 0 or -1.
 int guarded_sync(int handle) {
     check_disk_failed();

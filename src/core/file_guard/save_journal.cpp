@@ -7,6 +7,7 @@
 // calls for the crash trials and take the faults a test injects.
 #include "file_guard/save_journal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -197,20 +198,32 @@ bool append_old_bytes(int index, long first, long end) {
     return true;
 }
 
-// Takes the old bytes of [first, end) of watched file `index` into the journal
-// (only what lies below its saved size and is not there yet) and syncs it. A
-// journal begun here is synced once, with its first entries.
-bool keep_old_bytes(int index, long first, long end) {
+// Takes the old bytes of the ranges [first, end) of watched file `index` into
+// the journal (only what lies below its saved size and is not there yet) and
+// syncs it once. A journal begun here is synced once, with its first entries.
+bool keep_old_ranges(int index, std::vector<std::pair<long, long>> ranges) {
     WatchedFile* file = &journal.files[index];
+    // Whole chunks around each range: a save then syncs the journal once for
+    // each chunk it touches, not once for each record or page it writes.
     // Bytes past the end of the last save held nothing: they need a journal
     // to exist (its sizes cut them off again), no entry.
-    if (first >= file->saved_size) return journal.handle >= 0 || begin_journal();
-    // Whole chunks around the range: a save then syncs the journal once for
-    // each chunk it touches, not once for each record or page it writes.
-    first -= first % JOURNAL_CHUNK;
-    end += (JOURNAL_CHUNK - end % JOURNAL_CHUNK) % JOURNAL_CHUNK;
-    if (end > file->saved_size) end = file->saved_size;
-    std::vector<std::pair<long, long>> missing = missing_ranges(*file, first, end);
+    std::vector<std::pair<long, long>> chunks;
+    for (auto range : ranges) {
+        if (range.first >= file->saved_size) continue;
+        range.first -= range.first % JOURNAL_CHUNK;
+        range.second += (JOURNAL_CHUNK - range.second % JOURNAL_CHUNK) % JOURNAL_CHUNK;
+        if (range.second > file->saved_size) range.second = file->saved_size;
+        chunks.push_back(range);
+    }
+    std::sort(chunks.begin(), chunks.end());
+    std::vector<std::pair<long, long>> missing;
+    long covered = 0; // missing ranges end at or before this
+    for (const auto& chunk : chunks) {
+        long first = std::max(chunk.first, covered);
+        if (first >= chunk.second) continue;
+        for (const auto& range : missing_ranges(*file, first, chunk.second)) missing.push_back(range);
+        covered = chunk.second;
+    }
     if (missing.empty()) return journal.handle >= 0 || begin_journal();
     bool fresh = journal.handle < 0;
     if (fresh && !open_journal()) return false;
@@ -228,6 +241,10 @@ bool keep_old_bytes(int index, long first, long end) {
     }
     for (const auto& range : missing) note_journaled(file, range.first, range.second);
     return true;
+}
+
+bool keep_old_bytes(int index, long first, long end) {
+    return keep_old_ranges(index, {{first, end}});
 }
 
 // The sizes now become those of the last save, and nothing is journaled.
@@ -423,6 +440,15 @@ bool journal_before_write(int handle, long position, size_t n) {
     if (position < 0) position = fs_seek(handle, 0, 1);
     if (position < 0) return false;
     if (keep_old_bytes(index, position, position + long(n))) return true;
+    return refuse_write(index);
+}
+
+bool journal_before_writes(int handle, const long* positions, size_t count, size_t size) {
+    int index = watched_index(handle);
+    if (index < 0 || count == 0) return true;
+    std::vector<std::pair<long, long>> ranges;
+    for (size_t i = 0; i < count; i++) ranges.push_back({positions[i], positions[i] + long(size)});
+    if (keep_old_ranges(index, ranges)) return true;
     return refuse_write(index);
 }
 

@@ -91,6 +91,9 @@ bool journal_watching();
 // (-1: the handle's file position). False when the old bytes could not be
 // made durable: the write must then not be made (it fails as a full disk).
 bool journal_before_write(int handle, long position, size_t n);
+// The same for `count` writes of `size` bytes each, at `positions`, to come:
+// the old bytes of all of them are kept with one sync of the journal.
+bool journal_before_writes(int handle, const long* positions, size_t count, size_t size);
 // Called before a watched file is cut to `size`; false as for a write.
 bool journal_before_truncate(int handle, long size);
 // Called after a write to a watched handle moved fewer bytes than asked.

@@ -28,6 +28,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "file_guard/file_guard.h"
 #include "platform/platform.h"
@@ -401,6 +402,22 @@ int page_file_sync(KeyIndex& ix, int file) {
 int page_flush_file(KeyIndex& ix, int file) {
     int result = DB_OK;
     bool wrote = false;
+    // What the pages write over is made safe for all of them at once.
+    std::vector<long> positions;
+    for (int i = 0; i < ix.pool_slots; i++) {
+        const PageSlot* slot = &ix.page_slots[i];
+        if (slot->file == file && slot->dirty) positions.push_back(long(slot->page) * ix.dict_page_size);
+    }
+    if (positions.size() > 1) {
+        result = page_file_open(ix, file);
+        if (result == DB_OK && !guarded_before_writes(ix.dict_files[file].handle, positions.data(), positions.size(),
+                                                      size_t(ix.dict_page_size)))
+            result = DB_NO_SPACE;
+        if (result != DB_OK) {
+            ix.page_zero[file].suspect = true;
+            return result;
+        }
+    }
     for (int i = 0; i < ix.pool_slots; i++) {
         PageSlot* slot = &ix.page_slots[i];
         if (slot->file != file || !slot->dirty) continue;
