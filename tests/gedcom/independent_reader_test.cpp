@@ -186,14 +186,14 @@ TEST_F(IndependentReaderTest, FindsTheKeptSourcesTitlesIdsEventsAndPlacesWhereTh
 TEST_F(IndependentReaderTest, EverythingThatCameInComesOutButWhatTheReportNames) {
     std::string why;
     if (!ensure_reader(&why)) GTEST_SKIP() << why;
-    tmp.write("tree.ged", real_shaped_tree(1000));
+    tmp.write("tree.ged", real_shaped_tree(3000)); // more records than version 1.1 holds
     KingedRun run = kinged("import tree.ged TREE");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "1000 persons, 167 families imported, 0 items not kept\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "3000 persons, 500 families imported, 0 items not kept\n")) << run.out;
     check_pair("TREE");
     ASSERT_EQ(kinged("export TREE out.ged").code, 0);
     std::map<std::string, int> in = path_counts("tree.ged"), out = path_counts("out.ged");
-    EXPECT_GT(in["INDI.BIRT.SOUR.PAGE"], 600);
+    EXPECT_GT(in["INDI.BIRT.SOUR.PAGE"], 2000);
     for (const auto& path : in) {
         if (path.first.rfind("HEAD", 0) == 0) continue;
         if (out[path.first] == path.second) continue;
