@@ -159,6 +159,21 @@ static void remove_pair(const std::string& stem) {
     }
 }
 
+// While it lives, a pair made is a scratch pair (no save journal) and nothing
+// waits for the disk; both come back however the writing ends.
+struct ScratchPairWriting {
+    ScratchPairWriting() {
+        fs_set_sync_to_disk(false);
+        pair_journal_scratch = true;
+    }
+    ~ScratchPairWriting() {
+        pair_journal_scratch = false;
+        fs_set_sync_to_disk(true);
+    }
+    ScratchPairWriting(const ScratchPairWriting&) = delete;
+    ScratchPairWriting& operator=(const ScratchPairWriting&) = delete;
+};
+
 // Puts both files of the pair `stem` on the disk. False when one fails.
 static bool sync_pair(const std::string& stem) {
     for (const char* ext : {".CRD", ".KEY"}) {
@@ -269,11 +284,11 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     // leaves it to be removed), so its saves need neither a save journal nor
     // to wait for the disk one by one: both files reach the disk once, before
     // they take their names.
-    fs_set_sync_to_disk(false);
-    pair_journal_scratch = true;
-    int written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
-    pair_journal_scratch = false;
-    fs_set_sync_to_disk(true);
+    int written = 0;
+    {
+        ScratchPairWriting scratch;
+        written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
+    }
     gedcom_temp_stem.clear();
     if (written && !sync_pair(temp)) {
         *message = temp + ": " + fs_error_text(fs_last_error());
