@@ -95,4 +95,31 @@ TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
     check_pair("FAM");
 }
 
+// Importing into a name that is a family file already adds the GEDCOM file's
+// persons to it, after the backup pair, and names the likely duplicates.
+TEST_F(ImportE2eTest, TheFilesMenuAddsAGedcomFileToAnExistingFamilyFile) {
+    std::string data = std::string(KINFOLIO_SOURCE_DIR) + "/tests/kinship/data/";
+    tmp.write("first.ged", read_file(data + "old_first.ged"));
+    tmp.write("second.ged", read_file(data + "old_second.ged"));
+    ASSERT_EQ(kinged("import first.ged FAM").code, 0);
+    std::string before = tmp.read("FAM.CRD");
+    Tmux tmux;
+    ASSERT_TRUE(e2e_start(tmux, tmp, "FAM"));
+    ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F7 - Import GEDCOM"));
+    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Path: Present Directory")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Down", "Enter"}, "Name of the new family file")) << tmux.capture();
+    ASSERT_TRUE(e2e_type(tmux, "FAM", {"Enter"}, "FAM exists. Add the GEDCOM file's persons to it? No"))
+        << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Y", "Enter"}, "appended to FAM")) << tmux.capture();
+    EXPECT_TRUE(contains(tmux.capture(), "backup: FAM.CR~ and FAM.KE~")) << tmux.capture();
+    EXPECT_TRUE(contains(tmux.capture(), "2 look like cards already")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FAM")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, ""));
+    EXPECT_EQ(tmux.exit_code(), 0);
+    EXPECT_EQ(tmp.read("FAM.CR~"), before);
+    check_pair("FAM");
+}
+
 } // namespace

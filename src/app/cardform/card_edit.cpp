@@ -4,6 +4,7 @@
 #include "cardform/cardform.h"
 
 #include "cards/cards.h"
+#include "files/files.h"
 #include "screen/screen.h"
 
 #include <cassert>
@@ -87,6 +88,8 @@ int edit_card() {
         message_box("Card # %d is damaged and cannot be changed", card_number(&current_card->card));
         return KEY_ESC;
     }
+    // A read-only pair is looked at, never changed: the card stays as shown.
+    if (refuse_read_only_change()) return KEY_ESC;
     // The form's own keys are named from its first question on: the list the
     // card was chosen from has closed, and its keys do not apply here.
     show_edit_prompts();

@@ -69,6 +69,7 @@ int card_create(CardSummary* summary) {
     assert(summary != nullptr);
     HelpTopicScope help("add member"); // a new card: name, sex, birth date and place
     show_top_line("ESC - No Selection", colours.top_line_attr);
+    if (refuse_read_only_change()) return 0;
     if (desk_count >= DESK_LIMIT) {
         message_box("DESK FULL - %d Cards on Desk. Please put some away.", desk_count);
         return 0;

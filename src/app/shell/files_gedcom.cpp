@@ -109,6 +109,7 @@ static void in_data_directory(Work work) {
 }
 
 void files_import_gedcom() {
+    if (refuse_read_only_change()) return;
     set_window_title("Import GEDCOM", colours.top_line_attr);
     clear_window();
     char dir[DIRECTORY_SIZE];
@@ -120,6 +121,16 @@ void files_import_gedcom() {
     clear_window();
     put_formatted(colours.text_attr, "\n%s", gedcom_path.c_str());
     if (!ask_name("\nName of the new family file\n ", name)) return;
+    // A name that is a family file already offers to add the GEDCOM file's
+    // persons to it (its backup pair kept first), as `kinged import --append`.
+    std::string existing = std::string(data_directory) + name + ".CRD";
+    bool append = false;
+    if (fs_exists(existing.c_str())) {
+        put_formatted(colours.text_attr, "\n%s exists. Add the GEDCOM file's persons to it? ", name);
+        int answer = 'N';
+        if (ask_yes_no('N', &answer) == KEY_ESC || answer != 'Y') return;
+        append = true;
+    }
     char previous[sizeof data_file_name];
     snprintf(previous, sizeof previous, "%s", data_file_name);
     // The family file at work is saved and closed; it stays open when that fails.
@@ -141,7 +152,9 @@ void files_import_gedcom() {
     int result = GEDCOM_ERROR;
     event_table_default(&event_table);
     compute_event_layout();
-    in_data_directory([&] { result = gedcom_import(&options, &report, &message); });
+    in_data_directory([&] {
+        result = append ? gedcom_append(&options, &report, &message) : gedcom_import(&options, &report, &message);
+    });
     std::string text = report_text(&report);
     if (result == GEDCOM_ERROR) text += message + "\n";
     std::string where = keep_report(gedcom_path, text);

@@ -102,6 +102,7 @@ static void files_put_away() {
 // F4 Delete a Card: the card is chosen through the search menu; the deletion
 // asks first and refuses a card that is still linked.
 static void files_delete_card() {
+    if (refuse_read_only_change()) return;
     set_window_title("Delete a Card", colours.top_line_attr);
     clear_window();
     put_text("Select card to delete", colours.text_attr);

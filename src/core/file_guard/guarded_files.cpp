@@ -99,6 +99,11 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     char marker[MARKER_NAME_SIZE];
     size_t dir_len = directory_length(path);
     assert(dir_len < TRACKED_PATH_SIZE);
+    // A folder that cannot be written gets no marker: making one would only
+    // put the write-protect question to the user. Its files stay untracked.
+    char directory[TRACKED_PATH_SIZE];
+    snprintf(directory, sizeof directory, "%.*s", (int)dir_len, path);
+    if (!fs_directory_writable(directory)) { return; }
     do {
         snprintf(marker, sizeof marker, "%.*s%08d.tmp", (int)dir_len, path, marker_counter);
         marker_counter++;

@@ -16,6 +16,7 @@ namespace kinfolio {
 
 // Frees the card's records, removes its keys and releases it.
 int card_delete(DeskEntry* entry) {
+    if (refuse_read_only_change()) return 0;
     int old_head = 0;
     if (!card_file_read_word(CRD_FREE_CHAIN_AT, &old_head)) return 0;
     CardRecord* card = &entry->card;

@@ -89,11 +89,31 @@ static bool clamp_highest_number(int handle) {
     return true;
 }
 
+// Opens the index of a read-only pair. An index that would have to be rebuilt
+// cannot be written, and the pair is not opened.
+static int read_only_index_open(const EventTable* kept_table, bool must_rebuild) {
+    uint32_t stamp = 0;
+    int status = must_rebuild ? DB_KEY_FILE : db_open_for(key_index, "x", update_stamp, &stamp);
+    bool sound = status == 0 && stamp == update_stamp && index_check_entries(nullptr, 0) != DB_KEY_FILE;
+    if (!sound) {
+        if (status == 0) db_close(key_index, stamp);
+        key_index.read_only = false;
+        pair_read_only = false;
+        char text[224];
+        snprintf(text, sizeof text, "Index of %s must be rebuilt but %s is read-only - not opened", data_file_name,
+                 data_file_name);
+        return open_failed(kept_table, text);
+    }
+    tell("%s is read-only - changes cannot be saved", data_file_name);
+    return 1;
+}
+
 // Opens an existing pair.
 int data_file_open(const char* name) {
     if (name != data_file_name) snprintf(data_file_name, sizeof data_file_name, "%s", name);
     EventTable kept_table = event_table;
     free_chain_sound_head = 0;
+    pair_read_only = false;
 
     int handle = locate_file(data_directory, data_file_name, ".CRD");
     if (handle < 0) return open_failed(&kept_table, "File Error Initializing");
@@ -101,7 +121,8 @@ int data_file_open(const char* name) {
     snprintf(card_file_path, sizeof card_file_path, "%s%s.CRD", data_directory, data_file_name);
     // One program writes a family file at a time: the lock goes with the card
     // file handle, and with the program however it ends.
-    if (fs_lock_exclusive(handle) != 0) {
+    // A pair opened for reading alone shares its lock with other readers.
+    if ((pair_read_only ? fs_lock_shared(handle) : fs_lock_exclusive(handle)) != 0) {
         char text[96];
         if (fs_lock_conflict(fs_last_error()))
             snprintf(text, sizeof text, "%s is in use by another program - not opened", data_file_name);
@@ -109,8 +130,15 @@ int data_file_open(const char* name) {
             snprintf(text, sizeof text, "%s cannot be locked - not opened", data_file_name);
         return open_failed(&kept_table, text);
     }
-    // A save that did not complete is undone before the file is read.
-    if (!pair_journal_recover()) return open_failed(&kept_table, nullptr);
+    // A save that did not complete is undone before the file is read; a
+    // read-only pair cannot have it undone.
+    if (pair_read_only && fs_exists(journal_path_for(card_file_path).c_str())) {
+        char text[224];
+        snprintf(text, sizeof text, "%s has an unfinished save to put back but is read-only - not opened",
+                 data_file_name);
+        return open_failed(&kept_table, text);
+    }
+    if (!pair_read_only && !pair_journal_recover()) return open_failed(&kept_table, nullptr);
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -158,6 +186,10 @@ int data_file_open(const char* name) {
     if (dictionary_end < 0 || long(count_offset) < dictionary_end)
         return open_failed(&kept_table, "File Error Initializing");
 
+    // The key file may be the read-only one: it was opened by dict_read.
+    key_index.read_only = pair_read_only;
+    if (pair_read_only) return read_only_index_open(&kept_table, must_rebuild);
+
     uint32_t stamp = 0;
     int status = db_open_for(key_index, "x", update_stamp, &stamp);
     if (status == 0 && stamp == update_stamp && !must_rebuild) {
@@ -187,6 +219,16 @@ void data_file_abort(const char* message) {
 // and closes the card file.
 void data_file_close() {
     if (card_file_handle < 0) return;
+    if (pair_read_only) {
+        // Nothing was changed and nothing is written.
+        guarded_close(card_file_handle);
+        card_file_handle = -1;
+        card_file_path[0] = '\0';
+        pair_read_only = false;
+        key_index.read_only = false;
+        set_file_version(FILE_VERSION_MINOR);
+        return;
+    }
     bool pending = false;
     for (int i = 0; i < desk_count; i++) {
         if (desk[i]->status == CARD_NEW || desk[i]->status == CARD_CHANGED) pending = true;

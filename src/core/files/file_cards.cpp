@@ -114,6 +114,7 @@ int file_cards() {
         tell("No data file is in use");
         return 0;
     }
+    if (refuse_read_only_change()) return 0;
     FilingShown shown(!quiet_filing);
 
     int on_disk = 0;

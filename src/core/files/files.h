@@ -44,6 +44,18 @@ constexpr int DIRECTORY_SIZE = 65; // the directory buffers edited here and in t
 int locate_file(char* dir, const char* name, const char* ext);
 
 // ---------------------------------------------------------------------------
+// read_only_pair.cpp: a pair that cannot be written is opened for reading alone.
+
+// Set while the open pair is read-only: locate_file found one of its files, or
+// the folder holding it, not writable and opened it for reading alone.
+extern bool pair_read_only;
+// True when the file exists and it, or its folder, cannot be written.
+bool file_is_read_only(const char* path);
+// When the open pair is read-only, tells the user that changes cannot be saved
+// and returns true: the caller leaves the change undone.
+bool refuse_read_only_change();
+
+// ---------------------------------------------------------------------------
 // directory_names.cpp
 
 // Ends a directory typed by the user with a separator: appends "/" unless the

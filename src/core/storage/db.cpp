@@ -331,6 +331,11 @@ int db_checkpoint(KeyIndex& ix, uint32_t stamp) {
 
 // Stamps, flushes and closes the engine.
 void db_close(KeyIndex& ix, uint32_t stamp) {
+    // An engine opened for reading alone has nothing to settle.
+    if (ix.db_mode != 0 && ix.read_only) {
+        release_engine(ix);
+        return;
+    }
     if (ix.db_mode != 0) {
         for (int i = 0; i < ix.dict_file_count; i++) {
             ix.page_zero[i].update_stamp = stamp;

@@ -119,6 +119,7 @@ int write_slot(KeyIndex& ix, PageSlot* slot) {
     const int size = ix.dict_page_size;
     int handle = ix.dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
+    if (ix.read_only) return DB_NO_SPACE;
     put_int32(slot->buffer, static_cast<int32_t>(clock_seconds()));
     ix.page_zero[slot->file].unsynced = true;
     if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
@@ -137,6 +138,7 @@ int read_slot(KeyIndex& ix, PageSlot* slot) {
     if (got < 0) got = 0;
     if (got < size) {
         memset(slot->buffer + got, 0, size - got);
+        if (ix.read_only) return DB_OK; // the zeros stay in memory
         ix.page_zero[slot->file].unsynced = true;
         if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     }
@@ -298,7 +300,7 @@ int page_file_open(KeyIndex& ix, int file) {
     if (ix.file_used != nullptr) ix.file_used[file] = true;
     if (f->status == 'o') return DB_OK;
     if (ix.open_file_count >= MAX_OPEN_FILES && ix.file_used != nullptr) close_one_file(ix);
-    int handle = guarded_open(f->name);
+    int handle = ix.read_only ? guarded_open_read_only(f->name) : guarded_open(f->name);
     if (handle < 0) return DB_OPEN_ERROR;
     f->handle = static_cast<int16_t>(handle);
     f->status = 'o';
@@ -350,6 +352,7 @@ int page_zero_load(KeyIndex& ix, int file) {
 
 // Writes the 20 bytes of page zero with the stamp given.
 static int write_page_zero(KeyIndex& ix, int file, uint32_t stamp) {
+    if (ix.read_only) return DB_NO_SPACE;
     int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
     const PageZero* z = &ix.page_zero[file];
@@ -387,6 +390,7 @@ int page_mark_changing(KeyIndex& ix, int file) {
 }
 
 int page_file_sync(KeyIndex& ix, int file) {
+    if (ix.read_only) return DB_OK; // nothing was written
     int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
     if (guarded_sync(ix.dict_files[file].handle) != 0) return DB_NO_SPACE;
