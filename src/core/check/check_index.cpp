@@ -166,6 +166,7 @@ void check_index(FamilyFile& ff, PairCheck* check) {
         return;
     }
     ff.key_index.read_only = true;
+    ff.key_index.unguarded = true;
     uint32_t stamp = 0;
     bool checking_trees = ff.key_index.db_check_trees;
     ff.key_index.db_check_trees = false;
@@ -215,6 +216,7 @@ void check_index(FamilyFile& ff, PairCheck* check) {
     }
     dict_release(ff.key_index);
     ff.key_index.read_only = false;
+    ff.key_index.unguarded = false;
 }
 
 } // namespace kinfolio

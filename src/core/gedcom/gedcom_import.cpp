@@ -159,6 +159,22 @@ static void remove_pair(const std::string& stem) {
     }
 }
 
+// While it lives, a pair made is a scratch pair (no save journal) and nothing
+// waits for the disk; both come back however the writing ends.
+struct ScratchPairWriting {
+    explicit ScratchPairWriting(FamilyFile& file) : ff(file) {
+        fs_set_sync_to_disk(false);
+        ff.pair_journal_scratch = true;
+    }
+    ~ScratchPairWriting() {
+        ff.pair_journal_scratch = false;
+        fs_set_sync_to_disk(true);
+    }
+    FamilyFile& ff;
+    ScratchPairWriting(const ScratchPairWriting&) = delete;
+    ScratchPairWriting& operator=(const ScratchPairWriting&) = delete;
+};
+
 // Puts both files of the pair `stem` on the disk. False when one fails.
 static bool sync_pair(const std::string& stem) {
     for (const char* ext : {".CRD", ".KEY"}) {
@@ -270,11 +286,11 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     // leaves it to be removed), so its saves need neither a save journal nor
     // to wait for the disk one by one: both files reach the disk once, before
     // they take their names.
-    fs_set_sync_to_disk(false);
-    ff.pair_journal_scratch = true;
-    int written = gedcom_pair_write(ff, temp.c_str(), &plan, version_minor, message);
-    ff.pair_journal_scratch = false;
-    fs_set_sync_to_disk(true);
+    int written = 0;
+    {
+        ScratchPairWriting scratch(ff);
+        written = gedcom_pair_write(ff, temp.c_str(), &plan, version_minor, message);
+    }
     gedcom_set_temp_pair("");
     if (written && !sync_pair(temp)) {
         *message = temp + ": " + fs_error_text(fs_last_error());

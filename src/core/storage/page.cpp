@@ -114,7 +114,6 @@ void close_one_file(KeyIndex& ix) {
 
 // Writes a slot's page to disk with the time stamp in its first 4 bytes.
 int write_slot(KeyIndex& ix, PageSlot* slot) {
-    if (ix.read_only) return DB_NO_SPACE;
     int status = page_file_open(ix, slot->file);
     if (status != DB_OK) return status;
     const int size = ix.dict_page_size;
@@ -301,9 +300,11 @@ int page_file_open(KeyIndex& ix, int file) {
     if (ix.file_used != nullptr) ix.file_used[file] = true;
     if (f->status == 'o') return DB_OK;
     if (ix.open_file_count >= MAX_OPEN_FILES && ix.file_used != nullptr) close_one_file(ix);
-    // A read-only engine opens the file as it is, through no guard: nothing
-    // (not even a disk marker) is made beside it.
-    int handle = ix.read_only ? fs_open(f->name, FS_READ_ONLY) : guarded_open(f->name);
+    // An unguarded read-only engine opens the file as it is, through no guard:
+    // nothing (not even a disk marker) is made beside it.
+    int handle = !ix.read_only ? guarded_open(f->name)
+                 : ix.unguarded ? fs_open(f->name, FS_READ_ONLY)
+                                : guarded_open_read_only(f->name);
     if (handle < 0) return DB_OPEN_ERROR;
     f->handle = static_cast<int16_t>(handle);
     f->status = 'o';
@@ -314,7 +315,7 @@ int page_file_open(KeyIndex& ix, int file) {
 void page_file_close(KeyIndex& ix, int file) {
     FileDef* f = &ix.dict_files[file];
     if (f->status != 'o') return;
-    if (ix.read_only)
+    if (ix.read_only && ix.unguarded)
         fs_close(f->handle);
     else
         guarded_close(f->handle);

@@ -404,6 +404,11 @@ struct KeyIndex {
     // without touching it; a change is refused with DB_NO_SPACE before anything
     // in memory or on the disk changes.
     bool read_only = false;
+    // With read_only: the files are opened through no guard either, so that
+    // nothing (not even a disk marker) is made beside them. For the check's
+    // look at a pair; a read-only family file's index is guarded as its card
+    // file is.
+    bool unguarded = false;
     bool engine_ready = false; // db_open or db_initialize finished: pool and page zeros whole
 
     // The pool (page.cpp).
