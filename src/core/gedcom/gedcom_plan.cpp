@@ -769,8 +769,11 @@ static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode*
     if (plan->names.empty()) {
         std::string id = indi->xref.substr(1, indi->xref.size() - 2);
         std::string placeholder = "?,no name " + id;
-        if (placeholder.size() > size_t(NAME_LIMIT)) placeholder.resize(NAME_LIMIT);
-        plan->names.push_back(card_text_of(b, placeholder, indi->line));
+        // Cut after the conversion to card text too: a letter the card spells
+        // out in several (a (c) for a copyright sign) can lengthen the id.
+        std::string name = card_text_of(b, placeholder, indi->line);
+        if (name.size() > size_t(NAME_LIMIT)) name.resize(NAME_LIMIT);
+        plan->names.push_back(name);
         report_item(b->report, "a person without a NAME (named \"?,no name ID\")", indi->line, false);
     }
 }
