@@ -280,19 +280,23 @@ TEST_F(TerminalEnd, EveryWayATerminalEndsReachesTheExitPath) {
     }
 }
 
-// The program itself, at its main menu, in the case that used to spin: it
-// leaves through its exit path (code 0) and keeps no marker file behind.
-TEST_F(TerminalEnd, TheProgramLeavesWhenItsReadsFail) {
-    TempDir dir;
-    std::string cwd = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    std::string seen;
-    int status = run_case(kinfolio_binary(), CASES[3], &seen);
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
-    EXPECT_NE(seen.find("Utilities"), std::string::npos) << "the main menu was never drawn";
-    ASSERT_NE(status, -1) << "the program never ended";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+// The program itself, at its main menu: when its reads fail (the case that
+// used to spin), and when its terminal closes while the job is continued, it
+// leaves through its exit path (code 0).
+TEST_F(TerminalEnd, TheProgramLeavesThroughItsExitPath) {
+    for (const Case& c : {CASES[3], CASES[7]}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string cwd = std::filesystem::current_path().string();
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        std::string seen;
+        int status = run_case(kinfolio_binary(), c, &seen);
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        EXPECT_NE(seen.find("Utilities"), std::string::npos) << "the main menu was never drawn";
+        ASSERT_NE(status, -1) << "the program never ended; it wrote:\n" << seen;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 } // namespace
