@@ -25,6 +25,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -69,15 +70,15 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', LONG_COMMENT);
     }
     for (int i = 0; i < card_name_count(&entry->card); i++)
-        add_name_keys(key_index, card_name(&entry->card, i), number);
+        add_name_keys(session().family.key_index, card_name(&entry->card, i), number);
     return true;
 }
 
 void file_and_clear_desk() {
-    quiet_filing = true;
-    if (!file_cards()) fail("filing failed");
-    quiet_filing = false;
-    desk_clear();
+    session().family.filing_quietly = true;
+    if (!file_cards(session().family)) fail("filing failed");
+    session().family.filing_quietly = false;
+    desk_clear(session().family);
 }
 
 } // namespace
@@ -89,9 +90,9 @@ int main() {
     budget_total = mem_available();
     screen_init();
     config_set_defaults();
-    if (!desk_tables_alloc()) fail("no memory for the desk");
-    event_table_default(&event_table);
-    compute_event_layout();
+    if (!desk_tables_alloc(session().family)) fail("no memory for the desk");
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
 
     char dir[] = "/tmp/kinfolio-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
@@ -100,43 +101,43 @@ int main() {
 
     // 1. A full file.
     Clock::time_point start = Clock::now();
-    if (!data_file_create("BENCH")) fail("create failed");
-    pair_is_open = true;
+    if (!data_file_create(session().family, "BENCH")) fail("create failed");
+    session().family.pair_is_open = true;
     std::vector<bool> is_card(CARD_LIMIT + 1, false);
     int cards = 0;
-    while (highest_number < CARD_LIMIT) {
-        bool long_comment = cards % 3 == 0 && highest_number + 2 <= CARD_LIMIT;
-        DeskEntry* entry = card_load(0);
+    while (session().family.highest_number < CARD_LIMIT) {
+        bool long_comment = cards % 3 == 0 && session().family.highest_number + 2 <= CARD_LIMIT;
+        DeskEntry* entry = card_load(session().family, 0);
         if (entry == nullptr) fail("no number for a new card");
         int number = card_number(&entry->card);
         if (!fill_card(entry, number, long_comment)) fail("card could not be filled");
         is_card[size_t(number)] = true;
-        desk[desk_count++] = entry;
+        session().family.desk[session().family.desk_count++] = entry;
         cards++;
-        if (desk_count == DESK_BATCH) file_and_clear_desk();
+        if (session().family.desk_count == DESK_BATCH) file_and_clear_desk();
     }
     file_and_clear_desk();
-    close_data_file_pair();
+    close_data_file_pair(session().family);
     char detail[96];
-    std::snprintf(detail, sizeof detail, "%d cards, %d records", cards, highest_number);
+    std::snprintf(detail, sizeof detail, "%d cards, %d records", cards, session().family.highest_number);
     report("create full file", start, detail);
 
     // 2. The index rebuilt from the cards.
-    snprintf(data_file_name, sizeof data_file_name, "BENCH");
-    if (!data_file_open(data_file_name)) fail("open failed");
-    pair_is_open = true;
-    desk_clear();
+    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "BENCH");
+    if (!data_file_open(session().family, session().family.data_file_name)) fail("open failed");
+    session().family.pair_is_open = true;
+    desk_clear(session().family);
     start = Clock::now();
-    index_rebuild(update_stamp);
+    index_rebuild(session().family, session().family.update_stamp);
     report("rebuild index", start, "3 names a card, 2 keys a name");
 
     // 3. Every card read through the cache.
-    desk_clear();
+    desk_clear(session().family);
     start = Clock::now();
     int read = 0;
-    for (int n = 1; n <= highest_number; n++) {
+    for (int n = 1; n <= session().family.highest_number; n++) {
         if (!is_card[size_t(n)]) continue;
-        if (card_get(n) == nullptr) fail("card_get failed");
+        if (card_get(session().family, n) == nullptr) fail("card_get failed");
         read++;
     }
     std::snprintf(detail, sizeof detail, "%d cards", read);
@@ -145,32 +146,32 @@ int main() {
     // 4. A hundred cards changed and filed.
     start = Clock::now();
     int changed = 0;
-    for (int n = 1; n <= highest_number && changed < CHANGED_CARDS; n += 7) {
+    for (int n = 1; n <= session().family.highest_number && changed < CHANGED_CARDS; n += 7) {
         if (!is_card[size_t(n)]) continue;
-        DeskEntry* entry = desk_take(n);
+        DeskEntry* entry = desk_take(session().family, n);
         if (entry == nullptr) fail("desk_take failed");
         card_set_text(&entry->card, CARD_OCCUPATION, "Bench tester");
         card_mark_changed(entry);
         changed++;
     }
-    quiet_filing = true;
-    if (!file_cards()) fail("filing the changes failed");
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    if (!file_cards(session().family)) fail("filing the changes failed");
+    session().family.filing_quietly = false;
     std::snprintf(detail, sizeof detail, "%d cards", changed);
     report("change and file 100 cards", start, detail);
 
     // 5. Closing the pair.
     start = Clock::now();
-    close_data_file_pair();
+    close_data_file_pair(session().family);
     report("close pair", start, "");
 
     // 6. The whole pair checked as `kinfolio --check` checks it.
     start = Clock::now();
     PairCheck check;
     if (!check_pair_paths("BENCH", &check.paths, &why)) fail("the pair cannot be named");
-    key_index.db_errors_quiet = true;
-    check_pair(&check);
-    key_index.db_errors_quiet = false;
+    session().family.key_index.db_errors_quiet = true;
+    check_pair(session().family, &check);
+    session().family.key_index.db_errors_quiet = false;
     if (!check.report.stopped.empty() || !check.report.problems.empty())
         fail("the full pair does not check sound");
     std::snprintf(detail, sizeof detail, "%d index entries", check.index_entries);

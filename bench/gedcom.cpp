@@ -22,6 +22,7 @@
 #include "gedcom/gedcom.h"
 #include "platform/asker.h"
 #include "platform/platform.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -81,10 +82,13 @@ std::string researched_tree(int persons) {
         if (text == "0 TRLR") break;
         out += text + "\n";
         line++;
-        if (text.rfind("2 PLAC Town ", 0) == 0) out.back() = ',', out += " Upper Valley County, Province of the North\n";
+        if (text.rfind("2 PLAC Town ", 0) == 0)
+            out.back() = ',', out += " Upper Valley County, Province of the North\n";
         if (text == "1 BIRT" || text == "1 DEAT" || text == "1 MARR")
-            out += "2 SOUR @S" + std::to_string(line % 20 + 1) + "@\n3 PAGE folio " + std::to_string(line) + "\n";
-        if (text.rfind("1 SEX", 0) == 0 && line % 5 == 0) out += "1 TITL Reeve\n1 REFN " + std::to_string(line) + "\n";
+            out += "2 SOUR @S" + std::to_string(line % 20 + 1) + "@\n3 PAGE folio " + std::to_string(line) +
+                   "\n";
+        if (text.rfind("1 SEX", 0) == 0 && line % 5 == 0)
+            out += "1 TITL Reeve\n1 REFN " + std::to_string(line) + "\n";
     }
     for (int s = 1; s <= 20; s++)
         out += "0 @S" + std::to_string(s) + "@ SOUR\n1 TITL Parish register " + std::to_string(s) + "\n";
@@ -111,7 +115,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
     GedcomReport report;
     std::string message;
     Clock::time_point start = Clock::now();
-    int result = gedcom_import(&options, &report, &message);
+    int result = gedcom_import(session().family, &options, &report, &message);
     *ms = ms_since(start);
     if (result != GEDCOM_DONE) fail("import failed: " + message + report.closing);
     *closing = report.closing;
@@ -123,7 +127,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
 int main() {
     set_asker(&bench_asker);
     std::string message;
-    if (!gedcom_start(&message)) fail(message);
+    if (!gedcom_start(session().family, &message)) fail(message);
     char dir[] = "/tmp/kinfolio-bench-gedcom-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 
@@ -137,10 +141,12 @@ int main() {
 
     std::string text, warnings;
     Clock::time_point start = Clock::now();
-    if (gedcom_export("TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    if (gedcom_export(session().family, "TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
+        fail(message);
     std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 5.5.1)", ms_since(start));
     start = Clock::now();
-    if (gedcom_export("TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    if (gedcom_export(session().family, "TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE)
+        fail(message);
     std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 7.0)", ms_since(start));
 
     import("tree20000.ged", "AROUND", "@I10000@", &ms, &closing);
@@ -151,7 +157,8 @@ int main() {
     import("researched1000.ged", "KEPT", "", &ms, &closing);
     std::printf("%-44s %9.1f ms   %s\n", "import 1,000 persons with sources", ms, closing.c_str());
     start = Clock::now();
-    if (gedcom_export("KEPT", "kept.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    if (gedcom_export(session().family, "KEPT", "kept.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
+        fail(message);
     std::printf("%-44s %9.1f ms\n", "export 1,000 persons with sources", ms_since(start));
 
     struct rusage usage;

@@ -41,11 +41,11 @@ constexpr int RUNS = 5;
     fail("the program asked for a key nobody pressed");
 }
 
-const char* const STEMS[] = {"SMITH", "SCHMIDT", "MEYER", "MAIER", "BERG", "LUND", "KOWALSKI", "NOWAK",
-                             "JONES", "MILLER", "MUELLER", "FISCHER", "PETERS", "JACKSON", "MOSKOWITZ",
-                             "LEVIN", "OKAFOR", "HOLLEN", "MARWOOD", "FENWICK"};
-const char* const PLACES[] = {"Millbrook", "Harlow Bay", "Ferndale", "Greyford", "Eastwick", "Cold Harbour",
-                              "St Ida, Millbrook", "Upper Ferndale"};
+const char* const STEMS[] = {"SMITH",     "SCHMIDT", "MEYER",  "MAIER",   "BERG",    "LUND",   "KOWALSKI",
+                             "NOWAK",     "JONES",   "MILLER", "MUELLER", "FISCHER", "PETERS", "JACKSON",
+                             "MOSKOWITZ", "LEVIN",   "OKAFOR", "HOLLEN",  "MARWOOD", "FENWICK"};
+const char* const PLACES[] = {"Millbrook", "Harlow Bay",   "Ferndale",          "Greyford",
+                              "Eastwick",  "Cold Harbour", "St Ida, Millbrook", "Upper Ferndale"};
 
 std::string surname(int i) {
     char text[32];
@@ -72,7 +72,7 @@ bool fill_card(DeskEntry* entry, int number) {
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     }
     for (int i = 0; i < card_name_count(&entry->card); i++)
-        add_name_keys(key_index, card_name(&entry->card, i), number);
+        add_name_keys(session().family.key_index, card_name(&entry->card, i), number);
     return true;
 }
 
@@ -96,49 +96,48 @@ int main() {
     vconsole_set_exhausted_hook(no_key_left);
     screen_init();
     config_set_defaults();
-    if (!desk_tables_alloc()) fail("no memory for the desk");
-    event_table_default(&event_table);
-    compute_event_layout();
+    if (!desk_tables_alloc(session().family)) fail("no memory for the desk");
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     char dir[] = "/tmp/kinfolio-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
 
-    if (!data_file_create("BENCH")) fail("create failed");
-    pair_is_open = true;
+    if (!data_file_create(session().family, "BENCH")) fail("create failed");
+    session().family.pair_is_open = true;
     int cards = 0;
-    while (highest_number < CARD_LIMIT - 1) {
-        DeskEntry* entry = card_load(0);
+    while (session().family.highest_number < CARD_LIMIT - 1) {
+        DeskEntry* entry = card_load(session().family, 0);
         if (entry == nullptr) fail("no number for a new card");
         if (!fill_card(entry, card_number(&entry->card))) fail("card could not be filled");
-        desk[desk_count++] = entry;
+        session().family.desk[session().family.desk_count++] = entry;
         cards++;
-        if (desk_count == 90) {
-            quiet_filing = true;
-            if (!file_cards()) fail("filing failed");
-            desk_clear();
+        if (session().family.desk_count == 90) {
+            session().family.filing_quietly = true;
+            if (!file_cards(session().family)) fail("filing failed");
+            desk_clear(session().family);
         }
     }
-    quiet_filing = true;
-    if (!file_cards()) fail("filing failed");
-    desk_clear();
-    std::printf("%d cards in %d records, 2 names each\n", cards, highest_number);
+    session().family.filing_quietly = true;
+    if (!file_cards(session().family)) fail("filing failed");
+    desk_clear(session().family);
+    std::printf("%d cards in %d records, 2 names each\n", cards, session().family.highest_number);
 
     time_best("surname by sound (\"Smyth\")", [] {
         int status = 0;
-        return cards_sounding_like("Smyth", &status).size();
+        return cards_sounding_like(session().family, "Smyth", &status).size();
     });
     time_best("place (\"millbrook\", every event)", [] {
         int failed = 0;
-        return find_cards_by_events({"millbrook", 0, 0, -1}, nullptr, &failed).size();
+        return find_cards_by_events(session().family, {"millbrook", 0, 0, -1}, nullptr, &failed).size();
     });
     time_best("years 1850-1860, every event", [] {
         int failed = 0;
-        return find_cards_by_events({"", 1850, 1860, -1}, nullptr, &failed).size();
+        return find_cards_by_events(session().family, {"", 1850, 1860, -1}, nullptr, &failed).size();
     });
-    time_best("possible duplicates (every card)", [] {
-        return find_duplicates(duplicate_facts_of_file()).size();
-    });
-    close_data_file_pair();
+    time_best("possible duplicates (every card)",
+              [] { return find_duplicates(duplicate_facts_of_file(session().family)).size(); });
+    close_data_file_pair(session().family);
     // A file of 65,535 cards with a surname of its own on every card codes
     // each surname once: the coding alone, as the worst case of the walk.
     time_best("65535 distinct surnames coded", [] {

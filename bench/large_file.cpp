@@ -48,6 +48,9 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
+// The family file each step of this process works on.
+FamilyFile family_file;
+
 // A question of the core ends the benchmark with its text; its notices (the
 // "only room" warnings of the last 40 numbers) go to standard error.
 BatchAsker bench_asker("bench", "bench: the program asked a question: ");
@@ -198,7 +201,7 @@ double import_tree(const std::string& path, const std::string& name, std::string
     std::string message;
     Clock::time_point start = Clock::now();
     std::clock_t cpu = std::clock();
-    int result = gedcom_import(&options, &report, &message);
+    int result = gedcom_import(family_file, &options, &report, &message);
     double ms = ms_since(start);
     if (result != GEDCOM_DONE) fail("import failed: " + message + report.closing);
     // A busy disk makes the wall time of the syncs: the processor's time tells the work.
@@ -210,28 +213,28 @@ double import_tree(const std::string& path, const std::string& name, std::string
 }
 
 void open_pair(const char* stem) {
-    snprintf(data_file_name, sizeof data_file_name, "%s", stem);
-    if (!data_file_open(data_file_name)) fail(std::string("cannot open ") + stem);
-    pair_is_open = true;
+    snprintf(family_file.data_file_name, sizeof family_file.data_file_name, "%s", stem);
+    if (!data_file_open(family_file, family_file.data_file_name)) fail(std::string("cannot open ") + stem);
+    family_file.pair_is_open = true;
 }
 
 // Fills the open pair with one-name cards up to the card limit.
 void fill_to_limit() {
-    quiet_filing = true;
-    while (highest_number < card_limit) {
-        DeskEntry* entry = card_load(0);
+    family_file.filing_quietly = true;
+    while (family_file.highest_number < family_file.card_limit) {
+        DeskEntry* entry = card_load(family_file, 0);
         if (entry == nullptr) fail("no number for a new card");
         const char name[] = "Fillwell,Extra";
         if (!card_area_resize(entry, 0, int(sizeof name))) fail("no room for a name");
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, sizeof name);
         card_set_names_length(&entry->card, int(sizeof name));
         int first_error = 0;
-        if (insert_name_keys(key_index, name, card_number(&entry->card), &first_error) != 0)
+        if (insert_name_keys(family_file.key_index, name, card_number(&entry->card), &first_error) != 0)
             fail("index refused a name");
-        desk[desk_count++] = entry;
-        if (desk_count >= 90 || highest_number >= card_limit) {
-            if (!file_cards()) fail("filing failed");
-            desk_clear();
+        family_file.desk[family_file.desk_count++] = entry;
+        if (family_file.desk_count >= 90 || family_file.highest_number >= family_file.card_limit) {
+            if (!file_cards(family_file)) fail("filing failed");
+            desk_clear(family_file);
         }
     }
 }
@@ -250,7 +253,7 @@ long peak_kb() {
 // parent of each.
 int generations_above(int number, int depth) {
     for (int g = 0; g < depth; g++) {
-        DeskEntry* entry = card_get(number);
+        DeskEntry* entry = card_get(family_file, number);
         KinLink link;
         if (entry == nullptr || card_parent_count(&entry->card) == 0 ||
             !parent_link_read(&entry->card, 0, &link))
@@ -263,9 +266,9 @@ int generations_above(int number, int depth) {
 // The first card from `from` on with four generations of ancestors (found
 // before the timing starts).
 int ancestral_card(int from) {
-    for (int number = from; number <= highest_number; number++) {
+    for (int number = from; number <= family_file.highest_number; number++) {
         CardSummary summary;
-        if (card_summary(number, &summary) == 1 && generations_above(number, 4) == 4) return number;
+        if (card_summary(family_file, number, &summary) == 1 && generations_above(number, 4) == 4) return number;
     }
     fail("no card with four generations of ancestors");
 }
@@ -274,55 +277,55 @@ int ancestral_card(int from) {
 // takes, each timed.
 int session(const char* stem) {
     std::string message;
-    if (!gedcom_start(&message)) fail(message);
+    if (!gedcom_start(family_file, &message)) fail(message);
     std::string label = std::string(stem) + ": ";
     Clock::time_point start = Clock::now();
     open_pair(stem);
     line((label + "open (index sound)").c_str(), ms_since(start),
-         std::to_string(highest_number) + " records, version 1." + std::to_string(file_version_minor));
+         std::to_string(family_file.highest_number) + " records, version 1." + std::to_string(family_file.file_version_minor));
 
     // A person late in the tree: four generations of ancestors.
     int subject = ancestral_card(18000);
-    DeskEntry* entry = card_get(subject);
+    DeskEntry* entry = card_get(family_file, subject);
     if (entry == nullptr) fail("no card " + std::to_string(subject));
     std::string name = card_name(&entry->card, 0);
 
     start = Clock::now();
     int32_t found = 0;
-    if (key_find(key_index, 0, name.c_str(), &found) != 0) fail("name not found: " + name);
+    if (key_find(family_file.key_index, 0, name.c_str(), &found) != 0) fail("name not found: " + name);
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    for (int i = 0; i < 20 && key_next(key_index, 0, value, &card) == 0; i++) {}
+    for (int i = 0; i < 20 && key_next(family_file.key_index, 0, value, &card) == 0; i++) {}
     line((label + "name search (and the next 20 names)").c_str(), ms_since(start), name);
 
-    desk_clear();
+    desk_clear(family_file);
     start = Clock::now();
-    entry = card_get(subject);
+    entry = card_get(family_file, subject);
     int family = 0;
     if (entry != nullptr) {
         CardSummary summary;
         for (int i = 0; i < card_spouse_count(&entry->card); i++) {
             SpouseLink link;
-            if (spouse_link_read(&entry->card, i, &link) && card_summary(link.spouse, &summary) == 1)
+            if (spouse_link_read(&entry->card, i, &link) && card_summary(family_file, link.spouse, &summary) == 1)
                 family++;
         }
         for (int i = 0; i < card_parent_count(&entry->card); i++) {
             KinLink link;
-            if (parent_link_read(&entry->card, i, &link) && card_summary(link.number, &summary) == 1)
+            if (parent_link_read(&entry->card, i, &link) && card_summary(family_file, link.number, &summary) == 1)
                 family++;
         }
         for (int i = 0; i < card_child_count(&entry->card); i++) {
             KinLink link;
-            if (child_link_read(&entry->card, i, &link) && card_summary(link.number, &summary) == 1) family++;
+            if (child_link_read(&entry->card, i, &link) && card_summary(family_file, link.number, &summary) == 1) family++;
         }
     }
     line((label + "card with its family").c_str(), ms_since(start), std::to_string(family) + " relatives");
 
     CardSummary summary;
-    if (card_summary(subject, &summary) != 1) fail("no summary");
+    if (card_summary(family_file, subject, &summary) != 1) fail("no summary");
     for (int kind : {CHART_PARENTS, CHART_CHILDREN}) {
         int from = kind == CHART_PARENTS ? subject : 1; // a founder: four generations below
-        if (card_summary(from, &summary) != 1) fail("no summary");
+        if (card_summary(family_file, from, &summary) != 1) fail("no summary");
         start = Clock::now();
         chart_tree_start(&summary);
         if (build_chart_tree(&chart_root, 4, kind, false) != 0) fail("chart failed");
@@ -334,7 +337,7 @@ int session(const char* stem) {
                  .c_str(),
              ms, std::to_string(nodes) + " persons");
     }
-    close_data_file_pair();
+    close_data_file_pair(family_file);
     std::printf("%-52s %9ld KB\n", (label + "peak resident size of the session").c_str(), peak_kb());
     return 0;
 }
@@ -372,7 +375,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--session") == 0) { return session(argv[2]); }
     std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
     std::string message;
-    if (!gedcom_start(&message)) fail(message);
+    if (!gedcom_start(family_file, &message)) fail(message);
     char dir[] = "/tmp/kinfolio-bench-large-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 
@@ -385,15 +388,15 @@ int main(int argc, char** argv) {
     line("import 20,000 persons whole", import_tree("tree20000.ged", "T20000", &closing), closing);
     std::string text, warnings;
     start = Clock::now();
-    if (gedcom_export("T20000", "out20000.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
+    if (gedcom_export(family_file, "T20000", "out20000.ged", 5, &text, &warnings, &message) != GEDCOM_DONE) fail(message);
     line("export 20,000 persons (GEDCOM 5.5.1)", ms_since(start));
     line("import 60,000 persons whole", import_tree("tree60000.ged", "FULL", &closing), closing);
 
     open_pair("FULL");
-    int before = highest_number;
+    int before = family_file.highest_number;
     start = Clock::now();
     fill_to_limit();
-    close_data_file_pair();
+    close_data_file_pair(family_file);
     line("fill the 60,000 file up to 65,535 records", ms_since(start),
          std::to_string(before) + " records before, " + std::to_string(CARD_LIMIT_WIDE) + " after");
 
@@ -402,8 +405,8 @@ int main(int argc, char** argv) {
         PairCheck check;
         std::string why;
         if (!check_pair_paths("FULL", &check.paths, &why)) fail(why);
-        key_index.db_errors_quiet = true;
-        check_pair(&check);
+        family_file.key_index.db_errors_quiet = true;
+        check_pair(family_file, &check);
         double ms = ms_since(start);
         line("check of the full file (as kinfolio --check)", ms,
              check.report.problems.empty() && check.report.stopped.empty()
@@ -416,14 +419,14 @@ int main(int argc, char** argv) {
         start = Clock::now();
         open_pair("FULL");
         double ms = ms_since(start);
-        close_data_file_pair();
+        close_data_file_pair(family_file);
         if (run == 2) line("open the full file, index sound (third run)", ms);
     }
     stale_index("FULL");
     start = Clock::now();
     open_pair("FULL");
     line("open the full file, index rebuilt", ms_since(start));
-    close_data_file_pair();
+    close_data_file_pair(family_file);
 
     run_session(self.c_str(), "T20000");
     run_session(self.c_str(), "FULL");

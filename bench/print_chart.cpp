@@ -65,7 +65,7 @@ int report_fd = 2;
 
 // A new card with one name and the years of birth and death, its name indexed.
 DeskEntry* make_person(int i) {
-    DeskEntry* entry = card_load(0);
+    DeskEntry* entry = card_load(session().family, 0);
     if (entry == nullptr) fail("no new card");
     char name[40];
     int length = std::snprintf(name, sizeof name, "Family%03d,Given%04d", i % 97, i) + 1;
@@ -75,8 +75,9 @@ DeskEntry* make_person(int i) {
     int born = 1700 + 25 * (i == 0 ? 0 : 1 + int(std::log2(double(2 * i + 1)) / std::log2(3.0)));
     card_set_birth_date(&entry->card, date_make(born, 1 + i % 12, 1 + i % 28, DATE_EXACT, false));
     if (i % 3 != 0) card_set_death_date(&entry->card, date_make(born + 60, 0, 0, DATE_EXACT, false));
-    if (add_card_name_keys(key_index, &entry->card, card_number(&entry->card)) != 0) fail("the index is full");
-    desk[desk_count++] = entry;
+    if (add_card_name_keys(session().family.key_index, &entry->card, card_number(&entry->card)) != 0)
+        fail("the index is full");
+    session().family.desk[session().family.desk_count++] = entry;
     return entry;
 }
 
@@ -95,23 +96,23 @@ void link_parent(DeskEntry* parent, DeskEntry* child) {
 
 // Files the desk's cards and empties it (the desk holds only so many).
 void file_desk() {
-    quiet_filing = true;
-    if (file_cards() != 1) fail("the cards could not be filed");
-    desk_clear();
+    session().family.filing_quietly = true;
+    if (file_cards(session().family) != 1) fail("the cards could not be filed");
+    desk_clear(session().family);
 }
 
 // The family, filed; the desk is empty afterwards. Returns the first card's number.
 int make_family() {
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice
-    if (data_file_create("BENCH") != 1) fail("cannot create the family file");
-    pair_is_open = true;
+    if (data_file_create(session().family, "BENCH") != 1) fail("cannot create the family file");
+    session().family.pair_is_open = true;
     std::vector<int> numbers;
     for (int i = 0; i < PERSONS; i++) {
-        if (desk_count >= DESK_LIMIT - 10) file_desk();
+        if (session().family.desk_count >= DESK_LIMIT - 10) file_desk();
         DeskEntry* child = make_person(i);
         numbers.push_back(card_number(&child->card));
         if (i == 0) continue;
-        DeskEntry* parent = desk_take(numbers[size_t((i - 1) / CHILDREN_EACH)]);
+        DeskEntry* parent = desk_take(session().family, numbers[size_t((i - 1) / CHILDREN_EACH)]);
         if (parent == nullptr) fail("the parent's card cannot be had");
         if (parent->status != CARD_NEW) parent->status = CARD_CHANGED;
         link_parent(parent, child);
@@ -177,13 +178,13 @@ int main() {
     screen_init();
     init_run_state();
     config_set_defaults();
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     print_channel_reset();
 
     int first = make_family();
     CardSummary subject = {};
-    if (card_summary(first, &subject) != 1) fail("no summary of the first card");
+    if (card_summary(session().family, first, &subject) != 1) fail("no summary of the first card");
     vconsole_clear_keys();
     console_close();
     if (!console_open(CONSOLE_TERMINAL, &why)) fail(why.c_str());
@@ -202,7 +203,7 @@ int main() {
         bytes = std::ftell(f);
         std::fclose(f);
     }
-    close_data_file_pair();
+    close_data_file_pair(session().family);
     console_close();
     draining = false;
     close(slave);

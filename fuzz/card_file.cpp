@@ -24,6 +24,7 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 #include "fuzz_family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -66,38 +67,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (handle < 0 || fs_write(handle, file.data(), file.size()) != long(file.size())) abort();
     fs_close(handle);
 
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     give_keys(20000);
-    if (data_file_open("FUZZ") == 1) {
-        pair_is_open = true;
-        for (int number = 1; number <= highest_number && number <= card_limit; number++) {
+    if (data_file_open(session().family, "FUZZ") == 1) {
+        session().family.pair_is_open = true;
+        for (int number = 1; number <= session().family.highest_number && number <= session().family.card_limit; number++) {
             give_keys(16);
             CardSummary summary;
-            card_summary(number, &summary);
-            DeskEntry* entry = card_get(number);
+            card_summary(session().family, number, &summary);
+            DeskEntry* entry = card_get(session().family, number);
             if (entry && check_card_layout(&entry->card, nullptr, 0)) {
                 // Sound cards may be changed and filed; damaged ones are refused.
-                DeskEntry* taken = desk_take(number);
+                DeskEntry* taken = desk_take(session().family, number);
                 if (taken) {
                     card_area_resize(taken, comments_offset(&taken->card), 40);
                     card_mark_changed(taken);
                 }
             }
-            if (desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
-                file_cards();
-                desk_clear();
+            if (session().family.desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
+                file_cards(session().family);
+                desk_clear(session().family);
             }
         }
         give_keys(64);
-        file_cards();
-        close_data_file_pair();
-    } else if (card_file_handle >= 0) {
-        guarded_close(card_file_handle);
-        card_file_handle = -1;
+        file_cards(session().family);
+        close_data_file_pair(session().family);
+    } else if (session().family.card_file_handle >= 0) {
+        guarded_close(session().family.card_file_handle);
+        session().family.card_file_handle = -1;
     }
-    desk_clear();
-    pair_is_open = false;
+    desk_clear(session().family);
+    session().family.pair_is_open = false;
     guarded_files_reset();
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 #include "fuzz_family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -67,7 +68,7 @@ PairCheck run_check(bool for_repair) {
     check.writing = for_repair;
     std::string why;
     if (!check_pair_paths("FUZZ", &check.paths, &why)) abort();
-    check_pair(&check);
+    check_pair(session().family, &check);
     return check;
 }
 
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     guarded_files_reset();
     vconsole_clear_keys();
     empty_key = read_file("FUZZ.KEY");
-    key_index.db_errors_quiet = true;
+    session().family.key_index.db_errors_quiet = true;
     return 0;
 }
 
@@ -112,15 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.insert(file.end(), data + at, data + size);
     if (!write_file("FUZZ.CRD", file) || !write_file("FUZZ.KEY", key)) abort();
 
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     // The repair writes many files: it runs for the inputs that ask for it.
     PairCheck check = run_check((data[4] & 4) != 0);
     if (!check.writing || !check.report.stopped.empty() || check.report.problems.empty()) {
-        check_close_card_file(&check);
+        check_close_card_file(session().family, &check);
         return 0;
     }
-    if (!check_repair(&check)) return 0;
+    if (!check_repair(session().family, &check)) return 0;
     bool rebuilt = false;
     for (const std::string& line : check.report.changes) rebuilt |= line.rfind("index: rebuilt from", 0) == 0;
     PairCheck again = run_check(false);
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& line : again.report.problems)
             if (line.rfind("index:", 0) == 0) __builtin_trap(); // a rebuilt index checks sound
     }
-    desk_clear();
+    desk_clear(session().family);
     guarded_files_reset();
     return 0;
 }

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         strnlen(printer_settings.setup_name, sizeof printer_settings.setup_name) ==
             sizeof printer_settings.setup_name ||
         printer_settings.port > 2 || printer_settings.cpi_index > 2 || printer_settings.lpi_index > 1 ||
-        tracked_count != 0) {
+        guarded_tracked_count() != 0) {
         __builtin_trap();
     }
     if (size >= (size_t)CONFIG_FILE_SIZE) {

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -30,18 +31,18 @@ inline void make_fuzz_family_file(char* scratch, void (*out_of_keys)(), std::vec
     config_set_defaults();
     data_directory[0] = 0;
     index_directory[0] = 0;
-    quiet_filing = true;
-    if (!desk_tables_alloc()) abort();
+    session().family.filing_quietly = true;
+    if (!desk_tables_alloc(session().family)) abort();
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(4, KEY_ENTER));
-    if (data_file_create("FUZZ") != 1) abort();
-    *base = records_base;
+    if (data_file_create(session().family, "FUZZ") != 1) abort();
+    *base = session().family.records_base;
     header->resize(size_t(*base));
-    if (fs_seek(card_file_handle, 0, 0) != 0 ||
-        fs_read(card_file_handle, header->data(), header->size()) != *base)
+    if (fs_seek(session().family.card_file_handle, 0, 0) != 0 ||
+        fs_read(session().family.card_file_handle, header->data(), header->size()) != *base)
         abort();
-    data_file_close();
-    db_close(key_index, update_stamp);
+    data_file_close(session().family);
+    db_close(session().family.key_index, session().family.update_stamp);
 }
 
 } // namespace kinfolio

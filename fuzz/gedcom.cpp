@@ -11,12 +11,13 @@
 
 #include "cards/cards.h"
 #include "gedcom/gedcom.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     return 0;
 }
 
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PersonIndex index;
     person_index_build(&file, &index, &report);
     ImportPlan plan;
-    gedcom_plan_build(&file, &index, {}, &plan, &report);
-    plan_number_cards(&plan);
+    gedcom_plan_build(session().family, &file, &index, {}, &plan, &report);
+    plan_number_cards(session().family, &plan);
     int n = int(plan.cards.size());
     for (const CardPlan& card : plan.cards) {
         if (card.names.empty()) abort();
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (card.comments.find('\0') != std::string::npos) abort();
     }
     if (!index.persons.empty()) {
-        AroundResult around = gedcom_around(&index, &plan, index.persons[0]->xref, 0, CARD_LIMIT);
+        AroundResult around =
+            gedcom_around(session().family, &index, &plan, index.persons[0]->xref, 0, CARD_LIMIT);
         if (!around.found || around.chosen.empty()) abort();
     }
     report_text(&report);

@@ -82,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vconsole_clear_keys();
     vconsole_push_keys(keys);
 
-    in_help = true;
+    session().in_help = true;
     show_help(topic);
-    in_help = false;
+    session().in_help = false;
 
-    if (window_top != 0 || tracked_count != 0 || !base_screen_intact()) __builtin_trap();
+    if (window_top != 0 || guarded_tracked_count() != 0 || !base_screen_intact()) __builtin_trap();
     vconsole_clear_keys();
     return 0;
 }

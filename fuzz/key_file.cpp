@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -47,11 +48,11 @@ void check_status(int status) {
 void walk(int key, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(key_index, key, nullptr, nullptr);
+    key_find(session().family.key_index, key, nullptr, nullptr);
     int steps = 0;
     int status = 0;
-    while ((status = forward ? key_next(key_index, key, value, &card)
-                             : key_prev(key_index, key, value, &card)) == 0) {
+    while ((status = forward ? key_next(session().family.key_index, key, value, &card)
+                             : key_prev(session().family.key_index, key, value, &card)) == 0) {
         check(strlen(value) <= KEY_LENGTH);
         check(++steps < WALK_LIMIT);
     }
@@ -74,13 +75,14 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     if (size > 0) check(fs_write(handle, data, size) == static_cast<long>(size));
     fs_close(handle);
 
-    key_index.db_check_trees = check_trees;
+    session().family.key_index.db_check_trees = check_trees;
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(400, KEY_ESC));
     uint32_t stamp = 0;
-    int status = db_open(key_index, "x", &stamp);
+    int status = db_open(session().family.key_index, "x", &stamp);
     if (status != 0) {
-        check(key_index.db_mode == 0 && key_index.page_slots == nullptr && key_index.key_cursors == nullptr);
+        check(session().family.key_index.db_mode == 0 && session().family.key_index.page_slots == nullptr &&
+              session().family.key_index.key_cursors == nullptr);
         return;
     }
     for (int key = 0; key < 2; key++) {
@@ -91,21 +93,22 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     int32_t card = 0;
     for (int i = 0; i < CHANGES; i++) {
         name_from(data, size, i, name);
-        check_status(key_find(key_index, i % 2, name, &card));
-        check_status(key_insert(key_index, i % 2, name, i));
+        check_status(key_find(session().family.key_index, i % 2, name, &card));
+        check_status(key_insert(session().family.key_index, i % 2, name, i));
     }
     for (int i = 0; i < CHANGES; i += 2) {
         name_from(data, size, i, name);
-        check_status(key_delete(key_index, i % 2, name, i));
+        check_status(key_delete(session().family.key_index, i % 2, name, i));
     }
     walk(0, true);
     char why[120];
-    int verdict = check_key_tree(key_index, 0, why, sizeof why);
+    int verdict = check_key_tree(session().family.key_index, 0, why, sizeof why);
     // A tree that was sound when opened stays sound through every change.
     if (check_trees) check(verdict == 0);
-    db_close(key_index, stamp);
-    check(key_index.db_mode == 0 && key_index.page_slots == nullptr && key_index.page_zero == nullptr &&
-          key_index.key_cursors == nullptr);
+    db_close(session().family.key_index, stamp);
+    check(session().family.key_index.db_mode == 0 && session().family.key_index.page_slots == nullptr &&
+          session().family.key_index.page_zero == nullptr &&
+          session().family.key_index.key_cursors == nullptr);
 }
 
 } // namespace
@@ -118,7 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vconsole_set_exhausted_hook(keys_ran_out);
     screen_init(); // the message box sits on the window stack
     snprintf(index_directory, sizeof index_directory, "%s/", scratch);
-    snprintf(data_file_name, sizeof data_file_name, "%s", "FUZZ");
+    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FUZZ");
     snprintf(key_path, sizeof key_path, "%s/FUZZ.KEY", scratch);
 
     // The dictionary of a new pair, read as opening a card file reads it.
@@ -126,7 +129,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
+        dict_read(session().family.key_index, handle, session().family.data_file_name, index_directory,
+                  nullptr) != 0)
         abort();
     guarded_close(handle);
     return 0;
@@ -139,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run_once(data, size, true);
     run_once(data, size, false);
     // Every buffer, table and handle of the engine came back.
-    check(tracked_count == 0);
+    check(guarded_tracked_count() == 0);
     check(mem_available() == available);
     return 0;
 }

@@ -27,16 +27,11 @@ static void check_codes(const std::vector<std::string>& codes) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        event_table_default(&event_table);
-        compute_event_layout();
-        ready = true;
-    }
+    static FamilyFile family; // the default event table and its layout
     if (size > 65535) return 0;
     std::vector<uint8_t> bytes(data, data + size);
     if (bytes.size() < size_t(CARD_HEAD_SIZE)) bytes.resize(CARD_HEAD_SIZE, 0);
-    CardRecord card{bytes.data(), uint16_t(bytes.size() - CARD_HEAD_SIZE)};
+    CardRecord card{bytes.data(), uint16_t(bytes.size() - CARD_HEAD_SIZE), &family};
 
     KinPerson person;
     kin_person_from_card(&card, &person);
@@ -53,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_codes(codes);
         if (!codes.empty() && !dm_may_sound_alike(codes, name)) __builtin_trap();
     }
-    const EventQuery queries[] = {{"a", 0, 0, -1}, {"", 1800, 1900, -1}, {"e", 1850, 0, birth_event}};
-    for (const EventQuery& query : queries) card_matches_events(&card, query);
+    const EventQuery queries[] = {{"a", 0, 0, -1}, {"", 1800, 1900, -1}, {"e", 1850, 0, family.birth_event}};
+    for (const EventQuery& query : queries) card_matches_events(family, &card, query);
     const char* comments = card_comments(&card);
     if (comments != nullptr) {
-        not_duplicate_marks(comments);
+        not_duplicate_marks(comments, family.card_limit);
         std::string marked = comments_with_not_duplicate(comments, 12);
         bool found = false;
-        for (uint16_t mark : not_duplicate_marks(marked.c_str())) found = found || mark == 12;
+        for (uint16_t mark : not_duplicate_marks(marked.c_str(), family.card_limit)) found = found || mark == 12;
         if (!found) __builtin_trap();
     }
     return 0;

@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     screen_init();
     config_set_defaults();
     std::strcpy(today_text, "15 Mar 2024");
-    std::strcpy(data_file_name, "FAM");
+    std::strcpy(session().family.data_file_name, "FAM");
     // An empty family file is open, so that the subjects a file names are
     // looked for (and not found) without asking for one.
     vconsole_push_keys({KEY_ENTER}); // the "File is Empty" notice
-    if (!data_file_create("FAM")) abort();
+    if (!data_file_create(session().family, "FAM")) abort();
     vconsole_clear_keys();
-    pair_is_open = true;
-    files_open_at_start = tracked_count;
+    session().family.pair_is_open = true;
+    files_open_at_start = guarded_tracked_count();
     return 0;
 }
 
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(chart.page_number_column >= 0 && chart.page_number_column < REPORT_HEADER_MAX);
         }
     }
-    check(tracked_count == files_open_at_start && message_box_level == 0 && window_top == 0);
+    check(guarded_tracked_count() == files_open_at_start && message_box_level == 0 && window_top == 0);
     report_free();
     return 0;
 }

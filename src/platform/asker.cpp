@@ -35,7 +35,8 @@ void tell(const char* format, ...) {
 }
 
 // The text of a question with one argument, as the user would read it.
-template <typename... Args> static std::string formatted(const char* format, Args... args) {
+template <typename... Args>
+static std::string formatted(const char* format, Args... args) {
     char text[300];
     std::snprintf(text, sizeof text, format, args...);
     return text;

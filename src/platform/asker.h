@@ -24,7 +24,7 @@ namespace kinfolio {
 // The filing's disk-space dialogue.
 constexpr char ROOM_NEEDED_TEXT[] = "Not enough space on disk for this file";
 constexpr char ROOM_DELETE_TEXT[] = "Delete some files to make room:";
-constexpr char ROOM_DELETE_QUESTION[] = "Delete %s? ";                              // a file name
+constexpr char ROOM_DELETE_QUESTION[] = "Delete %s? ";                            // a file name
 constexpr char ROOM_CARD_FILE_QUESTION[] = "%s a Card Data File, are you sure? "; // a file name
 constexpr char ROOM_ABORT_QUESTION[] = "Still not enough room, Abort Program? ";
 constexpr char ROOM_FREED_TEXT[] = "Enough room freed, Continuing";
@@ -41,9 +41,9 @@ constexpr char ENLARGE_QUESTION[] =
 
 // What the user chose for a file that was not found.
 enum FindAgain {
-    FIND_GIVE_UP,      // look no further
-    FIND_OTHER_DISK,   // another disk is in: look in the same directory again
-    FIND_TYPED_PATH,   // a directory was typed into dir: look there
+    FIND_GIVE_UP,    // look no further
+    FIND_OTHER_DISK, // another disk is in: look in the same directory again
+    FIND_TYPED_PATH, // a directory was typed into dir: look there
 };
 
 class Asker {
@@ -110,7 +110,9 @@ public:
     bool abort_for_room() override { return false; }
     void room_freed() override {}
     void insert_disk(const char*, char, bool) override {}
-    FindAgain find_again(const char*, char*, size_t, const char*, const char*) override { return FIND_GIVE_UP; }
+    FindAgain find_again(const char*, char*, size_t, const char*, const char*) override {
+        return FIND_GIVE_UP;
+    }
     bool enlarge_full_file(int, int, const char*) override { return false; }
 };
 

@@ -25,8 +25,7 @@ static bool wildcard_match(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern != '\0' && (*pattern == '?' || upper_letter(*pattern) ==
-                                                               upper_letter(*name))) {
+        } else if (*pattern != '\0' && (*pattern == '?' || upper_letter(*pattern) == upper_letter(*name))) {
             pattern++;
             name++;
         } else if (star != nullptr) {

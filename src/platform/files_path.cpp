@@ -130,6 +130,12 @@ bool fs_directory_writable(const char* directory) {
     return stat(native, &st) == 0 && S_ISDIR(st.st_mode) && access(native, W_OK | X_OK) == 0;
 }
 
+bool fs_file_writable(const char* path) {
+    char native[PATH_MAX];
+    if (!fs_native_path(path, native, sizeof native)) return false;
+    return access(native, W_OK) == 0;
+}
+
 int fs_remove(const char* path) {
     char native[PATH_MAX];
     if (!fs_native_path(path, native, sizeof native)) return -1;

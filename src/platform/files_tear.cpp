@@ -26,11 +26,11 @@ constexpr size_t SECTOR_SIZE = 512;
 // What a write since the last sync replaced.
 struct Unsynced {
     long position;
-    long size_before;          // the file's size before the write
-    std::vector<uint8_t> old;  // the bytes it wrote over (within the old size)
+    long size_before;         // the file's size before the write
+    std::vector<uint8_t> old; // the bytes it wrote over (within the old size)
 };
 
-long tear_at = 0;                        // the call number that tears, 0 = none
+long tear_at = 0; // the call number that tears, 0 = none
 FsTear tear_how = FS_TEAR_NONE;
 std::map<int, std::vector<Unsynced>> unsynced; // by descriptor
 

@@ -13,7 +13,9 @@ namespace kinfolio {
 
 static FatalErrorHook fatal_error_hook = nullptr;
 static NoticeHook notice_hook = nullptr;
+// One per process, as the memory budget they draw on is.
 static MemoryHook memory_hook = nullptr;
+static void* memory_context = nullptr;
 
 void set_fatal_error_hook(FatalErrorHook hook) {
     fatal_error_hook = hook;
@@ -43,12 +45,13 @@ void notice(const char* format, ...) {
     notice_hook(text);
 }
 
-void set_memory_hook(MemoryHook hook) {
+void set_memory_hook(MemoryHook hook, void* context) {
     memory_hook = hook;
+    memory_context = context;
 }
 
 void* memory_request(const char* what, size_t count, size_t size) {
-    if (memory_hook != nullptr) return memory_hook(what, count, size);
+    if (memory_hook != nullptr) return memory_hook(memory_context, what, count, size);
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     return mem_alloc(count * size);
 }

@@ -39,10 +39,11 @@ void notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // storage, the text editor's lines): it may make room by releasing cards and
 // tells the user when none can be had, naming the request by `what`. It returns
 // count x size zero-filled bytes of the memory budget, or nullptr.
-using MemoryHook = void* (*)(const char* what, size_t count, size_t size);
+using MemoryHook = void* (*)(void* context, const char* what, size_t count, size_t size);
 
-// Installs the memory hook; nullptr puts the default back.
-void set_memory_hook(MemoryHook hook);
+// Installs the memory hook, called with `context` (the program's family file,
+// whose desk makes room); nullptr puts the default back.
+void set_memory_hook(MemoryHook hook, void* context);
 
 // count x size zero-filled bytes through the memory hook, or nullptr; the block
 // goes back with mem_free. Without a hook the budget alone answers, without a

@@ -326,6 +326,9 @@ bool fs_exists(const char* path);
 // True when the directory ("" = the current one; a drive prefix resolved)
 // exists and new files can be made in it.
 bool fs_directory_writable(const char* directory);
+// True when the file exists and this process may write it (a read-only file,
+// or one on a read-only mount, is not).
+bool fs_file_writable(const char* path);
 int fs_remove(const char* path); // 0 or -1
 int fs_rename(const char* from, const char* to);
 

@@ -3,6 +3,7 @@
 // back.
 #include "cardform_fixture.h"
 #include "search/search.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -32,12 +33,12 @@ protected:
 };
 
 TEST_F(CardCreate, EscapeInTheSexFieldGivesTheNumberAndTheNameKeysBack) {
-    const int number = highest_number + 1;
+    const int number = session().family.highest_number + 1;
     create(join({name_keys(), {KEY_ESC}}));
     EXPECT_EQ(result, KEY_ESC);
     EXPECT_EQ(summary.number, 0);
     EXPECT_EQ(summary.name[0], '\0');
-    EXPECT_EQ(desk_count, 0);
+    EXPECT_EQ(session().family.desk_count, 0);
     EXPECT_TRUE(index_walk(NAME_KEY).empty());
     EXPECT_TRUE(index_walk(FIRST_NAME_KEY).empty());
 
@@ -64,8 +65,8 @@ TEST_F(CardCreate, ACompletedCardGoesOntoTheDesk) {
     EXPECT_EQ(screen_text(CREATE_WINDOW.top + 1 + 6, CREATE_WINDOW.left + 1, 26),
               "Enter birth place   Boston");
     close_window();
-    ASSERT_EQ(desk_count, 1);
-    DeskEntry* card = desk[0];
+    ASSERT_EQ(session().family.desk_count, 1);
+    DeskEntry* card = session().family.desk[0];
     const int number = card_number(&card->card);
     EXPECT_EQ(summary.number, number);
     EXPECT_STREQ(summary.name, "Smith,John ");
@@ -93,10 +94,10 @@ TEST_F(CardCreate, UpGoesBackAFieldAndTheNameCanBeChanged) {
                  {'u', KEY_ENTER, KEY_ENTER},
                  {KEY_ENTER}}));
     EXPECT_EQ(result, KEY_ENTER);
-    ASSERT_EQ(desk_count, 1);
-    EXPECT_EQ(names_of(desk[0]), "Brown,John ");
-    EXPECT_EQ(card_sex(&desk[0]->card), SEX_UNKNOWN);
-    const std::string n = "#" + std::to_string(card_number(&desk[0]->card));
+    ASSERT_EQ(session().family.desk_count, 1);
+    EXPECT_EQ(names_of(session().family.desk[0]), "Brown,John ");
+    EXPECT_EQ(card_sex(&session().family.desk[0]->card), SEX_UNKNOWN);
+    const std::string n = "#" + std::to_string(card_number(&session().family.desk[0]->card));
     EXPECT_EQ(index_walk(NAME_KEY), std::vector<std::string>{"Brown,John " + n});
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), std::vector<std::string>{"John  Brown" + n});
 }
@@ -105,21 +106,21 @@ TEST_F(CardCreate, ANameFormLeftWithoutANameCreatesNothing) {
     // No surname, and Yes to removing the name: there is no card to make.
     create({KEY_ENTER, 'Y', KEY_ENTER});
     EXPECT_EQ(result, KEY_ESC);
-    EXPECT_EQ(desk_count, 0);
+    EXPECT_EQ(session().family.desk_count, 0);
     EXPECT_EQ(summary.number, 0);
     EXPECT_TRUE(index_walk(NAME_KEY).empty());
 }
 
 TEST_F(CardCreate, AFullDeskCreatesNothing) {
     for (int i = 0; i < DESK_LIMIT; i++) ASSERT_NE(add_card({"Card,Number "}), nullptr);
-    const int highest = highest_number;
+    const int highest = session().family.highest_number;
     FlowResult r = run_until_wait([this] { result = card_create(&summary); }, {});
     EXPECT_NE(r.screen.find("DESK FULL - 100 Cards on Desk. Please put some away."), std::string::npos)
         << r.screen;
     message_box_level = 0;
     create({KEY_ENTER});
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(highest_number, highest);
+    EXPECT_EQ(session().family.highest_number, highest);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // questions, the add rows, and the index after the names were edited.
 #include "cardform_fixture.h"
 #include "cardform/cardform.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -203,7 +204,7 @@ protected:
         card = add_card({"Smith,John "});
         card_set_birth_date(&card->card, date_make(1900, 0, 0, DATE_EXACT, false));
         open_card_screen(card);
-        line = 3 + death_event;
+        line = 3 + session().family.death_event;
     }
     // The death line's fields: the year typed, Exact, No to the Julian question.
     std::vector<int> year(const char* typed_year) {
@@ -211,7 +212,8 @@ protected:
     }
     FlowResult edit(const std::vector<int>& keys, bool to_end) {
         auto fn = [this] {
-            key = edit_event_line(death_event, event_data(&card->card, death_event), line, 0);
+            key = edit_event_line(session().family.death_event,
+                                  event_data(&card->card, session().family.death_event), line, 0);
         };
         return to_end ? run_all(fn, keys) : run_until_wait(fn, keys);
     }
@@ -273,8 +275,8 @@ TEST_F(DeathDate, BadDatesChangeNothingElse) {
 TEST_F(CardEdit, TextEventTakesItsTwentyFiveCharacters) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
-    int source = event_count(&event_table) - 1; // the built-in table's text event
-    ASSERT_EQ(event_table.defs[source].type, EVENT_TEXT);
+    int source = event_count(&session().family.event_table) - 1; // the built-in table's text event
+    ASSERT_EQ(session().family.event_table.defs[source].type, EVENT_TEXT);
     int code = 0;
     run_all([&] { code = edit_card_line(3 + source); }, typed(std::string(30, 'r'), {KEY_ENTER}));
     EXPECT_EQ(code, KEY_ENTER);
@@ -313,7 +315,7 @@ TEST_F(DamagedCardEdit, IsRefusedAndLeavesCardAndKeysAlone) {
     ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 0);
     const std::string before(reinterpret_cast<const char*>(entry->card.bytes), CARD_RECORD_SIZE);
     const std::vector<std::string> keys_before = index_walk(0);
-    current_card = entry;
+    session().family.current_card = entry;
     std::vector<std::string> screens;
     int result = -1;
     FlowResult r = run_flow_watching([&] { result = edit_card(); }, {' '}, &screens);

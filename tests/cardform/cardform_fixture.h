@@ -36,7 +36,7 @@ protected:
     // The card screen for `entry`: a tab window over the frame with the
     // card's image, as the Get Card screen shows it before editing.
     static void open_card_screen(DeskEntry* entry) {
-        current_card = entry;
+        session().family.current_card = entry;
         open_tab_window("CARD");
         FlowResult r = run_flow([] { show_card_image(); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;

@@ -3,6 +3,7 @@
 // the window scrolling over a card longer than it.
 #include "cardform_fixture.h"
 #include "cardform/cardform.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -169,15 +170,15 @@ TEST_F(LinkRows, ASpouseCreatedFromTheAddRowIsLinkedOnBothCards) {
     ASSERT_EQ(card_spouse_count(&card->card), 1);
     SpouseLink link;
     ASSERT_EQ(spouse_link_read(&card->card, 0, &link), 1);
-    DeskEntry* wife = desk_find(link.spouse);
+    DeskEntry* wife = desk_find(session().family, link.spouse);
     ASSERT_NE(wife, nullptr);
     EXPECT_EQ(names_of(wife), "Jones,Mary ");
     EXPECT_EQ(card_sex(&wife->card), SEX_FEMALE);
     EXPECT_EQ(find_spouse_link(&wife->card, card_number(&card->card)), 0);
-    EXPECT_EQ(check_link_halves(card_number(&card->card), nullptr, 0), 1);
+    EXPECT_EQ(check_link_halves(session().family, card_number(&card->card), nullptr, 0), 1);
     const std::string n = "#" + std::to_string(link.spouse);
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Jones,Mary " + n, "Smith,John #1"}));
-    EXPECT_EQ(current_card, card);
+    EXPECT_EQ(session().family.current_card, card);
     EXPECT_EQ(window_top, 1);
     expect_image_shown();
 }

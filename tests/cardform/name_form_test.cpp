@@ -2,6 +2,7 @@
 // that cannot lose its surname, removing an additional name, the index keys
 // that follow every name, and names too long for their fields.
 #include "cardform_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -122,7 +123,7 @@ TEST_F(NameForm, ErasingAnAdditionalSurnameRemovesThatName) {
     message_box_level = 0;
     while (window_top > 0) close_window();
 
-    current_card = entry;
+    session().family.current_card = entry;
     char line[CARD_LINE_SIZE];
     EXPECT_STREQ(card_image_line(line, 0), "aka: Brown,Ann ; ");
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Brown,Ann " + n, "Doe,Jane " + n}));
@@ -157,7 +158,8 @@ TEST_F(NameForm, EscapeKeepsTheNameAndItsKeys) {
 
 TEST_F(NameForm, EachKeyTheIndexCannotTakeShowsIndexFullAndTheNameStays) {
     DeskEntry* entry = add_card({});
-    db_close(key_index, update_stamp); // an index that takes no key: every insert fails
+    db_close(session().family.key_index,
+             session().family.update_stamp); // an index that takes no key: every insert fails
     std::vector<std::string> screens;
     std::vector<int> keys = join({typed("Smith,John", {KEY_ENTER, KEY_ENTER}), std::vector<int>(4, KEY_ESC)});
     FlowResult r = run_flow_watching(

@@ -8,18 +8,22 @@
 #include <vector>
 
 #include "cards/cards.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
 // A card over a buffer of exactly 185 + capacity bytes, so that the address
-// sanitizer catches any access past it.
+// sanitizer catches any access past it, following the event layout of `file`
+// (the program's family file unless a test names another).
 struct HandCard {
     std::vector<uint8_t> bytes;
     CardRecord card;
 
-    explicit HandCard(int capacity = MAIN_AREA_SIZE) : bytes(size_t(CARD_HEAD_SIZE + capacity), 0) {
+    explicit HandCard(int capacity = MAIN_AREA_SIZE, FamilyFile* file = &session().family)
+        : bytes(size_t(CARD_HEAD_SIZE + capacity), 0) {
         card.bytes = bytes.data();
         card.capacity = uint16_t(capacity);
+        card.file = file;
     }
     uint8_t* area() { return bytes.data() + CARD_HEAD_SIZE; }
     void put16(int at, uint16_t v) {

@@ -1,6 +1,7 @@
 // Cards that outgrow their main record: expansion records added, written and
 // read back byte for byte, links removed, and damaged expansion chains.
 #include "cards/desk_fixture.h"
+#include "form/form.h"
 
 #include <cstring>
 
@@ -35,7 +36,7 @@ static int remove_child(DeskEntry* entry, int i) {
 
 TEST_F(DeskTest, AFullCardGrowsByOneExpansionAndKeepsIt) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy"});
-    DeskEntry* one = desk_take(1);
+    DeskEntry* one = desk_take(session().family, 1);
     ASSERT_NE(one, nullptr);
     // Comments that fill the variable area to its last byte.
     int at = comments_offset(&one->card);
@@ -54,20 +55,20 @@ TEST_F(DeskTest, AFullCardGrowsByOneExpansionAndKeepsIt) {
     EXPECT_EQ(card_entry_expansion_count(one), 1);
     card_mark_changed(one);
     std::vector<uint8_t> before = bytes_of(one);
-    run_ok([] { ASSERT_EQ(file_cards(), 1); });
-    desk_clear();
+    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
+    desk_clear(session().family);
 
-    DeskEntry* again = card_get(1);
+    DeskEntry* again = card_get(session().family, 1);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(bytes_of(again), before);
     EXPECT_TRUE(check_card_layout(&again->card, nullptr, 0));
     CardSummary s;
-    EXPECT_EQ(card_summary(4, &s), -1); // the expansion record is not a card
+    EXPECT_EQ(card_summary(session().family, 4, &s), -1); // the expansion record is not a card
 }
 
 TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     make_cards({"Able,Ann", "Baker,Bob"});
-    DeskEntry* one = desk_take(1);
+    DeskEntry* one = desk_take(session().family, 1);
     ASSERT_NE(one, nullptr);
     // Links of every kind, then comments long enough for three expansions.
     card_set_spouse_count(&one->card, 1);
@@ -84,7 +85,7 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     ASSERT_TRUE(check_card_layout(&one->card, nullptr, 0));
     card_mark_changed(one);
     std::vector<uint8_t> before = bytes_of(one);
-    run_ok([] { ASSERT_EQ(file_cards(), 1); });
+    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
 
     // The records as the file holds them: main 1 -> 3 -> 4 -> 5.
     uint8_t record[CARD_RECORD_SIZE];
@@ -100,14 +101,14 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
                          before.data() + CARD_RECORD_SIZE + k * EXPANSION_AREA_SIZE, EXPANSION_AREA_SIZE),
                   0);
     }
-    desk_clear();
-    DeskEntry* again = card_get(1);
+    desk_clear(session().family);
+    DeskEntry* again = card_get(session().family, 1);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->card.capacity, 1814);
     EXPECT_EQ(bytes_of(again), before);
 
     // Links removed: the capacity and the records stay, the rest moves down.
-    DeskEntry* taken = desk_take(1);
+    DeskEntry* taken = desk_take(session().family, 1);
     ASSERT_EQ(remove_child(taken, 0), 1);
     ASSERT_EQ(card_area_resize(taken, spouse_link_offset(&taken->card, 0), -SPOUSE_LINK_SIZE), 1);
     card_set_spouse_count(&taken->card, 0);
@@ -117,9 +118,9 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     EXPECT_EQ(first.number, 4);
     card_mark_changed(taken);
     before = bytes_of(taken);
-    run_ok([] { file_cards(); });
-    desk_clear();
-    again = card_get(1);
+    run_ok([] { file_cards(session().family); });
+    desk_clear(session().family);
+    again = card_get(session().family, 1);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(bytes_of(again), before);
     EXPECT_EQ(card_entry_expansion_count(again), 3);
@@ -127,19 +128,19 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
 
 TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
     make_cards({"Able,Ann"});
-    DeskEntry* one = desk_take(1);
+    DeskEntry* one = desk_take(session().family, 1);
     int at = comments_offset(&one->card);
     ASSERT_EQ(card_area_resize(one, at, MAIN_AREA_SIZE - 1 - at), 1);
     memset(one->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
     std::vector<uint8_t> before = bytes_of(one);
-    highest_number = CARD_LIMIT; // every number in use
+    session().family.highest_number = CARD_LIMIT; // every number in use
     int added = 1;
     run_ok([&] { added = card_area_resize(one, child_link_offset(&one->card, 0), 3); },
            {KEY_ENTER, KEY_ENTER}); // "FILE IS FULL", then No (the default) to the enlargement
     EXPECT_EQ(added, 0);
     EXPECT_EQ(bytes_of(one), before);
     EXPECT_EQ(one->expansions, nullptr);
-    highest_number = 1;
+    session().family.highest_number = 1;
     // Memory that cannot be had: the same.
     mem_set_budget(200);
     // "Need more memory ...", "Saving changed cards ...", "Can't expand card Out of Memory ".
@@ -151,13 +152,13 @@ TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
 TEST_F(DeskTest, DamagedExpansionChainsAreRefused) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy", "Dunn,Di"});
     // Card 1 gets expansion record 5; its chain is then damaged in each way.
-    DeskEntry* one = desk_take(1);
+    DeskEntry* one = desk_take(session().family, 1);
     int at = comments_offset(&one->card);
     ASSERT_EQ(card_area_resize(one, at, 400), 1);
     memset(one->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     card_mark_changed(one);
-    run_ok([] { file_cards(); });
-    desk_clear();
+    run_ok([] { file_cards(session().family); });
+    desk_clear(session().family);
     uint8_t good[CARD_RECORD_SIZE];
     get_record(5, good);
     uint8_t deleted[CARD_RECORD_SIZE];
@@ -182,28 +183,29 @@ TEST_F(DeskTest, DamagedExpansionChainsAreRefused) {
         memcpy(record, good, sizeof record);
         card_put_le16(record + 2, uint16_t(k.next));
         put_record(5, record);
-        EXPECT_EXIT(card_get(1), ::testing::ExitedWithCode(99), k.message);
+        EXPECT_EXIT(card_get(session().family, 1), ::testing::ExitedWithCode(99), k.message);
         size_t before = mem_available();
         DeskEntry sentinel;
         DeskEntry* got = &sentinel;
-        run_ok([&] { got = card_get(1); }, {KEY_ENTER});
+        run_ok([&] { got = card_get(session().family, 1); }, {KEY_ENTER});
         EXPECT_EQ(got, nullptr);
         EXPECT_EQ(mem_available(), before);
-        EXPECT_EQ(desk_count + cache_count, 0);
-        EXPECT_NE(card_get(3), nullptr); // the other cards work
-        desk_clear();
+        EXPECT_EQ(session().family.desk_count + session().family.cache_count, 0);
+        EXPECT_NE(card_get(session().family, 3), nullptr); // the other cards work
+        desk_clear(session().family);
     }
 }
 
 TEST_F(DeskTest, ARecordBeyondTheFileEndIsTold) {
     make_cards({"Able,Ann", "Baker,Bob"});
-    highest_number = 5; // the header claims more records than the file holds
-    EXPECT_EXIT(card_get(4), ::testing::ExitedWithCode(99), "Card # 4 lies beyond the end of the file");
+    session().family.highest_number = 5; // the header claims more records than the file holds
+    EXPECT_EXIT(card_get(session().family, 4), ::testing::ExitedWithCode(99),
+                "Card # 4 lies beyond the end of the file");
     DeskEntry sentinel;
     DeskEntry* got = &sentinel;
-    run_ok([&] { got = card_get(4); }, {KEY_ENTER});
+    run_ok([&] { got = card_get(session().family, 4); }, {KEY_ENTER});
     EXPECT_EQ(got, nullptr);
-    EXPECT_NE(card_get(2), nullptr);
+    EXPECT_NE(card_get(session().family, 2), nullptr);
 }
 
 TEST_F(DeskTest, ADamagedCardIsShownButNeverWrittenBack) {
@@ -213,9 +215,9 @@ TEST_F(DeskTest, ADamagedCardIsShownButNeverWrittenBack) {
     record[CARD_CHILD_COUNT_AT] = 200; // links far beyond the card
     memset(record + 33, 'x', 25);      // a city without its zero
     put_record(2, record);
-    EXPECT_EXIT(card_get(2), ::testing::ExitedWithCode(99), "Card # 2 is damaged");
+    EXPECT_EXIT(card_get(session().family, 2), ::testing::ExitedWithCode(99), "Card # 2 is damaged");
     DeskEntry* two = nullptr;
-    run_ok([&] { two = desk_take(2); }, {KEY_ENTER});
+    run_ok([&] { two = desk_take(session().family, 2); }, {KEY_ENTER});
     ASSERT_NE(two, nullptr);
     EXPECT_STREQ(card_name(&two->card, 0), "Baker,Bob");
     card_set_sex(&two->card, SEX_MALE);
@@ -223,7 +225,7 @@ TEST_F(DeskTest, ADamagedCardIsShownButNeverWrittenBack) {
                 "Card # 2 is damaged and cannot be changed");
     run_ok([&] { card_mark_changed(two); }, {KEY_ENTER});
     EXPECT_EQ(two->status, CARD_UNCHANGED);
-    run_ok([] { file_cards(); });
+    run_ok([] { file_cards(session().family); });
     uint8_t after[CARD_RECORD_SIZE];
     get_record(2, after);
     EXPECT_EQ(memcmp(after, record, sizeof record), 0);
@@ -233,45 +235,46 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy", "Dunn,Di", "Eyre,Ed", "Fox,Fay"});
     mem_set_budget(100000);
     DeskEntry* d[5];
-    for (int i = 0; i < 4; i++) d[i] = desk_take(i + 1); // slots 0..3: cards 1..4
-    d[4] = card_load(0);                                 // card 7, New, slot 4
+    for (int i = 0; i < 4; i++) d[i] = desk_take(session().family, i + 1); // slots 0..3: cards 1..4
+    d[4] = card_load(session().family, 0);                                 // card 7, New, slot 4
     ASSERT_NE(d[4], nullptr);
-    desk[desk_count++] = d[4];
+    session().family.desk[session().family.desk_count++] = d[4];
     card_pin(d[1]);                                // card 2 pinned
     card_set_birth_date(&d[2]->card, 1777u << 20); // card 3 Changed
     card_mark_changed(d[2]);
-    ASSERT_NE(card_get(6), nullptr);           // card 6 in the cache
+    ASSERT_NE(card_get(session().family, 6), nullptr); // card 6 in the cache
     void* filler = mem_alloc(mem_available()); // the budget spent
     ASSERT_NE(filler, nullptr);
     size_t card_size = sizeof(DeskEntry) + CARD_RECORD_SIZE;
 
     // One cache card and one unchanged desk card (the last one: card 4).
     void* block = nullptr;
-    run_ok([&] { block = card_memory_alloc("Test", 2, card_size - 20); }, {KEY_ENTER});
+    run_ok([&] { block = card_memory_alloc(session().family, "Test", 2, card_size - 20); }, {KEY_ENTER});
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(static_cast<uint8_t*>(block)[0], 0);
-    EXPECT_EQ(cache_count, 0);
-    EXPECT_EQ(desk_count, 4);
-    EXPECT_EQ(desk_find(4), nullptr);
-    EXPECT_EQ(desk[3], d[4]); // the last entry moved into the freed slot
+    EXPECT_EQ(session().family.cache_count, 0);
+    EXPECT_EQ(session().family.desk_count, 4);
+    EXPECT_EQ(desk_find(session().family, 4), nullptr);
+    EXPECT_EQ(session().family.desk[3], d[4]); // the last entry moved into the freed slot
 
     // More than the unchanged cards give: the changes are filed quietly (no
     // key waits beyond the three messages), the saved cards go, the pinned
     // card and slot 0 stay, and the caller is told.
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     void* more = &block;
-    run_ok([&] { more = card_memory_alloc("Test", 1, 4 * card_size); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    run_ok([&] { more = card_memory_alloc(session().family, "Test", 1, 4 * card_size); },
+           {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(more, nullptr);
-    ASSERT_EQ(desk_count, 2);
-    EXPECT_EQ(desk[0], d[0]);
-    EXPECT_EQ(desk[1], d[1]);
+    ASSERT_EQ(session().family.desk_count, 2);
+    EXPECT_EQ(session().family.desk[0], d[0]);
+    EXPECT_EQ(session().family.desk[1], d[1]);
     uint8_t record[CARD_RECORD_SIZE];
     get_record(3, record);
     EXPECT_EQ(card_le32(record + CARD_BIRTH_DATE_AT), 1777u << 20);
     get_record(7, record);
     EXPECT_EQ(card_le16(record), 7);
-    EXPECT_FALSE(quiet_filing); // put back after the quiet filing
-    EXPECT_TRUE(check_desk(nullptr, 0));
+    EXPECT_FALSE(session().family.filing_quietly); // put back after the quiet filing
+    EXPECT_TRUE(check_desk(session().family, nullptr, 0));
     card_memory_free(block);
     mem_free(filler);
 }
@@ -279,22 +282,22 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
 TEST_F(DeskTest, ACardGrowingUnderMemoryPressureIsNotReleased) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy", "Dunn,Di"});
     mem_set_budget(100000);
-    for (int i = 1; i <= 4; i++) ASSERT_NE(desk_take(i), nullptr);
-    DeskEntry* four = desk[3]; // the first card the policy would give up
+    for (int i = 1; i <= 4; i++) ASSERT_NE(desk_take(session().family, i), nullptr);
+    DeskEntry* four = session().family.desk[3]; // the first card the policy would give up
     int at = comments_offset(&four->card);
     ASSERT_EQ(card_area_resize(four, at, MAIN_AREA_SIZE - 1 - at), 1);
     memset(four->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
     card_mark_changed(four);
-    run_ok([] { file_cards(); });
+    run_ok([] { file_cards(session().family); });
     EXPECT_EQ(four->status, CARD_SAVED);
     // Room for the new expansion's node, none for its larger buffer.
     void* filler = mem_alloc(mem_available() - sizeof(ExpansionNode));
     int added = 0;
     run_ok([&] { added = add_child(four, 1); }, {KEY_ENTER}); // "Need more memory ..."
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(desk_find(4), four);
+    EXPECT_EQ(desk_find(session().family, 4), four);
     EXPECT_EQ(four->card.capacity, MAIN_AREA_SIZE + EXPANSION_AREA_SIZE);
-    EXPECT_EQ(desk_count, 2); // cards 3 and 2 gave way
-    EXPECT_EQ(desk[0], desk_find(1));
+    EXPECT_EQ(session().family.desk_count, 2); // cards 3 and 2 gave way
+    EXPECT_EQ(session().family.desk[0], desk_find(session().family, 1));
     mem_free(filler);
 }

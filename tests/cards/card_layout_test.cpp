@@ -5,14 +5,15 @@
 
 #include "cards/cards.h"
 #include "cards/card_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
 class CardLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        event_table_default(&event_table);
-        ASSERT_TRUE(compute_event_layout());
+        event_table_default(&session().family.event_table);
+        ASSERT_TRUE(compute_event_layout(session().family));
     }
 };
 

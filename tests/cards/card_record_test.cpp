@@ -6,6 +6,7 @@
 
 #include "cards/cards.h"
 #include "cards/card_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -104,7 +105,7 @@ static HandCard sound_card() {
     c.names({"Smith,John", "Smyth,Jack"});
     c.counts(1, 1, 1);
     int names = c.bytes[6];
-    int spouse = names + event_block_size;
+    int spouse = names + session().family.event_block_size;
     c.put16(CARD_HEAD_SIZE + spouse, 12);
     c.put32(CARD_HEAD_SIZE + spouse + 31, 3); // ended by divorce
     c.put16(CARD_HEAD_SIZE + spouse + 35, 4); // parent 4, biological
@@ -115,8 +116,8 @@ static HandCard sound_card() {
 }
 
 TEST(CardRecord, CheckerFindsEachDamage) {
-    event_table_default(&event_table);
-    ASSERT_TRUE(compute_event_layout());
+    event_table_default(&session().family.event_table);
+    ASSERT_TRUE(compute_event_layout(session().family));
     {
         HandCard c = sound_card();
         c.card.bytes = c.bytes.data();
@@ -141,18 +142,24 @@ TEST(CardRecord, CheckerFindsEachDamage) {
          "31 characters"},
         {"last name without zero", [](HandCard& c) { c.bytes[6] = 5; }, "no zero"},
         {"spouse count beyond capacity", [](HandCard& c) { c.bytes[180] = 9; }, "beyond capacity"},
-        {"link to card 0", [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + event_block_size, 0); },
+        {"link to card 0",
+         [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + session().family.event_block_size, 0); },
          "names card 0"},
         {"link beyond the card limit",
-         [](HandCard& c) { c.put16(CARD_HEAD_SIZE + c.bytes[6] + event_block_size + 35, 2041); },
+         [](HandCard& c) {
+             c.put16(CARD_HEAD_SIZE + c.bytes[6] + session().family.event_block_size + 35, 2041);
+         },
          "card 2041"},
         {"end reason 6",
-         [](HandCard& c) { c.bytes[CARD_HEAD_SIZE + c.bytes[6] + event_block_size + 31] = 6; },
+         [](HandCard& c) {
+             c.bytes[CARD_HEAD_SIZE + c.bytes[6] + session().family.event_block_size + 31] = 6;
+         },
          "end reason 6"},
-        {"relation 5", [](HandCard& c) { c.area()[c.bytes[6] + event_block_size + 40] = 0x25; },
+        {"relation 5",
+         [](HandCard& c) { c.area()[c.bytes[6] + session().family.event_block_size + 40] = 0x25; },
          "relation 5"},
         {"marriage place without zero",
-         [](HandCard& c) { memset(c.area() + c.bytes[6] + event_block_size + 6, 'p', 25); },
+         [](HandCard& c) { memset(c.area() + c.bytes[6] + session().family.event_block_size + 6, 'p', 25); },
          "marriage place"},
         {"comments without zero",
          [](HandCard& c) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -40,30 +41,30 @@ protected:
     // New cards named as given, filed, and the desk emptied: cards 1..n.
     void make_cards(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
-            DeskEntry* entry = card_load(0);
+            DeskEntry* entry = card_load(session().family, 0);
             ASSERT_NE(entry, nullptr);
             memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.c_str(), name.size() + 1);
             card_set_names_length(&entry->card, int(name.size() + 1));
-            desk[desk_count++] = entry;
-            if (desk_count == DESK_LIMIT) {
-                ASSERT_EQ(file_cards(), 1);
-                desk_clear();
+            session().family.desk[session().family.desk_count++] = entry;
+            if (session().family.desk_count == DESK_LIMIT) {
+                ASSERT_EQ(file_cards(session().family), 1);
+                desk_clear(session().family);
             }
         }
-        ASSERT_EQ(file_cards(), 1);
-        desk_clear();
+        ASSERT_EQ(file_cards(session().family), 1);
+        desk_clear(session().family);
     }
 
     // Raw record bytes into the card file at record `number` (no checks).
     void put_record(int number, const uint8_t* record) {
-        long at = records_base + long(CARD_RECORD_SIZE) * number;
-        ASSERT_EQ(fs_seek(card_file_handle, at, 0), at);
-        ASSERT_EQ(fs_write(card_file_handle, record, CARD_RECORD_SIZE), CARD_RECORD_SIZE);
+        long at = session().family.records_base + long(CARD_RECORD_SIZE) * number;
+        ASSERT_EQ(fs_seek(session().family.card_file_handle, at, 0), at);
+        ASSERT_EQ(fs_write(session().family.card_file_handle, record, CARD_RECORD_SIZE), CARD_RECORD_SIZE);
     }
     void get_record(int number, uint8_t* record) {
-        long at = records_base + long(CARD_RECORD_SIZE) * number;
-        ASSERT_EQ(fs_seek(card_file_handle, at, 0), at);
-        ASSERT_EQ(fs_read(card_file_handle, record, CARD_RECORD_SIZE), CARD_RECORD_SIZE);
+        long at = session().family.records_base + long(CARD_RECORD_SIZE) * number;
+        ASSERT_EQ(fs_seek(session().family.card_file_handle, at, 0), at);
+        ASSERT_EQ(fs_read(session().family.card_file_handle, record, CARD_RECORD_SIZE), CARD_RECORD_SIZE);
     }
 };
 

@@ -6,21 +6,22 @@
 #include <string>
 
 #include "cards/cards.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
 class EventLayout : public ::testing::Test {
 protected:
     void TearDown() override {
-        event_table_default(&event_table);
-        compute_event_layout();
+        event_table_default(&session().family.event_table);
+        compute_event_layout(session().family);
     }
     static void set_table(std::initializer_list<EventDef> defs, int dates, int texts) {
-        memset(&event_table, 0, sizeof event_table);
-        event_table.counts[0] = uint8_t(dates);
-        event_table.counts[1] = uint8_t(texts);
+        memset(&session().family.event_table, 0, sizeof session().family.event_table);
+        session().family.event_table.counts[0] = uint8_t(dates);
+        session().family.event_table.counts[1] = uint8_t(texts);
         int i = 0;
-        for (const EventDef& def : defs) event_table.defs[i++] = def;
+        for (const EventDef& def : defs) session().family.event_table.defs[i++] = def;
     }
 };
 
@@ -42,18 +43,18 @@ TEST_F(EventLayout, DefaultTableAndItsLayout) {
 
     // The layout in force before any file is opened is the default's.
     int16_t before[EVENT_DEF_LIMIT];
-    memcpy(before, event_offset, sizeof before);
-    int block = event_block_size;
-    event_table = table;
-    ASSERT_TRUE(compute_event_layout());
-    EXPECT_EQ(memcmp(before, event_offset, sizeof before), 0);
+    memcpy(before, session().family.event_offset, sizeof before);
+    int block = session().family.event_block_size;
+    session().family.event_table = table;
+    ASSERT_TRUE(compute_event_layout(session().family));
+    EXPECT_EQ(memcmp(before, session().family.event_offset, sizeof before), 0);
     EXPECT_EQ(block, 84);
-    EXPECT_EQ(event_block_size, 84);
-    EXPECT_EQ(marriage_event, 0);
-    EXPECT_EQ(birth_event, 1);
-    EXPECT_EQ(death_event, 3);
+    EXPECT_EQ(session().family.event_block_size, 84);
+    EXPECT_EQ(session().family.marriage_event, 0);
+    EXPECT_EQ(session().family.birth_event, 1);
+    EXPECT_EQ(session().family.death_event, 3);
     const int16_t offsets[6] = {EVENT_NOT_STORED, -63, 0, -34, 29, 58};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(event_offset[i], offsets[i]) << i;
+    for (int i = 0; i < 6; i++) EXPECT_EQ(session().family.event_offset[i], offsets[i]) << i;
 }
 
 TEST_F(EventLayout, StoredBytesRoundTrip) {
@@ -70,11 +71,11 @@ TEST_F(EventLayout, StoredBytesRoundTrip) {
 TEST_F(EventLayout, TablesOfOtherShapes) {
     // Marriage, birth and death only: no event block.
     set_table({{1, 0, "Married"}, {0, 2, "Death  "}, {1, 1, "Birth  "}}, 3, 0);
-    ASSERT_TRUE(compute_event_layout());
-    EXPECT_EQ(event_block_size, 0);
-    EXPECT_EQ(birth_event, 2);
-    EXPECT_EQ(death_event, 1);
-    EXPECT_EQ(event_offset[0], EVENT_NOT_STORED);
+    ASSERT_TRUE(compute_event_layout(session().family));
+    EXPECT_EQ(session().family.event_block_size, 0);
+    EXPECT_EQ(session().family.birth_event, 2);
+    EXPECT_EQ(session().family.death_event, 1);
+    EXPECT_EQ(session().family.event_offset[0], EVENT_NOT_STORED);
 
     // Text events follow the date slots, in role order.
     set_table({{0, 0, "Married"},
@@ -85,12 +86,12 @@ TEST_F(EventLayout, TablesOfOtherShapes) {
                {1, 3, "Bapt   "},
                {2, 0, "Source "}},
               5, 2);
-    ASSERT_TRUE(compute_event_layout());
-    EXPECT_EQ(event_offset[5], 0);
-    EXPECT_EQ(event_offset[4], 29);
-    EXPECT_EQ(event_offset[6], 58);
-    EXPECT_EQ(event_offset[1], 58 + 26);
-    EXPECT_EQ(event_block_size, 58 + 52);
+    ASSERT_TRUE(compute_event_layout(session().family));
+    EXPECT_EQ(session().family.event_offset[5], 0);
+    EXPECT_EQ(session().family.event_offset[4], 29);
+    EXPECT_EQ(session().family.event_offset[6], 58);
+    EXPECT_EQ(session().family.event_offset[1], 58 + 26);
+    EXPECT_EQ(session().family.event_block_size, 58 + 52);
 }
 
 TEST_F(EventLayout, BrokenTablesAreReportedAndKeptSmall) {
@@ -132,20 +133,21 @@ TEST_F(EventLayout, BrokenTablesAreReportedAndKeptSmall) {
         SCOPED_TRACE(k.what);
         set_table(k.defs, k.dates, k.texts);
         char why[100];
-        EXPECT_FALSE(check_event_table(&event_table, why, sizeof why));
+        EXPECT_FALSE(check_event_table(&session().family.event_table, why, sizeof why));
         EXPECT_NE(std::string(why).find(k.fault), std::string::npos) << why;
-        EXPECT_FALSE(compute_event_layout());
-        EXPECT_LE(event_block_size, (EVENT_LIMIT - 3) * DATE_EVENT_SIZE + EVENT_LIMIT * TEXT_EVENT_SIZE);
+        EXPECT_FALSE(compute_event_layout(session().family));
+        EXPECT_LE(session().family.event_block_size,
+                  (EVENT_LIMIT - 3) * DATE_EVENT_SIZE + EVENT_LIMIT * TEXT_EVENT_SIZE);
     }
     // Twenty events, and a count in group 2.
     set_table({{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}}, 3, 0);
-    event_table.counts[1] = 17;
-    EXPECT_FALSE(check_event_table(&event_table, nullptr, 0));
-    event_table.counts[1] = 0;
-    event_table.counts[3] = 1;
-    EXPECT_FALSE(check_event_table(&event_table, nullptr, 0));
+    session().family.event_table.counts[1] = 17;
+    EXPECT_FALSE(check_event_table(&session().family.event_table, nullptr, 0));
+    session().family.event_table.counts[1] = 0;
+    session().family.event_table.counts[3] = 1;
+    EXPECT_FALSE(check_event_table(&session().family.event_table, nullptr, 0));
     // A label without its zero.
     set_table({{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}}, 3, 0);
-    memset(event_table.defs[1].label, 'L', 9);
-    EXPECT_FALSE(check_event_table(&event_table, nullptr, 0));
+    memset(session().family.event_table.defs[1].label, 'L', 9);
+    EXPECT_FALSE(check_event_table(&session().family.event_table, nullptr, 0));
 }

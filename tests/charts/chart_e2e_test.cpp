@@ -4,6 +4,7 @@
 #include "charts_fixture.h"
 
 #include "support/e2e_keys.h"
+#include "form/form.h"
 
 #include <cstdlib>
 
@@ -28,11 +29,11 @@ TEST_F(ChartE2eTest, SearchMenuShowsTheTreesOfTheChosenCardAndTakesThePersonPick
     parent_of(s, m);
     parent_of(kid, s);
     ASSERT_EQ(s, 1);
-    quiet_filing = true;
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
-    ASSERT_FALSE(pair_is_open);
+    ASSERT_FALSE(session().family.pair_is_open);
 
     Tmux tmux;
     ASSERT_TRUE(e2e_start(tmux, tmp, "FAMILY"));

@@ -3,6 +3,7 @@
 // menu, and the notices for damaged or missing families.
 #include "charts_fixture.h"
 #include "search/search.h"
+#include "form/form.h"
 
 #include <utility>
 
@@ -200,12 +201,14 @@ TEST_F(PedigreeTest, PeekShowsTheHighlightedCardAndComesBack) {
 TEST_F(PedigreeTest, ChosenPersonComesBackIntoTheSearchMenu) {
     DeskEntry* chosen = nullptr;
     std::vector<std::string> screens;
-    FlowResult r = run_noting([&] { chosen = pick_card(0, desk_find(s)); }, {KEY_F7, KEY_DOWN, KEY_ENTER});
+    FlowResult r = run_noting([&] { chosen = pick_card(0, desk_find(session().family, s)); },
+                              {KEY_F7, KEY_DOWN, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(card_number(&chosen->card), m);
     // ESC in the chart keeps the menu open, with the highlighted person shown.
-    r = run_noting([&] { chosen = pick_card(0, desk_find(s)); }, {KEY_F7, KEY_DOWN, KEY_ESC, KEY_ESC});
+    r = run_noting([&] { chosen = pick_card(0, desk_find(session().family, s)); },
+                   {KEY_F7, KEY_DOWN, KEY_ESC, KEY_ESC});
     screens = key_screens();
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -334,7 +337,7 @@ TEST_F(ChartsTest, SubjectWithoutParentsIsTold) {
 TEST_F(ChartsTest, DamagedFamiliesGiveAClearNoticeAndNoCrash) {
     // A link to a card beyond the file.
     int s = person("Broken,Sue");
-    raw_link(s, PARENTS, highest_number + 5);
+    raw_link(s, PARENTS, session().family.highest_number + 5);
     int result = -1;
     std::vector<std::string> seen;
     run_chart(s, KEY_F7, {KEY_ENTER}, &result, &seen);
@@ -384,5 +387,5 @@ TEST_F(ChartsTest, ShortMemoryShowsCanNotDisplayAndFreesEverything) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(window_top, 0);
     EXPECT_EQ(chart_node_count(), 0);
-    for (int i = 0; i < desk_count; i++) EXPECT_EQ(desk[i]->pin_count, 0);
+    for (int i = 0; i < session().family.desk_count; i++) EXPECT_EQ(session().family.desk[i]->pin_count, 0);
 }

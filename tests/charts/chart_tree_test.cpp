@@ -1,6 +1,7 @@
 // Building, pruning and laying out the trees, the report lists and the chart
 // text, on real family files.
 #include "charts_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -105,7 +106,7 @@ TEST_F(TreeTest, LinkToAMissingOrEmptyCardFailsTheBuild) {
     int s = person("Broken,Sue");
     int f = person("Broken,Fred");
     parent_of(s, f);
-    raw_link(f, PARENTS, highest_number + 7);
+    raw_link(f, PARENTS, session().family.highest_number + 7);
     EXPECT_EQ(build(s, CHART_PARENTS, 3), -1);
     EXPECT_EQ(build(f, CHART_PARENTS, 3), -1);
     int d = person("Broken,Dan");
@@ -114,7 +115,8 @@ TEST_F(TreeTest, LinkToAMissingOrEmptyCardFailsTheBuild) {
     // Every node made stays reachable for freeing; nothing is left pinned.
     free_chart_tree();
     EXPECT_EQ(chart_node_count(), 0);
-    for (int i = 0; i < desk_count; i++) EXPECT_EQ(desk[i]->pin_count, 0) << "desk slot " << i;
+    for (int i = 0; i < session().family.desk_count; i++)
+        EXPECT_EQ(session().family.desk[i]->pin_count, 0) << "desk slot " << i;
 }
 
 TEST_F(TreeTest, VeryWideDamagedFamilyIsCutAtTheNodeLimit) {
@@ -128,7 +130,7 @@ TEST_F(TreeTest, VeryWideDamagedFamilyIsCutAtTheNodeLimit) {
     ASSERT_EQ(build(a, CHART_CHILDREN, 4), 0);
     EXPECT_TRUE(chart_cut);
     EXPECT_EQ(chart_node_count(), CHART_NODE_LIMIT);
-    for (int i = 0; i < desk_count; i++) EXPECT_EQ(desk[i]->pin_count, 0);
+    for (int i = 0; i < session().family.desk_count; i++) EXPECT_EQ(session().family.desk[i]->pin_count, 0);
 }
 
 TEST_F(TreeTest, ShortMemoryFailsTheBuildAndHoldsNothing) {
@@ -144,7 +146,7 @@ TEST_F(TreeTest, ShortMemoryFailsTheBuildAndHoldsNothing) {
     EXPECT_EQ(build(s, CHART_PARENTS, 3, false, std::vector<int>(10, KEY_ENTER)), -1);
     free_chart_tree();
     EXPECT_EQ(chart_node_count(), 0);
-    for (int i = 0; i < desk_count; i++) EXPECT_EQ(desk[i]->pin_count, 0);
+    for (int i = 0; i < session().family.desk_count; i++) EXPECT_EQ(session().family.desk[i]->pin_count, 0);
 }
 
 // The layout of hand-made nodes (print heights), where the rows are known.

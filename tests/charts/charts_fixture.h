@@ -25,7 +25,7 @@ public:
 
     void SetUp() override {
         FamilyFileTest::SetUp();
-        current_card = nullptr;
+        session().family.current_card = nullptr;
     }
 
     void TearDown() override {
@@ -49,7 +49,7 @@ public:
     // the owner's card, on that card only.
     static void raw_link(int owner, LinkList list, int number, int relation = 0) {
         DeskEntry* entry = nullptr;
-        FlowResult r = run_flow([&] { entry = desk_take(owner); }, {});
+        FlowResult r = run_flow([&] { entry = desk_take(session().family, owner); }, {});
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_NE(entry, nullptr);
         append_link(entry, list, number, relation);
@@ -68,7 +68,7 @@ public:
 
     static CardSummary summary_of(int number) {
         CardSummary summary = {};
-        FlowResult r = run_flow([&] { EXPECT_EQ(card_summary(number, &summary), 1); }, {});
+        FlowResult r = run_flow([&] { EXPECT_EQ(card_summary(session().family, number, &summary), 1); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         return summary;
     }

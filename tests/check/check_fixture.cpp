@@ -1,5 +1,6 @@
 // The family, the in-process check runs and the program runs of the check tests.
 #include "check_fixture.h"
+#include "form/form.h"
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -8,8 +9,8 @@ Family CheckTest::build_family(const std::function<void(Family&)>& extra) {
     Family f;
     // A new pair takes the event table in memory, which the last check set
     // from its file.
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     create_pair("FAM");
     f.john_entry = add_card({"SMITH,John", "SMITH,Jack"});
     f.mary_entry = add_card({"JONES,Mary"});
@@ -32,9 +33,9 @@ Family CheckTest::build_family(const std::function<void(Family&)>& extra) {
     }
     if (extra) extra(f);
     EXPECT_EQ(file_quietly(), 1);
-    DeskEntry* gone = desk_find(f.gone);
+    DeskEntry* gone = desk_find(session().family, f.gone);
     EXPECT_NE(gone, nullptr);
-    FlowResult r = run_flow([&] { EXPECT_EQ(card_delete(gone), 1); }, {});
+    FlowResult r = run_flow([&] { EXPECT_EQ(card_delete(session().family, gone), 1); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     close_pair();
     f.john_entry = f.mary_entry = f.anne_entry = f.paul_entry = f.gone_entry = nullptr;
@@ -47,22 +48,23 @@ PairCheck CheckTest::check_in_process(const std::string& name, bool for_repair) 
     check.writing = for_repair;
     std::string why;
     EXPECT_TRUE(check_pair_paths(name.c_str(), &check.paths, &why)) << why;
-    key_index.db_errors_quiet = true;
-    FlowResult r = run_flow([&] { check_pair(&check); }, {});
-    key_index.db_errors_quiet = false;
+    session().family.key_index.db_errors_quiet = true;
+    FlowResult r = run_flow([&] { check_pair(session().family, &check); }, {});
+    session().family.key_index.db_errors_quiet = false;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(card_file_handle == -1, !for_repair);
-    EXPECT_EQ(key_index.db_mode, 0);
+    EXPECT_EQ(session().family.card_file_handle == -1, !for_repair);
+    EXPECT_EQ(session().family.key_index.db_mode, 0);
     return check;
 }
 
 PairCheck CheckTest::repair_in_process(const std::string& name) {
     PairCheck first = check_in_process(name, true);
-    key_index.db_errors_quiet = true;
-    FlowResult r = run_flow([&] { EXPECT_TRUE(check_repair(&first)) << first.report.stopped; }, {});
-    key_index.db_errors_quiet = false;
+    session().family.key_index.db_errors_quiet = true;
+    FlowResult r =
+        run_flow([&] { EXPECT_TRUE(check_repair(session().family, &first)) << first.report.stopped; }, {});
+    session().family.key_index.db_errors_quiet = false;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(card_file_handle, -1);
+    EXPECT_EQ(session().family.card_file_handle, -1);
     forget_pair();
     return check_in_process(name);
 }

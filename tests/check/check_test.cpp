@@ -1,9 +1,12 @@
 // The check of a family file pair: a sound pair passes, every kind of damage
 // the program meets is named, and the repair leaves a pair that checks sound.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "check_fixture.h"
+#include "form/form.h"
 
 namespace {
 
@@ -19,6 +22,36 @@ struct Damage {
 
 size_t at_record(int number, int offset = 0) {
     return size_t(CRD_NEW_COUNT_OFFSET + 2) + size_t(CARD_RECORD_SIZE) * size_t(number) + size_t(offset);
+}
+
+// The calls of a traced run (strace's log, "PID name(arguments) = result" a
+// line) that make, remove, rename or open for writing any file: none is
+// expected of the check. Failed calls do not count.
+std::vector<std::string> writing_calls(const std::string& log) {
+    static const char* const CHANGING[] = {"creat",  "mkdir",   "mkdirat",   "unlink",    "unlinkat",
+                                           "rmdir",  "rename",  "renameat",  "renameat2", "link",
+                                           "linkat", "symlink", "symlinkat", "truncate",  "ftruncate"};
+    static const char* const WRITING_FLAGS[] = {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC"};
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(at, end - at);
+        at = end + 1;
+        if (line.find("= -1") != std::string::npos) continue;
+        size_t name_at = line.find_first_not_of("0123456789 ");
+        size_t open = line.find('(', name_at);
+        if (name_at == std::string::npos || open == std::string::npos) continue;
+        std::string name = line.substr(name_at, open - name_at);
+        bool changing = false;
+        for (const char* call : CHANGING) changing = changing || name == call;
+        if (name == "open" || name == "openat")
+            for (const char* flag : WRITING_FLAGS)
+                changing = changing || line.find(flag) != std::string::npos;
+        if (changing) found.push_back(line);
+    }
+    return found;
 }
 
 } // namespace
@@ -47,11 +80,11 @@ void change_spouse_link(DeskEntry* entry, int number, const std::function<void(S
 void with_open_pair(CheckTest* t, const std::function<void()>& fn) {
     (void)t;
     int opened = 0;
-    FlowResult r = run_flow([&] { opened = data_file_open("FAM"); }, {});
+    FlowResult r = run_flow([&] { opened = data_file_open(session().family, "FAM"); }, {});
     ASSERT_EQ(opened, 1) << r.screen;
-    pair_is_open = true;
+    session().family.pair_is_open = true;
     fn();
-    r = run_flow([] { close_data_file_pair(); }, {});
+    r = run_flow([] { close_data_file_pair(session().family); }, {});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
 }
 
@@ -111,9 +144,9 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
         {"key entries naming cards 0, 999 and one past the last",
          [](CheckTest* t, const Family& f) {
              with_open_pair(t, [&] {
-                 key_insert(key_index, NAME_KEY, "GHOST,Gus", 999);
-                 key_insert(key_index, NAME_KEY, "NOBODY,Ned", 0);
-                 key_insert(key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
+                 key_insert(session().family.key_index, NAME_KEY, "GHOST,Gus", 999);
+                 key_insert(session().family.key_index, NAME_KEY, "NOBODY,Ned", 0);
+                 key_insert(session().family.key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
              });
          },
          {},
@@ -122,7 +155,8 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entry naming a deleted card",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t, [&] { key_insert(key_index, NAME_KEY, "GONE,Gary", f.gone); });
+             with_open_pair(t,
+                            [&] { key_insert(session().family.key_index, NAME_KEY, "GONE,Gary", f.gone); });
          },
          {},
          "entry \"GONE,Gary\" names card 7, which is a deleted record",
@@ -130,7 +164,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entries missing",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t, [&] { remove_name_keys(key_index, "SMITH,Paul", f.paul); });
+             with_open_pair(t, [&] { remove_name_keys(session().family.key_index, "SMITH,Paul", f.paul); });
          },
          {},
          "index: the first-name key lacks \"Paul SMITH\" of card 6",
@@ -256,6 +290,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          1,
          false},
     };
+    const bool strace_found = fs_exists("/usr/bin/strace");
     // Every case in a 1.1 file and in a 1.2 file: the check reads both alike.
     for (int minor : {FILE_VERSION_MINOR, FILE_VERSION_WIDE_MINOR}) {
         for (const Damage& c : cases) {
@@ -272,6 +307,36 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
             EXPECT_EQ(tmp.read("FAM.CRD"), card_file) << "the check changed the card file";
             EXPECT_EQ(tmp.read("FAM.KEY"), key_file) << "the check changed the key file";
             EXPECT_EQ(files_in(tmp.path()), files) << "the check left files behind";
+            // The program itself, traced: the same lines, and no file made, opened
+            // for writing or removed anywhere (the temporary folder included).
+            if (strace_found) {
+                TempDir trace;
+                const std::string log = trace.file("calls.log");
+                ProgramRun run = run_program(
+                    "--check FAM", "", "/usr/bin/strace -f -qq -e trace=%file,%desc -o " + shell_quote(log));
+                std::string expected;
+                for (const std::string& line : check.report.problems) expected += line + "\n";
+                EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
+                EXPECT_EQ(run.code, check.report.problems.empty() ? 0 : 1) << run.out;
+                EXPECT_EQ(writing_calls(trace.read("calls.log")), std::vector<std::string>());
+                EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
+                EXPECT_EQ(tmp.read("FAM.KEY"), key_file);
+                EXPECT_EQ(files_in(tmp.path()), files);
+                // Another build of the program (KINFOLIO_REFERENCE, for comparing
+                // versions) gives the very same output.
+                if (const char* reference = getenv("KINFOLIO_REFERENCE")) {
+                    std::string theirs;
+                    std::string command = "cd " + shell_quote(tmp.path()) + " && " + shell_quote(reference) +
+                                          " --check FAM </dev/null 2>&1";
+                    if (FILE* pipe = popen(command.c_str(), "r")) {
+                        char buffer[4096];
+                        size_t got;
+                        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) theirs.append(buffer, got);
+                        pclose(pipe);
+                    }
+                    EXPECT_EQ(theirs, run.out);
+                }
+            }
             PairCheck after = repair_in_process();
             if (c.repaired)
                 EXPECT_EQ(lines_of(after), "");

@@ -30,7 +30,7 @@ TEST_F(CheckTest, EnlargeKeepsBackupsAndChangesOnlyTheVersion) {
     int opened = 0;
     FlowResult r = open_pair("FAM", {}, &opened);
     EXPECT_EQ(opened, 1) << r.screen;
-    EXPECT_EQ(file_version_minor, FILE_VERSION_WIDE_MINOR);
+    EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_WIDE_MINOR);
     close_pair();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check_fixture.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ bool repair_killed_at(long nth) {
 // Changes the first letter of card 1's name in place, as an edit does, so
 // that its record is written over at the next filing.
 void rename_first_card() {
-    DeskEntry* entry = card_get(1);
+    DeskEntry* entry = card_get(session().family, 1);
     if (entry == nullptr) _exit(4);
     std::string name = card_name(&entry->card, 0);
-    remove_name_keys(key_index, name.c_str(), 1);
+    remove_name_keys(session().family.key_index, name.c_str(), 1);
     entry->card.bytes[CARD_HEAD_SIZE] = 'Z';
     name[0] = 'Z';
-    add_name_keys(key_index, name.c_str(), 1);
+    add_name_keys(session().family.key_index, name.c_str(), 1);
     card_mark_changed(entry);
 }
 
@@ -134,11 +135,11 @@ TEST_F(CheckTest, AJournalLeftByACutSaveIsReportedThenRolledBackByTheRepair) {
             int opened = 0;
             open_pair("FAM", {}, &opened);
             if (opened != 1) _exit(2);
-            quiet_filing = true;
+            session().family.filing_quietly = true;
             add_card({"CUT,Short"});
             rename_first_card();
             fs_set_kill_point(nth);
-            file_cards();
+            file_cards(session().family);
             _exit(0);
         }
         int status = 0;
@@ -155,7 +156,8 @@ TEST_F(CheckTest, AJournalLeftByACutSaveIsReportedThenRolledBackByTheRepair) {
 
     ProgramRun run = run_program("--check FAM");
     EXPECT_EQ(run.code, 1) << run.out;
-    EXPECT_NE(run.out.find("journal: FAM.CRJ holds a save that was not completed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("journal: FAM.CRJ holds a save that was not completed"), std::string::npos)
+        << run.out;
     EXPECT_EQ(tmp.read("FAM.CRD"), cut_card);
     EXPECT_EQ(tmp.read("FAM.KEY"), cut_key);
     EXPECT_TRUE(tmp.exists("FAM.CRJ"));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "files/files_fixture.h"
+#include "form/form.h"
 
 #include <filesystem>
 
@@ -32,25 +33,26 @@ TEST_F(GuardedFiles, MarkerLivesBesideTheFileAndGoesOnClose) {
 
     int handle = guarded_open(path.c_str());
     ASSERT_GE(handle, 0);
-    ASSERT_EQ(tracked_count, 1);
-    EXPECT_EQ(std::string(tracked_files[0].marker).rfind(at("data/"), 0), 0u) << tracked_files[0].marker;
-    EXPECT_EQ(strlen(tracked_files[0].marker), at("data/").size() + 12); // "%08d.tmp"
-    EXPECT_TRUE(fs_exists(tracked_files[0].marker));
-    EXPECT_EQ(tracked_files[0].drive, 'C');
+    ASSERT_EQ(guarded_tracked_count(), 1);
+    EXPECT_EQ(std::string(guarded_tracked_file(0)->marker).rfind(at("data/"), 0), 0u)
+        << guarded_tracked_file(0)->marker;
+    EXPECT_EQ(strlen(guarded_tracked_file(0)->marker), at("data/").size() + 12); // "%08d.tmp"
+    EXPECT_TRUE(fs_exists(guarded_tracked_file(0)->marker));
+    EXPECT_EQ(guarded_tracked_file(0)->drive, 'C');
     EXPECT_EQ(markers_in(at("data")), 1);
 
     // The disk-space dialogue asks with the bare name, possibly in another letter case.
-    std::string base = std::string(tracked_files[0].marker).substr(at("data/").size());
+    std::string base = std::string(guarded_tracked_file(0)->marker).substr(at("data/").size());
     for (char& c : base) c = (char)toupper((unsigned char)c);
     EXPECT_TRUE(is_marker_file(base.c_str()));
-    EXPECT_TRUE(is_marker_file(tracked_files[0].marker));
+    EXPECT_TRUE(is_marker_file(guarded_tracked_file(0)->marker));
     EXPECT_FALSE(is_marker_file("99999999.tmp"));
 
     char buffer[8] = {};
     EXPECT_EQ(guarded_read(handle, buffer, 5), 5);
     EXPECT_STREQ(buffer, "hello");
     EXPECT_EQ(guarded_close(handle), 0);
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(markers_in(at("data")), 0);
     EXPECT_FALSE(is_marker_file(base.c_str()));
 }
@@ -66,18 +68,18 @@ TEST_F(GuardedFiles, StreamsAndCreatedFilesLeaveNoMarkers) {
     ASSERT_GE(created, 0);
     EXPECT_EQ(guarded_write(created, "xyz", 3), 3);
     EXPECT_EQ(guarded_seek(created, 1, 0), 1);
-    EXPECT_EQ(tracked_count, 3);
+    EXPECT_EQ(guarded_tracked_count(), 3);
     EXPECT_EQ(markers_in(tmp.path()), 3);
 
     // Two markers made within the same second still differ.
-    EXPECT_TRUE(tracked_files[0].marker_time != tracked_files[1].marker_time ||
-                tracked_files[0].marker_time_ns != tracked_files[1].marker_time_ns ||
-                strcmp(tracked_files[0].marker, tracked_files[1].marker) != 0);
+    EXPECT_TRUE(guarded_tracked_file(0)->marker_time != guarded_tracked_file(1)->marker_time ||
+                guarded_tracked_file(0)->marker_time_ns != guarded_tracked_file(1)->marker_time_ns ||
+                strcmp(guarded_tracked_file(0)->marker, guarded_tracked_file(1)->marker) != 0);
 
     EXPECT_EQ(guarded_stream_close(text), 0);
     EXPECT_EQ(guarded_stream_close(binary), 0);
     EXPECT_EQ(guarded_close(created), 0);
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(markers_in(tmp.path()), 0);
     EXPECT_EQ(tmp.read("out.txt"), "ab\r\n----");
     EXPECT_EQ(tmp.read("new.bin"), "xyz");
@@ -87,7 +89,7 @@ TEST_F(GuardedFiles, MarkerNamesSkipExistingFilesAndNeverRepeat) {
     tmp.write("a.bin", "a");
     int first = guarded_open(at("a.bin").c_str());
     ASSERT_GE(first, 0);
-    std::string first_marker = tracked_files[0].marker;
+    std::string first_marker = guarded_tracked_file(0)->marker;
     ASSERT_EQ(guarded_close(first), 0);
 
     // The next number is taken by a file of the user's: it is skipped.
@@ -97,8 +99,8 @@ TEST_F(GuardedFiles, MarkerNamesSkipExistingFilesAndNeverRepeat) {
     tmp.write(taken, "mine");
     int second = guarded_open(at("a.bin").c_str());
     ASSERT_GE(second, 0);
-    EXPECT_NE(tracked_files[0].marker, first_marker);
-    EXPECT_NE(tracked_files[0].marker, at(taken));
+    EXPECT_NE(guarded_tracked_file(0)->marker, first_marker);
+    EXPECT_NE(guarded_tracked_file(0)->marker, at(taken));
     ASSERT_EQ(guarded_close(second), 0);
     EXPECT_EQ(tmp.read(taken), "mine");
 }
@@ -122,7 +124,7 @@ TEST_F(GuardedFiles, WrongDiskPrompts) {
         tmp.write("card.CRD", "data");
         int handle = guarded_open("card.CRD");
         ASSERT_GE(handle, 0);
-        std::string marker = tracked_files[0].marker;
+        std::string marker = guarded_tracked_file(0)->marker;
         EXPECT_EQ(marker.size(), 12u); // "%08d.tmp" in the current directory
         if (c.remove_file) {
             fs_remove("card.CRD");
@@ -138,8 +140,9 @@ TEST_F(GuardedFiles, WrongDiskPrompts) {
         // ... and the read goes on once the right disk is back.
         tmp.write("card.CRD", "data");
         if (!tmp.exists(marker)) tmp.write(marker, "");
-        struct timespec times[2] = {{tracked_files[0].marker_time, tracked_files[0].marker_time_ns},
-                                    {tracked_files[0].marker_time, tracked_files[0].marker_time_ns}};
+        struct timespec times[2] = {
+            {guarded_tracked_file(0)->marker_time, guarded_tracked_file(0)->marker_time_ns},
+            {guarded_tracked_file(0)->marker_time, guarded_tracked_file(0)->marker_time_ns}};
         ASSERT_EQ(utimensat(AT_FDCWD, marker.c_str(), times, 0), 0);
         FlowResult r = run_flow([&] { EXPECT_EQ(guarded_read(handle, buffer, 4), 4); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
@@ -156,7 +159,7 @@ TEST_F(GuardedFiles, DeletedMarkerOfTheSameFileIsMadeAgain) {
     tmp.write("card.CRD", "data");
     int handle = guarded_open("card.CRD");
     ASSERT_GE(handle, 0);
-    std::string marker = tracked_files[0].marker;
+    std::string marker = guarded_tracked_file(0)->marker;
     ASSERT_EQ(fs_remove(marker.c_str()), 0);
     char buffer[4];
     FlowResult r = run_flow([&] { EXPECT_EQ(guarded_read(handle, buffer, 4), 4); }, {});
@@ -182,7 +185,7 @@ TEST_F(GuardedFiles, WrongDiskAfterTheTerminalWentEndsTheProgram) {
     tmp.write("card.CRD", "data");
     int handle = guarded_open("card.CRD");
     ASSERT_GE(handle, 0);
-    ASSERT_EQ(fs_remove(tracked_files[0].marker), 0);
+    ASSERT_EQ(fs_remove(guarded_tracked_file(0)->marker), 0);
     ASSERT_EQ(fs_rename("card.CRD", "old.CRD"), 0);
     tmp.write("card.CRD", "new!");
     platform_request_quit(true);
@@ -192,10 +195,10 @@ TEST_F(GuardedFiles, WrongDiskAfterTheTerminalWentEndsTheProgram) {
     platform_request_quit(false);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(disk_failed);
+    EXPECT_TRUE(guarded_disk_failed());
     EXPECT_EQ(tmp.read("card.CRD"), "new!");
     EXPECT_EQ(tmp.read("old.CRD"), "data");
-    disk_failed = false;
+    guarded_set_disk_failed(false);
     fs_close(handle);
     guarded_files_reset();
 }
@@ -207,7 +210,7 @@ TEST_F(GuardedFiles, AccessesWithinThreeSecondsVerifyOnce) {
     ASSERT_GE(handle, 0);
     char buffer[4];
     ASSERT_EQ(guarded_read(handle, buffer, 2), 2); // verified here
-    restamp(tracked_files[0].marker, 1000000000);
+    restamp(guarded_tracked_file(0)->marker, 1000000000);
 
     // Each access inside the interval moves the deadline on.
     for (int i = 0; i < 3; i++) {
@@ -232,8 +235,8 @@ TEST_F(GuardedFiles, AnotherFileIsVerifiedAtOnce) {
     ASSERT_GE(b, 0);
     char buffer[4];
     ASSERT_EQ(guarded_read(a, buffer, 1), 1);
-    ASSERT_EQ(tracked_files[1].handle, b);
-    restamp(tracked_files[1].marker, 1000000000);
+    ASSERT_EQ(guarded_tracked_file(1)->handle, b);
+    restamp(guarded_tracked_file(1)->marker, 1000000000);
     FlowResult r = run_flow([&] { guarded_read(b, buffer, 1); }, {});
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Put the SAME DISK as before with " + at("b.bin"))) << r.screen;
@@ -255,8 +258,8 @@ TEST_F(GuardedFiles, SwitchingBetweenTwoFilesOfOneDiskLooksAtNoMarker) {
     char buffer[4];
     ASSERT_EQ(guarded_read(b, buffer, 1), 1);
     ASSERT_EQ(guarded_read(a, buffer, 1), 1);
-    ASSERT_EQ(tracked_files[1].handle, b);
-    restamp(tracked_files[1].marker, 1000000000); // noticed only if looked at
+    ASSERT_EQ(guarded_tracked_file(1)->handle, b);
+    restamp(guarded_tracked_file(1)->marker, 1000000000); // noticed only if looked at
     for (int i = 0; i < 6; i++) {                 // each file again within its interval
         clock_advance_ticks(VERIFY_TICKS / 2 - 1);
         FlowResult r = run_flow([&] { EXPECT_EQ(guarded_read(i % 2 == 0 ? b : a, buffer, 1), 1); }, {});
@@ -293,7 +296,7 @@ TEST_F(GuardedFiles, AFileOnAnotherFileSystemIsLookedAtOnEverySwitch) {
     char buffer[4];
     ASSERT_EQ(guarded_read(c, buffer, 1), 1);
     ASSERT_EQ(guarded_read(a, buffer, 1), 1);
-    restamp(tracked_files[1].marker, 1000000000);
+    restamp(guarded_tracked_file(1)->marker, 1000000000);
     FlowResult r = run_flow([&] { guarded_read(c, buffer, 1); }, {});
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Put the SAME DISK as before with")) << r.screen;
@@ -328,7 +331,7 @@ TEST_F(GuardedFiles, PathsLongerThanAnEntryHoldsAreRefused) {
         EXPECT_FALSE(opened);
         EXPECT_FALSE(r.keys_ran_out);
         EXPECT_EQ(r.keys_left, 0u); // the message waited for its key
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
         EXPECT_EQ(markers_in(at(dir)), 0);
         EXPECT_EQ(tmp.read(name), "z"); // not truncated by the refused create
     }
@@ -337,7 +340,7 @@ TEST_F(GuardedFiles, PathsLongerThanAnEntryHoldsAreRefused) {
     ASSERT_EQ(fits.size(), 64u);
     int handle = guarded_create(fits.c_str(), FILE_READ_WRITE);
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(tracked_count, 1);
+    EXPECT_EQ(guarded_tracked_count(), 1);
     guarded_close(handle);
 }
 
@@ -364,7 +367,7 @@ TEST_F(GuardedFiles, SeventhFileWorksUntracked) {
     EXPECT_EQ(r.keys_left, 0u);
     int extra = handles[MAX_TRACKED_FILES];
     ASSERT_GE(extra, 0);
-    EXPECT_EQ(tracked_count, MAX_TRACKED_FILES);
+    EXPECT_EQ(guarded_tracked_count(), MAX_TRACKED_FILES);
     EXPECT_EQ(markers_in(tmp.path()), MAX_TRACKED_FILES);
 
     char buffer[8] = {};
@@ -373,14 +376,14 @@ TEST_F(GuardedFiles, SeventhFileWorksUntracked) {
     // Closing one from the middle keeps the others tracked and verifiable.
     EXPECT_EQ(guarded_close(handles[2]), 0);
     EXPECT_EQ(guarded_close(extra), 0);
-    EXPECT_EQ(tracked_count, MAX_TRACKED_FILES - 1);
+    EXPECT_EQ(guarded_tracked_count(), MAX_TRACKED_FILES - 1);
     for (int i = 0; i < MAX_TRACKED_FILES; i++) {
         if (i != 2) {
             EXPECT_EQ(guarded_read(handles[i], buffer, 3), 3);
             EXPECT_EQ(guarded_close(handles[i]), 0);
         }
     }
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(markers_in(tmp.path()), 0);
 }
 
@@ -395,7 +398,7 @@ TEST_F(GuardedFiles, UntrackableFileStillOpens) {
     r = run_flow([&] { handle = guarded_open_read_only(at("a.bin").c_str()); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(markers_in(tmp.path()), 0);
     char buffer[4] = {};
     EXPECT_EQ(guarded_read(handle, buffer, 3), 3);
@@ -439,19 +442,19 @@ TEST_F(GuardedCriticalErrors, YesRetriesTheRead) {
     EXPECT_FALSE(r.exited);
     EXPECT_EQ(got, 6);
     EXPECT_STREQ(buffer, "abcdef");
-    EXPECT_FALSE(disk_failed);
+    EXPECT_FALSE(guarded_disk_failed());
 }
 
 TEST_F(GuardedCriticalErrors, GivingUpEndsTheProgram) {
     fs_inject_fault(FS_OP_READ, 1, EIO, false);
     char buffer[8] = {};
     FlowResult r = run_flow([&] { guarded_read(handle, buffer, 6); }, {'N', 'Y', ' '});
-    EXPECT_TRUE(disk_failed);
+    EXPECT_TRUE(guarded_disk_failed());
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
 
     // The program ends with the system's text for the error.
-    disk_failed = false;
+    guarded_set_disk_failed(false);
     fs_inject_fault(FS_OP_READ, 1, EIO, false);
     EXPECT_TRUE(stops_showing([&] { guarded_read(handle, buffer, 6); }, {'N', 'Y'},
                               std::string("Program aborted   ") + fs_error_text(EIO)));
@@ -461,14 +464,14 @@ TEST_F(GuardedCriticalErrors, NoGuardedCallRunsAfterTheDiskFailed) {
     // The last failing call of the machine names the error shown.
     ASSERT_LT(fs_open(at("missing.CRD").c_str(), FS_READ_ONLY), 0);
     ASSERT_EQ(fs_last_error(), ENOENT);
-    disk_failed = true;
+    guarded_set_disk_failed(true);
     char buffer[8] = {};
     EXPECT_TRUE(stops_showing([&] { guarded_write(handle, "xx", 2); }, {},
                               std::string("Program aborted   ") + fs_error_text(ENOENT)));
     FlowResult r = run_flow([&] { guarded_write(handle, "xx", 2); }, {' '});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
-    disk_failed = false;
+    guarded_set_disk_failed(false);
     EXPECT_EQ(guarded_read(handle, buffer, 6), 6);
     EXPECT_STREQ(buffer, "abcdef"); // nothing was written
 }
@@ -489,7 +492,7 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
     harness_reset();
     fs_set_free_space_override(123456);
     long free_bytes = 0;
-    EXPECT_EQ(disk_free_space(&free_bytes), 1);
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1);
     EXPECT_EQ(free_bytes, 123456);
     fs_set_free_space_override(-1);
 }
@@ -499,16 +502,16 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
 TEST_F(GuardedFiles, DiskFreeSpaceAsksTheCardFileDirectory) {
     snprintf(data_directory, sizeof data_directory, "%s", at("gone/").c_str());
     long free_bytes = -7;
-    EXPECT_EQ(disk_free_space(&free_bytes), 1); // no card file: the current directory
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1); // no card file: the current directory
     EXPECT_GT(free_bytes, 0);
     tmp.write("card.CRD", "");
-    card_file_handle = guarded_open(at("card.CRD").c_str());
-    ASSERT_GE(card_file_handle, 0);
-    EXPECT_EQ(disk_free_space(&free_bytes), 0);
+    session().family.card_file_handle = guarded_open(at("card.CRD").c_str());
+    ASSERT_GE(session().family.card_file_handle, 0);
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 0);
     tmp.mkdir("gone");
-    EXPECT_EQ(disk_free_space(&free_bytes), 1);
-    guarded_close(card_file_handle);
-    card_file_handle = -1;
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1);
+    guarded_close(session().family.card_file_handle);
+    session().family.card_file_handle = -1;
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_F(ConfigFile, FoundAlongThePathThenInTheCurrentDirectoryFirst) {
     FlowResult r = run_flow([] { config_read(); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     expect_sample_settings();
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(markers_in(at("bin")), 0);
 
     // Saving writes a copy in the current directory, which wins from then on.
@@ -113,7 +113,7 @@ TEST_F(ConfigFile, ShortFileIsReportedAndItsBytesUsed) {
         config_set_defaults();
         tmp.write("kinfolio.cfg", sample_image().substr(0, n));
         EXPECT_TRUE(stops_showing([] { config_read(); }, {}, "Configure - Premature End of file"));
-        EXPECT_EQ(tracked_count, 0); // closed before the message
+        EXPECT_EQ(guarded_tracked_count(), 0); // closed before the message
         uint8_t image[CONFIG_FILE_SIZE];
         config_build_image(image);
         std::string want = sample_image();
@@ -219,7 +219,7 @@ TEST_F(ConfigFile, WriteFailuresAreReported) {
         fs_clear_faults();
         fs_inject_fault(c.op, c.nth, c.error, c.short_io);
         EXPECT_TRUE(stops_showing([] { config_write(); }, {}, c.message));
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
         fs_clear_faults();
         fs_inject_fault(c.op, c.nth, c.error, c.short_io);
         FlowResult r = run_flow([] { config_write(); }, {' '});

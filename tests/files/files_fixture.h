@@ -24,7 +24,7 @@ protected:
         close_windows_left_open();
         guarded_files_reset();
         fs_clear_faults();
-        disk_failed = false;
+        guarded_set_disk_failed(false);
         leave_test_dir(place);
     }
 

@@ -164,7 +164,7 @@ TEST_F(LocateFile, QuestionsAndWaysOut) {
             EXPECT_EQ(r.keys_left, 0u);
         }
         if (c.shown != nullptr) { EXPECT_TRUE(screen_contains(c.shown)) << r.screen; }
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
     }
     EXPECT_TRUE(screen_contains("try a different path?")) << screen_trimmed();
 }

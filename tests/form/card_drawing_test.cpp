@@ -3,6 +3,7 @@
 #include "image_fixture.h"
 
 #include "shell/shell.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -19,7 +20,7 @@ protected:
         add_spouse(card, spouse);
         add_parent(card, 3);
         if (!comments.empty()) set_comments(card, comments);
-        current_card = card;
+        session().family.current_card = card;
         return card;
     }
 
@@ -175,7 +176,7 @@ TEST_F(CardDrawing, LinesAsWideAsTheWindowNeverScrollIt) {
     // characters, line 0 longer than the window.
     DeskEntry* card =
         add_card(1, SEX_MALE, {"Smith,John ", "Smythe,Jack Peter", "Smithson,Johann Paul", "J,"});
-    current_card = card;
+    session().family.current_card = card;
     ASSERT_EQ(image_line(1).size() + 1, size_t(45)); // its last character is a blank
     draw([] {
         open_window({0, 0, 46, 3});
@@ -203,7 +204,7 @@ TEST_F(CardDrawing, NamesAboveCode127AreShownAsTheirCharacters) {
              {"\xc7"
               "elik,\xdcmit "});
     add_spouse(card, 2);
-    current_card = card;
+    session().family.current_card = card;
     draw([] {
         open_window({0, 0, 79, 24});
         draw_card_image(0);

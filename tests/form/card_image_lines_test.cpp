@@ -2,6 +2,7 @@
 #include "image_fixture.h"
 
 #include "shell/shell.h"
+#include "form/form.h"
 
 #include <algorithm>
 #include <iterator>
@@ -14,8 +15,9 @@ const std::string EMPTY_DATE = " Date:  __ ___ ____       ";
 const std::string EMPTY_PLACE = "Place:" + blanks(24);
 
 TEST_F(ImageTest, EmptyNewCardShowsWhereDataGo) {
-    current_card = card_entry_new(); // a new card: no number, no names, nothing else
-    ASSERT_NE(current_card, nullptr);
+    session().family.current_card =
+        card_entry_new(session().family); // a new card: no number, no names, nothing else
+    ASSERT_NE(session().family.current_card, nullptr);
     EXPECT_EQ(first_spouse_line(), 9);
     EXPECT_EQ(first_parent_line(), 9);
     EXPECT_EQ(first_child_line(), 9);
@@ -38,9 +40,9 @@ TEST_F(ImageTest, EmptyNewCardShowsWhereDataGo) {
 
     // Beyond the label the result is the card's own comment text, not the buffer.
     char buffer[CARD_LINE_SIZE];
-    EXPECT_EQ(card_image_line(buffer, 10), card_comments(&current_card->card));
-    card_entry_free(current_card);
-    current_card = nullptr;
+    EXPECT_EQ(card_image_line(buffer, 10), card_comments(&session().family.current_card->card));
+    card_entry_free(session().family.current_card);
+    session().family.current_card = nullptr;
 }
 
 TEST_F(ImageTest, FilledHeadLines) {
@@ -53,7 +55,7 @@ TEST_F(ImageTest, FilledHeadLines) {
     card_set_text(c, CARD_CITY, "Salem");
     card_set_text(c, CARD_STATE, "MA");
     card_set_text(c, CARD_ZIP, "01970");
-    current_card = card;
+    session().family.current_card = card;
     EXPECT_EQ(line(1), "Card 0012 Sex:F  Occup: " + pad("Weaver", 20) + " ");
     EXPECT_EQ(line(2),
               "Street:" + pad("12 Elm Street", 25) + "(County:" + pad("Essex", 11) + ")Phone:    555-1234");
@@ -84,7 +86,7 @@ TEST_F(ImageTest, AkaLineListsTheNamesAfterThePrimaryOne) {
     };
     int number = 1;
     for (const AkaCase& c : cases) {
-        current_card = add_card(number++, SEX_MALE, c.names);
+        session().family.current_card = add_card(number++, SEX_MALE, c.names);
         EXPECT_EQ(line(0), c.text) << (c.names.empty() ? "(no names)" : c.names[0]);
     }
 }
@@ -107,7 +109,7 @@ TEST_F(ImageTest, TwoSpousesOneParentThreeChildren) {
     add_child(card, 6, 2);
     add_child(card, 7, 3);
     set_comments(card, "one\ntwo\x8athree");
-    current_card = card;
+    session().family.current_card = card;
 
     EXPECT_EQ(first_spouse_line(), 9);
     EXPECT_EQ(first_parent_line(), 13);
@@ -142,7 +144,7 @@ struct EndCase {
 
 TEST_F(ImageTest, EndedMarriageShowsItsEndDateAndReason) {
     // Marriage dates follow the style of the marriage event: month first here.
-    event_table.defs[0].type = EVENT_DATE_MONTH_FIRST;
+    session().family.event_table.defs[0].type = EVENT_DATE_MONTH_FIRST;
     const EndCase cases[] = {
         {3, "(Divorce)"}, {1, "(Annuled)"}, {2, "(Death)"},
         {4, "(Other)"},   {7, "(Other)"}, // a code beyond the table, from a damaged card
@@ -154,7 +156,7 @@ TEST_F(ImageTest, EndedMarriageShowsItsEndDateAndReason) {
         DeskEntry* card = add_card(number++, SEX_MALE, {"Smith,John "});
         add_spouse(card, 2, date_make(1845, 6, 12, DATE_EXACT, false), "Salem", c.reason,
                    date_make(1850, 3, 2, DATE_BEFORE, false));
-        current_card = card;
+        session().family.current_card = card;
         std::string first = "Wife    Card 0002:" + pad("Brown,Mary ", 30);
         if (c.reason != 0) first += "|to:Before Mar  2 1850       ";
         EXPECT_EQ(line(9), first) << c.reason;
@@ -167,7 +169,7 @@ TEST_F(ImageTest, LinkedCardThatCannotBeFetched) {
     DeskEntry* card = add_card(1, SEX_MALE, {"Smith,John "});
     add_spouse(card, 77);
     add_parent(card, 0); // no card at all: nothing to look up
-    current_card = card;
+    session().family.current_card = card;
 
     // The lookup tells the user (after the desk's own message about the number).
     FlowResult r = run_flow(
@@ -203,7 +205,7 @@ std::vector<uint8_t> text_data(const std::string& text) {
 }
 
 TEST_F(ImageTest, EventLines) {
-    event_table.defs[2].type = EVENT_DATE_MONTH_FIRST; // Chrstn month first
+    session().family.event_table.defs[2].type = EVENT_DATE_MONTH_FIRST; // Chrstn month first
     const PackedDate date = date_make(1821, 3, 12, DATE_EXACT, false);
     const EventCase cases[] = {
         {1, date_data(date, "Boston"), "Birth   Date:  12 Mar 1821       Place:Boston                  "},
@@ -238,8 +240,8 @@ TEST_F(ImageTest, EventLinesFollowTheFileTable) {
     const EventDef defs[] = {
         {0, 0, "Married"}, {1, 1, "Born   "}, {0, 2, "Died   "}, {2, 0, "Trade  "}, {2, 1, "Faith  "}};
     for (int i = 0; i < 5; i++) table.defs[i] = defs[i];
-    event_table = table;
-    ASSERT_EQ(compute_event_layout(), 1);
+    session().family.event_table = table;
+    ASSERT_EQ(compute_event_layout(session().family), 1);
 
     DeskEntry* card = add_card(3, SEX_MALE, {"Smith,Tom "});
     card_set_birth_date(&card->card, date_make(1850, 3, 12, DATE_EXACT, false));
@@ -247,7 +249,7 @@ TEST_F(ImageTest, EventLinesFollowTheFileTable) {
     ASSERT_NE(trade, nullptr);
     memcpy(trade, "Cooper", 7);
     add_spouse(card, 0);
-    current_card = card;
+    session().family.current_card = card;
 
     EXPECT_EQ(first_spouse_line(), 8);
     EXPECT_EQ(line(4), "Born    Date:  Mar 12 1850       " + EMPTY_PLACE);

@@ -26,25 +26,25 @@ class ImageTest : public FamilyFileTest {
 protected:
     void SetUp() override {
         FamilyFileTest::SetUp();
-        pair_is_open = false;
-        highest_number = 0;
+        session().family.pair_is_open = false;
+        session().family.highest_number = 0;
     }
     void TearDown() override {
         FamilyFileTest::TearDown();
         // A test may have changed the event table.
-        event_table_default(&event_table);
-        compute_event_layout();
+        event_table_default(&session().family.event_table);
+        compute_event_layout(session().family);
     }
 
     // A card on the desk with the given number, sex and names.
     DeskEntry* add_card(int number, int sex, const std::vector<std::string>& names = {}) {
-        DeskEntry* entry = card_entry_new();
+        DeskEntry* entry = card_entry_new(session().family);
         EXPECT_NE(entry, nullptr);
         card_set_number(&entry->card, uint16_t(number));
         card_set_sex(&entry->card, sex);
         set_names(entry, names);
         entry->status = CARD_UNCHANGED;
-        desk[desk_count++] = entry;
+        session().family.desk[session().family.desk_count++] = entry;
         return entry;
     }
 

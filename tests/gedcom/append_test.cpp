@@ -26,12 +26,15 @@ TEST_F(AppendTest, TheSecondTreeIsAddedWithItsDuplicatesNamedAndABackupKept) {
     EXPECT_EQ(tmp.read("OLD.CR~"), crd);
     EXPECT_EQ(tmp.read("OLD.KE~"), key);
     EXPECT_TRUE(contains(run.out, "backup: OLD.CR~ and OLD.KE~\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "10 persons, 6 families appended to OLD (cards 0014 to 0023), 0 items not kept; "
-                                  "2 look like cards already there:\n"))
+    EXPECT_TRUE(contains(run.out,
+                         "10 persons, 6 families appended to OLD (cards 0014 to 0023), 0 items not kept; "
+                         "2 look like cards already there:\n"))
         << run.out;
-    EXPECT_TRUE(contains(run.out, "  card 0015 Bess Old (1802-1880) may be card 0002 Bess Old (1802-1880) (score 90"))
+    EXPECT_TRUE(
+        contains(run.out, "  card 0015 Bess Old (1802-1880) may be card 0002 Bess Old (1802-1880) (score 90"))
         << run.out;
-    EXPECT_TRUE(contains(run.out, "  card 0014 Abell Olde (1801-1870) may be card 0001 Abel Old (1800-1870) (score "))
+    EXPECT_TRUE(
+        contains(run.out, "  card 0014 Abell Olde (1801-1870) may be card 0001 Abel Old (1800-1870) (score "))
         << run.out;
 
     std::map<int, CardView> cards;
@@ -100,9 +103,10 @@ TEST_F(AppendTest, TheNotADuplicateMarkStaysOutOfTheExport) {
     FlowResult r = open_pair("OLD", {}, &result);
     ASSERT_EQ(result, 1) << r.screen;
     for (auto [card, other] : {std::pair{2, 14}, std::pair{14, 2}}) {
-        DeskEntry* entry = desk_take(card);
+        DeskEntry* entry = desk_take(session().family, card);
         ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(card_set_comments(entry, comments_with_not_duplicate(card_comments(&entry->card), other)));
+        ASSERT_TRUE(
+            card_set_comments(entry, comments_with_not_duplicate(card_comments(&entry->card), other)));
         card_mark_changed(entry);
     }
     ASSERT_EQ(file_quietly(), 1);

@@ -39,8 +39,9 @@ TEST_F(KingedExportTest, AMissingIndexIsNamedAndTheCardsAreReadWithoutIt) {
     std::string card_file = tmp.read("FAM.CRD");
     KingedRun run = kinged("export FAM out.ged");
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "FAM.KEY: the key file FAM.KEY is missing (the cards are read without it; kinfolio rebuilds "
-                       "it when it opens the family file)\n");
+    EXPECT_EQ(run.err,
+              "FAM.KEY: the key file FAM.KEY is missing (the cards are read without it; kinfolio rebuilds "
+              "it when it opens the family file)\n");
     EXPECT_EQ(without_head_date(tmp.read("out.ged")), without_head_date(tmp.read("with.ged")));
     EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
     for (const char* left : {"out.ged.kinged-tmp", "FAM.KEY", "00000000.tmp", "00000001.tmp"})

@@ -18,6 +18,7 @@
 #include "gedcom/gedcom.h"
 #include "links/links.h"
 #include "support/family_file.h"
+#include "form/form.h"
 
 // What a run of kinged gave.
 struct KingedRun {
@@ -118,19 +119,20 @@ protected:
         ASSERT_EQ(result, 1) << r.screen;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         char why[512];
-        EXPECT_EQ(check_key_tree(key_index, 0, why, sizeof why), 0) << why;
-        EXPECT_EQ(check_free_chain(why, sizeof why, nullptr), 1) << why;
+        EXPECT_EQ(check_key_tree(session().family.key_index, 0, why, sizeof why), 0) << why;
+        EXPECT_EQ(check_free_chain(session().family, why, sizeof why, nullptr), 1) << why;
         std::vector<std::string> expected_keys;
         r = run_flow(
             [&] {
-                for (int n = 1; n <= highest_number; n++) {
+                for (int n = 1; n <= session().family.highest_number; n++) {
                     CardSummary summary;
-                    if (card_summary(n, &summary) != 1) continue;
-                    DeskEntry* entry = card_get(n);
+                    if (card_summary(session().family, n, &summary) != 1) continue;
+                    DeskEntry* entry = card_get(session().family, n);
                     ASSERT_NE(entry, nullptr);
                     const CardRecord* card = &entry->card;
                     EXPECT_EQ(check_card_layout(card, why, sizeof why), 1) << "card " << n << ": " << why;
-                    EXPECT_EQ(check_link_halves(n, why, sizeof why), 1) << "card " << n << ": " << why;
+                    EXPECT_EQ(check_link_halves(session().family, n, why, sizeof why), 1)
+                        << "card " << n << ": " << why;
                     for (int i = 0; i < card_name_count(card); i++)
                         expected_keys.push_back(std::string(card_name(card, i)) + "#" + std::to_string(n));
                     if (cards != nullptr) (*cards)[n] = view_of(card);
@@ -159,12 +161,12 @@ protected:
         }
         v.birth_place = v.texts[CARD_BIRTH_PLACE];
         v.death_place = v.texts[CARD_DEATH_PLACE];
-        for (int i = 0; i < event_count(&event_table) && i < EVENT_LIMIT; i++) {
+        for (int i = 0; i < event_count(&session().family.event_table) && i < EVENT_LIMIT; i++) {
             const uint8_t* data = event_data(card, i);
             if (data == nullptr) continue;
-            std::string label(event_table.defs[i].label, 7);
+            std::string label(session().family.event_table.defs[i].label, 7);
             while (!label.empty() && label.back() == ' ') label.pop_back();
-            if (event_table.defs[i].type == EVENT_TEXT)
+            if (session().family.event_table.defs[i].type == EVENT_TEXT)
                 v.events[label] = {0, std::string(reinterpret_cast<const char*>(data))};
             else
                 v.events[label] = {card_le32(data), std::string(reinterpret_cast<const char*>(data + 4))};

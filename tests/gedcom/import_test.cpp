@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "gedcom_fixture.h"
+#include "form/form.h"
 
 namespace {
 
@@ -128,9 +129,10 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
     EXPECT_EQ(noname.birth, date_of(1712, 9, 5, DATE_EXACT, true));
     EXPECT_EQ(lucja.sex, SEX_UNKNOWN);
     EXPECT_EQ(lucja.death, 0u);
-    EXPECT_EQ(lucja.comments, "Name as given: Lucja Osz /Wierzbicka-Quillfeather/\nBirth date as given: EST 1895\n"
-                              "Death date as given: (in the great storm)\n"
-                              "Relation to Given R Jr Thornbury: Foster\nRelation to Dora Quillfeather: Foster");
+    EXPECT_EQ(lucja.comments,
+              "Name as given: Lucja Osz /Wierzbicka-Quillfeather/\nBirth date as given: EST 1895\n"
+              "Death date as given: (in the great storm)\n"
+              "Relation to Given R Jr Thornbury: Foster\nRelation to Dora Quillfeather: Foster");
     EXPECT_EQ(dora.birth, date_of(1873, 0, 0, DATE_AFTER));
     EXPECT_EQ(dora.comments, "Birth date as given: BET 1873 AND 1875");
     EXPECT_EQ(hester.birth, date_of(1901, 0, 0, DATE_AFTER));
@@ -263,10 +265,10 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         {"a line without end", "0 HEAD\n1 NOTE " + std::string(LINE_BYTES_LIMIT, 'x') + "\n0 TRLR\n", 1,
          "file refused: line 2 is longer than 1048576 characters (this is no GEDCOM text)"},
     };
-    cases.push_back({"a card larger than a card holds",
-                     "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n1 NOTE " + std::string(70000, 'w') +
-                         "\n0 TRLR\n",
-                     2, ""});
+    cases.push_back(
+        {"a card larger than a card holds",
+         "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n1 NOTE " + std::string(70000, 'w') + "\n0 TRLR\n",
+         2, ""});
     for (const Case& c : cases) {
         tmp.write("in.ged", c.text);
         KingedRun run = kinged(std::string("import in.ged OUT") + c.options);
@@ -357,7 +359,7 @@ TEST_F(ImportTest, TheFileVersionIsTheSmallestThatHoldsTheTree) {
         const char* says;
     };
     const Case cases[] = {
-        {2040, "", 1, "family file version 1.1: the 2040 card records fit in the 2040 of a 1.1 file"},
+        {2040, "", 1, "2040 persons, 2039 families imported"}, // as imports always were: no line on it
         {2041, "", 2,
          "family file version 1.2: the 2041 card records do not fit in the 2040 of a 1.1 file; older versions "
          "of the program do not open it"},
@@ -384,7 +386,8 @@ TEST_F(ImportTest, TheFileVersionIsTheSmallestThatHoldsTheTree) {
 // of the next person in file order not yet taken follows.
 TEST_F(ImportTest, AroundGoesOnWithTheNextTreeInFileOrder) {
     std::string g = "0 HEAD\n1 CHAR UTF-8\n";
-    for (int k = 1; k <= 20; k++) g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME P" + std::to_string(k) + " /T/\n";
+    for (int k = 1; k <= 20; k++)
+        g += "0 @I" + std::to_string(k) + "@ INDI\n1 NAME P" + std::to_string(k) + " /T/\n";
     // Trees: 1-3, 4-8 and 9-20, each a line of descent.
     for (int k = 1; k < 20; k++)
         if (k != 3 && k != 8)
@@ -393,8 +396,9 @@ TEST_F(ImportTest, AroundGoesOnWithTheNextTreeInFileOrder) {
     tmp.write("trees.ged", g + "0 TRLR\n");
     KingedRun run = kinged("import trees.ged TREES --around @I5@ --max 12");
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "8 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
-                                  "persons, the whole tree), @I9@ (4 persons, to distance 3)\n"))
+    EXPECT_TRUE(contains(run.out,
+                         "8 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
+                         "persons, the whole tree), @I9@ (4 persons, to distance 3)\n"))
         << run.out;
     EXPECT_TRUE(contains(run.out, "12 persons, 9 families imported, 0 items not kept\n")) << run.out;
     std::map<int, CardView> cards;
@@ -405,8 +409,9 @@ TEST_F(ImportTest, AroundGoesOnWithTheNextTreeInFileOrder) {
                                                "T,P3 ", "T,P9 ", "T,P10 ", "T,P11 ", "T,P12 "}));
     // Without a limit every tree is taken.
     KingedRun all = kinged("import trees.ged ALL --around @I5@");
-    EXPECT_TRUE(contains(all.out, "0 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
-                                  "persons, the whole tree), @I9@ (12 persons, the whole tree)\n"))
+    EXPECT_TRUE(contains(all.out,
+                         "0 persons left out; 3 trees taken: @I5@ (5 persons, the whole tree), @I1@ (3 "
+                         "persons, the whole tree), @I9@ (12 persons, the whole tree)\n"))
         << all.out;
 }
 
@@ -434,21 +439,22 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
         memcpy(table.defs[i].label, defs[i].label, 7);
     }
     ASSERT_EQ(check_event_table(&table, nullptr, 0), 1);
-    event_table = table;
-    compute_event_layout();
+    session().family.event_table = table;
+    compute_event_layout(session().family);
     create_pair("OTHER");
     close_pair();
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
 
     tmp.write("ev.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ada /Voss/\n1 BAPM\n2 DATE 3 MAR 1801\n"
                         "1 EMIG\n2 DATE 1830\n2 PLAC Bremen\n1 RELI Quaker\n1 BURI\n2 DATE 1850\n"
                         "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n0 TRLR\n");
     KingedRun run = kinged("import ev.ged LIKE --like OTHER");
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "0 items not kept\n")) << run.out; // the burial the table lacks: kept beside
-    event_table = table;
-    compute_event_layout();
+    EXPECT_TRUE(contains(run.out, "0 items not kept\n"))
+        << run.out; // the burial the table lacks: kept beside
+    session().family.event_table = table;
+    compute_event_layout(session().family);
     std::map<int, CardView> cards;
     check_pair("LIKE", &cards);
     const CardView& ada = cards.begin()->second;
@@ -464,8 +470,8 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
     EXPECT_TRUE(contains(out.out, "1 RELI Quaker\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 EVEN\n2 TYPE Militry\n2 DATE 1812\n")) << out.out;
     EXPECT_TRUE(contains(out.out, "1 BURI\n2 DATE 1850\n")) << out.out;
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
 }
 
 } // namespace
@@ -677,14 +683,17 @@ TEST_F(DamagedPairTest, ExportWritesNothingToThePairAndNamesADamagedIndex) {
     ASSERT_EQ(rename(tmp.file("FAM.CRD").c_str(), (folder + "/FAM.CRD").c_str()), 0);
     ASSERT_EQ(rename(tmp.file("FAM.KEY").c_str(), (folder + "/FAM.KEY").c_str()), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    std::string command = "cd " + shell_quote(folder) + " && " + shell_quote(KINGED_BINARY) + " export FAM - >" +
-                          shell_quote(tmp.file("locked.out")) + " 2>" + shell_quote(tmp.file("locked.err"));
+    std::string command = "cd " + shell_quote(folder) + " && " + shell_quote(KINGED_BINARY) +
+                          " export FAM - >" + shell_quote(tmp.file("locked.out")) + " 2>" +
+                          shell_quote(tmp.file("locked.err"));
     int status = std::system(command.c_str());
     chmod(folder.c_str(), 0755);
-    KingedRun run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tmp.read("locked.out"), tmp.read("locked.err")};
+    KingedRun run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tmp.read("locked.out"),
+                     tmp.read("locked.err")};
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(contains(run.err, "FAM.KEY: the key file is damaged")) << run.err;
-    EXPECT_TRUE(contains(run.err, "(the cards are read without it; kinfolio rebuilds it when it opens the family file)"))
+    EXPECT_TRUE(contains(
+        run.err, "(the cards are read without it; kinfolio rebuilds it when it opens the family file)"))
         << run.err;
     EXPECT_EQ(without_head_date(run.out), without_head_date(sound.out));
     EXPECT_EQ(tmp.read("locked/FAM.CRD"), crd);

@@ -54,9 +54,10 @@ protected:
     std::string paths_with_reader(const std::string& file, bool count) {
         std::string command =
             with_path() + "node " +
-            shell_quote(std::string(KINFOLIO_SOURCE_DIR) + "/tests/gedcom/tag_paths_with_read_gedcom.js") + " " +
-            shell_quote(reader_dir() + "/node_modules/read-gedcom") + " " + shell_quote(tmp.file(file)) +
-            (count ? " --count" : "") + " >" + shell_quote(tmp.file(".paths.out")) + " 2>&1";
+            shell_quote(std::string(KINFOLIO_SOURCE_DIR) + "/tests/gedcom/tag_paths_with_read_gedcom.js") +
+            " " + shell_quote(reader_dir() + "/node_modules/read-gedcom") + " " +
+            shell_quote(tmp.file(file)) + (count ? " --count" : "") + " >" +
+            shell_quote(tmp.file(".paths.out")) + " 2>&1";
         int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tmp.read(".paths.out");
         return tmp.read(".paths.out");
@@ -79,11 +80,10 @@ protected:
 // children each, generation after generation, the children's partners from
 // outside; sources on most events, long places, titles and ids.
 std::string real_shaped_tree(int persons) {
-    static const char* const PLACES[] = {
-        "Parish of Saint Aldhelm, Lower Wenbury, Somerfold County, Wessex",
-        "Marlow End, Township of Greyford, Ashcombe County, New Caledon",
-        "Holy Trinity, Old Harbour Road, Port Ellery, Dunmore, Avalon",
-        "Keswith"};
+    static const char* const PLACES[] = {"Parish of Saint Aldhelm, Lower Wenbury, Somerfold County, Wessex",
+                                         "Marlow End, Township of Greyford, Ashcombe County, New Caledon",
+                                         "Holy Trinity, Old Harbour Road, Port Ellery, Dunmore, Avalon",
+                                         "Keswith"};
     std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
     struct Couple {
         int husband, wife;
@@ -169,7 +169,8 @@ TEST_F(IndependentReaderTest, FindsTheKeptSourcesTitlesIdsEventsAndPlacesWhereTh
               "INDI._UID\t5A1B2C3D4E5F\n", "INDI.FSID\tKWZ1-ABC\n",
               "INDI.BIRT.PLAC\tWestborough, Worcester County, Massachusetts, USA\n",
               "INDI.BIRT.PLAC.MAP.LATI\tN42.2695\n", "INDI.BIRT.SOUR>TITL\tWestborough parish register\n",
-              "INDI.BIRT.SOUR.PAGE\tfolio 12\n", "INDI.BIRT.SOUR.DATA.TEXT\tAmbrose son of Jonas born this day\n",
+              "INDI.BIRT.SOUR.PAGE\tfolio 12\n",
+              "INDI.BIRT.SOUR.DATA.TEXT\tAmbrose son of Jonas born this day\n",
               "INDI.DEAT.SOUR>TITL\tFenwick family bible\n",
               "INDI.RESI.PLAC\tHollowmere Hall, Upper Hollowmere, Worcester County, Massachusetts\n",
               "INDI.EVEN.TYPE\tMilitia service\n", "INDI.SOUR>TITL\tWestborough parish register\n",

@@ -53,10 +53,9 @@ TEST_F(KeepingTest, WhatTheCardHasNoFieldForIsKeptInReadableLines) {
     const CardView* cordelia = card_with(cards, "Ashdown-Montgomery,Cordelia Ph");
     ASSERT_NE(cordelia, nullptr);
     EXPECT_EQ(cordelia->death, 0u);
-    EXPECT_EQ(cordelia->comments,
-              "Name as given: Cordelia Philippa Henrietta /Ashdown-Montgomery/\n"
-              "Source (Birth): Westborough parish register; author Rev. Obadiah Thorne;\n"
-              "   published Westborough, 1890; page folio 14");
+    EXPECT_EQ(cordelia->comments, "Name as given: Cordelia Philippa Henrietta /Ashdown-Montgomery/\n"
+                                  "Source (Birth): Westborough parish register; author Rev. Obadiah Thorne;\n"
+                                  "   published Westborough, 1890; page folio 14");
     ASSERT_EQ(ambrose->spouses.size(), 1u);
     EXPECT_EQ(ambrose->spouses[0].end, 0u); // not divorced
     const CardView* orla = card_with(cards, "Fenwick,Orla ");
@@ -89,7 +88,8 @@ TEST_F(KeepingTest, TheExportWritesTheKeptLinesAsGedcomAndReadsBackTheSameCards)
     };
     const std::vector<Case> cases = {
         {"5.5.1",
-         {"1 SEX M\n1 TITL Squire of Hollowmere\n1 REFN 923\n2 TYPE user\n1 _UID 5A1B2C3D4E5F\n1 FSID KWZ1-ABC\n",
+         {"1 SEX M\n1 TITL Squire of Hollowmere\n1 REFN 923\n2 TYPE user\n1 _UID 5A1B2C3D4E5F\n1 FSID "
+          "KWZ1-ABC\n",
           "1 BIRT\n2 DATE CAL 1801\n2 PLAC Westborough, Worcester County, Massachusetts, USA\n3 MAP\n"
           "4 LATI N42.2695\n4 LONG W71.6162\n2 SOUR @S1@\n3 PAGE folio 12\n3 DATA\n"
           "4 TEXT Ambrose son of Jonas born this day\n3 QUAY 2\n3 NOTE The ink is faded.\n",
@@ -141,14 +141,16 @@ TEST_F(KeepingTest, EditedKeptLinesAreExportedAndBrokenOnesBecomeNotes) {
     KingedRun out = kinged("export OWN -");
     ASSERT_EQ(out.code, 0);
     EXPECT_TRUE(contains(out.out, "1 BIRT\n2 DATE 1900\n2 PLAC Fenby\n2 SOUR @S1@\n3 PAGE 99\n")) << out.out;
-    EXPECT_TRUE(contains(out.out, "1 NOTE Ida kept the ferry.\n"
-                                  "2 CONT Birth place as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
-                                  "2 CONT Source (Baptism): Fenby church book\n"))
+    EXPECT_TRUE(contains(out.out,
+                         "1 NOTE Ida kept the ferry.\n"
+                         "2 CONT Birth place as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
+                         "2 CONT Source (Baptism): Fenby church book\n"))
         << out.out;
-    EXPECT_EQ(out.err, "card 1: a comment line that no longer says what it kept (written as a NOTE): Birth place "
-                       "as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
-                       "card 1: a comment line that no longer says what it kept (written as a NOTE): Source "
-                       "(Baptism): Fenby church book\n");
+    EXPECT_EQ(out.err,
+              "card 1: a comment line that no longer says what it kept (written as a NOTE): Birth place "
+              "as given: Fenby-on-the-Marsh in the old county of Lindholm\n"
+              "card 1: a comment line that no longer says what it kept (written as a NOTE): Source "
+              "(Baptism): Fenby church book\n");
 }
 
 // Links are made in file order; one that would make a person their own
@@ -161,23 +163,27 @@ TEST_F(KeepingTest, LoopsOfDescentAreNotMade) {
     };
     const std::vector<Case> cases = {
         {"two persons", "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n",
-         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I2@ (line 5): "
+         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I2@ "
+         "(line 5): "
          "1 not kept (line 14)\n"},
         {"three generations",
          "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I3@\n"
          "0 @F3@ FAM\n1 HUSB @I3@\n1 CHIL @I1@\n",
-         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I3@ (line 7): "
+         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I3@ "
+         "(line 7): "
          "1 not kept (line 17)\n"},
         {"their own parent", "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I1@\n",
-         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I1@ (line 3): "
+         "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I1@ "
+         "(line 3): "
          "1 not kept (line 11)\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tmp.write("loop.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Loop/\n0 @I2@ INDI\n1 NAME Ben /Loop/\n"
-                              "0 @I3@ INDI\n1 NAME Cid /Loop/\n" +
-                                  c.families + "0 TRLR\n");
+        tmp.write("loop.ged",
+                  "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Loop/\n0 @I2@ INDI\n1 NAME Ben /Loop/\n"
+                  "0 @I3@ INDI\n1 NAME Cid /Loop/\n" +
+                      c.families + "0 TRLR\n");
         std::string stem = "LOOP" + std::to_string(++n);
         KingedRun run = kinged("import loop.ged " + stem);
         ASSERT_EQ(run.code, 0) << run.err;

@@ -4,6 +4,7 @@
 #include "gedcom_fixture.h"
 
 #include "support/e2e_keys.h"
+#include "form/form.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
         ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "The report is kept in researcher.ged.txt")) << tmux.capture();
     }
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FENWICK")) << tmux.capture();
-    EXPECT_TRUE(contains(tmp.read("researcher.ged.txt"), "5 persons, 2 families imported, 1 items not kept\n"));
+    EXPECT_TRUE(
+        contains(tmp.read("researcher.ged.txt"), "5 persons, 2 families imported, 1 items not kept\n"));
 
     ASSERT_TRUE(e2e_press(tmux, {"F8"}, "Write the GEDCOM file")) << tmux.capture();
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "2 - GEDCOM 7.0")) << tmux.capture();
@@ -92,6 +94,33 @@ TEST_F(ImportE2eTest, TheFilesMenuImportsAndExportsGedcom) {
     EXPECT_TRUE(contains(g, "0 @S1@ SOUR\n1 TITL Westborough parish register\n")) << g;
     EXPECT_TRUE(contains(tmp.read("FENWICK.ged.txt"), "written to FENWICK.ged"));
     check_pair("FENWICK");
+    check_pair("FAM");
+}
+
+// Importing into a name that is a family file already adds the GEDCOM file's
+// persons to it, after the backup pair, and names the likely duplicates.
+TEST_F(ImportE2eTest, TheFilesMenuAddsAGedcomFileToAnExistingFamilyFile) {
+    std::string data = std::string(KINFOLIO_SOURCE_DIR) + "/tests/kinship/data/";
+    tmp.write("first.ged", read_file(data + "old_first.ged"));
+    tmp.write("second.ged", read_file(data + "old_second.ged"));
+    ASSERT_EQ(kinged("import first.ged FAM").code, 0);
+    std::string before = tmp.read("FAM.CRD");
+    Tmux tmux;
+    ASSERT_TRUE(e2e_start(tmux, tmp, "FAM"));
+    ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F7 - Import GEDCOM"));
+    ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Path: Present Directory")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Down", "Enter"}, "Name of the new family file")) << tmux.capture();
+    ASSERT_TRUE(e2e_type(tmux, "FAM", {"Enter"}, "FAM exists. Add the GEDCOM file's persons to it? No"))
+        << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Y", "Enter"}, "appended to FAM")) << tmux.capture();
+    EXPECT_TRUE(contains(tmux.capture(), "backup: FAM.CR~ and FAM.KE~")) << tmux.capture();
+    EXPECT_TRUE(contains(tmux.capture(), "2 look like cards already")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "File:FAM")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, ""));
+    EXPECT_EQ(tmux.exit_code(), 0);
+    EXPECT_EQ(tmp.read("FAM.CR~"), before);
     check_pair("FAM");
 }
 

@@ -91,7 +91,7 @@ TEST_F(LargeFileE2eTest, AFullOldFileIsEnlargedOnlyWhenTheUserSaysYes) {
     tmp.write("tree.ged", line_with_wives(1020)); // 2,040 persons: a full 1.1 file
     KingedRun run = kinged("import tree.ged FULL");
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "family file version 1.1: the 2040 card records fit")) << run.out;
+    EXPECT_FALSE(contains(run.out, "version 1.2")) << run.out;
     const std::string card_file = tmp.read("FULL.CRD"), key_file = tmp.read("FULL.KEY");
 
     Tmux tmux;

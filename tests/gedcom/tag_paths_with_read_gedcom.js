@@ -33,5 +33,6 @@ function walk(node, path) {
 }
 for (const record of root.children)
     if (record.tag !== 'HEAD' && record.tag !== 'TRLR') walk(record, '');
-if (count) for (const [path, n] of [...counts.entries()].sort()) out.push(path + '\t' + n);
+if (count)
+    for (const [path, n] of [...counts.entries()].sort()) out.push(path + '\t' + n);
 console.log(out.join('\n'));

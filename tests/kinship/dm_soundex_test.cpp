@@ -43,7 +43,8 @@ TEST(DaitchMokotoff, NamesSaidAlikeShareACode) {
         {"Meyer", "Maier", "Mayer"},
     };
     for (const auto& group : groups)
-        for (const char* name : group) EXPECT_TRUE(dm_sounds_alike(dm_soundex(group[0]), dm_soundex(name))) << name;
+        for (const char* name : group)
+            EXPECT_TRUE(dm_sounds_alike(dm_soundex(group[0]), dm_soundex(name))) << name;
     EXPECT_EQ(dm_soundex("Smith"), std::vector<std::string>{"463000"});
     EXPECT_EQ(dm_soundex("Meyer"), std::vector<std::string>{"619000"});
     EXPECT_FALSE(dm_sounds_alike(dm_soundex("Smith"), dm_soundex("Jones")));
@@ -67,8 +68,8 @@ TEST(DaitchMokotoff, ANameWithoutLettersHasNoCodeAndBranchesAreBounded) {
 namespace {
 
 TEST(DaitchMokotoff, TheQuickTestNeverRefusesANameThatSharesACode) {
-    const char* names[] = {"Smith", "Schmidt", "Smyth", "Jackson", "Auerbach", "Uhrbach", "Tsar", "Czar",
-                           "Jones", "Xavier", "Chaim", "Haim", "Yankel", "Ostrowski"};
+    const char* names[] = {"Smith", "Schmidt", "Smyth",  "Jackson", "Auerbach", "Uhrbach", "Tsar",
+                           "Czar",  "Jones",   "Xavier", "Chaim",   "Haim",     "Yankel",  "Ostrowski"};
     for (const char* a : names)
         for (const char* b : names)
             if (dm_sounds_alike(dm_soundex(a), dm_soundex(b))) {

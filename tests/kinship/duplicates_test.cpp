@@ -53,9 +53,7 @@ TEST(Duplicates, PairsAreScoredByNamesYearsAndFamily) {
     for (const auto& c : cases) {
         std::string reasons;
         EXPECT_EQ(duplicate_score(c.a, c.b, &reasons), c.score) << c.a.given << " / " << c.b.given;
-        if (c.score > 0) {
-            EXPECT_EQ(reasons, c.reasons);
-        }
+        if (c.score > 0) { EXPECT_EQ(reasons, c.reasons); }
     }
     DuplicateFacts marked = facts(1, "OLD", "BESS", F, 1802, 0), other = facts(2, "OLD", "BESS", F, 1802, 0);
     marked.not_duplicates = {2};
@@ -66,7 +64,7 @@ TEST(Duplicates, PairsAreScoredByNamesYearsAndFamily) {
 
 TEST(Duplicates, TheListIsHighestFirstAndCanBeLimitedToTheCardsAdded) {
     std::vector<DuplicateFacts> cards = {
-        facts(1, "OLD", "ABEL", SEX_MALE, 1800, 0),  facts(2, "OLD", "BESS", SEX_FEMALE, 1802, 0),
+        facts(1, "OLD", "ABEL", SEX_MALE, 1800, 0),   facts(2, "OLD", "BESS", SEX_FEMALE, 1802, 0),
         facts(3, "OLDE", "ABELL", SEX_MALE, 1801, 0), facts(4, "OLD", "BESS", SEX_FEMALE, 1802, 0),
         facts(5, "VALE", "JON", SEX_MALE, 1902, 0),
     };
@@ -83,9 +81,11 @@ TEST(Duplicates, TheListIsHighestFirstAndCanBeLimitedToTheCardsAdded) {
 }
 
 TEST(NotDuplicateMarks, OnlyTheKeptLineCounts) {
-    EXPECT_EQ(not_duplicate_marks("Born at sea.\nNot a duplicate of: 0012\nNot a duplicate of: 7\n"
-                                  "He was not a duplicate of: 0003\nNot a duplicate of: x\nNot a duplicate of: 9999\n"
-                                  "Not a duplicate of:  0004"),
+    EXPECT_EQ(not_duplicate_marks(
+                  "Born at sea.\nNot a duplicate of: 0012\nNot a duplicate of: 7\n"
+                  "He was not a duplicate of: 0003\nNot a duplicate of: x\nNot a duplicate of: 9999\n"
+                  "Not a duplicate of:  0004",
+                  CARD_LIMIT),
               (std::vector<uint16_t>{12, 7}));
     EXPECT_EQ(comments_with_not_duplicate("Born at sea.", 12), "Born at sea.\nNot a duplicate of: 0012");
     EXPECT_EQ(comments_with_not_duplicate("Not a duplicate of: 0012", 12), "Not a duplicate of: 0012");

@@ -30,7 +30,8 @@ inline KinSource kin_rows_source(const std::vector<KinRow>& rows) {
         person->name = row->name;
         person->sex = row->sex;
         person->birth_year = uint16_t(row->born);
-        for (auto [parent, relation] : row->parents) person->parents.push_back({uint16_t(parent), uint8_t(relation)});
+        for (auto [parent, relation] : row->parents)
+            person->parents.push_back({uint16_t(parent), uint8_t(relation)});
         for (int s : row->spouses) person->spouses.push_back(uint16_t(s));
         for (const KinRow& r : rows)
             for (auto [parent, relation] : r.parents)

@@ -108,7 +108,8 @@ TEST(Relationship, TheClosestWayIsNamedInEnglish) {
         KinGraph graph{kin_rows_source(FAMILY), {}, {}};
         std::vector<Relationship> ways = find_relationships(&graph, c.first, c.second);
         ASSERT_GE(ways.size(), c.ways.size()) << c.first << " to " << c.second;
-        for (size_t i = 0; i < c.ways.size(); i++) EXPECT_EQ(ways[i].name, c.ways[i]) << c.first << " to " << c.second;
+        for (size_t i = 0; i < c.ways.size(); i++)
+            EXPECT_EQ(ways[i].name, c.ways[i]) << c.first << " to " << c.second;
         EXPECT_EQ(ways[0].path.front(), c.first);
         EXPECT_EQ(ways[0].path.back(), c.second);
     }

@@ -1,6 +1,7 @@
 // Choosing a new member: the questions, the checks against the current card
 // with their thresholds and texts, and what each answer does.
 #include "links/links_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -33,7 +34,7 @@ public:
         *result = -1;
         return run_flow(
             [&] {
-                current_card = desk_take(current);
+                session().family.current_card = desk_take(session().family, current);
                 DeskEntry* chosen = add_member(false, kind, result);
                 *member = chosen ? card_number(&chosen->card) : 0;
                 close_window();
@@ -141,7 +142,7 @@ TEST_F(AddMember, PlausibilityChecksAskTheirQuestionsAtTheirThresholds) {
         }
         std::string screen = screen_at_key(
             [&] {
-                current_card = desk_take(a);
+                session().family.current_card = desk_take(session().family, a);
                 add_member(false, c.kind, &result);
             },
             pick_keys(b));
@@ -164,9 +165,11 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
     int tom = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
     int bob = add_person({{"Smith,Bob "}, SEX_MALE, 1890});
     in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(ann)); }, marriage_keys("", "", '1'));
-    in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(tom)); }, {KEY_ENTER, 'N', KEY_ENTER});
-    in_window(john, [&] { link_new_member(MEMBER_PARENT, desk_take(bob)); }, {KEY_ENTER});
+        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, ann)); },
+        marriage_keys("", "", '1'));
+    in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, tom)); },
+              {KEY_ENTER, 'N', KEY_ENTER});
+    in_window(john, [&] { link_new_member(MEMBER_PARENT, desk_take(session().family, bob)); }, {KEY_ENTER});
 
     struct Case {
         int chosen;
@@ -183,7 +186,7 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
         int result = 0, member = 0;
         std::string screen = screen_at_key(
             [&] {
-                current_card = desk_take(john);
+                session().family.current_card = desk_take(session().family, john);
                 add_member(true, c.kind, &result);
             },
             pick_keys(c.chosen));
@@ -211,14 +214,14 @@ TEST_F(AddMember, QuestionsAndTheirAnswers) {
     int result = 0, member = 0;
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             add_member(true, MEMBER_CHILD, &result);
         },
         {});
     EXPECT_NE(screen.find("Enter data for additional child? "), std::string::npos) << screen;
     screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             add_member(false, MEMBER_PARENT, &result);
         },
         {'Y', KEY_ENTER});
@@ -254,7 +257,7 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     ASSERT_GT(member, john);
-    DeskEntry* jane = desk_find(member);
+    DeskEntry* jane = desk_find(session().family, member);
     ASSERT_NE(jane, nullptr);
     EXPECT_STREQ(card_name(&jane->card, 0), "Doe,Jane ");
     EXPECT_EQ(card_sex(&jane->card), SEX_FEMALE);
@@ -267,7 +270,7 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
     keys = join(keys, {'M', KEY_ENTER, KEY_ENTER, KEY_ENTER});
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             add_member(false, MEMBER_SPOUSE, &result);
         },
         keys);
@@ -275,7 +278,7 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
         << screen;
     screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             add_member(false, MEMBER_SPOUSE, &result);
         },
         join(keys, {KEY_ENTER}));
@@ -296,13 +299,14 @@ TEST_F(AddMember, AFullLinkCountTakesNoMoreLinks) {
     int linked = -1;
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(father);
+            session().family.current_card = desk_take(session().family, father);
             open_window(MEMBER_WINDOW);
-            linked = link_new_member(MEMBER_CHILD, desk_take(son));
+            linked = link_new_member(MEMBER_CHILD, desk_take(session().family, son));
         },
         {});
     EXPECT_NE(screen.find("No room for more relationships on this card"), std::string::npos) << screen;
-    FlowResult r = in_window(father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(son)); }, {' '});
+    FlowResult r = in_window(
+        father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(session().family, son)); }, {' '});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(linked, 0);
     EXPECT_EQ(card_child_count(&card(father)->card), LINK_COUNT_LIMIT);

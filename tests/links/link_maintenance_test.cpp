@@ -1,6 +1,7 @@
 // Keeping the two halves alike: the marriage dialogue on both cards, deleting
 // and altering links on both, and repairing links whose other half is missing.
 #include "links/links_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -20,7 +21,7 @@ public:
         if (john_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         if (mary_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         FlowResult r = in_window(
-            john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(mary)); }, keys);
+            john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, mary)); }, keys);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(file_all(), 1);
     }
@@ -28,7 +29,12 @@ public:
     // The marriage dialogue on John's link, in the question window.
     FlowResult edit_johns_marriage(const std::vector<int>& keys) {
         return in_window(
-            john, [&] { edit_marriage(spouse_link_offset(&current_card->card, 0), current_card); }, keys);
+            john,
+            [&] {
+                edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+                              session().family.current_card);
+            },
+            keys);
     }
 };
 
@@ -93,9 +99,10 @@ TEST_F(LinkMaintenance, DeathOfASpouseEndsOnlyTheSurvivorsLink) {
 
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
+            edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+                          session().family.current_card);
         },
         {KEY_DOWN, KEY_DOWN, KEY_ENTER});
     EXPECT_NE(screen.find("Death of which spouse?"), std::string::npos) << screen;
@@ -122,9 +129,10 @@ TEST_F(LinkMaintenance, ABrokenSpouseLinkCannotBeEdited) {
     std::string before = link_bytes(john);
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
+            edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+                          session().family.current_card);
         },
         {});
     EXPECT_NE(screen.find("Error in spouse linkage, can't modify"), std::string::npos) << screen;
@@ -136,7 +144,8 @@ TEST_F(LinkMaintenance, ABrokenSpouseLinkCannotBeEdited) {
 
 TEST_F(LinkMaintenance, RemovingASpouseTakesBothHalves) {
     married_couple();
-    FlowResult r = run_flow([&] { remove_spouse_link(desk_take(john), 0); }, {});
+    FlowResult r =
+        run_flow([&] { remove_spouse_link(session().family, desk_take(session().family, john), 0); }, {});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(john), "");
     EXPECT_EQ(links_of(mary), "");
@@ -150,19 +159,21 @@ TEST_F(LinkMaintenance, RemovingASpouseTakesBothHalves) {
 TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     int father = add_person({{"Smith,John ", "Smith,Jack "}, SEX_MALE, 1920});
     int son = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
-    in_window(father, [&] { link_new_member(MEMBER_CHILD, desk_take(son)); }, {KEY_ENTER, KEY_ENTER});
+    in_window(father, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, son)); },
+              {KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(file_all(), 1);
     std::string father_before = link_bytes(father), son_before = link_bytes(son);
 
-    std::string screen = screen_at_key([&] { remove_parent_link(desk_take(son), 0); }, {});
+    std::string screen = screen_at_key([&] { remove_parent_link(desk_take(session().family, son), 0); }, {});
     EXPECT_NE(screen.find("Changes will affect both cards"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Do you wish to delete this relationship? "), std::string::npos) << screen;
-    screen = screen_at_key([&] { remove_parent_link(desk_take(son), 0); }, {KEY_ENTER});
+    screen = screen_at_key([&] { remove_parent_link(desk_take(session().family, son), 0); }, {KEY_ENTER});
     EXPECT_NE(screen.find("Do you wish to alter the relationsip? "), std::string::npos) << screen;
 
     // No to both questions: nothing changes, nothing is marked.
     int result = 0;
-    FlowResult r = run_flow([&] { result = remove_parent_link(desk_take(son), 0); }, {KEY_ENTER, KEY_ENTER});
+    FlowResult r = run_flow([&] { result = remove_parent_link(desk_take(session().family, son), 0); },
+                            {KEY_ENTER, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, KEY_ENTER);
     EXPECT_EQ(link_bytes(father), father_before);
@@ -171,12 +182,12 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     EXPECT_EQ(status_of(son), CARD_SAVED);
     EXPECT_EQ(window_top, 0);
     // ESC at the first question: ESC, nothing changes.
-    r = run_flow([&] { result = remove_child_link(desk_take(father), 0); }, {KEY_ESC});
+    r = run_flow([&] { result = remove_child_link(desk_take(session().family, father), 0); }, {KEY_ESC});
     EXPECT_EQ(result, KEY_ESC);
     EXPECT_EQ(status_of(father), CARD_SAVED);
 
     // Alter: the father's second name on the son's card, relation Step.
-    r = run_flow([&] { result = remove_child_link(desk_take(father), 0); },
+    r = run_flow([&] { result = remove_child_link(desk_take(session().family, father), 0); },
                  {KEY_ENTER, 'Y', KEY_ENTER, '2', KEY_ENTER, '3', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -190,7 +201,7 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     EXPECT_EQ(status_of(son), CARD_CHANGED);
 
     // Delete: both halves and both counts.
-    r = run_flow([&] { result = remove_parent_link(desk_take(son), 0); }, {'Y', KEY_ENTER});
+    r = run_flow([&] { result = remove_parent_link(desk_take(session().family, son), 0); }, {'Y', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, 'Y');
     EXPECT_EQ(links_of(son), "");
@@ -251,9 +262,11 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
             memset(b->card.bytes + CARD_HEAD_SIZE + at, 'c', 600);
             ASSERT_EQ(file_all(), 1);
             if (c.target == 0) target = 0;
-            if (c.target == -1) target = highest_number + 7;
+            if (c.target == -1) target = session().family.highest_number + 7;
             if (c.target == -2) {
-                FlowResult r = run_flow([&] { ASSERT_EQ(card_delete(desk_take(other)), 1); }, {});
+                FlowResult r = run_flow(
+                    [&] { ASSERT_EQ(card_delete(session().family, desk_take(session().family, other)), 1); },
+                    {});
                 ASSERT_FALSE(r.keys_ran_out) << r.screen;
                 target = other;
             }
@@ -263,8 +276,8 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
             other_before = c.target == -4 ? link_bytes(other) : "";
         };
         auto remove = [&] {
-            DeskEntry* entry = desk_take(owner);
-            if (c.list == RAW_SPOUSE) remove_spouse_link(entry, 0);
+            DeskEntry* entry = desk_take(session().family, owner);
+            if (c.list == RAW_SPOUSE) remove_spouse_link(session().family, entry, 0);
             if (c.list == RAW_PARENT) remove_parent_link(entry, 0);
             if (c.list == RAW_CHILD) remove_child_link(entry, 0);
         };
@@ -296,10 +309,12 @@ TEST_F(LinkMaintenance, ALinkedCardThatCannotBeReadChangesNothing) {
     ASSERT_NE(take(john), nullptr);
     // Mary's record comes back short: "No match found", and nothing else.
     fs_inject_fault(FS_OP_READ, 1, 0, true);
-    std::string screen = screen_at_key([&] { remove_spouse_link(desk_take(john), 0); }, {});
+    std::string screen = screen_at_key(
+        [&] { remove_spouse_link(session().family, desk_take(session().family, john), 0); }, {});
     EXPECT_NE(screen.find("No match found for card # " + std::to_string(mary)), std::string::npos) << screen;
     fs_inject_fault(FS_OP_READ, 1, 0, true);
-    FlowResult r = run_flow([&] { remove_spouse_link(desk_take(john), 0); }, {KEY_ENTER});
+    FlowResult r = run_flow(
+        [&] { remove_spouse_link(session().family, desk_take(session().family, john), 0); }, {KEY_ENTER});
     fs_clear_faults();
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -317,9 +332,10 @@ TEST_F(LinkScreens, MarriageDialogueLinesOverlayTheirPrompts) {
     married_couple();
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(john);
+            session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            edit_marriage(spouse_link_offset(&current_card->card, 0), current_card);
+            edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+                          session().family.current_card);
         },
         join(keys_of("12 Jun 1945"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
     // The date's qualifier label covers the end of its prompt.
@@ -340,15 +356,15 @@ TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
         mother = add_person({{"Smith,Ann "}, SEX_FEMALE, 1920});
         older = add_person({{"Smith,Old "}, SEX_MALE, 1940});
         husband = add_person({{"Smith,Bob "}, SEX_MALE, 1918});
-        missing = highest_number + 5;
+        missing = session().family.highest_number + 5;
         add_raw_link(mother, RAW_CHILD, missing);
     };
     build();
     std::string screen = screen_at_key(
         [&] {
-            current_card = desk_take(mother);
+            session().family.current_card = desk_take(session().family, mother);
             open_window(MEMBER_WINDOW);
-            link_new_member(MEMBER_CHILD, desk_take(older));
+            link_new_member(MEMBER_CHILD, desk_take(session().family, older));
         },
         {KEY_ENTER});
     EXPECT_NE(screen.find("Card # " + std::to_string(missing) + " does not exist"), std::string::npos)
@@ -356,14 +372,15 @@ TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
 
     build();
     FlowResult r = in_window(
-        mother, [&] { link_new_member(MEMBER_CHILD, desk_take(older)); }, std::vector<int>(4, KEY_ENTER));
+        mother, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, older)); },
+        std::vector<int>(4, KEY_ENTER));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(mother), "C" + std::to_string(older) + "/0 C" + std::to_string(missing) + "/0");
     screen = screen_at_key(
         [&] {
-            current_card = desk_take(mother);
+            session().family.current_card = desk_take(session().family, mother);
             open_window(MEMBER_WINDOW);
-            link_new_member(MEMBER_SPOUSE, desk_take(husband));
+            link_new_member(MEMBER_SPOUSE, desk_take(session().family, husband));
         },
         join(marriage_keys("", "", '1'),
              {KEY_ENTER /* the older child: Yes */, KEY_ENTER /* relation */,
@@ -376,7 +393,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     int a = add_person({{"Smith,Al "}, SEX_MALE, 1950});
     int b = add_person({{"Smith,Bo "}, SEX_MALE, 1955});
     for (int child : {a, b})
-        in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(child)); }, {KEY_ENTER});
+        in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, child)); },
+                  {KEY_ENTER});
     std::string sorted = "C" + std::to_string(a) + "/0 C" + std::to_string(b) + "/0";
     ASSERT_EQ(links_of(mother), sorted);
     // Al's birth year becomes 1960, as the card form changes it.
@@ -388,7 +406,9 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     mem_set_budget(size_t(1) << 30);
     size_t used = (size_t(1) << 30) - mem_available();
     mem_set_budget(used + 4);
-    FlowResult r = run_flow([&] { sort_children_of_parents(desk_take(a)); }, std::vector<int>(6, KEY_ENTER));
+    FlowResult r =
+        run_flow([&] { sort_children_of_parents(session().family, desk_take(session().family, a)); },
+                 std::vector<int>(6, KEY_ENTER));
     std::string screen = r.screen;
     mem_set_budget(size_t(1) << 30);
     EXPECT_FALSE(r.keys_ran_out) << screen;
@@ -397,21 +417,23 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     size_t answered = 6 - r.keys_left;
     ASSERT_GE(answered, 1u);
     mem_set_budget(used + 4);
-    screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); },
-                           std::vector<int>(answered - 1, KEY_ENTER));
+    screen =
+        screen_at_key([&] { sort_children_of_parents(session().family, desk_take(session().family, a)); },
+                      std::vector<int>(answered - 1, KEY_ENTER));
     mem_set_budget(size_t(1) << 30);
     EXPECT_NE(screen.find("Sorting Out of Memory "), std::string::npos) << screen;
 
     // With memory: Bo first.
-    r = run_flow([&] { sort_children_of_parents(desk_take(a)); }, {});
+    r = run_flow([&] { sort_children_of_parents(session().family, desk_take(session().family, a)); }, {});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(mother), "C" + std::to_string(b) + "/0 C" + std::to_string(a) + "/0");
     EXPECT_EQ(status_of(mother), CARD_CHANGED);
 
     // A parent link naming no card: the sort says so and goes on.
-    int lost = highest_number + 3;
+    int lost = session().family.highest_number + 3;
     add_raw_link(a, RAW_PARENT, lost);
-    screen = screen_at_key([&] { sort_children_of_parents(desk_take(a)); }, {KEY_ENTER});
+    screen = screen_at_key(
+        [&] { sort_children_of_parents(session().family, desk_take(session().family, a)); }, {KEY_ENTER});
     EXPECT_NE(screen.find("Can't find card #" + std::to_string(10000 + lost).substr(1)), std::string::npos)
         << screen;
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "links/links_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -96,40 +97,42 @@ public:
             if (a == b || linked(a, b)) return "skip";
             int kind = op;
             what = "link " + std::to_string(a) + " " + MEMBER_WORDS[kind] + " " + std::to_string(b);
-            fn = [=] { link_new_member(kind, desk_take(b)); };
+            fn = [=] { link_new_member(kind, desk_take(session().family, b)); };
         } else if (op == 3 && card_spouse_count(&current->card) > 0) {
             int i = pick(card_spouse_count(&current->card));
             what = "marriage " + std::to_string(a) + "#" + std::to_string(i);
             fn = [=] {
                 int yes = confirm_delete_link();
                 if (yes == 'Y') {
-                    remove_spouse_link(current_card, i);
+                    remove_spouse_link(session().family, session().family.current_card, i);
                 } else {
                     clear_window();
-                    edit_marriage(spouse_link_offset(&current_card->card, i), current_card);
+                    edit_marriage(spouse_link_offset(&session().family.current_card->card, i),
+                                  session().family.current_card);
                 }
                 close_window();
             };
         } else if (op == 4 && card_parent_count(&current->card) > 0) {
             int i = pick(card_parent_count(&current->card));
             what = "parent " + std::to_string(a) + "#" + std::to_string(i);
-            fn = [=] { remove_parent_link(current_card, i); };
+            fn = [=] { remove_parent_link(session().family.current_card, i); };
         } else if (op == 5 && card_child_count(&current->card) > 0) {
             int i = pick(card_child_count(&current->card));
             what = "child " + std::to_string(a) + "#" + std::to_string(i);
-            fn = [=] { remove_child_link(current_card, i); };
+            fn = [=] { remove_child_link(session().family.current_card, i); };
         } else {
             return "skip";
         }
         FlowResult r = run_flow(
             [&] {
-                current_card = desk_take(a);
+                session().family.current_card = desk_take(session().family, a);
                 text_changed = false;
                 open_window(MEMBER_WINDOW);
                 fn();
                 close_window();
                 // The card form marks its own card after a line that changed it.
-                if (text_changed && current_card) card_mark_changed(current_card);
+                if (text_changed && session().family.current_card)
+                    card_mark_changed(session().family.current_card);
                 text_changed = false;
             },
             random_keys());
@@ -160,8 +163,10 @@ TEST_F(LinkRandom, EveryLinkKeepsItsOtherHalfThroughLongSequences) {
             history += what + "\n";
             expect_halves_sound("seed " + std::to_string(seed) + " after\n" + history);
             for (int person : people) expect_sorted(person, what);
-            for (int i = 0; i < desk_count; i++) EXPECT_EQ(desk[i]->pin_count, 0) << what;
-            for (int i = 0; i < cache_count; i++) EXPECT_EQ(cache[i]->pin_count, 0) << what;
+            for (int i = 0; i < session().family.desk_count; i++)
+                EXPECT_EQ(session().family.desk[i]->pin_count, 0) << what;
+            for (int i = 0; i < session().family.cache_count; i++)
+                EXPECT_EQ(session().family.cache[i]->pin_count, 0) << what;
             if (::testing::Test::HasFailure()) return;
             if (n % 25 == 24) {
                 std::string before = all_links(people);

@@ -32,10 +32,10 @@ public:
     // Drops the pair open now and creates a new empty one, so that one test
     // can build the same family again.
     void fresh_pair() {
-        if (pair_is_open) forget_pair();
+        if (session().family.pair_is_open) forget_pair();
         create_next_pair();
         text_changed = false;
-        current_card = nullptr;
+        session().family.current_card = nullptr;
     }
 
     // Runs fn answering `keys` and gives the screen when it waits for the
@@ -97,13 +97,13 @@ public:
     // The card in memory (read for looking when it is not).
     static DeskEntry* card(int number) {
         DeskEntry* entry = nullptr;
-        FlowResult r = run_flow([&] { entry = card_get(number); }, {});
+        FlowResult r = run_flow([&] { entry = card_get(session().family, number); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         return entry;
     }
     static DeskEntry* take(int number) {
         DeskEntry* entry = nullptr;
-        FlowResult r = run_flow([&] { entry = desk_take(number); }, {});
+        FlowResult r = run_flow([&] { entry = desk_take(session().family, number); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         return entry;
     }
@@ -145,8 +145,8 @@ public:
     }
 
     static uint8_t status_of(int number) {
-        DeskEntry* entry = desk_find(number);
-        if (!entry) entry = cache_find(number);
+        DeskEntry* entry = desk_find(session().family, number);
+        if (!entry) entry = cache_find(session().family, number);
         return entry ? entry->status : 0;
     }
 
@@ -157,8 +157,8 @@ public:
         FlowResult r = run_flow(
             [&] {
                 CardSummary summary;
-                for (int n = 1; n <= highest_number; n++)
-                    if (card_summary(n, &summary) == 1) numbers.push_back(n);
+                for (int n = 1; n <= session().family.highest_number; n++)
+                    if (card_summary(session().family, n, &summary) == 1) numbers.push_back(n);
             },
             {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
@@ -171,7 +171,8 @@ public:
         for (int n : main_cards()) {
             char why[160];
             int sound = 0;
-            FlowResult r = run_flow([&] { sound = check_link_halves(n, why, sizeof why); }, {});
+            FlowResult r =
+                run_flow([&] { sound = check_link_halves(session().family, n, why, sizeof why); }, {});
             ASSERT_FALSE(r.keys_ran_out) << where << r.screen;
             EXPECT_EQ(sound, 1) << where << ": " << why;
             DeskEntry* entry = card(n);
@@ -186,8 +187,8 @@ public:
     static FlowResult in_window(int current, const std::function<void()>& fn, const std::vector<int>& keys) {
         return run_flow(
             [&] {
-                current_card = desk_take(current);
-                ASSERT_NE(current_card, nullptr);
+                session().family.current_card = desk_take(session().family, current);
+                ASSERT_NE(session().family.current_card, nullptr);
                 open_window(MEMBER_WINDOW);
                 fn();
                 close_window();

@@ -25,7 +25,8 @@ protected:
     }
 
     // Writes the bytes as a document of the paper size, in the spacing.
-    std::string write_pdf(const std::string& bytes, int cpi = 10, int lpi = 6, int width = 80, int length = 110) {
+    std::string write_pdf(const std::string& bytes, int cpi = 10, int lpi = 6, int width = 80,
+                          int length = 110) {
         std::string path = tmp.file("pages.pdf");
         FsStream* stream = guarded_stream_open_binary(path.c_str(), "w");
         EXPECT_NE(stream, nullptr);
@@ -33,7 +34,7 @@ protected:
         pdf_pages_set_spacing(pdf, cpi, lpi);
         for (char c : bytes) pdf_pages_put(pdf, uint8_t(c));
         EXPECT_TRUE(pdf_pages_close(pdf).is_ok());
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
         return path;
     }
 
@@ -52,11 +53,13 @@ protected:
         bool dark(int x, int y) const { return uint8_t(pixels[size_t(y * width + x)]) < 128; }
     };
     static Grey render(const std::string& pdf, int page, int dpi) {
-        std::string pgm = output_of("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
-                                    " -l " + std::to_string(page) + " " + shell_quote(pdf));
+        std::string pgm =
+            output_of("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+                      std::to_string(page) + " " + shell_quote(pdf));
         Grey grey;
         int max = 0, consumed = 0;
-        if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &grey.width, &grey.height, &max, &consumed) != 3) return grey;
+        if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &grey.width, &grey.height, &max, &consumed) != 3)
+            return grey;
         grey.pixels = pgm.substr(size_t(consumed) + 1);
         if (grey.pixels.size() != size_t(grey.width * grey.height)) grey.width = grey.height = 0;
         return grey;

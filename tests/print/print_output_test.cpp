@@ -40,10 +40,10 @@ TEST_F(PrintOutput, AsciiTableFollowsTheCodePage) {
     };
     const Range ranges[] = {
         {0, 22, ' '},    {23, 25, '|'},   {26, 26, '>'},   {27, 27, '<'},   {28, 28, '-'},   {29, 31, ' '},
-        {127, 127, ' '}, {145, 146, ' '}, {155, 159, ' '}, {166, 168, ' '}, {169, 170, '-'}, {171, 173, ' '}, {174, 174, '<'}, {175, 175, '>'}, {176, 178, '#'},
-        {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'}, {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'},
-        {203, 203, ' '}, {204, 204, '+'}, {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {224, 245, ' '},
-        {246, 246, '/'}, {247, 255, ' '},
+        {127, 127, ' '}, {145, 146, ' '}, {155, 159, ' '}, {166, 168, ' '}, {169, 170, '-'}, {171, 173, ' '},
+        {174, 174, '<'}, {175, 175, '>'}, {176, 178, '#'}, {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'},
+        {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'}, {203, 203, ' '}, {204, 204, '+'}, {205, 205, '='},
+        {206, 218, '+'}, {219, 223, '#'}, {224, 245, ' '}, {246, 246, '/'}, {247, 255, ' '},
     };
     for (const Range& r : ranges)
         for (int code = r.from; code <= r.to; code++)
@@ -236,7 +236,7 @@ TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage) {
     EXPECT_FALSE(result);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));
     finish_print_job(file); // the file is still closed, and nothing more is said
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(tmp.read("out.txt"), "first\r\n");
 }
 
@@ -251,7 +251,7 @@ TEST_F(PrintOutput, FailedCloseIsReportedAsAWriteError) {
     run_flow_watching([&] { close_print_target(file); }, {KEY_ENTER}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));
     EXPECT_FALSE(print_channel.output_active);
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
 }
 
 } // namespace

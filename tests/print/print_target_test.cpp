@@ -138,7 +138,7 @@ TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept) {
         }
         EXPECT_EQ(tmp.read("old.txt"), c.old_after);
         EXPECT_EQ(tmp.read("new.txt"), c.new_after);
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
         fs_remove(tmp.file("new.txt").c_str());
     }
 }
@@ -158,7 +158,7 @@ TEST_F(PrintTargetDialogue, FileThatCannotBeOpenedOffersAnotherTry) {
     // Yes goes back to the name; ESC there gives up.
     file = run_dialogue(join({{'2', KEY_ENTER, KEY_ENTER}, no_translation, {'Y', KEY_ENTER, KEY_ESC}}));
     EXPECT_FALSE(is_print_target(file));
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
 }
 
 // One name with accented letters and a box corner, through each translation
@@ -177,7 +177,8 @@ TEST_F(PrintTargetDialogue, TextFileTranslationsOfAnAccentedName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(char(c.key));
         std::vector<std::string> screens;
-        PrintTarget file = run_dialogue(join({{'2', KEY_ENTER}, typed("out.txt"), {c.key, KEY_ENTER}}), &screens);
+        PrintTarget file =
+            run_dialogue(join({{'2', KEY_ENTER}, typed("out.txt"), {c.key, KEY_ENTER}}), &screens);
         ASSERT_TRUE(is_print_target(file));
         EXPECT_TRUE(any_screen_shows(screens, "   4 - UTF-8 text"));
         EXPECT_TRUE(any_screen_shows(screens, "   5 - Cancel"));
@@ -210,7 +211,7 @@ TEST_F(PrintTargetDialogue, PdfFileIsADocumentOfItsOwn) {
     print_line("Smith,Ann", pdf);
     finish_print_job(pdf);
     EXPECT_EQ(tmp.read("out.pdf").substr(0, 5), "%PDF-");
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
 
     screens.clear();
     PrintTarget again = run_dialogue(join({{'3', KEY_ENTER}, typed("out.pdf"), {'2', KEY_ENTER}}), &screens);

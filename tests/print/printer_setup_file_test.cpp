@@ -50,7 +50,7 @@ TEST_F(PrinterSetupFile, FullFileGivesTableAndControlStrings) {
     EXPECT_EQ(control(CONTROL_LPI6), "<absent>");
     EXPECT_EQ(print_channel.translation, printer_table);
     EXPECT_TRUE(tmp.exists("lpt1.prn")); // the port was set up
-    EXPECT_EQ(tracked_count, 0);         // and the file closed
+    EXPECT_EQ(guarded_tracked_count(), 0); // and the file closed
 }
 
 TEST_F(PrinterSetupFile, ControlStringLines) {
@@ -112,7 +112,7 @@ TEST_F(PrinterSetupFile, MissingOrShortFileFallsBackToAscii) {
     EXPECT_TRUE(table_is_ascii_only());
     EXPECT_EQ(control(CONTROL_LPI6), "\x1B"
                                      "2");
-    EXPECT_EQ(tracked_count, 0);
+    EXPECT_EQ(guarded_tracked_count(), 0);
 
     // A name that cannot have ".set" added is refused like a missing file.
     std::string long_name(69, 'N');
@@ -159,7 +159,7 @@ TEST_F(PrinterSetupFile, DamagedFilesGiveAMessageAndSafeStrings) {
         std::vector<std::string> screens;
         FlowResult r = run_flow_watching([] { load_printer_setup("BAD"); }, {KEY_ENTER}, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        EXPECT_EQ(tracked_count, 0);
+        EXPECT_EQ(guarded_tracked_count(), 0);
         EXPECT_EQ(print_channel.translation, printer_table);
         for (const ControlString& control : printer_controls) {
             EXPECT_LE(control.length, CONTROL_STRING_MAX);

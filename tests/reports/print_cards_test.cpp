@@ -2,6 +2,7 @@
 // comments, the slots of a page, the choice of cards (all, a block, the
 // report list), the blank worksheet entries, and the questions on the way.
 #include "print_jobs_fixture.h"
+#include "form/form.h"
 
 #include <algorithm>
 
@@ -40,14 +41,14 @@ TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot) {
     expected.push_back("Card 0001 Sex:_  Occup: ____________________");
     // Street to "Comments:" as the screen shows them, less their trailing blanks.
     char buffer[CARD_LINE_SIZE];
-    DeskEntry* kept = current_card;
-    current_card = john;
+    DeskEntry* kept = session().family.current_card;
+    session().family.current_card = john;
     for (int k = 2; k <= comments_line(); k++) {
         std::string line = card_image_line(buffer, k);
         line.erase(line.find_last_not_of(' ') + 1);
         expected.push_back(line);
     }
-    current_card = kept;
+    session().family.current_card = kept;
     ASSERT_EQ(expected.back(), "Comments:");
     expected.insert(expected.end(), {"one", "two", "three"});
     expected.resize(61, "");  // the rest of the slot ...
@@ -109,8 +110,8 @@ TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt) {
 TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup) {
     marry(john, mary);
     worksheet_counts = WorksheetCounts{1, 2, 1};
-    report_list_add(4);
-    report_list_add(1);
+    report_list_add(session().family, 4);
+    report_list_add(session().family, 1);
     run_job([] { print_cards(); },
             keys_of({{KEY_F4, '2', KEY_ENTER, 'Y', KEY_ENTER}, to_text_file("chosen.txt", false)}));
     EXPECT_TRUE(add_worksheet_entries);
@@ -138,7 +139,7 @@ TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour) {
         int typed;
         int kept;
     } const cases[] = {{'5', 4}, {'9', 4}, {'0', 1}, {'x', 1}, {'2', 2}};
-    report_list_add(1);
+    report_list_add(session().family, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(char(c.typed));
         cards_per_page = 3;

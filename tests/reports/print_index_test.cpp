@@ -95,7 +95,7 @@ TEST_F(IndexTest, EscapeStopsTheListAndTheNextJobPrintsInFull) {
 }
 
 TEST_F(IndexTest, AfterACardJobTheIndexStillNumbersItsPages) {
-    report_list_add(1);
+    report_list_add(session().family, 1);
     run_job([] { print_cards(); },
             keys_of({{KEY_F4, KEY_ENTER, KEY_ENTER}, to_text_file("card.txt", false)}));
     ASSERT_EQ(print_channel.page_number_column, 0);

@@ -29,7 +29,7 @@ protected:
         print_channel_reset();
         cards_per_page = 1;
         add_worksheet_entries = false;
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         john = add_card({"Smith,John "});
         mary = add_card({"Brown,Mary Ann", "Smith,Mary Ann"});
         DeskEntry* zoe = add_card({"Adams,Zoe "});
@@ -39,7 +39,7 @@ protected:
         card_set_death_date(&john->card, date_make(1920, 0, 0, 0, false));
         card_set_birth_date(&mary->card, date_make(1855, 0, 0, 0, false));
         ASSERT_EQ(file_quietly(), 1);
-        FlowResult r = run_flow([&] { ASSERT_EQ(card_delete(zoe), 1); }, {});
+        FlowResult r = run_flow([&] { ASSERT_EQ(card_delete(session().family, zoe), 1); }, {});
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         open_window(ScreenRect{18, 4, 74, 22});
     }

@@ -1,6 +1,7 @@
 // The Worksheet screen: the blank entry counts, saving them with the
 // configuration, and the blank worksheet on paper.
 #include "print_jobs_fixture.h"
+#include "form/form.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries) {
     EXPECT_TRUE(screen_contains("Blank entries - Spouses: 2  Parents: 3  Children: 0"));
     EXPECT_EQ(cards_per_page, 1);
     EXPECT_TRUE(add_worksheet_entries);
-    EXPECT_EQ(current_card, nullptr);
+    EXPECT_EQ(session().family.current_card, nullptr);
 
     const std::string name = "Name:______________________________";
     std::vector<std::string> expected(5, "");

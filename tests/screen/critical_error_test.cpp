@@ -73,7 +73,7 @@ TEST_F(CriticalErrorTest, AnswersAndTheDiskFailedRule) {
         SCOPED_TRACE(c.name);
         harness_reset();
         screen_init();
-        disk_failed = false;
+        guarded_set_disk_failed(false);
         show_bottom_line("F2 - Get Card", colours.bottom_line_attr);
         wait_box(2, "rebuilding index"); // the handler saves its own cells, also over a box
         std::vector<std::string> before;
@@ -84,7 +84,7 @@ TEST_F(CriticalErrorTest, AnswersAndTheDiskFailedRule) {
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
         EXPECT_EQ(answer, c.want);
-        EXPECT_EQ(disk_failed, c.failed);
+        EXPECT_EQ(guarded_disk_failed(), c.failed);
         EXPECT_EQ(vconsole_tones().size(), static_cast<size_t>(c.bells));
         int row, col;
         get_cell_pos(&row, &col);
@@ -116,7 +116,7 @@ TEST_F(CriticalErrorTest, AQuitRequestFailsTheCallWithoutGivingTheDiskUp) {
     platform_request_quit(false);
     EXPECT_FALSE(r.keys_ran_out);
     EXPECT_EQ(answer, FAIL);
-    EXPECT_FALSE(disk_failed);
+    EXPECT_FALSE(guarded_disk_failed());
     EXPECT_FALSE(screen_contains("retry")); // the box is taken down
 }
 
@@ -133,7 +133,7 @@ protected:
     void TearDown() override {
         fs_clear_faults();
         fs_close(handle);
-        disk_failed = false;
+        guarded_set_disk_failed(false);
         ScreenTest::TearDown();
     }
     TempDir tmp;
@@ -156,7 +156,7 @@ TEST_F(CriticalFileTest, ReadFaultAsksAndYesRetriesTheRead) {
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(got, 10);
     EXPECT_STREQ(buffer, "0123456789");
-    EXPECT_FALSE(disk_failed);
+    EXPECT_FALSE(guarded_disk_failed());
     EXPECT_FALSE(screen_contains("Error Reading"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(CriticalFileTest, GivingUpFailsTheCallAndSetsDiskFailed) {
     FlowResult r = run_flow([&] { put = fs_write(handle, "abc", 3); }, {'n', 'y'});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_LT(put, 0);
-    EXPECT_TRUE(disk_failed);
+    EXPECT_TRUE(guarded_disk_failed());
     EXPECT_EQ(tmp.read("card.dat"), "0123456789"); // nothing written
 }
 
@@ -176,7 +176,7 @@ TEST_F(CriticalFileTest, NoThenNoRetriesTheWrite) {
     FlowResult r = run_flow([&] { put = fs_write(handle, "abc", 3); }, {'n', 'n'});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(put, 3);
-    EXPECT_FALSE(disk_failed);
+    EXPECT_FALSE(guarded_disk_failed());
     EXPECT_EQ(tmp.read("card.dat"), "abc3456789");
 }
 

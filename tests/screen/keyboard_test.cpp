@@ -87,7 +87,7 @@ TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp) {
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Help for editing a card")) << r.screen;
     EXPECT_FALSE(screen_contains("Main menu help"));
-    EXPECT_TRUE(in_help); // the flow stopped inside the viewer
+    EXPECT_TRUE(session().in_help); // the flow stopped inside the viewer
 
     // Inside the viewer F1 is an ordinary key.
     int key = 0;

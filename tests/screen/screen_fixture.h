@@ -24,10 +24,10 @@ protected:
         insert_mode = false;
         text_changed = false;
         file_name_chars = false;
-        in_help = false;
-        in_printer_setup = false;
-        disk_failed = false;
-        quiet_filing = false;
+        session().in_help = false;
+        session().in_printer_setup = false;
+        guarded_set_disk_failed(false);
+        session().family.filing_quietly = false;
         screen_init();
     }
 

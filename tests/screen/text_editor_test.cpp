@@ -10,6 +10,7 @@
 
 #include "cards/desk_fixture.h"
 #include "cardform/cardform.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -536,7 +537,7 @@ using TextEditorCardTest = DeskTest;
 
 TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     make_cards({"Able,Ann", "Baker,Bob", "Cole,Cy"});
-    DeskEntry* card = desk_take(1);
+    DeskEntry* card = desk_take(session().family, 1);
     ASSERT_NE(card, nullptr);
     card_set_text(&card->card, CARD_CITY, "Leeds");
     card_set_spouse_count(&card->card, 1);
@@ -554,7 +555,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     };
     std::vector<uint8_t> head = before_comments();
 
-    current_card = card;
+    session().family.current_card = card;
     open_window(ScreenRect{2, 3, 76, 20});
     // About 1600 characters: past three expansion records.
     std::string words;
@@ -572,13 +573,13 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     // Filed and read back, the card holds the same bytes.
     std::vector<uint8_t> edited(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity);
     card_mark_changed(card);
-    run_ok([] { ASSERT_EQ(file_cards(), 1); });
-    desk_clear();
-    card = desk_take(1);
+    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
+    desk_clear(session().family);
+    card = desk_take(session().family, 1);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity),
               edited);
-    current_card = card;
+    session().family.current_card = card;
 
     // What was on the card before its comments is byte for byte the same.
     EXPECT_EQ(before_comments(), head);
@@ -608,7 +609,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     EXPECT_TRUE(check_card_layout(&card->card, why, sizeof why)) << why;
     EXPECT_EQ(before_comments(), head);
     close_window();
-    current_card = nullptr;
+    session().family.current_card = nullptr;
 }
 
 } // namespace

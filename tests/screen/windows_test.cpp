@@ -3,6 +3,7 @@
 #include "screen_fixture.h"
 
 #include "files/files.h"
+#include "form/form.h"
 
 #include <algorithm>
 #include <cstring>
@@ -502,8 +503,8 @@ TEST_F(WindowTest, RawCellsSaveAndRestore) {
 }
 
 TEST_F(WindowTest, TopLineNamesTheOpenDataFile) {
-    pair_is_open = true;
-    std::strcpy(data_file_name, "SMITH");
+    session().family.pair_is_open = true;
+    std::strcpy(session().family.data_file_name, "SMITH");
     show_top_line("ESC - Main Menu", colours.top_line_attr);
     // g = 52: the name goes at column (52 - 5) / 2 + 6 = 29.
     EXPECT_EQ(cells(0, 11, 28), run_of(18, 0xCD));
@@ -511,8 +512,8 @@ TEST_F(WindowTest, TopLineNamesTheOpenDataFile) {
     EXPECT_EQ(screen_attr(0, 29), colours.top_line_attr);
     EXPECT_EQ(cells(0, 39, 62), run_of(24, 0xCD));
     EXPECT_EQ(cells(0, 63, 77), "ESC - Main Menu");
-    pair_is_open = false;
-    data_file_name[0] = '\0';
+    session().family.pair_is_open = false;
+    session().family.data_file_name[0] = '\0';
 }
 
 TEST_F(WindowTest, BoxesOfOtherWidthsComeDownWithoutLeavingAnything) {

@@ -2,6 +2,7 @@
 // ten lines.
 #include "search/search_fixture.h"
 #include "search/search.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -19,8 +20,9 @@ protected:
         Picked p;
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
-            list_cursor = 0;
-            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &p.summary, "Cards on Desk");
+            int position = 0;
+            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, &p.summary,
+                              "Cards on Desk");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -30,16 +32,16 @@ protected:
         Picked p;
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
-            list_cursor = start - 1;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
-                              "Cards by Number");
+            int position = start - 1;
+            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
+                              &p.summary, "Cards by Number");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
         return p;
     }
     static void take_onto_desk(const std::vector<int>& numbers) {
-        for (int n : numbers) ASSERT_NE(desk_take(n), nullptr);
+        for (int n : numbers) ASSERT_NE(desk_take(session().family, n), nullptr);
     }
 };
 
@@ -84,7 +86,7 @@ TEST_F(PickListTest, DeskOfThreeInTenLinesStopsAtTheThird) {
     EXPECT_EQ(p.summary.number, 3); // the summary holds the highlighted card
     p = desk_list(PICK_ONE, {'x', KEY_LEFT, KEY_ENTER});
     EXPECT_EQ(tones_of(ATTENTION_TONE), 2); // Left is not a key of the one-card list
-    EXPECT_EQ(report_list.count, 0);
+    EXPECT_EQ(session().family.report_list.count, 0);
 }
 
 TEST_F(PickListTest, ALongListScrollsAtBothEnds) {
@@ -153,9 +155,9 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
     run_all(
         [&] {
             open_window(TEN_LINE_WINDOW);
-            list_cursor = 0;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &p.summary,
-                              "Cards by Number");
+            int position = 0;
+            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
+                              &p.summary, "Cards by Number");
             close_window();
         },
         {});
@@ -167,7 +169,7 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
 TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
     make_cards({"Adams,Ann", "Baker,Bob", "Clark,Cy"});
     take_onto_desk({1, 2, 3});
-    report_list_add(3);
+    report_list_add(session().family, 3);
 
     // Right adds, Right again changes nothing, Left on a card not in the list
     // changes nothing, Left on one in it removes it.
@@ -175,11 +177,11 @@ TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
                                         KEY_UP, KEY_ENTER});
     EXPECT_EQ(p.key, KEY_ENTER);
     EXPECT_EQ(p.summary.number, 1);
-    EXPECT_EQ(report_list.count, 1);
-    EXPECT_EQ(report_list_find(1), 1);
+    EXPECT_EQ(session().family.report_list.count, 1);
+    EXPECT_EQ(report_list_find(session().family.report_list, 1), 1);
     EXPECT_EQ(tones_of(ATTENTION_TONE), 0);
 
-    report_list_add(3);
+    report_list_add(session().family, 3);
     p = desk_list(PICK_SEVERAL, {KEY_DOWN}, true);
     EXPECT_EQ(screen_text(TEN_TOP_ROW + 0, TEN_LEFT_COL + 1, 12), "->Adams,Ann ");
     EXPECT_EQ(screen_text(TEN_TOP_ROW + 1, TEN_LEFT_COL + 1, 12), "  Baker,Bob ");
@@ -196,13 +198,13 @@ TEST_F(PickListTest, SeveralCardsMarkTheReportList) {
 TEST_F(PickListTest, AFullReportListKeepsTheListAndTheHighlight) {
     make_cards({"Adams,Ann", "Baker,Bob"});
     take_onto_desk({1, 2});
-    for (int n = 100; n < 100 + REPORT_LIST_LIMIT; n++) report_list_add(n);
+    for (int n = 100; n < 100 + REPORT_LIST_LIMIT; n++) report_list_add(session().family, n);
     // The message box takes one key; the list then goes on.
     Picked p = desk_list(PICK_SEVERAL, {KEY_DOWN, KEY_RIGHT, KEY_ESC, KEY_ENTER});
     EXPECT_EQ(p.key, KEY_ENTER);
     EXPECT_EQ(p.summary.number, 2);
-    EXPECT_EQ(report_list.count, REPORT_LIST_LIMIT);
-    EXPECT_EQ(report_list_find(2), 0);
+    EXPECT_EQ(session().family.report_list.count, REPORT_LIST_LIMIT);
+    EXPECT_EQ(report_list_find(session().family.report_list, 2), 0);
 }
 
 TEST_F(PickListTest, F9PeeksAtTheHighlightedCard) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -30,8 +31,8 @@ protected:
         card_set_text(&entry->card, CARD_BIRTH_PLACE, "Leeds");
         int number = card_number(&entry->card);
         index_and_desk(entry, names);
-        EXPECT_EQ(file_cards(), 1);
-        desk_clear();
+        EXPECT_EQ(file_cards(session().family), 1);
+        desk_clear(session().family);
         return number;
     }
     static void make_cards(const std::vector<std::string>& primary_names) {
@@ -42,9 +43,9 @@ protected:
     static void delete_card(int number) {
         FlowResult r = run_flow(
             [&] {
-                DeskEntry* entry = desk_take(number);
+                DeskEntry* entry = desk_take(session().family, number);
                 ASSERT_NE(entry, nullptr);
-                ASSERT_EQ(card_delete(entry), 1);
+                ASSERT_EQ(card_delete(session().family, entry), 1);
             },
             {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;

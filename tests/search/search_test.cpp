@@ -2,6 +2,7 @@
 // name and from the desk, in choosing mode and in report mode.
 #include "search/search_fixture.h"
 #include "search/search.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -84,15 +85,15 @@ TEST_F(SearchMenuTest, ReturnTakesTheChosenCardOntoTheDesk) {
         pick(0, std::vector<int>{KEY_F4} + typed("2") + std::vector<int>{KEY_ENTER, KEY_DOWN, KEY_ENTER});
     ASSERT_NE(p.entry, nullptr);
     EXPECT_EQ(card_number(&p.entry->card), 3);
-    EXPECT_EQ(desk_count, 1);
-    EXPECT_EQ(desk_find(3), p.entry);
+    EXPECT_EQ(session().family.desk_count, 1);
+    EXPECT_EQ(desk_find(session().family, 3), p.entry);
     EXPECT_EQ(p.entry->status, CARD_UNCHANGED);
     EXPECT_EQ(window_top, 0);
 
     // Return at the menu with the card given as current.
-    p = pick(0, {KEY_ENTER}, false, desk_find(3));
-    EXPECT_EQ(p.entry, desk_find(3));
-    EXPECT_EQ(desk_count, 1);
+    p = pick(0, {KEY_ENTER}, false, desk_find(session().family, 3));
+    EXPECT_EQ(p.entry, desk_find(session().family, 3));
+    EXPECT_EQ(session().family.desk_count, 1);
 }
 
 TEST_F(SearchMenuTest, EscapeGivesNoCardEvenWhenOneWasHighlighted) {
@@ -106,14 +107,14 @@ TEST_F(SearchMenuTest, EscapeGivesNoCardEvenWhenOneWasHighlighted) {
 
     Picked p = pick(0, to_menu + std::vector<int>{KEY_ESC});
     EXPECT_EQ(p.entry, nullptr);
-    EXPECT_EQ(desk_count, 0);
+    EXPECT_EQ(session().family.desk_count, 0);
     EXPECT_EQ(window_top, 0);
 }
 
 TEST_F(SearchMenuTest, TheCurrentCardIsShownFirst) {
     make_cards({"Adams,Ann", "Baker,Bob"});
     DeskEntry* current = nullptr;
-    run_all([&] { current = desk_take(2); }, {});
+    run_all([&] { current = desk_take(session().family, 2); }, {});
     ASSERT_NE(current, nullptr);
     pick(0, {}, true, current);
     EXPECT_EQ(menu_line(1), " Baker,Bob                        2      Unchanged");
@@ -130,8 +131,8 @@ TEST_F(SearchMenuTest, TheDeskListAndAnEmptyDesk) {
 
     run_all(
         [] {
-            ASSERT_NE(desk_take(2), nullptr);
-            ASSERT_NE(desk_take(1), nullptr);
+            ASSERT_NE(desk_take(session().family, 2), nullptr);
+            ASSERT_NE(desk_take(session().family, 1), nullptr);
         },
         {});
     pick(0, {KEY_F2}, true);
@@ -159,20 +160,20 @@ TEST_F(SearchMenuTest, ReportModeFillsAndErasesTheReportList) {
     Picked p = pick(1, std::vector<int>{KEY_F4} + typed("1") +
                            std::vector<int>{KEY_ENTER, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_ENTER});
     EXPECT_EQ(p.entry, nullptr);
-    ASSERT_EQ(report_list.count, 2);
-    EXPECT_EQ(report_list.numbers[0], 1);
-    EXPECT_EQ(report_list.numbers[1], 3);
-    EXPECT_EQ(desk_count, 0);
+    ASSERT_EQ(session().family.report_list.count, 2);
+    EXPECT_EQ(session().family.report_list.numbers[0], 1);
+    EXPECT_EQ(session().family.report_list.numbers[1], 3);
+    EXPECT_EQ(session().family.desk_count, 0);
 
     // F3 empties the list and the menu stays open.
     pick(1, {KEY_F3}, true);
     EXPECT_EQ(window_line(6, 19, 1), " Report List Cleared");
     EXPECT_EQ(window_line(6, 19, 2), " PRESS ANY KEY");
     clear_screen_state();
-    EXPECT_EQ(report_list.count, 0);
-    report_list_add(2);
+    EXPECT_EQ(session().family.report_list.count, 0);
+    report_list_add(session().family, 2);
     pick(1, {KEY_F3, ' '}, true);
-    EXPECT_EQ(report_list.count, 0);
+    EXPECT_EQ(session().family.report_list.count, 0);
     EXPECT_EQ(window_line(6, 19, 4), "F3 - Erase List");
 }
 
@@ -191,15 +192,15 @@ TEST_F(SearchMenuTest, NoCardWhenNoDataFileIsOpened) {
     make_cards({"Adams,Ann"});
     // As if no pair had been chosen yet: the picker comes up, and ESC there
     // gives up without showing the menu.
-    pair_is_open = false;
-    char saved_name[sizeof data_file_name];
-    memcpy(saved_name, data_file_name, sizeof saved_name);
-    data_file_name[0] = 0;
+    session().family.pair_is_open = false;
+    char saved_name[sizeof session().family.data_file_name];
+    memcpy(saved_name, session().family.data_file_name, sizeof saved_name);
+    session().family.data_file_name[0] = 0;
     Picked p = pick(0, {KEY_ESC});
     EXPECT_EQ(p.entry, nullptr);
     EXPECT_EQ(p.flow.screen.find("F2 - See cards on desk"), std::string::npos) << p.flow.screen;
-    memcpy(data_file_name, saved_name, sizeof saved_name);
-    pair_is_open = true;
+    memcpy(session().family.data_file_name, saved_name, sizeof saved_name);
+    session().family.pair_is_open = true;
 }
 
 // The first list line of a name search typed after F5 (full) or F6 (first).
@@ -331,8 +332,8 @@ TEST_F(SearchMenuTest, KeysOfCardsThatAreGoneArePassedOver) {
     // Card 3 deleted: its keys go with it. A key left behind for card 1 (as
     // after a crash) and one for a number beyond the file are passed over.
     delete_card(3);
-    add_name_keys(key_index, "Smith,Bert", 3);
-    add_name_keys(key_index, "Smith,Carl", 40);
+    add_name_keys(session().family.key_index, "Smith,Bert", 3);
+    add_name_keys(session().family.key_index, "Smith,Carl", 40);
     pick(0, std::vector<int>{KEY_F5} + typed("Smith") + std::vector<int>{KEY_ENTER}, true);
     EXPECT_EQ(menu_line(0), list_row("Smith,John", 1, "In File"));
     EXPECT_EQ(menu_line(1), list_row("Smith,Mary", 5, "In File"));
@@ -341,7 +342,7 @@ TEST_F(SearchMenuTest, KeysOfCardsThatAreGoneArePassedOver) {
 TEST_F(SearchMenuTest, AnIndexWithoutAListedCardSoundsTheToneAndShowsTheMenu) {
     make_cards({"Adams,Ann", "Baker,Bob"});
     delete_card(1);
-    add_name_keys(key_index, "Baker,Bob", 1); // left behind for the deleted card
+    add_name_keys(session().family.key_index, "Baker,Bob", 1); // left behind for the deleted card
     delete_card(2);
     for (int key : {KEY_F5, KEY_F6}) {
         pick(0, std::vector<int>{key} + typed("B") + std::vector<int>{KEY_ENTER}, true);
@@ -382,7 +383,7 @@ TEST_F(SearchMenuTest, AFullDeskGivesTheDeskMessageAndNoCard) {
     make_cards(names);
     run_all(
         [] {
-            for (int n = 1; n <= DESK_LIMIT; n++) ASSERT_NE(desk_take(n), nullptr);
+            for (int n = 1; n <= DESK_LIMIT; n++) ASSERT_NE(desk_take(session().family, n), nullptr);
         },
         {});
     std::vector<int> keys = std::vector<int>{KEY_F4} + typed("101") + std::vector<int>{KEY_ENTER, KEY_ENTER};
@@ -391,8 +392,8 @@ TEST_F(SearchMenuTest, AFullDeskGivesTheDeskMessageAndNoCard) {
     clear_screen_state();
     p = pick(0, keys + std::vector<int>{' '});
     EXPECT_EQ(p.entry, nullptr);
-    EXPECT_EQ(desk_count, DESK_LIMIT);
-    EXPECT_EQ(desk_find(101), nullptr);
+    EXPECT_EQ(session().family.desk_count, DESK_LIMIT);
+    EXPECT_EQ(desk_find(session().family, 101), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // data file used as a template, and the new file made with the table.
 
 #include "setup_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -32,30 +33,33 @@ protected:
     // The labels of the entries in use, in order.
     static std::vector<std::string> labels() {
         std::vector<std::string> out;
-        for (int i = 0; i < event_count(&event_table); i++) out.push_back(event_table.defs[i].label);
+        for (int i = 0; i < event_count(&session().family.event_table); i++)
+            out.push_back(session().family.event_table.defs[i].label);
         return out;
     }
 
     // (type, role) of the entries in use.
     static std::vector<std::pair<int, int>> kinds() {
         std::vector<std::pair<int, int>> out;
-        for (int i = 0; i < event_count(&event_table); i++)
-            out.push_back({event_table.defs[i].type, event_table.defs[i].role});
+        for (int i = 0; i < event_count(&session().family.event_table); i++)
+            out.push_back(
+                {session().family.event_table.defs[i].type, session().family.event_table.defs[i].role});
         return out;
     }
 
     static void expect_sound_table() {
         char why[120];
-        EXPECT_EQ(check_event_table(&event_table, why, sizeof why), 1) << why;
+        EXPECT_EQ(check_event_table(&session().family.event_table, why, sizeof why), 1) << why;
     }
 
     // A table of 19 events: the default six and thirteen more date events.
     static void fill_table() {
         for (int i = 6; i < EVENT_LIMIT; i++) {
             insert_event_def(i);
-            snprintf(event_table.defs[i].label, sizeof event_table.defs[i].label, "Ev%-5d", i);
+            snprintf(session().family.event_table.defs[i].label,
+                     sizeof session().family.event_table.defs[i].label, "Ev%-5d", i);
         }
-        ASSERT_EQ(event_count(&event_table), EVENT_LIMIT);
+        ASSERT_EQ(event_count(&session().family.event_table), EVENT_LIMIT);
     }
 };
 
@@ -68,11 +72,11 @@ TEST_F(FileCardSetupTest, DeletingAnEventPullsTheHigherRolesDown) {
     expect_sound_table();
     EXPECT_EQ(labels(), (std::vector<std::string>{"Married", "Birth  ", "Death  ", "Burial ", "Source "}));
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {2, 0}}));
-    EXPECT_EQ(event_table.counts[0], 4);
-    EXPECT_EQ(event_table.defs[5].label[0], '\0'); // the freed entry is blank
-    compute_event_layout();
-    EXPECT_EQ(event_block_size, 55);
-    EXPECT_EQ(event_offset[4], 29); // Source after the one date slot left
+    EXPECT_EQ(session().family.event_table.counts[0], 4);
+    EXPECT_EQ(session().family.event_table.defs[5].label[0], '\0'); // the freed entry is blank
+    compute_event_layout(session().family);
+    EXPECT_EQ(session().family.event_block_size, 55);
+    EXPECT_EQ(session().family.event_offset[4], 29); // Source after the one date slot left
 }
 
 // A sequence of operations, the invariants checked after each.
@@ -81,14 +85,14 @@ TEST_F(FileCardSetupTest, OperationsKeepTheInvariants) {
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 5}, {0, 1}, {0, 3}, {0, 2}, {0, 4}, {2, 0}}));
     expect_sound_table();
     insert_event_def(7); // at the end
-    EXPECT_EQ(event_table.defs[7].role, 6);
-    EXPECT_EQ(event_table.counts[0], 7);
+    EXPECT_EQ(session().family.event_table.defs[7].role, 6);
+    EXPECT_EQ(session().family.event_table.counts[0], 7);
     expect_sound_table();
     delete_event_def(3); // Chrstn, role 3: roles 4, 5, 6 move down
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 4}, {0, 1}, {0, 2}, {0, 3}, {2, 0}, {0, 5}}));
     expect_sound_table();
     delete_event_def(5); // Source: the text group becomes empty
-    EXPECT_EQ(event_table.counts[1], 0);
+    EXPECT_EQ(session().family.event_table.counts[1], 0);
     expect_sound_table();
     EXPECT_FALSE(event_def_deletable(0));
     EXPECT_FALSE(event_def_deletable(2)); // Birth
@@ -146,15 +150,15 @@ TEST_F(FileCardSetupTest, EditingOneEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        event_table_default(&event_table);
+        event_table_default(&session().family.event_table);
         std::vector<std::string> screens;
         FlowResult r = run_flow_watching([&] { edit_event_def(c.entry); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(window_top, 0);
-        EXPECT_EQ(event_table.defs[c.entry].label, c.label);
+        EXPECT_EQ(session().family.event_table.defs[c.entry].label, c.label);
         EXPECT_EQ(kinds(), c.expected);
-        EXPECT_EQ(event_table.counts[0], c.dates);
-        EXPECT_EQ(event_table.counts[1], c.texts);
+        EXPECT_EQ(session().family.event_table.counts[0], c.dates);
+        EXPECT_EQ(session().family.event_table.counts[1], c.texts);
         expect_sound_table();
     }
 }
@@ -168,7 +172,7 @@ TEST_F(FileCardSetupTest, FixedEventsAreOfferedOnlyTheDateTypes) {
     EXPECT_TRUE(any_screen_shows(screens, "2 - Date: Jan 31 1987"));
     EXPECT_FALSE(any_screen_shows(screens, "3 - :___"));
     EXPECT_EQ(vconsole_tones(), std::vector<int>{REFUSAL_TONE}); // '3' is no choice here
-    EXPECT_EQ(event_table.defs[1].type, EVENT_DATE_DAY_FIRST);
+    EXPECT_EQ(session().family.event_table.defs[1].type, EVENT_DATE_DAY_FIRST);
 }
 
 TEST_F(FileCardSetupTest, BlankLabelIsAskedForAgain) {
@@ -178,9 +182,9 @@ TEST_F(FileCardSetupTest, BlankLabelIsAskedForAgain) {
                  keys_of({{KEY_ENTER, ' ', ' ', KEY_ENTER}, typed("Census"), {KEY_ENTER, '3', KEY_ENTER}}));
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(vconsole_tones(), (std::vector<int>{REFUSAL_TONE, REFUSAL_TONE}));
-    EXPECT_STREQ(event_table.defs[6].label, "Census ");
-    EXPECT_EQ(event_table.defs[6].type, EVENT_TEXT);
-    EXPECT_EQ(event_table.defs[6].role, 1);
+    EXPECT_STREQ(session().family.event_table.defs[6].label, "Census ");
+    EXPECT_EQ(session().family.event_table.defs[6].type, EVENT_TEXT);
+    EXPECT_EQ(session().family.event_table.defs[6].role, 1);
     expect_sound_table();
 }
 
@@ -189,11 +193,11 @@ TEST_F(FileCardSetupTest, EscOnTheFirstScreenLeavesTheOpenFileOpen) {
     std::vector<std::string> screens;
     run_card_setup({KEY_ESC}, 0, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "F3  - Load a data file as a template"));
-    EXPECT_TRUE(pair_is_open);
-    EXPECT_STREQ(data_file_name, "FAMILY");
+    EXPECT_TRUE(session().family.pair_is_open);
+    EXPECT_STREQ(session().family.data_file_name, "FAMILY");
 
     run_card_setup({'x', KEY_F2, KEY_ESC, 'N', KEY_ENTER}, 1);
-    EXPECT_FALSE(pair_is_open);
+    EXPECT_FALSE(session().family.pair_is_open);
 }
 
 // Adding a text event and making a new file with the table: the file holds it.
@@ -210,16 +214,16 @@ TEST_F(FileCardSetupTest, AddedEventGoesIntoTheNewFile) {
     EXPECT_TRUE(any_screen_shows(screens, "The Following \"Events\" are set up for this file"));
     EXPECT_TRUE(any_screen_shows(screens, "Census  :_________________________"));
     EXPECT_TRUE(any_screen_shows(screens, " Create a new file using this setup? Yes"));
-    EXPECT_TRUE(pair_is_open);
-    EXPECT_STREQ(data_file_name, "NEWFAM");
-    EXPECT_EQ(event_count(&event_table), 7);
-    EXPECT_EQ(event_block_size, 84 + 26);
+    EXPECT_TRUE(session().family.pair_is_open);
+    EXPECT_STREQ(session().family.data_file_name, "NEWFAM");
+    EXPECT_EQ(event_count(&session().family.event_table), 7);
+    EXPECT_EQ(session().family.event_block_size, 84 + 26);
 
     EventTable stored = table_on_disk("NEWFAM");
     EXPECT_EQ(check_event_table(&stored, nullptr, 0), 1);
     uint8_t a[EVENT_TABLE_SIZE], b[EVENT_TABLE_SIZE];
     event_table_encode(&stored, a);
-    event_table_encode(&event_table, b);
+    event_table_encode(&session().family.event_table, b);
     EXPECT_EQ(memcmp(a, b, sizeof a), 0);
     EXPECT_STREQ(stored.defs[6].label, "Census ");
 }
@@ -236,7 +240,7 @@ TEST_F(FileCardSetupTest, InsertAndDeleteOnTheScreen) {
               (std::vector<std::string>{"Married", "Birth  ", "Wedding", "Death  ", "Burial ", "Source "}));
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 1}, {1, 4}, {0, 2}, {0, 3}, {2, 0}}));
     expect_sound_table();
-    EXPECT_FALSE(pair_is_open);
+    EXPECT_FALSE(session().family.pair_is_open);
     EXPECT_EQ(data.read("NEWFAM.CRD"), "");
 
     // Deleting the last entry makes the new last one current: a second F4
@@ -267,13 +271,13 @@ TEST_F(FileCardSetupTest, RefusedKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        event_table_default(&event_table);
+        event_table_default(&session().family.event_table);
         if (c.full) fill_table();
-        EventTable before = event_table;
+        EventTable before = session().family.event_table;
         vconsole_clear_tones();
         run_card_setup(keys_of({{KEY_F2}, c.keys, {KEY_ESC, 'n', KEY_ENTER}}), 1);
         EXPECT_EQ(vconsole_tones(), std::vector<int>{ATTENTION_TONE});
-        EXPECT_EQ(memcmp(&before, &event_table, sizeof before), 0);
+        EXPECT_EQ(memcmp(&before, &session().family.event_table, sizeof before), 0);
     }
 }
 
@@ -307,21 +311,22 @@ TEST_F(FileCardSetupTest, LongListScrollsAndComesBackWhole) {
 // closed again and stays as it was.
 TEST_F(FileCardSetupTest, DataFileUsedAsATemplate) {
     delete_event_def(2);
-    snprintf(event_table.defs[4].label, sizeof event_table.defs[4].label, "%s", "Note   ");
-    EventTable template_table = event_table;
+    snprintf(session().family.event_table.defs[4].label, sizeof session().family.event_table.defs[4].label,
+             "%s", "Note   ");
+    EventTable template_table = session().family.event_table;
     create_pair("TEMPL");
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
     std::string template_bytes = data.read("TEMPL.CRD");
 
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
     std::vector<std::string> screens;
     run_card_setup({KEY_F3, KEY_ENTER, KEY_ESC, 'n', KEY_ENTER}, 1, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "KINFOLIO Data Files"));
-    EXPECT_EQ(memcmp(&template_table, &event_table, sizeof template_table), 0);
-    EXPECT_FALSE(pair_is_open);
-    EXPECT_EQ(event_block_size, 55);
+    EXPECT_EQ(memcmp(&template_table, &session().family.event_table, sizeof template_table), 0);
+    EXPECT_FALSE(session().family.pair_is_open);
+    EXPECT_EQ(session().family.event_block_size, 55);
     // Only the closing stamp changes in the template.
     std::string after = data.read("TEMPL.CRD");
     ASSERT_EQ(after.size(), template_bytes.size());
@@ -334,11 +339,11 @@ TEST_F(FileCardSetupTest, DataFileUsedAsATemplate) {
 
 // A table that breaks its invariants is never written into a new file.
 TEST_F(FileCardSetupTest, BrokenTableIsNeverWritten) {
-    event_table.defs[4].role = 3; // Burial on Chrstn's slot
+    session().family.event_table.defs[4].role = 3; // Burial on Chrstn's slot
     std::vector<std::string> screens;
     run_card_setup({KEY_F2, KEY_ESC, KEY_ENTER, ' '}, 1, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Event setup is damaged - no file created"));
-    EXPECT_FALSE(pair_is_open);
+    EXPECT_FALSE(session().family.pair_is_open);
 }
 
 } // namespace

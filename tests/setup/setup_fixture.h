@@ -12,6 +12,7 @@
 #include "reports/reports.h"
 #include "setup/setup.h"
 #include "support/family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -23,13 +24,13 @@ public:
         FamilyFileTest::SetUp();
         show_title_screen();
         print_channel_reset();
-        in_printer_setup = false;
+        session().in_printer_setup = false;
     }
 
     void TearDown() override {
         FamilyFileTest::TearDown();
-        event_table_default(&event_table);
-        compute_event_layout();
+        event_table_default(&session().family.event_table);
+        compute_event_layout(session().family);
     }
 
     // Creates the pair `stem` with the table in memory (the "File is Empty"
@@ -38,7 +39,7 @@ public:
     static void create_pair(const char* stem) {
         FamilyFileTest::create_pair(stem);
         if (HasFatalFailure()) return;
-        snprintf(data_file_name, sizeof data_file_name, "%s", stem);
+        snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", stem);
         screen_init();
         show_title_screen();
     }

@@ -19,7 +19,7 @@ protected:
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
         EXPECT_EQ(window_top, 0);
-        EXPECT_FALSE(in_printer_setup);
+        EXPECT_FALSE(session().in_printer_setup);
         return r;
     }
 
@@ -311,7 +311,7 @@ TEST_F(SystemSetupTest, AltPRunsThePrinterSetupFromAnyKeyReader) {
     EXPECT_EQ(vconsole_tones(), std::vector<int>{REFUSAL_TONE}); // the second Alt+P, at the question
     EXPECT_EQ(printer_settings.port, 1);
     EXPECT_EQ(window_top, 0);
-    EXPECT_FALSE(in_printer_setup);
+    EXPECT_FALSE(session().in_printer_setup);
     EXPECT_EQ(screen_trimmed(), before);
 }
 

@@ -108,11 +108,11 @@ TEST_F(ProgramTest, StartUpSetsDateAndCommandLineName) {
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(current_year, HARNESS_YEAR);
     EXPECT_STREQ(today_text, "15 Mar 2024");
-    EXPECT_STREQ(data_file_name, "SMITH");
-    EXPECT_FALSE(disk_failed);
+    EXPECT_STREQ(session().family.data_file_name, "SMITH");
+    EXPECT_FALSE(guarded_disk_failed());
 
     r = run_program({"kinfolio"}, {});
-    EXPECT_STREQ(data_file_name, "");
+    EXPECT_STREQ(session().family.data_file_name, "");
 }
 
 TEST_F(ProgramTest, EscExitsWithCodeZeroAndWritesNothing) {
@@ -170,7 +170,7 @@ TEST_F(ProgramTest, QuitRequestLeavesThroughTheOrderlyExit) {
     FlowResult r = run_program({"kinfolio"}, {});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(quiet_filing);
+    EXPECT_TRUE(session().family.filing_quietly);
     EXPECT_TRUE(files_in_dir().empty());
 }
 
@@ -189,7 +189,7 @@ TEST_F(ProgramTest, AbortWithMessageShowsItOverAnyWindowAndExitsWithOne) {
     EXPECT_EQ(screen_attr(2, 0), 0x70);
     EXPECT_EQ(screen_attr(3, 0), 0x70);
     for (int row : {0, 1, 4, 12, 24}) EXPECT_EQ(screen_row(row), std::string(80, ' ')) << row;
-    EXPECT_TRUE(quiet_filing);
+    EXPECT_TRUE(session().family.filing_quietly);
 
     reset_machine();
     r = run_flow(abort_from_window, {'q'});
@@ -214,7 +214,7 @@ TEST_F(ProgramTest, AbortWaitsForTheKeyWithoutHotKeys) {
 }
 
 TEST_F(ProgramTest, OrderlyAbortDoesNotWaitAndLeavesQuietFilingClear) {
-    quiet_filing = false;
+    session().family.filing_quietly = false;
     FlowResult r = run_flow(
         [] {
             screen_init();
@@ -223,7 +223,7 @@ TEST_F(ProgramTest, OrderlyAbortDoesNotWaitAndLeavesQuietFilingClear) {
         {});
     ASSERT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_FALSE(quiet_filing);
+    EXPECT_FALSE(session().family.filing_quietly);
 }
 
 TEST_F(ProgramTest, NoMemoryForTheDeskTablesEndsTheStart) {
@@ -246,7 +246,7 @@ TEST_F(ProgramTest, OverLongCommandLineNameIsHeldToTheField) {
     std::string name(200, 'N');
     FlowResult r = run_program({"kinfolio", name}, {});
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(std::strlen(data_file_name), static_cast<size_t>(DATA_FILE_NAME_MAX));
+    EXPECT_EQ(std::strlen(session().family.data_file_name), static_cast<size_t>(DATA_FILE_NAME_MAX));
 }
 
 } // namespace

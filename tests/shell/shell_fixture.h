@@ -48,17 +48,17 @@ protected:
         close_leftovers();
         harness_reset();
         config_set_defaults(); // a test's configuration file must not colour the next
-        in_help = false;
-        quiet_filing = false;
-        disk_failed = false;
+        session().in_help = false;
+        session().family.filing_quietly = false;
+        guarded_set_disk_failed(false);
     }
 
     // A flow ended where its keys ran out leaves the windows and files it had
     // open: close them as the program would have.
     void close_leftovers() {
         while (window_top > 0) close_window();
-        for (int i = 0; i < MAX_TRACKED_FILES && tracked_count > 0; ++i) {
-            const OpenFileEntry& entry = tracked_files[tracked_count - 1];
+        for (int i = 0; i < MAX_TRACKED_FILES && guarded_tracked_count() > 0; ++i) {
+            const OpenFileEntry& entry = *guarded_tracked_file(guarded_tracked_count() - 1);
             if (entry.stream != nullptr)
                 guarded_stream_close(entry.stream);
             else

@@ -1,7 +1,10 @@
 // The engine's lower layer: the dictionary, creating, opening and closing the
 // engine files, the page pool, page zero and the status messages.
 
+#include <algorithm>
+
 #include "storage_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -83,12 +86,16 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
     for (const Case& c : cases) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
-        std::string shown =
-            screen_while_waiting([&] { dict_read(ix, handle, data_file_name, index_directory, nullptr); });
+        std::string shown = screen_while_waiting(
+            [&] { dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr); });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);
         FlowResult r = run_flow(
-            [&] { EXPECT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), -4) << c.what; },
+            [&] {
+                EXPECT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr),
+                          -4)
+                    << c.what;
+            },
             {KEY_ESC});
         EXPECT_FALSE(r.keys_ran_out) << c.what;
         guarded_close(handle);
@@ -107,7 +114,7 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
         mem_set_budget(c.budget);
         tmp.write("d.bin", tmp.read("dict.bin"));
         int handle = guarded_open(tmp.file("d.bin").c_str());
-        ASSERT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), 0);
+        ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr), 0);
         guarded_close(handle);
         EXPECT_EQ(ix.page_count, c.pages) << c.budget;
         dict_release(ix);
@@ -184,6 +191,51 @@ TEST_F(EngineTest, APageBeyondTheEndIsReadAsZerosAndExtendsTheFile) {
     EXPECT_EQ(page_get(ix, 5, false, &status), nullptr);
     EXPECT_EQ(status, -909);
     EXPECT_EQ(key_bytes().size(), 3u * PAGE_SIZE);
+}
+
+// The names in the test's folder, in name order.
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    char name[256];
+    if (fs_search_begin((dir + "/").c_str(), ""))
+        while (fs_search_next(name, sizeof name)) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(EngineTest, AReadOnlyEngineBesideAnotherReadsTheFileAndWritesNothing) {
+    for (int i = 0; i < 40; i++) ASSERT_EQ(key_insert(ix, i % 2, seq_name(i).c_str(), i + 1), 0);
+    db_close(ix, 7);
+    const std::string bytes = key_bytes();
+    const std::vector<std::string> files = names_in(tmp.path());
+
+    KeyIndex reader; // a second engine, on the same dictionary
+    reader.read_only = true;
+    reader.db_errors_quiet = true;
+    int handle = fs_open(tmp.file("dict.bin").c_str(), FS_READ_ONLY);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dict_read(reader, handle, "FAMILY", index_directory, nullptr), 0);
+    fs_close(handle);
+    uint32_t stamp = 0;
+    ASSERT_EQ(db_open(reader, "x", &stamp), 0);
+    EXPECT_EQ(stamp, 7u);
+    EXPECT_EQ(ix.db_mode, 0); // the first engine is untouched by the second
+    int32_t card = 0;
+    EXPECT_EQ(key_find(reader, 0, "N10", &card), 0);
+    EXPECT_EQ(card, 11);
+    char why[120];
+    EXPECT_EQ(check_key_tree(reader, 0, why, sizeof why), 0) << why;
+    // Every change is refused, and nothing reaches the disk.
+    EXPECT_EQ(key_insert(reader, 0, "Z00", 99), DB_NO_SPACE);
+    EXPECT_EQ(key_delete(reader, 0, "N10", 11), DB_NO_SPACE);
+    EXPECT_EQ(key_find(reader, 0, "N10", &card), 0);
+    EXPECT_EQ(db_checkpoint(reader, 8), 0);
+    db_close(reader, 8);
+    EXPECT_EQ(db_initialize(reader, "x", 9), DB_NO_SPACE);
+    EXPECT_EQ(key_bytes(), bytes);
+    EXPECT_EQ(names_in(tmp.path()), files); // not even a disk marker came and went
+    ASSERT_EQ(reopen(7), 0);
+    EXPECT_EQ(walk_forward(0).size(), 20u);
 }
 
 TEST_F(EngineTest, HoldsArePairedWithPuts) {
@@ -294,7 +346,7 @@ TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
     dict += key0 + key1;
     tmp.write("two.bin", dict);
     int handle = guarded_open(tmp.file("two.bin").c_str());
-    ASSERT_EQ(dict_read(ix, handle, data_file_name, index_directory, nullptr), 0);
+    ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr), 0);
     guarded_close(handle);
     ASSERT_EQ(db_initialize(ix, "x", 3), 0);
     for (int i = 0; i < 40; i++) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         family_machine_reset();
         snprintf(index_directory, sizeof index_directory, "%s/", tmp.path().c_str());
-        snprintf(data_file_name, sizeof data_file_name, "%s", "FAMILY");
+        snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FAMILY");
         ASSERT_EQ(load_dictionary(), 0);
         ASSERT_EQ(db_initialize(ix, "x", 1), 0);
     }
@@ -48,7 +49,7 @@ protected:
         if (ix.db_mode != 0) db_close(ix, 1);
         fs_clear_faults();
         guarded_files_reset();
-        disk_failed = false;
+        guarded_set_disk_failed(false);
     }
 
     // Writes the dictionary of a new pair into a scratch file and reads it back,
@@ -60,7 +61,7 @@ protected:
         int status = dict_write(handle);
         if (status == 0) {
             guarded_seek(handle, 0, 0);
-            status = dict_read(ix, handle, data_file_name, index_directory, nullptr);
+            status = dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr);
         }
         guarded_close(handle);
         return status;

@@ -21,7 +21,7 @@ void family_machine_reset() {
     screen_init();
     guarded_files_reset();
     config_set_defaults(); // clears the data and index directories too
-    disk_failed = false;
+    guarded_set_disk_failed(false);
 }
 
 ::testing::AssertionResult enter_test_dir(TestPlace* kept, const std::string& dir) {
@@ -43,8 +43,8 @@ void leave_test_dir(const TestPlace& kept) {
 
 void FamilyFileTest::SetUp() {
     family_machine_reset();
-    quiet_filing = ground.quiet;
-    in_help = false;
+    session().family.filing_quietly = ground.quiet;
+    session().in_help = false;
     text_changed = false;
     insert_mode = false;
     current_year = HARNESS_YEAR;
@@ -59,11 +59,11 @@ void FamilyFileTest::SetUp() {
         snprintf(index_directory, sizeof index_directory, "%s", dir.c_str());
     }
 
-    event_table_default(&event_table);
-    compute_event_layout();
-    ASSERT_TRUE(desk_tables_alloc());
-    desk_clear();
-    report_list_clear();
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
+    ASSERT_TRUE(desk_tables_alloc(session().family));
+    desk_clear(session().family);
+    report_list_clear(session().family.report_list);
     if (!ground.stem.empty()) create_next_pair();
 }
 
@@ -71,13 +71,13 @@ void FamilyFileTest::TearDown() {
     // A flow cut while waiting for a key leaves its windows open.
     message_box_level = 0;
     while (window_top > 0) close_window();
-    if (ground.ending == PAIR_CLOSED && pair_is_open) {
+    if (ground.ending == PAIR_CLOSED && session().family.pair_is_open) {
         vconsole_clear_keys();
         vconsole_push_keys(std::vector<int>(CLOSING_ANSWERS, KEY_ENTER));
-        run_flow([] { close_data_file_pair(); }, {});
+        run_flow([] { close_data_file_pair(session().family); }, {});
     }
     forget_pair();
-    report_list_clear();
+    report_list_clear(session().family.report_list);
     fs_clear_faults();
     fs_set_free_space_override(-1);
     leave_test_dir(place);
@@ -90,47 +90,48 @@ void FamilyFileTest::create_next_pair() {
 }
 
 void FamilyFileTest::forget_pair() {
-    disk_failed = false; // else the closing calls below would end the program
-    if (key_index.db_mode != 0) db_close(key_index, update_stamp);
-    if (card_file_handle >= 0) fs_close(card_file_handle);
-    card_file_handle = -1;
-    card_file_path[0] = '\0';
-    desk_clear();
+    guarded_set_disk_failed(false); // else the closing calls below would end the program
+    if (session().family.key_index.db_mode != 0)
+        db_close(session().family.key_index, session().family.update_stamp);
+    if (session().family.card_file_handle >= 0) fs_close(session().family.card_file_handle);
+    session().family.card_file_handle = -1;
+    session().family.card_file_path[0] = '\0';
+    desk_clear(session().family);
     guarded_files_reset();
-    pair_is_open = false;
-    data_file_name[0] = '\0';
-    highest_number = 0;
-    set_file_version(FILE_VERSION_MINOR);
-    records_base = 0;
-    update_stamp = 0;
-    quiet_filing = false;
-    disk_failed = false;
+    session().family.pair_is_open = false;
+    session().family.data_file_name[0] = '\0';
+    session().family.highest_number = 0;
+    set_file_version(session().family, FILE_VERSION_MINOR);
+    session().family.records_base = 0;
+    session().family.update_stamp = 0;
+    session().family.filing_quietly = false;
+    guarded_set_disk_failed(false);
 }
 
 void FamilyFileTest::create_pair(const char* stem) {
-    FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create(stem), 1); }, {KEY_ENTER});
+    FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create(session().family, stem), 1); }, {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
-    pair_is_open = true;
+    session().family.pair_is_open = true;
 }
 
 void FamilyFileTest::close_pair() {
-    quiet_filing = true;
-    FlowResult r = run_flow([] { close_data_file_pair(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult r = run_flow([] { close_data_file_pair(session().family); }, {});
+    session().family.filing_quietly = false;
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
-    ASSERT_FALSE(pair_is_open);
+    ASSERT_FALSE(session().family.pair_is_open);
 }
 
 FlowResult FamilyFileTest::open_pair(const char* stem, const std::vector<int>& keys, int* result) {
     *result = -1;
-    FlowResult r = run_flow([&] { *result = data_file_open(stem); }, keys);
-    if (*result == 1) pair_is_open = true;
+    FlowResult r = run_flow([&] { *result = data_file_open(session().family, stem); }, keys);
+    if (*result == 1) session().family.pair_is_open = true;
     return r;
 }
 
 DeskEntry* FamilyFileTest::new_card(const std::vector<std::string>& names) {
     DeskEntry* entry = nullptr;
-    FlowResult r = run_flow([&] { entry = card_load(0); }, {});
+    FlowResult r = run_flow([&] { entry = card_load(session().family, 0); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     if (entry == nullptr) return nullptr;
     std::string block;
@@ -144,8 +145,9 @@ DeskEntry* FamilyFileTest::new_card(const std::vector<std::string>& names) {
 }
 
 void FamilyFileTest::index_and_desk(DeskEntry* entry, const std::vector<std::string>& names) {
-    for (const std::string& name : names) add_name_keys(key_index, name.c_str(), card_number(&entry->card));
-    desk[desk_count++] = entry;
+    for (const std::string& name : names)
+        add_name_keys(session().family.key_index, name.c_str(), card_number(&entry->card));
+    session().family.desk[session().family.desk_count++] = entry;
 }
 
 DeskEntry* FamilyFileTest::add_card(const std::vector<std::string>& names, int comment_length) {
@@ -194,9 +196,9 @@ void FamilyFileTest::append_link(DeskEntry* entry, LinkList list, int number, in
 
 int FamilyFileTest::file_quietly() {
     int result = -1;
-    quiet_filing = true;
-    FlowResult r = run_flow([&] { result = file_cards(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult r = run_flow([&] { result = file_cards(session().family); }, {});
+    session().family.filing_quietly = false;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     return result;
 }
@@ -225,8 +227,8 @@ std::vector<std::string> FamilyFileTest::index_walk(int key) {
     std::vector<std::string> walk;
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(key_index, key, nullptr, &card);
-    while (key_next(key_index, key, value, &card) == 0)
+    key_find(session().family.key_index, key, nullptr, &card);
+    while (key_next(session().family.key_index, key, value, &card) == 0)
         walk.push_back(std::string(value) + "#" + std::to_string(card));
     return walk;
 }
@@ -242,7 +244,7 @@ std::string FamilyFileTest::names_of(const DeskEntry* entry) {
 
 std::string FamilyFileTest::record_on_disk(const std::string& stem, int number) const {
     std::string bytes = tmp.read(stem + ".CRD");
-    size_t at = size_t(records_base) + size_t(CARD_RECORD_SIZE) * size_t(number);
+    size_t at = size_t(session().family.records_base) + size_t(CARD_RECORD_SIZE) * size_t(number);
     if (bytes.size() < at + CARD_RECORD_SIZE) return "";
     return bytes.substr(at, CARD_RECORD_SIZE);
 }

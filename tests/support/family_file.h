@@ -68,7 +68,7 @@ enum PairEnding {
 // What SetUp builds; a fixture sets it in its constructor.
 struct FamilyGround {
     FamilyPlace place = FAMILY_IN_WORKING_DIR;
-    bool quiet = false; // quiet_filing through the test
+    bool quiet = false; // the family file's filing_quietly through the test
     std::string stem;   // a pair SetUp creates and opens ("" = none)
     PairEnding ending = PAIR_FORGOTTEN;
 };

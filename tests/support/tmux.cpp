@@ -110,8 +110,8 @@ Tmux::~Tmux() {
                 killed += "\n  " + std::to_string(pid) + " " + command;
             }
             if (!killed.empty())
-                ADD_FAILURE() << "still running " << leave_deadline_ms << " ms after its terminal closed, killed:"
-                              << killed;
+                ADD_FAILURE() << "still running " << leave_deadline_ms
+                              << " ms after its terminal closed, killed:" << killed;
         }
     }
     std::error_code ignored;

@@ -224,8 +224,9 @@ PackedDate sample_date(const char* text) {
 
 // The index of the event whose label begins with `label` in the file's table.
 int event_named(const char* label) {
-    for (int i = 0; i < event_count(&event_table); ++i)
-        if (std::strncmp(event_table.defs[i].label, label, std::strlen(label)) == 0) return i;
+    for (int i = 0; i < event_count(&session().family.event_table); ++i)
+        if (std::strncmp(session().family.event_table.defs[i].label, label, std::strlen(label)) == 0)
+            return i;
     fail(std::string("the event table has no ") + label);
 }
 
@@ -248,7 +249,7 @@ void insert_bytes(DeskEntry* entry, int at, const std::string& bytes) {
 // A new card for the person, its names indexed, on the desk as the card form
 // leaves a card it created.
 DeskEntry* make_card(const SamplePerson& person) {
-    DeskEntry* entry = card_load(0);
+    DeskEntry* entry = card_load(session().family, 0);
     if (entry == nullptr) fail("no new card");
     std::vector<std::string> names = split(person.names, '|');
     std::string block;
@@ -284,8 +285,9 @@ DeskEntry* make_card(const SamplePerson& person) {
 
     char why[200];
     if (check_card_layout(card, why, sizeof why) != 1) fail(std::string("card layout: ") + why);
-    if (add_card_name_keys(key_index, card, card_number(card)) != 0) fail("the index is full");
-    desk[desk_count++] = entry;
+    if (add_card_name_keys(session().family.key_index, card, card_number(card)) != 0)
+        fail("the index is full");
+    session().family.desk[session().family.desk_count++] = entry;
     return entry;
 }
 
@@ -383,39 +385,39 @@ int run(int argc, char** argv) {
     screen_init();
     init_run_state();
     config_set_defaults(); // the pair goes into FOLDER whatever a kinfolio.cfg says
-    quiet_filing = true;
-    event_table_default(&event_table);
-    compute_event_layout();
+    session().family.filing_quietly = true;
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
 
     // Made under a working name and renamed when whole, so that a failure never
     // leaves a half-written pair under the stem.
     std::string work = "KSAMPLE_";
     remove_pair(work);
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice, if shown
-    if (data_file_create(work.c_str()) != 1) fail("cannot create the family file");
+    if (data_file_create(session().family, work.c_str()) != 1) fail("cannot create the family file");
     vconsole_clear_keys();
-    pair_is_open = true;
+    session().family.pair_is_open = true;
 
     std::vector<DeskEntry*> cards;
     for (const SamplePerson& person : PEOPLE) cards.push_back(make_card(person));
     for (const SampleMarriage& m : MARRIAGES) marry(cards, m);
     for (const SampleParent& p : PARENTS) link_parent(cards, p);
     for (DeskEntry* entry : cards) {
-        sort_spouses_of_spouses(entry);
-        sort_parents_of_children(entry);
-        sort_children_of_parents(entry);
+        sort_spouses_of_spouses(session().family, entry);
+        sort_parents_of_children(session().family, entry);
+        sort_children_of_parents(session().family, entry);
     }
     int marriages = 0, parent_links = 0; // halves counted: each marriage twice
     for (DeskEntry* entry : cards) {
         char link_why[200];
-        if (check_link_halves(card_number(&entry->card), link_why, sizeof link_why) != 1)
+        if (check_link_halves(session().family, card_number(&entry->card), link_why, sizeof link_why) != 1)
             fail(std::string("link: ") + link_why);
         marriages += card_spouse_count(&entry->card);
         parent_links += card_child_count(&entry->card);
     }
-    if (file_cards() != 1) fail("the cards could not be filed");
-    close_data_file_pair();
-    if (pair_is_open) fail("the pair could not be closed");
+    if (file_cards(session().family) != 1) fail("the cards could not be filed");
+    close_data_file_pair(session().family);
+    if (session().family.pair_is_open) fail("the pair could not be closed");
 
     remove_pair(stem);
     for (const char* ext : {".CRD", ".KEY"})

@@ -4,7 +4,9 @@
 #include "cardform/cardform.h"
 
 #include "cards/cards.h"
+#include "files/files.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 #include <cassert>
 #include <cstdio>
@@ -13,7 +15,8 @@ namespace kinfolio {
 
 static const ScreenRect NAME_WINDOW = {24, 6, 76, 11}; // the primary name's form
 static const char EDIT_CARD_TOPIC[] = "edit card";
-static const char EDIT_CARD_BOTTOM_LINE[] = "RTN - Enter   \x19 - Next Line   \x18 - Prev Line   F6 - How Related";
+static const char EDIT_CARD_BOTTOM_LINE[] =
+    "RTN - Enter   \x19 - Next Line   \x18 - Prev Line   F6 - How Related";
 
 int card_form_level = -1;
 
@@ -51,7 +54,7 @@ void card_show_line(int n) {
 
 // Shows the card's primary name on the tab again.
 static void redraw_tab() {
-    const char* name = card_name(&current_card->card, 0);
+    const char* name = card_name(&session().family.current_card->card, 0);
     char title[NAME_LIMIT + 1];
     snprintf(title, sizeof title, "%.*s", NAME_LIMIT, name ? name : "");
     draw_tab_title(current_window->inner, &SINGLE_BOX, title, colours.text_attr);
@@ -77,16 +80,19 @@ static void show_edit_prompts() {
 }
 
 int edit_card() {
-    assert(current_card != nullptr);
+    assert(session().family.current_card != nullptr);
     CardFormLevel level;
     help_topic = EDIT_CARD_TOPIC;
     // A card that breaks its layout is shown for looking only: editing it
     // would change its index keys although the card itself can never be
     // filed, and the index and the file would then disagree for good.
-    if (!check_card_layout(&current_card->card, nullptr, 0)) {
-        message_box("Card # %d is damaged and cannot be changed", card_number(&current_card->card));
+    if (!check_card_layout(&session().family.current_card->card, nullptr, 0)) {
+        message_box("Card # %d is damaged and cannot be changed",
+                    card_number(&session().family.current_card->card));
         return KEY_ESC;
     }
+    // A read-only pair is looked at, never changed: the card stays as shown.
+    if (refuse_read_only_change(session().family)) return KEY_ESC;
     // The form's own keys are named from its first question on: the list the
     // card was chosen from has closed, and its keys do not apply here.
     show_edit_prompts();
@@ -95,7 +101,7 @@ int edit_card() {
     text_changed = false;
     if (answer == 'N') {
         open_window(NAME_WINDOW);
-        edit_name(current_card, NAME_WIDTH, 0, -1);
+        edit_name(session().family.current_card, NAME_WIDTH, 0, -1);
         close_window();
         redraw_tab();
         redraw_top_lines(1);
@@ -106,13 +112,14 @@ int edit_card() {
     for (;;) {
         show_edit_prompts();
         // The card must stay in memory while its lines are edited.
-        DeskEntry* card = current_card;
+        DeskEntry* card = session().family.current_card;
         card_pin(card);
         code = edit_card_line(line);
         card_unpin(card);
         if (text_changed) {
-            card_mark_changed(current_card);
-            card_set_flags(&current_card->card, uint8_t(card_flags(&current_card->card) | FLAG_EDITED));
+            card_mark_changed(session().family.current_card);
+            card_set_flags(&session().family.current_card->card,
+                           uint8_t(card_flags(&session().family.current_card->card) | FLAG_EDITED));
             text_changed = false;
         }
         if (code == KEY_ESC) return KEY_ESC;

@@ -6,6 +6,7 @@
 #include "cards/cards.h"
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 #include <cassert>
 #include <cstring>
@@ -30,12 +31,12 @@ static const int SEX_COLUMN = 14;
 // The number line's fields stand one column further right in a file whose
 // numbers take five digits ("Card 12345 Sex:").
 static int number_line_shift() {
-    return card_number_digits() - 4;
+    return card_number_digits(session().family) - 4;
 }
 
 // Edits one of the card's head texts; it is written back only when it changed.
 static int edit_head_text(int line, const LineField* field) {
-    CardRecord* card = &current_card->card;
+    CardRecord* card = &session().family.current_card->card;
     char text[FIELD_MAX_WIDTH + 1];
     char before[FIELD_MAX_WIDTH + 1];
     card_text(card, field->text, text, sizeof text);
@@ -55,14 +56,14 @@ static int edit_fixed_line(int line, const LineField* fields, int count, bool wi
     int key = KEY_ENTER;
     while (index >= 1 && index <= last) {
         if (with_sex && index == 1) {
-            uint8_t flags = card_flags(&current_card->card);
+            uint8_t flags = card_flags(&session().family.current_card->card);
             bool changed_before = text_changed;
             text_changed = false;
             key = edit_sex(line, SEX_COLUMN + number_line_shift(), &flags, colours.entry_attr);
             if (text_changed) {
-                card_set_flags(&current_card->card, flags);
+                card_set_flags(&session().family.current_card->card, flags);
                 // A parent's sex decides its place among a child's parents.
-                sort_parents_of_children(current_card);
+                sort_parents_of_children(session().family, session().family.current_card);
             }
             text_changed = text_changed || changed_before;
         } else {
@@ -81,7 +82,7 @@ static int edit_aka_line() {
     int answer = confirm_entry(0);
     if (answer != 'N') return answer;
     open_window(AKA_WINDOW);
-    if (card_name_count(&current_card->card) <= 1) {
+    if (card_name_count(&session().family.current_card->card) <= 1) {
         put_text("\nEnter additional name for this person? ", colours.text_attr);
         int answer = 'Y';
         ask_yes_no('Y', &answer);
@@ -91,7 +92,7 @@ static int edit_aka_line() {
         }
         clear_window();
     }
-    int key = edit_name(current_card, NAME_WIDTH, 0, 1);
+    int key = edit_name(session().family.current_card, NAME_WIDTH, 0, 1);
     close_window();
     redraw_top_lines(1);
     return key;
@@ -101,20 +102,22 @@ static int edit_aka_line() {
 // beyond the card's buffer (a long event table) gets room first.
 static int edit_event_row(int n) {
     int event = n - 3;
-    uint8_t* data = event_data(&current_card->card, event);
+    uint8_t* data = event_data(&session().family.current_card->card, event);
     for (int tries = 0; data == nullptr && tries < 2; tries++) {
-        if (event < 0 || event >= EVENT_DEF_LIMIT || event_offset[event] == EVENT_NOT_STORED ||
-            !card_entry_grow(current_card))
+        if (event < 0 || event >= EVENT_DEF_LIMIT ||
+            session().family.event_offset[event] == EVENT_NOT_STORED ||
+            !card_entry_grow(session().family.current_card))
             break;
-        data = event_data(&current_card->card, event);
+        data = event_data(&session().family.current_card->card, event);
     }
     int key = edit_event_line(event, data, n, 0);
-    if (event == birth_event) sort_children_of_parents(current_card);
+    if (event == session().family.birth_event)
+        sort_children_of_parents(session().family, session().family.current_card);
     return key;
 }
 
 int edit_card_line(int n) {
-    assert(current_card != nullptr);
+    assert(session().family.current_card != nullptr);
     card_show_line(n);
 
     switch (n) {

@@ -7,6 +7,7 @@
 #include "cards/cards.h"
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 #include <cassert>
 
@@ -28,14 +29,15 @@ int edit_spouse_row(int n) {
 
     int choice = confirm_delete_link();
     if (choice == 'Y') {
-        remove_spouse_link(current_card, i);
+        remove_spouse_link(session().family, session().family.current_card, i);
         close_window();
         redraw_from(first_spouse_line());
         return MOVE_LINE_UP;
     }
     if (choice == 'N') {
         clear_window();
-        edit_marriage(spouse_link_offset(&current_card->card, i), current_card);
+        edit_marriage(spouse_link_offset(&session().family.current_card->card, i),
+                      session().family.current_card);
     }
     close_window();
     redraw_from(first_spouse_line());
@@ -45,7 +47,7 @@ int edit_spouse_row(int n) {
 int edit_parent_row(int n) {
     int answer = confirm_entry(n);
     if (answer != 'N') return answer;
-    int result = remove_parent_link(current_card, n - first_parent_line());
+    int result = remove_parent_link(session().family.current_card, n - first_parent_line());
     draw_card_image(first_parent_line());
     return result == 'Y' ? MOVE_SAME_LINE : 'Y';
 }
@@ -55,7 +57,7 @@ int edit_child_row(int n) {
     if (answer != 'N') return answer;
     int k = n - first_child_line();
     if (k % 2 == 0) {
-        int result = remove_child_link(current_card, k / 2);
+        int result = remove_child_link(session().family.current_card, k / 2);
         draw_card_image(first_parent_line());
         return result == 'Y' ? MOVE_SAME_LINE : 'Y';
     }
@@ -68,7 +70,7 @@ int edit_child_row(int n) {
     close_window();
     if (revise != 'Y') return 'Y';
     KinLink link;
-    if (child_link_read(&current_card->card, k / 2, &link)) edit_child_birth(&link, n);
+    if (child_link_read(&session().family.current_card->card, k / 2, &link)) edit_child_birth(&link, n);
     redraw_from(first_child_line());
     return MOVE_PAIR_DOWN;
 }
@@ -77,11 +79,11 @@ int edit_child_row(int n) {
 // then the links. Returns 1 when a member was added, else 0; *key receives the
 // key that ended the dialogue.
 static int offer_member(int kind, int count, int* key) {
-    DeskEntry* card = current_card;
+    DeskEntry* card = session().family.current_card;
     DeskEntry* member = add_member(count > 0, kind, key);
     // Picking or creating the member works through the card screens; the
     // form goes on with its own card.
-    current_card = card;
+    session().family.current_card = card;
     if (member != nullptr) link_new_member(kind, member);
     close_window();
     return member != nullptr;
@@ -89,7 +91,7 @@ static int offer_member(int kind, int count, int* key) {
 
 int offer_new_spouse() {
     int key = 0;
-    if (offer_member(MEMBER_SPOUSE, card_spouse_count(&current_card->card), &key)) {
+    if (offer_member(MEMBER_SPOUSE, card_spouse_count(&session().family.current_card->card), &key)) {
         redraw_from(first_spouse_line());
         return MOVE_PAIR_DOWN;
     }
@@ -99,7 +101,7 @@ int offer_new_spouse() {
 
 int offer_new_parent() {
     int key = 0;
-    if (offer_member(MEMBER_PARENT, card_parent_count(&current_card->card), &key)) {
+    if (offer_member(MEMBER_PARENT, card_parent_count(&session().family.current_card->card), &key)) {
         draw_card_image(first_parent_line());
         return KEY_ENTER;
     }
@@ -109,7 +111,7 @@ int offer_new_parent() {
 
 int offer_new_child() {
     int key = 0;
-    if (offer_member(MEMBER_CHILD, card_child_count(&current_card->card), &key)) {
+    if (offer_member(MEMBER_CHILD, card_child_count(&session().family.current_card->card), &key)) {
         redraw_from(first_child_line());
         return key == KEY_UP ? KEY_UP : MOVE_PAIR_DOWN;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -35,7 +36,7 @@ static char* write_back_comments(void* context, size_t total, size_t* room) {
 }
 
 int edit_card_comments(int line, int col) {
-    DeskEntry* card = current_card;
+    DeskEntry* card = session().family.current_card;
     if (card == nullptr) return KEY_ESC;
     static char no_text[1];
     no_text[0] = '\0';

@@ -9,7 +9,6 @@
 #include "search/search.h"
 #include "screen/screen.h"
 
-
 namespace kinfolio {
 
 static const ScreenRect RELATIONSHIP_WINDOW = {1, 2, 78, 22};
@@ -126,16 +125,18 @@ void show_relationships(int from) {
     DeskEntry* other = pick_card(0, nullptr);
     if (other != nullptr) {
         int second = card_number(&other->card);
-        KinGraph graph{card_file_kin_source(), {}, {}};
+        KinGraph graph{card_file_kin_source(session().family), {}, {}};
         const KinPerson* a = kin_person(&graph, from);
         const KinPerson* b = kin_person(&graph, second);
         if (second == from) {
-            message_box("Choose a person other than %s", a ? kin_display_name(a, false).c_str() : "this card");
+            message_box("Choose a person other than %s",
+                        a ? kin_display_name(a, false).c_str() : "this card");
         } else {
             std::vector<Relationship> ways = find_relationships(&graph, from, second);
             if (ways.empty())
                 message_box("No relationship found between %s and %s",
-                            a ? kin_display_name(a, false).c_str() : "", b ? kin_display_name(b, false).c_str() : "");
+                            a ? kin_display_name(a, false).c_str() : "",
+                            b ? kin_display_name(b, false).c_str() : "");
             else
                 browse_ways(&graph, ways);
         }
@@ -150,12 +151,13 @@ void show_relationships(int from) {
 bool relationship_key_active() {
     // Only on the form itself: a dialogue of the form (a window above it)
     // may hold cards that the search menu's memory needs could release.
-    return !relationship_screen_open && current_card != nullptr && card_form_level >= 0 &&
+    return !relationship_screen_open && session().family.current_card != nullptr && card_form_level >= 0 &&
            window_top == card_form_level && message_box_level == 0;
 }
 
 void run_relationship_key() {
-    if (current_card != nullptr) show_relationships(card_number(&current_card->card));
+    if (session().family.current_card != nullptr)
+        show_relationships(card_number(&session().family.current_card->card));
 }
 
 } // namespace kinfolio

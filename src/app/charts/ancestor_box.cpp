@@ -42,7 +42,7 @@ static void put_after_long_number(ChartText* text, int line, int column, const c
 }
 
 int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column) {
-    DeskEntry* entry = card_get(person->summary.number);
+    DeskEntry* entry = card_get(session().family, person->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -50,7 +50,7 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
 
     char number[8];
     snprintf(number, sizeof number, "%3d", person->summary.number);
-    const char* birth = format_event_line(buffer, birth_event, event_data(card, birth_event));
+    const char* birth = format_event_line(buffer, session().family.birth_event, event_data(card, session().family.birth_event));
     put_event_lines(text, line, column, birth);
     if (strlen(number) > 4) put_after_long_number(text, line, column, birth);
     chart_text_put(text, line, column, number, int(strlen(number)));
@@ -69,14 +69,15 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     }
 
     put_event_lines(text, line, column,
-                    format_event_line(buffer, death_event, event_data(card, death_event)));
+                    format_event_line(buffer, session().family.death_event,
+                                      event_data(card, session().family.death_event)));
     line += 2;
     card_unpin(entry);
     return line;
 }
 
 int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int column) {
-    DeskEntry* entry = card_get(person->summary.number);
+    DeskEntry* entry = card_get(session().family, person->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -84,10 +85,14 @@ int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int 
     char number[8];
     snprintf(number, sizeof number, "%3d", person->summary.number);
     chart_text_put(text, line, column, number, int(strlen(number)));
-    chart_text_put(text, line, column + 4, format_event_line(buffer, birth_event, event_data(card, birth_event)),
+    chart_text_put(text, line, column + 4,
+                   format_event_line(buffer, session().family.birth_event,
+                                     event_data(card, session().family.birth_event)),
                    BOX_EVENT_CHARS);
     chart_text_put(text, line + 1, column + 4,
-                   format_event_line(buffer, death_event, event_data(card, death_event)), BOX_EVENT_CHARS);
+                   format_event_line(buffer, session().family.death_event,
+                                     event_data(card, session().family.death_event)),
+                   BOX_EVENT_CHARS);
     card_unpin(entry);
     return line + 2;
 }

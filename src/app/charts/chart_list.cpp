@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -14,7 +15,8 @@ char chart_label[16] = "CHART ";
 int chart_list_clear(ChartList* list) {
     list->count = 0;
     if (list->numbers) return 1;
-    void* block = card_memory_alloc("Expanding Chart List", CHART_LIST_STEP, sizeof(uint16_t));
+    void* block =
+        card_memory_alloc(session().family, "Expanding Chart List", CHART_LIST_STEP, sizeof(uint16_t));
     if (!block) return 0;
     list->numbers = static_cast<uint16_t*>(block);
     list->capacity = CHART_LIST_STEP;
@@ -33,7 +35,7 @@ int chart_list_add(ChartList* list, int number) {
     if (at) return at;
     if (list->count >= list->capacity) {
         size_t grown = size_t(list->capacity) + CHART_LIST_STEP;
-        void* block = card_memory_alloc("Expanding Dynamic List", grown, sizeof(uint16_t));
+        void* block = card_memory_alloc(session().family, "Expanding Dynamic List", grown, sizeof(uint16_t));
         if (!block) return 0;
         memcpy(block, list->numbers, size_t(list->count) * sizeof(uint16_t));
         card_memory_free(list->numbers);

@@ -7,6 +7,7 @@
 #include "charts/charts.h"
 #include "files/files.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -117,7 +118,7 @@ int show_descendant_chart(CardSummary* subject, const char* title) {
 
 int show_family_chart(CardSummary* subject, int key) {
     bloodline_only = false;
-    if (subject->number == 0 || subject->number > highest_number) {
+    if (subject->number == 0 || subject->number > session().family.highest_number) {
         message_box("%s, No member selected", "Display Ancestors");
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -52,7 +53,7 @@ ChartNode* chart_node_new() {
         chart_cut = true;
         return nullptr;
     }
-    void* block = card_memory_alloc("Building tree chart", 1, sizeof(ChartNode));
+    void* block = card_memory_alloc(session().family, "Building tree chart", 1, sizeof(ChartNode));
     if (!block) return nullptr;
     ChartNode* node = static_cast<ChartNode*>(block);
     memset(node, 0, sizeof *node);
@@ -70,7 +71,7 @@ static int read_link(const CardRecord* card, int kind, int i, KinLink* link) {
 int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline) {
     assert(node != nullptr);
     if (generations < lowest_generation_left) lowest_generation_left = generations;
-    DeskEntry* entry = card_get(node->summary.number);
+    DeskEntry* entry = card_get(session().family, node->summary.number);
     if (!entry) return -1;
     CardRecord* card = &entry->card;
     int count = kind == CHART_PARENTS ? card_parent_count(card) : card_child_count(card);
@@ -98,11 +99,11 @@ int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline)
             if (!chart_cut) result = -1;
             break;
         }
-        if (card_summary(link.number, &linked->summary) != 1) {
+        if (card_summary(session().family, link.number, &linked->summary) != 1) {
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(link.number);
+        if (collect_report_cards) report_list_add(session().family, link.number);
         cut_name(&linked->summary);
         linked->child_side = node;
         if (previous)

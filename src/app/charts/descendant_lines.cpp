@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "charts/charts.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -30,7 +31,7 @@ static void append_line(ThreadState* state, ChartNode* node, int depth) {
 // The spouse lines of node. 0, or -1 when a spouse cannot be summed up. A tree
 // at the node limit goes on without the spouse lines that no longer fit.
 static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
-    DeskEntry* entry = card_get(node->summary.number);
+    DeskEntry* entry = card_get(session().family, node->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     int result = 0;
@@ -46,11 +47,11 @@ static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
             if (!chart_cut) result = -1;
             break;
         }
-        if (card_summary(link.spouse, &spouse->summary) != 1) {
+        if (card_summary(session().family, link.spouse, &spouse->summary) != 1) {
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(link.spouse);
+        if (collect_report_cards) report_list_add(session().family, link.spouse);
         char* name = spouse->summary.name;
         memmove(name + 1, name, sizeof spouse->summary.name - 1);
         name[0] = '+';
@@ -147,7 +148,7 @@ int build_descendant_lines(int print, int width, ChartText* text) {
     text->lines = nullptr;
     text->count = 0;
     text->width = 0;
-    if (collect_report_cards) report_list_add(chart_root.summary.number);
+    if (collect_report_cards) report_list_add(session().family, chart_root.summary.number);
     if (build_chart_tree(&chart_root, chart_generations, CHART_CHILDREN, bloodline_only) < 0) {
         free_chart_tree();
         return -1;

@@ -177,7 +177,7 @@ void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int nu
     chart_name_width = PRINT_NAME_WIDTH;
     chart_tree_start(subject);
     lowest_generation_left = 4;
-    if (collect_report_cards) report_list_add(subject->number);
+    if (collect_report_cards) report_list_add(session().family, subject->number);
     if (build_chart_tree(&chart_root, chart_generations, CHART_PARENTS, bloodline_only) < 0) {
         chart_failed(PEDIGREE_FAILED_TEXT);
         free_chart_tree();

@@ -26,7 +26,7 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
 
 // Asks for a new name in the current window and creates the pair: 1 / 0; name
 // (44 bytes) receives the new stem.
-int create_file_dialog(char* name);
+int create_file_dialog(FamilyFile& ff, char* name);
 
 // ---------------------------------------------------------------------------
 // open_pair_dialog.cpp

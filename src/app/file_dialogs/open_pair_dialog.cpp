@@ -27,7 +27,7 @@ static int offer_creation(char* name, int default_answer) {
     int answer = default_answer;
     int key = ask_yes_no(default_answer, &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return data_file_create(name);
+    return data_file_create(session().family, name);
 }
 
 // Runs the picker and the create dialogue in their window until a pair is
@@ -43,7 +43,7 @@ static bool choose_and_open(char* name) {
                 return false;
             }
             if (key == KEY_F2) {
-                if (create_file_dialog(name)) break;
+                if (create_file_dialog(session().family, name)) break;
                 name[0] = '\0';
                 continue;
             }
@@ -58,7 +58,7 @@ static bool choose_and_open(char* name) {
             name[0] = '\0';
             continue;
         }
-        if (data_file_open(name)) break;
+        if (data_file_open(session().family, name)) break;
         // A file that exists but could not be opened (another kind of file,
         // a damaged header) is left alone: creating would destroy it.
         if (!card_file_exists(name) && offer_creation(name, 'N')) break;
@@ -69,9 +69,9 @@ static bool choose_and_open(char* name) {
 
 // Makes sure a pair is open, with the picker and the create dialogue.
 int data_file_ensure_open(char* name) {
-    if (pair_is_open) return 1;
+    if (session().family.pair_is_open) return 1;
     if (!choose_and_open(name)) return 0;
-    pair_is_open = true;
+    session().family.pair_is_open = true;
     return 1;
 }
 

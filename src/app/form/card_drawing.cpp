@@ -32,7 +32,7 @@ void put_image_text(const char* text, int length) {
 
 // Draws the image from line `from` to the bottom of the window.
 void draw_card_image(int from) {
-    assert(current_card != nullptr);
+    assert(session().family.current_card != nullptr);
     Window* w = current_window;
     if (from < 0) from = 0;
     // The lines from `from` on are all redrawn, so the window may simply be
@@ -70,8 +70,8 @@ void redraw_top_lines(int n) {
 
 // The card screen for a chosen card: its name on the tab, the image below.
 void show_card_image() {
-    assert(current_card != nullptr);
-    const char* name = card_name(&current_card->card, 0);
+    assert(session().family.current_card != nullptr);
+    const char* name = card_name(&session().family.current_card->card, 0);
     char title[NAME_LIMIT + 1];
     // A damaged card's overlong name must not run the tab off the screen.
     snprintf(title, sizeof title, "%.*s", NAME_LIMIT, name ? name : "");

@@ -24,7 +24,7 @@ static const char* head_text(const CardRecord* card, CardText field, char* out, 
 // The events of the open file, as far as the table can hold them; a table
 // without even its marriage event still leaves the groups after the address.
 static int image_event_count() {
-    int count = event_count(&event_table);
+    int count = event_count(&session().family.event_table);
     if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
     if (count < 1) count = 1;
     return count;
@@ -37,20 +37,20 @@ int first_spouse_line() {
 
 // The first parent line.
 int first_parent_line() {
-    assert(current_card != nullptr);
-    return first_spouse_line() + 2 * card_spouse_count(&current_card->card);
+    assert(session().family.current_card != nullptr);
+    return first_spouse_line() + 2 * card_spouse_count(&session().family.current_card->card);
 }
 
 // The first line of the child pairs.
 int first_child_line() {
-    assert(current_card != nullptr);
-    return first_parent_line() + card_parent_count(&current_card->card);
+    assert(session().family.current_card != nullptr);
+    return first_parent_line() + card_parent_count(&session().family.current_card->card);
 }
 
 // The "Comments:" label; the comment text follows it.
 int comments_line() {
-    assert(current_card != nullptr);
-    return first_child_line() + 2 * card_child_count(&current_card->card);
+    assert(session().family.current_card != nullptr);
+    return first_child_line() + 2 * card_child_count(&session().family.current_card->card);
 }
 
 // Line 0: "aka: " and each name after the primary one followed by "; ";
@@ -85,10 +85,10 @@ static char* format_number_line(char* buffer, const CardRecord* card) {
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];
     int number = card_number(card);
     if (number == 0)
-        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(), "_____",
+        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(session().family), "_____",
                  sex, occupation_text);
     else
-        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ", card_number_digits(), number, sex,
+        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ", card_number_digits(session().family), number, sex,
                  occupation_text);
     return buffer;
 }
@@ -117,9 +117,9 @@ static char* format_city_line(char* buffer, const CardRecord* card) {
 // the order of the image.
 const char* card_image_line(char* buffer, int n) {
     assert(buffer != nullptr);
-    assert(current_card != nullptr);
+    assert(session().family.current_card != nullptr);
     assert(n >= 0);
-    const CardRecord* card = &current_card->card;
+    const CardRecord* card = &session().family.current_card->card;
     buffer[0] = '\0';
 
     if (n <= 0) return format_aka_line(buffer, card);

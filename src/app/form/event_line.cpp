@@ -35,9 +35,9 @@ char* format_event_line(char* buffer, int event, const uint8_t* data) {
     assert(buffer != nullptr);
     const char* label = "";
     int type = EVENT_DATE_DAY_FIRST;
-    if (event >= 0 && event < event_count(&event_table) && event < EVENT_DEF_LIMIT) {
-        label = event_table.defs[event].label;
-        type = event_table.defs[event].type;
+    if (event >= 0 && event < event_count(&session().family.event_table) && event < EVENT_DEF_LIMIT) {
+        label = session().family.event_table.defs[event].label;
+        type = session().family.event_table.defs[event].type;
     }
 
     if (type == EVENT_TEXT) {

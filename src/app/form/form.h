@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "cards/cards.h"
+#include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 

@@ -32,7 +32,7 @@ static void linked_card(int number, int choice, LinkedCard* out) {
     out->sex = SEX_NOT_GIVEN;
     snprintf(out->name, sizeof out->name, "%s", NO_NAME);
     if (number == 0) return;
-    const DeskEntry* entry = card_lookup(number);
+    const DeskEntry* entry = card_lookup(session().family, number);
     if (entry == nullptr) return;
     out->entry = entry;
     out->sex = card_sex(&entry->card);
@@ -49,8 +49,9 @@ static const char* code_name(const char* const* names, int count, int code) {
 
 // The display style of marriage dates: the marriage event's type.
 static int marriage_style() {
-    if (marriage_event < 0 || marriage_event >= EVENT_DEF_LIMIT) return DAY_FIRST;
-    return event_table.defs[marriage_event].type;
+    if (session().family.marriage_event < 0 || session().family.marriage_event >= EVENT_DEF_LIMIT)
+        return DAY_FIRST;
+    return session().family.event_table.defs[session().family.marriage_event].type;
 }
 
 // The first or second line of a spouse pair.
@@ -64,7 +65,7 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
         linked_card(link->spouse, spouse_name_choice(link), &spouse);
         int length =
             snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s", relation_word(RELATION_SPOUSE, spouse.sex),
-                     card_number_digits(), link->spouse, spouse.name);
+                     card_number_digits(session().family), link->spouse, spouse.name);
         if (reason != 0 && length < CARD_LINE_SIZE - 1) {
             char end_text[DATE_TEXT_SIZE];
             snprintf(buffer + length, size_t(CARD_LINE_SIZE - length), "|to%s",
@@ -77,7 +78,7 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
     card_put_le32(data, link->marriage_date);
     memcpy(data + 4, link->marriage_place, sizeof link->marriage_place);
     char event_text[CARD_LINE_SIZE];
-    format_event_line(event_text, marriage_event, data);
+    format_event_line(event_text, session().family.marriage_event, data);
     if (reason != 0)
         snprintf(buffer, CARD_LINE_SIZE, "    %.*s(%s)", EVENT_LINE_MAX, event_text,
                  code_name(END_REASON_NAMES, END_REASON_COUNT, reason));
@@ -93,7 +94,7 @@ char* format_parent_line(char* buffer, const KinLink* link) {
     LinkedCard parent;
     linked_card(link->number, kin_name_choice(link), &parent);
     snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s (%s)", relation_word(RELATION_PARENT, parent.sex),
-             card_number_digits(), link->number, parent.name,
+             card_number_digits(session().family), link->number, parent.name,
              code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
     return buffer;
 }
@@ -107,7 +108,7 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
     linked_card(link->number, kin_name_choice(link), &child);
     if (part == 0) {
         snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s (%s)", relation_word(RELATION_CHILD, child.sex),
-                 card_number_digits(), link->number, child.name,
+                 card_number_digits(session().family), link->number, child.name,
                  code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
         return buffer;
     }
@@ -122,7 +123,7 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
         memcpy(data + 4, place, sizeof place);
     }
     char event_text[CARD_LINE_SIZE];
-    format_event_line(event_text, birth_event, data);
+    format_event_line(event_text, session().family.birth_event, data);
     snprintf(buffer, CARD_LINE_SIZE, "    %.*s", EVENT_LINE_MAX, event_text);
     return buffer;
 }

@@ -19,7 +19,7 @@ void peek_card(int number) {
         message_box("%s, No member selected", "Peek at Card");
         return;
     }
-    DeskEntry* entry = card_get(number);
+    DeskEntry* entry = card_get(session().family, number);
     if (!entry) {
         message_box("Card # %d not found", number);
         return;
@@ -27,8 +27,8 @@ void peek_card(int number) {
     // Pinned for the time of the look: drawing fetches the linked cards, which
     // must not push this one out of the cache.
     card_pin(entry);
-    DeskEntry* saved_card = current_card;
-    current_card = entry;
+    DeskEntry* saved_card = session().family.current_card;
+    session().family.current_card = entry;
     char saved_bottom[sizeof bottom_line_text];
     memcpy(saved_bottom, bottom_line_text, sizeof saved_bottom);
 
@@ -43,7 +43,7 @@ void peek_card(int number) {
     close_window();
 
     memcpy(bottom_line_text, saved_bottom, sizeof saved_bottom);
-    current_card = saved_card;
+    session().family.current_card = saved_card;
     card_unpin(entry);
 }
 

@@ -7,6 +7,7 @@
 #include "links/links.h"
 #include "screen/screen.h"
 #include "search/search.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -29,13 +30,11 @@ enum CheckResult { CHECK_ACCEPT, CHECK_AGAIN, CHECK_GIVE_UP };
 static CheckResult ask_about_member(const DeskEntry* current, const DeskEntry* member, int kind) {
     MemberCheck check = check_member(&current->card, &member->card, kind);
     switch (check.finding) {
-    case MEMBER_SOUND:
-        return CHECK_ACCEPT;
-    case MEMBER_IS_SELF:
-    case MEMBER_ALREADY_LINKED:
-        return ask_question('Y', check.question.c_str()) ? CHECK_AGAIN : CHECK_GIVE_UP;
-    case MEMBER_IMPLAUSIBLE:
-        break;
+        case MEMBER_SOUND: return CHECK_ACCEPT;
+        case MEMBER_IS_SELF:
+        case MEMBER_ALREADY_LINKED:
+            return ask_question('Y', check.question.c_str()) ? CHECK_AGAIN : CHECK_GIVE_UP;
+        case MEMBER_IMPLAUSIBLE: break;
     }
     return ask_question('N', check.question.c_str()) ? CHECK_ACCEPT : CHECK_AGAIN;
 }
@@ -51,15 +50,16 @@ static DeskEntry* get_member_card(int answer, int* result) {
     CardSummary summary = {};
     int key = card_create(&summary);
     *result = key;
-    if (key != KEY_ENTER || desk_count == 0) return nullptr;
-    return desk[desk_count - 1]; // the creation dialogue put the new card last on the desk
+    if (key != KEY_ENTER || session().family.desk_count == 0) return nullptr;
+    return session().family.desk[session().family.desk_count -
+                                 1]; // the creation dialogue put the new card last on the desk
 }
 
 DeskEntry* add_member(bool additional, int kind, int* result) {
     assert(result);
     assert(kind >= MEMBER_SPOUSE && kind <= MEMBER_CHILD);
-    assert(current_card);
-    DeskEntry* current = current_card;
+    assert(session().family.current_card);
+    DeskEntry* current = session().family.current_card;
     open_window(MEMBER_WINDOW);
     int answer = 'N';
     {

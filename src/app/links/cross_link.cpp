@@ -4,6 +4,7 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -20,7 +21,7 @@ void cross_link(int child_number, DeskEntry* parent) {
     if (lists_child(&parent->card, child_number)) return;
     clear_window();
     card_pin(parent);
-    DeskEntry* child = card_get(child_number);
+    DeskEntry* child = card_get(session().family, child_number);
     if (!child) {
         put_text("\nNO DATA -PRESS ANY KEY", colours.text_attr);
         get_key();
@@ -43,8 +44,8 @@ void cross_link(int child_number, DeskEntry* parent) {
         return;
     }
     card_pin(child);
-    DeskEntry* on_desk_parent = desk_take(card_number(&parent->card));
-    DeskEntry* on_desk_child = on_desk_parent ? desk_take(child_number) : nullptr;
+    DeskEntry* on_desk_parent = desk_take(session().family, card_number(&parent->card));
+    DeskEntry* on_desk_child = on_desk_parent ? desk_take(session().family, child_number) : nullptr;
     if (on_desk_parent == parent && on_desk_child == child) {
         int parents = card_parent_count(&child->card);
         int children = card_child_count(&parent->card);

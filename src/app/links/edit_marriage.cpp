@@ -17,6 +17,7 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -25,8 +26,8 @@ constexpr PackedDate NAME_CHOICE_BITS = 0x78; // bits 3-6 of a link's end
 
 // The display style of marriage dates: the marriage event's type.
 static int marriage_style() {
-    if (marriage_event < 0) return DAY_FIRST;
-    int type = event_table.defs[marriage_event].type;
+    if (session().family.marriage_event < 0) return DAY_FIRST;
+    int type = session().family.event_table.defs[session().family.marriage_event].type;
     return type == MONTH_FIRST ? MONTH_FIRST : DAY_FIRST;
 }
 
@@ -103,7 +104,8 @@ void edit_marriage(int at, DeskEntry* entry) {
     if (i < 0 || !spouse_link_read(&entry->card, i, &mine)) return;
     int self = card_number(&entry->card);
     card_pin(entry);
-    DeskEntry* spouse = mine.spouse != 0 && mine.spouse != self ? desk_take(mine.spouse) : nullptr;
+    DeskEntry* spouse =
+        mine.spouse != 0 && mine.spouse != self ? desk_take(session().family, mine.spouse) : nullptr;
     int j = spouse ? find_spouse_link(&spouse->card, uint16_t(self)) : -1;
     SpouseLink theirs;
     if (j < 0 || !spouse_link_read(&spouse->card, j, &theirs)) {
@@ -159,8 +161,8 @@ void edit_marriage(int at, DeskEntry* entry) {
         text_changed = true;
 
     if (text_changed) {
-        sort_spouses_of_spouses(entry);
-        sort_spouses_of_spouses(spouse);
+        sort_spouses_of_spouses(session().family, entry);
+        sort_spouses_of_spouses(session().family, spouse);
         card_mark_changed(spouse);
     }
     card_unpin(spouse);

@@ -5,13 +5,14 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
 int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     if (!join_spouses(at_current, current, at_other, other)) return 0;
     edit_marriage(at_current, current);
-    settle_spouses(current, other);
+    settle_spouses(session().family, current, other);
     return 1;
 }
 
@@ -29,7 +30,7 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     choose_relation(&down, &up);
     parent_link_write(kid, parent_i, &up);
     child_link_write(elder, child_i, &down);
-    settle_parent_child(child, parent);
+    settle_parent_child(session().family, child, parent);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "links/links.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -43,7 +44,7 @@ static void offer_spouses(int child, DeskEntry* of) {
     LinkedCards spouses;
     spouses_of(of, &spouses);
     for (int i = 0; i < spouses.count; i++) {
-        DeskEntry* spouse = card_get(spouses.numbers[i]);
+        DeskEntry* spouse = card_get(session().family, spouses.numbers[i]);
         if (!spouse) continue;
         card_pin(spouse);
         cross_link(child, spouse);
@@ -84,9 +85,9 @@ static int link_new_parent_child(DeskEntry* child, DeskEntry* parent) {
 }
 
 int link_new_member(int kind, DeskEntry* member) {
-    assert(member && current_card);
-    assert(member != current_card);
-    DeskEntry* current = current_card;
+    assert(member && session().family.current_card);
+    assert(member != session().family.current_card);
+    DeskEntry* current = session().family.current_card;
     card_pin(current);
     card_pin(member);
     int linked = 0;

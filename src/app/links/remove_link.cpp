@@ -6,6 +6,7 @@
 
 #include "links/links.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -20,11 +21,11 @@ int confirm_delete_link() {
 }
 
 int remove_child_link(DeskEntry* entry, int i) {
-    return remove_kin_link(entry, i, true, delete_or_alter);
+    return remove_kin_link(session().family, entry, i, true, delete_or_alter);
 }
 
 int remove_parent_link(DeskEntry* entry, int i) {
-    return remove_kin_link(entry, i, false, delete_or_alter);
+    return remove_kin_link(session().family, entry, i, false, delete_or_alter);
 }
 
 int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent) {
@@ -58,8 +59,8 @@ int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* pa
             choose_relation(&down, &up);
             parent_link_write(&child->card, up_i, &up);
             child_link_write(&parent->card, down_i, &down);
-            sort_children_of_parents(child);
-            sort_parents_of_children(parent);
+            sort_children_of_parents(session().family, child);
+            sort_parents_of_children(session().family, parent);
             result = 'M';
         }
     }

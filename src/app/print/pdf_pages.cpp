@@ -78,7 +78,8 @@ PdfPages* pdf_pages_open(FsStream* stream, int width_tenths, int length_tenths) 
     pdf->stream = stream;
     pdf->page_width = (width_tenths + 2 * MARGIN_TENTHS) * POINTS_PER_TENTH;
     pdf->page_height = length_tenths * POINTS_PER_TENTH;
-    pdf->surface = cairo_pdf_surface_create_for_stream(write_to_stream, pdf, pdf->page_width, pdf->page_height);
+    pdf->surface =
+        cairo_pdf_surface_create_for_stream(write_to_stream, pdf, pdf->page_width, pdf->page_height);
     pdf->cr = cairo_create(pdf->surface);
     cairo_select_font_face(pdf->cr, PDF_FONT, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(pdf->cr, 1.0);
@@ -105,9 +106,9 @@ static void draw_run(PdfPages* pdf) {
     double baseline = pdf->y + pdf->line_height * ASCENT_OF_LINE;
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    cairo_status_t made = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(pdf->cr), x, baseline,
-                                                           pdf->run.data(), int(pdf->run.size()), &glyphs, &count,
-                                                           nullptr, nullptr, nullptr);
+    cairo_status_t made =
+        cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(pdf->cr), x, baseline, pdf->run.data(),
+                                         int(pdf->run.size()), &glyphs, &count, nullptr, nullptr, nullptr);
     if (made == CAIRO_STATUS_SUCCESS) {
         if (count == pdf->run_length)
             for (int i = 0; i < count; i++) glyphs[i].x = x + i * pdf->char_width;

@@ -25,8 +25,8 @@ struct PdfPages;
 // open text-file stream, or a PDF file. None set = no target (the user
 // cancelled).
 struct PrintTarget {
-    bool printer;           // the printer on printer_settings.port
-    FsStream* stream;       // the text file; nullptr for the printer and a PDF file
+    bool printer;            // the printer on printer_settings.port
+    FsStream* stream;        // the text file; nullptr for the printer and a PDF file
     PdfPages* pdf = nullptr; // the PDF file's pages; nullptr for the others
 };
 
@@ -243,7 +243,6 @@ constexpr int PAPER_LENGTH_MAX = 21;
 // for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
 // before printing). Alt+P is an ordinary key while the dialogue runs.
 void printer_setup(int mode);
-extern bool in_printer_setup; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
 // Edits printer field `field` (0..7) shown at (line, column) of the drawing
 // area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
 // Only the typed fields and the numbered choices set text_changed, and only

@@ -34,7 +34,7 @@ struct AsciiRange {
 };
 static constexpr AsciiRange ASCII_RANGES[] = {
     {23, 25, '|'},   {26, 26, '>'},   {27, 27, '<'},   {28, 28, '-'},   // arrows, the right angle
-    {169, 170, '-'}, {174, 174, '<'}, {175, 175, '>'},                   // corner signs, guillemets
+    {169, 170, '-'}, {174, 174, '<'}, {175, 175, '>'},                  // corner signs, guillemets
     {176, 178, '#'}, {179, 179, '|'}, {180, 185, '+'}, {186, 186, '|'}, // shades, lines, tees
     {187, 195, '+'}, {196, 196, '-'}, {197, 202, '+'}, {204, 204, '+'}, // corners, crossings
     {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {246, 246, '/'}, // blocks, division

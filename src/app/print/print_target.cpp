@@ -104,8 +104,8 @@ static FsStream* open_print_file(bool pdf) {
             print_channel.utf8_text = translation == UTF8_TEXT;
         }
 
-        FsStream* stream =
-            pdf ? guarded_stream_open_binary(print_file_name, "w") : guarded_stream_open(print_file_name, mode);
+        FsStream* stream = pdf ? guarded_stream_open_binary(print_file_name, "w")
+                               : guarded_stream_open(print_file_name, mode);
         if (stream != nullptr) return stream;
         put_formatted(colours.text_attr, "\n\n Can't Open file (%s),", print_file_name);
         if (!ask(" Try again? ", 'N')) return nullptr;

@@ -25,8 +25,6 @@
 
 namespace kinfolio {
 
-bool in_printer_setup = false;
-
 static constexpr ScreenRect SETUP_WINDOW = {27, 7, 67, 21};
 static constexpr ScreenRect SETUP_AREA = {28, 8, 66, 20};
 static constexpr ScreenRect PANEL_BOX = {28, 8, 66, 15};
@@ -302,8 +300,8 @@ void printer_setup(int mode) {
         beep(ATTENTION_TONE);
         return;
     }
-    bool kept_in_setup = in_printer_setup;
-    in_printer_setup = true;
+    bool kept_in_setup = session().in_printer_setup;
+    session().in_printer_setup = true;
     const char* kept_topic = help_topic;
     char kept_bottom[sizeof bottom_line_text];
     memcpy(kept_bottom, bottom_line_text, sizeof kept_bottom);
@@ -317,7 +315,7 @@ void printer_setup(int mode) {
         show_bottom_line(kept_bottom, colours.bottom_line_attr);
         help_topic = kept_topic;
     }
-    in_printer_setup = kept_in_setup;
+    session().in_printer_setup = kept_in_setup;
 }
 
 } // namespace kinfolio

@@ -114,14 +114,14 @@ static bool print_image_lines(PrintTarget target) {
 }
 
 bool print_card_image(PrintTarget target) {
-    assert(current_card != nullptr);
+    assert(session().family.current_card != nullptr);
     align_to_slot(target);
     print_newline(target);
 
-    const char* name = card_name(&current_card->card, 0);
+    const char* name = card_name(&session().family.current_card->card, 0);
     print_name_tab(name != nullptr ? name : "", target);
 
-    DeskEntry* card = current_card;
+    DeskEntry* card = session().family.current_card;
     card_pin(card);
     print_image_lines(target);
     if (add_worksheet_entries)

@@ -6,6 +6,7 @@
 #include "file_dialogs/file_dialogs.h"
 #include "cards/cards.h"
 #include "search/search.h"
+#include "form/form.h"
 
 #include <cstdio>
 #include <cstring>
@@ -71,7 +72,8 @@ static bool ask_card_number(int low, int high, int initial, int* number) {
 }
 
 static void show_chosen_count() {
-    put_formatted(colours.text_attr, "\n   Number of cards selected to print: %d", report_list.count);
+    put_formatted(colours.text_attr, "\n   Number of cards selected to print: %d",
+                  session().family.report_list.count);
 }
 
 // F2: all cards, or a range of card numbers.
@@ -96,10 +98,12 @@ static void select_block(CardSelection* selection) {
     }
     int first = 0;
     int last = 0;
-    put_formatted(colours.text_attr, "\nBeginning card number (1 to %d):", highest_number);
-    if (!ask_card_number(1, highest_number, 1, &first)) return;
-    put_formatted(colours.text_attr, "\nEnding card number (%d to %d):", first, highest_number);
-    if (!ask_card_number(first, highest_number, highest_number, &last)) return;
+    put_formatted(colours.text_attr, "\nBeginning card number (1 to %d):", session().family.highest_number);
+    if (!ask_card_number(1, session().family.highest_number, 1, &first)) return;
+    put_formatted(colours.text_attr, "\nEnding card number (%d to %d):", first,
+                  session().family.highest_number);
+    if (!ask_card_number(first, session().family.highest_number, session().family.highest_number, &last))
+        return;
     *selection = CardSelection{CARD_RANGE, first, last};
     put_formatted(colours.text_attr, "\n   Number of records selected to print: %d", last - first + 1);
 }
@@ -113,30 +117,32 @@ static bool print_one_card(int number, PrintTarget target) {
     // Expansion and deleted records are passed over without a word; only a
     // main card is fetched.
     CardSummary summary;
-    int kind = card_summary(number, &summary);
+    int kind = card_summary(session().family, number, &summary);
     if (kind < 0) return true;
-    DeskEntry* card = kind == 1 ? card_get(number) : nullptr;
+    DeskEntry* card = kind == 1 ? card_get(session().family, number) : nullptr;
     if (card == nullptr) return false;
-    DeskEntry* kept = current_card;
-    current_card = card;
+    DeskEntry* kept = session().family.current_card;
+    session().family.current_card = card;
     const char* name = card_name(&card->card, 0);
     put_formatted(colours.text_attr, "\nPrinting card Number %d: %s", number, name != nullptr ? name : "");
     bool going_on = print_card_image(target);
     // The card came from the cache, which may let it go later: it does not
     // stay the card of the card form.
-    current_card = kept;
+    session().family.current_card = kept;
     return going_on;
 }
 
 // The cards of the selection in number order.
 static void print_selection(const CardSelection* selection, PrintTarget target) {
     if (selection->choice == CHOSEN_CARDS) {
-        for (int number = 0; number <= highest_number; number++)
-            if (report_list_find(number) != 0 && !print_one_card(number, target)) return;
+        for (int number = 0; number <= session().family.highest_number; number++)
+            if (report_list_find(session().family.report_list, number) != 0 &&
+                !print_one_card(number, target))
+                return;
         return;
     }
     int first = selection->choice == ALL_CARDS ? 1 : selection->first;
-    int last = selection->choice == ALL_CARDS ? highest_number : selection->last;
+    int last = selection->choice == ALL_CARDS ? session().family.highest_number : selection->last;
     for (int number = first; number <= last; number++)
         if (!print_one_card(number, target)) return;
 }
@@ -172,7 +178,7 @@ static void set_card_job_layout() {
 
 // F4: the job itself.
 static void print_card_job(const CardSelection* selection) {
-    if (selection->choice == CHOSEN_CARDS && report_list.count == 0) {
+    if (selection->choice == CHOSEN_CARDS && session().family.report_list.count == 0) {
         put_text("\n    No Cards Selected to Print", colours.text_attr);
         put_text("\n          PRESS ANY KEY       ", colours.entry_attr);
         get_key();
@@ -207,7 +213,7 @@ void print_cards() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(data_file_name) == 0) return;
+        if (data_file_ensure_open(session().family.data_file_name) == 0) return;
         switch (key) {
             case KEY_F2: select_block(&selection); break;
             case KEY_F3:

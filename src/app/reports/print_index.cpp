@@ -8,6 +8,7 @@
 #include "cards/cards.h"
 #include "charts/charts.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 #include <cstdio>
 #include <cstring>
@@ -57,9 +58,9 @@ static void entry_text(const char* name, const CardSummary* person, char* out) {
 // Every main card from 1 to the highest number; expansion and deleted
 // records have no line.
 static void list_by_number(PrintTarget target) {
-    for (int number = 1; number <= highest_number; number++) {
+    for (int number = 1; number <= session().family.highest_number; number++) {
         CardSummary person;
-        if (card_summary(number, &person) != 1) continue;
+        if (card_summary(session().family, number, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(person.name, &person, text);
         if (!print_line_formatted(target, "        %-5d %-47s ", number, text)) return;
@@ -72,10 +73,10 @@ static void list_by_number(PrintTarget target) {
 static void list_by_name(int key, PrintTarget target) {
     int32_t card = 0;
     char value[KEY_LENGTH + 1];
-    key_find(key_index, key, nullptr, &card);
-    while (key_next(key_index, key, value, &card) == 0) {
+    key_find(session().family.key_index, key, nullptr, &card);
+    while (key_next(session().family.key_index, key, value, &card) == 0) {
         CardSummary person;
-        if (card_summary(card, &person) != 1) continue;
+        if (card_summary(session().family, card, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(value, &person, text);
         if (!print_line_formatted(target, "        %-47s %-5d ", text, static_cast<int>(card))) return;
@@ -122,7 +123,7 @@ void print_index() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(data_file_name) == 0) return;
+        if (data_file_ensure_open(session().family.data_file_name) == 0) return;
         const IndexKind* chosen = nullptr;
         for (const IndexKind& kind : INDEX_KINDS)
             if (kind.key == key) chosen = &kind;

@@ -1,6 +1,7 @@
 // The composed report in memory: its charts, their flag fields, the page
 // formats a chart can be printed in, and the headers the charts own.
 #include "reports/reports.h"
+#include "form/form.h"
 
 #include <cassert>
 #include <cstring>
@@ -55,7 +56,7 @@ bool report_ensure() {
     if (report_charts != nullptr) return true;
     report_chart_count = 0;
     report_charts = static_cast<ChartSetup*>(
-        card_memory_alloc(REPORT_ALLOCATION, REPORT_CHART_LIMIT, sizeof(ChartSetup)));
+        card_memory_alloc(session().family, REPORT_ALLOCATION, REPORT_CHART_LIMIT, sizeof(ChartSetup)));
     return report_charts != nullptr;
 }
 
@@ -89,7 +90,7 @@ static bool set_header_text(char** slot, const char* text) {
     if (*slot != nullptr) card_memory_free(*slot);
     *slot = nullptr;
     size_t length = strnlen(text, REPORT_HEADER_MAX);
-    char* copy = static_cast<char*>(card_memory_alloc(REPORT_ALLOCATION, length + 1, 1));
+    char* copy = static_cast<char*>(card_memory_alloc(session().family, REPORT_ALLOCATION, length + 1, 1));
     if (copy == nullptr) return false;
     std::memcpy(copy, text, length);
     copy[length] = '\0';

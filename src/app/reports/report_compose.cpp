@@ -2,6 +2,7 @@
 // and, below it, the choices that examine, add, change and delete the charts
 // of the report.
 #include "reports/reports.h"
+#include "form/form.h"
 
 #include <cstdio>
 #include <cstring>
@@ -119,7 +120,7 @@ static bool compose_round() {
 }
 
 void compose_report() {
-    current_card = nullptr;
+    session().family.current_card = nullptr;
     open_window(COMPOSE_WINDOW);
     set_window_title(" Compose Reports ", colours.top_line_attr);
     if (!report_ensure()) {

@@ -24,6 +24,7 @@
 // more generations. The header is written as it was loaded or typed, its
 // markers (@file@, @date@, @name@, @p@) kept.
 #include "reports/reports.h"
+#include "form/form.h"
 
 #include <cassert>
 #include <cstdio>
@@ -50,9 +51,8 @@ enum ReportKeyword {
 
 // Tried in this order; the first that the line begins with counts.
 static const char* const REPORT_KEYWORDS[KW_COUNT] = {
-    "PEDIGREE",     "DESCENDANT",    "CHARPERINCH", "GENPERPAGE", "LINESPERINCH",
-    "INCLUDECARDS", "BLOODLINEONLY", "HEADER",      "PAPERWIDTH", "SUBJECT",
-    "PAGEGENERATIONS",
+    "PEDIGREE",      "DESCENDANT", "CHARPERINCH", "GENPERPAGE", "LINESPERINCH",    "INCLUDECARDS",
+    "BLOODLINEONLY", "HEADER",     "PAPERWIDTH",  "SUBJECT",    "PAGEGENERATIONS",
 };
 
 constexpr int WIDE_PAPER_INCHES = 14;        // PAPERWIDTH at least this: the 14 in formats
@@ -166,8 +166,9 @@ void report_file_line(ReportFileReader* reader, const char* line) {
         case KW_GENPERPAGE:
         case KW_PAGEGENERATIONS: {
             bool pedigree = chart_type(chart) == CHART_PEDIGREE;
-            int most = keyword == KW_GENPERPAGE ? (pedigree ? PEDIGREE_PER_PAGE : DESCENDANT_PER_PAGE)
-                                                : (pedigree ? PEDIGREE_PER_PAGE_MOST : DESCENDANT_PER_PAGE_MOST);
+            int most = keyword == KW_GENPERPAGE
+                           ? (pedigree ? PEDIGREE_PER_PAGE : DESCENDANT_PER_PAGE)
+                           : (pedigree ? PEDIGREE_PER_PAGE_MOST : DESCENDANT_PER_PAGE_MOST);
             chart->generations_per_page = static_cast<int16_t>(number < 1      ? 1
                                                                : number > most ? most
                                                                                : number);
@@ -217,7 +218,7 @@ int report_file_take_subjects(const ReportFileReader* reader) {
         CardSummary summary;
         // The card must still be the person the file names: a number alone
         // could name anybody in another family file.
-        if (card_summary(wanted.number, &summary) == 1 &&
+        if (card_summary(session().family, wanted.number, &summary) == 1 &&
             std::strncmp(summary.name, wanted.name, sizeof summary.name) == 0)
             report_charts[i].subject = summary;
         else

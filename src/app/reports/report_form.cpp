@@ -3,6 +3,7 @@
 // each field, in place or through a question below the form.
 #include "reports/reports.h"
 #include "search/search.h"
+#include "form/form.h"
 
 #include <cassert>
 #include <cstdio>
@@ -168,9 +169,10 @@ static int edit_subject(ChartSetup* chart) {
     if (key == KEY_ESC) return KEY_ESC;
     // Going back to the field before does not start a search.
     if (answer == 'Y' && key != KEY_UP) {
-        current_card = pick_card(0, current_card);
-        if (current_card != nullptr) {
-            if (card_summary(card_number(&current_card->card), &chart->subject) != 1)
+        session().family.current_card = pick_card(0, session().family.current_card);
+        if (session().family.current_card != nullptr) {
+            if (card_summary(session().family, card_number(&session().family.current_card->card),
+                             &chart->subject) != 1)
                 std::memset(&chart->subject, 0, sizeof chart->subject);
         }
     }
@@ -219,7 +221,8 @@ static int edit_header(ChartSetup* chart, int line, int column) {
     joined[out] = '\0';
     // A header left as it was shown keeps the markers it was given with;
     // one changed is kept as typed.
-    if (chart->header == nullptr || std::strcmp(chart->header, joined) != 0) chart_set_given_header(chart, joined);
+    if (chart->header == nullptr || std::strcmp(chart->header, joined) != 0)
+        chart_set_given_header(chart, joined);
     chart_set_header(chart, joined);
     show_top_line("ESC - Done with this chart", colours.top_line_attr);
     show_bottom_line(FIELD_KEYS[FIELD_HEADER], colours.bottom_line_attr);

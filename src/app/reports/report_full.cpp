@@ -4,6 +4,7 @@
 #include "charts/charts.h"
 #include "reports/reports.h"
 #include "search/search.h"
+#include "form/form.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,9 +49,10 @@ static bool choose_missing_subject(ChartSetup* chart, int number) {
                       "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
                       chart_type_name(chart), number, report_chart_count);
         if (!ask("", 'Y')) return false;
-        current_card = pick_card(0, current_card);
-        if (current_card == nullptr) return true;
-        if (card_summary(card_number(&current_card->card), &chart->subject) != 1)
+        session().family.current_card = pick_card(0, session().family.current_card);
+        if (session().family.current_card == nullptr) return true;
+        if (card_summary(session().family, card_number(&session().family.current_card->card),
+                         &chart->subject) != 1)
             std::memset(&chart->subject, 0, sizeof chart->subject);
     }
     return true;
@@ -164,7 +166,7 @@ static int print_report_chart(int i, PrintTarget target) {
         if (k >= end) break; // nobody waits: further passes would print nothing
         for (int position = k; position < end && print_channel.output_active; position++) {
             CardSummary person;
-            if (card_summary(continuation_list.numbers[position], &person) == 1)
+            if (card_summary(session().family, continuation_list.numbers[position], &person) == 1)
                 print_one_chart(chart, &person, target, position + 2, per_page);
         }
         k = end;
@@ -184,28 +186,28 @@ static void print_reference_data(PrintTarget target) {
     }
     print_channel.slot_lines =
         static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
-    int count = report_list.count;
+    int count = session().family.report_list.count;
     uint16_t numbers[REPORT_LIST_LIMIT];
-    std::memcpy(numbers, report_list.numbers, sizeof numbers[0] * count);
+    std::memcpy(numbers, session().family.report_list.numbers, sizeof numbers[0] * count);
     std::sort(numbers, numbers + count);
     // The reference data begins a page of its own, under its own header.
     if (count > 0 && print_channel.output_active) start_print_page(target);
-    DeskEntry* kept = current_card;
+    DeskEntry* kept = session().family.current_card;
     for (int i = 0; i < count && print_channel.output_active; i++) {
         if (poll_key() == KEY_ESC) {
             print_channel.output_active = false;
             break;
         }
-        DeskEntry* card = card_get(numbers[i]);
+        DeskEntry* card = card_get(session().family, numbers[i]);
         if (card == nullptr) continue;
-        current_card = card;
+        session().family.current_card = card;
         print_card_image(target);
     }
-    current_card = kept;
+    session().family.current_card = kept;
 }
 
 void print_full_report() {
-    current_card = nullptr;
+    session().family.current_card = nullptr;
     chart_label[0] = '\0';
     clear_window();
     bool attach = false;
@@ -222,7 +224,7 @@ void print_full_report() {
             clear_window();
             chart_list_clear(&continuation_list);
             chart_list_clear(&printed_list);
-            report_list_clear();
+            report_list_clear(session().family.report_list);
             bool ended = false;
             for (int i = 0; i < report_chart_count && !ended; i++) {
                 ended = print_report_chart(i, target) == REPORT_ENDED;
@@ -246,7 +248,7 @@ void print_full_report() {
     collect_report_cards = false;
     print_channel.translation = printer_table;
     print_channel.page_header = nullptr;
-    report_list_clear();
+    report_list_clear(session().family.report_list);
 }
 
 } // namespace kinfolio

@@ -73,7 +73,7 @@ void substitute_header_markers(ChartSetup* chart, char* text) {
                 // shorter than its marker must not leave marker characters behind.
                 replace_marker(text, at, marker_length, today_text);
                 break;
-            case MARKER_FILE: replace_marker(text, at, marker_length, data_file_name); break;
+            case MARKER_FILE: replace_marker(text, at, marker_length, session().family.data_file_name); break;
             case MARKER_NAME:
                 if (chart->subject.number != 0) {
                     char name[sizeof chart->subject.name];

@@ -4,6 +4,7 @@
 // no data for a relative to fill in by hand.
 #include "reports/reports.h"
 #include "cards/cards.h"
+#include "form/form.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,7 @@ static void ask_count(const char* kind, uint8_t* count) {
 // A card with nothing on it but the blank name, not on the desk; nullptr
 // when memory cannot be had.
 static DeskEntry* blank_worksheet_card() {
-    DeskEntry* entry = card_entry_new();
+    DeskEntry* entry = card_entry_new(session().family);
     if (entry == nullptr) return nullptr;
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, BLANK_NAME, sizeof BLANK_NAME);
     card_set_names_length(&entry->card, static_cast<int>(sizeof BLANK_NAME));
@@ -79,10 +80,10 @@ static void print_blank_worksheet() {
         cards_per_page = 1;
         add_worksheet_entries = true;
         set_print_spacing(target, printer_settings.cpi_index, printer_settings.lpi_index);
-        DeskEntry* kept = current_card;
-        current_card = blank;
+        DeskEntry* kept = session().family.current_card;
+        session().family.current_card = blank;
         print_card_image(target);
-        current_card = kept;
+        session().family.current_card = kept;
         end_print_page(target);
         close_print_target(target);
     }

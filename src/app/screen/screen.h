@@ -12,9 +12,11 @@
 #include <utility>
 #include <exception>
 
+#include "cards/cards.h"
 #include "platform/asker.h"
 #include "platform/colours.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
 
 namespace kinfolio {
 
@@ -650,5 +652,23 @@ struct CallerBuffer {
     int max_length;
 };
 char* write_back_caller_buffer(void* context, size_t length, size_t* room);
+
+// ---------------------------------------------------------------------------
+// session.cpp: what the interactive program works with.
+//
+// The program's session owns the family file it has open. Screens reach it
+// through session(), which stands for now in place of a session handed down
+// from the main loop to every screen: the core below never calls it (its
+// calls take the family file they work on), and the tools have none.
+
+struct Session {
+    FamilyFile family;             // the family file the program has open (or is about to open)
+    bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
+    bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
+};
+
+// The interactive program's session. Transitional: a screen should be given
+// its session, not reach for it.
+Session& session();
 
 } // namespace kinfolio

@@ -28,10 +28,10 @@ static const int CREATE_PLACE_WIDTH = 24;
 // the card is kept on the desk as a new card rather than lost half-made.
 static void give_up_card(DeskEntry* entry) {
     int number = card_number(&entry->card);
-    if (card_delete(entry)) return;
-    if (desk_find(number) == nullptr && desk_count < DESK_LIMIT) {
+    if (card_delete(session().family, entry)) return;
+    if (desk_find(session().family, number) == nullptr && session().family.desk_count < DESK_LIMIT) {
         entry->status = CARD_NEW;
-        desk[desk_count++] = entry;
+        session().family.desk[session().family.desk_count++] = entry;
     }
 }
 
@@ -49,10 +49,11 @@ void card_create_settle() {
     // A card that has a name already has its keys in the index: it is filed
     // whole with them, as a finished card would be. Without a name it is
     // given up, so that its number goes back.
-    if (card_name(&entry->card, 0) != nullptr && desk_find(card_number(&entry->card)) == nullptr &&
-        desk_count < DESK_LIMIT) {
+    if (card_name(&entry->card, 0) != nullptr &&
+        desk_find(session().family, card_number(&entry->card)) == nullptr &&
+        session().family.desk_count < DESK_LIMIT) {
         entry->status = CARD_NEW;
-        desk[desk_count++] = entry;
+        session().family.desk[session().family.desk_count++] = entry;
         return;
     }
     give_up_card(entry);
@@ -69,17 +70,19 @@ int card_create(CardSummary* summary) {
     assert(summary != nullptr);
     HelpTopicScope help("add member"); // a new card: name, sex, birth date and place
     show_top_line("ESC - No Selection", colours.top_line_attr);
-    if (desk_count >= DESK_LIMIT) {
-        message_box("DESK FULL - %d Cards on Desk. Please put some away.", desk_count);
+    if (refuse_read_only_change(session().family)) return 0;
+    if (session().family.desk_count >= DESK_LIMIT) {
+        message_box("DESK FULL - %d Cards on Desk. Please put some away.", session().family.desk_count);
         return 0;
     }
-    DeskEntry* entry = card_load(0);
+    DeskEntry* entry = card_load(session().family, 0);
     if (entry == nullptr) return 0;
     card_pin(entry);
     card_in_creation = entry;
     CardRecord* card = &entry->card;
-    int style = birth_event >= 0 && birth_event < EVENT_DEF_LIMIT ? event_table.defs[birth_event].type
-                                                                  : EVENT_DATE_DAY_FIRST;
+    int style = session().family.birth_event >= 0 && session().family.birth_event < EVENT_DEF_LIMIT
+                    ? session().family.event_table.defs[session().family.birth_event].type
+                    : EVENT_DATE_DAY_FIRST;
 
     int step = 3;
     int key = KEY_ENTER;
@@ -119,7 +122,7 @@ int card_create(CardSummary* summary) {
 
     if (step == 9) {
         card_summary_fill(card, entry->status, summary);
-        desk[desk_count++] = entry;
+        session().family.desk[session().family.desk_count++] = entry;
         put_text("\n  \xc4\xc4 Card Created \xc4\xc4", colours.text_attr);
         return KEY_ENTER;
     }

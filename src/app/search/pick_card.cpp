@@ -6,6 +6,7 @@
 #include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -16,11 +17,11 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current) {
     // Only the number is kept: opening the pair and the window may give the
     // card up to make room, and it is read again for the menu.
     int current_number = current ? card_number(&current->card) : 0;
-    if (!data_file_ensure_open(data_file_name)) return nullptr;
+    if (!data_file_ensure_open(session().family.data_file_name)) return nullptr;
     open_window(report_mode ? REPORT_WINDOW : CHOOSE_WINDOW);
     CardSummary summary;
     memset(&summary, 0, sizeof summary);
-    if (current_number != 0) card_summary(current_number, &summary);
+    if (current_number != 0) card_summary(session().family, current_number, &summary);
 
     int key;
     do {
@@ -30,8 +31,9 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current) {
 
     DeskEntry* chosen = nullptr;
     // The number is checked again: the card may have gone since it was listed.
-    if (!report_mode && key == KEY_ENTER && summary.number >= 1 && summary.number <= highest_number)
-        chosen = desk_take(summary.number);
+    if (!report_mode && key == KEY_ENTER && summary.number >= 1 &&
+        summary.number <= session().family.highest_number)
+        chosen = desk_take(session().family, summary.number);
     close_window();
     return chosen;
 }

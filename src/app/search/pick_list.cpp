@@ -19,8 +19,6 @@
 
 namespace kinfolio {
 
-int list_cursor;
-
 static const char BOTTOM_LINE_ONE[] = "\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection";
 static const char BOTTOM_LINE_SEVERAL[] =
     "\x19 Down   \x18 Up   \x1a Select   \x1b De-select  F9 - Peek  RTN Finished";
@@ -38,7 +36,7 @@ static const char* status_name(const CardSummary* summary) {
 
 // The mark column of the several-cards list: "->" for a card in the report list.
 static const char* report_mark(const CardSummary* summary) {
-    return report_list_find(summary->number) ? "->" : "  ";
+    return report_list_find(session().family.report_list, summary->number) ? "->" : "  ";
 }
 
 // Draws the summary on `line`: the name in the normal attribute, or in the
@@ -60,7 +58,8 @@ static void draw_line(int mode, int line, const CardSummary* summary, bool highl
     put_clipped(text, colours.text_attr);
 }
 
-int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary, const char* title) {
+int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, CardSummary* summary,
+              const char* title) {
     const CardSummary before = *summary;
     const Window* w = current_window;
     const int lines = w->inner.bottom - w->inner.top + 1;
@@ -76,10 +75,10 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
     // onto the last real item.
     int drawn = 0;
     while (drawn < lines) {
-        int result = next(key, summary, &list_cursor);
+        int result = next(key, summary, position);
         if (result < 0) return 0;
         if (result > 0) {
-            if (prev(key, summary, &list_cursor) < 0) return 0;
+            if (prev(key, summary, position) < 0) return 0;
             break;
         }
         draw_line(mode, drawn, summary, false);
@@ -92,7 +91,7 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
         return KEY_ESC;
     }
     for (int i = 1; i < drawn; i++)
-        if (prev(key, summary, &list_cursor) < 0) return 0;
+        if (prev(key, summary, position) < 0) return 0;
 
     int highlight = 0;
     for (;;) {
@@ -102,9 +101,9 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
         draw_line(mode, highlight, summary, false);
 
         if (mode == PICK_SEVERAL && pressed == KEY_RIGHT) {
-            report_list_add(summary->number);
+            report_list_add(session().family, summary->number);
         } else if (mode == PICK_SEVERAL && pressed == KEY_LEFT) {
-            report_list_remove(summary->number);
+            report_list_remove(session().family.report_list, summary->number);
         } else if (pressed == KEY_ESC) {
             return KEY_ESC;
         } else if (pressed == KEY_ENTER) {
@@ -112,7 +111,7 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
         } else if (pressed == KEY_F9) {
             peek_card(summary->number);
         } else if (pressed == KEY_UP || pressed == KEY_SHIFT_TAB) {
-            int result = prev(key, summary, &list_cursor);
+            int result = prev(key, summary, position);
             if (result < 0) return 0;
             if (result == 0) {
                 if (highlight > 0)
@@ -121,10 +120,10 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
                     scroll_window_down(1);
             } else {
                 beep(ATTENTION_TONE);
-                if (next(key, summary, &list_cursor) < 0) return 0;
+                if (next(key, summary, position) < 0) return 0;
             }
         } else if (pressed == KEY_DOWN || pressed == KEY_TAB) {
-            int result = next(key, summary, &list_cursor);
+            int result = next(key, summary, position);
             if (result < 0) return 0;
             if (result == 0) {
                 if (highlight < lines - 1)
@@ -133,7 +132,7 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summ
                     scroll_window_up(1);
             } else {
                 beep(ATTENTION_TONE);
-                if (prev(key, summary, &list_cursor) < 0) return 0;
+                if (prev(key, summary, position) < 0) return 0;
             }
         } else {
             beep(ATTENTION_TONE);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "search/search.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -14,16 +15,17 @@ static int desk_step(CardSummary* summary, int* position, int direction) {
     int wrapped = 0;
     for (;;) {
         int slot = direction > 0 ? *position : *position - 2;
-        if (slot < 0 || slot >= desk_count) {
-            if (++wrapped > 1 || desk_count == 0) {
+        if (slot < 0 || slot >= session().family.desk_count) {
+            if (++wrapped > 1 || session().family.desk_count == 0) {
                 memset(summary, 0, sizeof *summary);
                 return 1;
             }
-            *position = direction > 0 ? 0 : desk_count + 1;
+            *position = direction > 0 ? 0 : session().family.desk_count + 1;
             continue;
         }
         *position += direction;
-        if (card_summary(card_number(&desk[slot]->card), summary) == 1) return wrapped;
+        if (card_summary(session().family, card_number(&session().family.desk[slot]->card), summary) == 1)
+            return wrapped;
     }
 }
 

@@ -24,7 +24,7 @@ static int match_step(CardSummary* summary, int* position, int direction) {
             continue;
         }
         *position += direction;
-        if (card_summary(match_list[size_t(index)], summary) == 1) return wrapped;
+        if (card_summary(session().family, match_list[size_t(index)], summary) == 1) return wrapped;
     }
 }
 
@@ -43,9 +43,9 @@ int pick_list_over_matches(int report_mode, CardSummary* summary, const char* ti
         get_key();
         return KEY_ESC;
     }
-    list_cursor = 0;
+    int position = 0;
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_matches_prev, pick_list_matches_next, 0,
-                     summary, title);
+                     &position, summary, title);
 }
 
 } // namespace kinfolio

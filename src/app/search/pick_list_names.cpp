@@ -6,6 +6,7 @@
 
 #include "search/search.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -13,14 +14,14 @@ static int name_step(int key, CardSummary* summary, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     for (;;) {
-        int status =
-            forward ? key_next(key_index, key, value, &card) : key_prev(key_index, key, value, &card);
+        int status = forward ? key_next(session().family.key_index, key, value, &card)
+                             : key_prev(session().family.key_index, key, value, &card);
         if (status != 0) {
             memset(summary, 0, sizeof *summary);
             return status;
         }
         // A key left behind by a card that is gone or damaged is passed over.
-        if (card > 0 && card <= card_limit && card_summary(int(card), summary) == 1) break;
+        if (card > 0 && card <= session().family.card_limit && card_summary(session().family, int(card), summary) == 1) break;
     }
     static_assert(sizeof summary->name == KEY_LENGTH + 1, "a key text fills the name");
     memcpy(summary->name, value, KEY_LENGTH);

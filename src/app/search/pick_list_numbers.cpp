@@ -5,6 +5,7 @@
 
 #include "search/search.h"
 #include "files/files.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -15,16 +16,16 @@ static int number_step(CardSummary* summary, int* position, int direction) {
     int wrapped = 0;
     for (;;) {
         int number = *position + direction;
-        if (number < 1 || number > highest_number) {
-            if (++wrapped > 1 || highest_number <= 0) {
+        if (number < 1 || number > session().family.highest_number) {
+            if (++wrapped > 1 || session().family.highest_number <= 0) {
                 memset(summary, 0, sizeof *summary);
                 return 1;
             }
-            *position = direction > 0 ? 0 : highest_number + 1;
+            *position = direction > 0 ? 0 : session().family.highest_number + 1;
             continue;
         }
         *position = number;
-        int found = card_summary(number, summary);
+        int found = card_summary(session().family, number, summary);
         if (found == 1) return wrapped;
         if (found == 0) return 1;
     }

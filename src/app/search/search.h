@@ -20,23 +20,23 @@ namespace kinfolio {
 // the summary with the item found there and returns a positive value (with the
 // summary all zero when the list holds no item at all); a negative value is an
 // index error. `key` is the list's own argument (the name index to walk);
-// `position` is list_cursor for the lists that keep their place there.
+// `position` is the place the desk and number lists keep (pick_list's).
 
 using PickStep = int (*)(int key, CardSummary* summary, int* position);
 
 constexpr int PICK_ONE = 0;     // choose one card
 constexpr int PICK_SEVERAL = 1; // add cards to and remove them from the report list
 
-// The position of the desk and number lists: desk slot + 1, or card number.
-extern int list_cursor;
-
+// `position` is where the list starts and keeps its place: for the desk and
+// number lists the desk slot + 1 or the card number, moved as the user moves.
 // Shows the list in the current window under `title` and lets the user move
 // through it (Up / Shift+Tab, Down / Tab), peek at a card (F9) and, with
 // PICK_SEVERAL, add (Right) and remove (Left) the highlighted card in the
 // report list. Returns KEY_ENTER with the summary holding the highlighted card,
 // KEY_ESC, or 0 after an index error. A list without any item sounds the
 // attention tone and returns KEY_ESC with the summary as it was.
-int pick_list(int mode, PickStep prev, PickStep next, int key, CardSummary* summary, const char* title);
+int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, CardSummary* summary,
+              const char* title);
 
 // ---------------------------------------------------------------------------
 // pick_list_desk.cpp: the steps over the cards on the desk ("Cards on Desk").

@@ -33,10 +33,10 @@ static int event_choices(const char* items[EVENT_DEF_LIMIT + 1], int events[EVEN
     int count = 0;
     items[count] = "Every event";
     events[count++] = -1;
-    int n = event_count(&event_table);
+    int n = event_count(&session().family.event_table);
     for (int i = 0; i < n && i < EVENT_DEF_LIMIT; i++) {
-        if (event_table.defs[i].type == EVENT_TEXT) continue;
-        memcpy(labels[i], event_table.defs[i].label, EVENT_LABEL_SIZE);
+        if (session().family.event_table.defs[i].type == EVENT_TEXT) continue;
+        memcpy(labels[i], session().family.event_table.defs[i].label, EVENT_LABEL_SIZE);
         labels[i][EVENT_LABEL_SIZE] = 0;
         for (int k = EVENT_LABEL_SIZE - 1; k >= 0 && (labels[i][k] == ' ' || labels[i][k] == 0); k--)
             labels[i][k] = 0;
@@ -47,7 +47,7 @@ static int event_choices(const char* items[EVENT_DEF_LIMIT + 1], int events[EVEN
 }
 
 int search_by_events(int report_mode, CardSummary* summary) {
-    if (file_is_empty_notice()) return KEY_ESC;
+    if (file_is_empty_notice(session().family)) return KEY_ESC;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
     set_window_title("Search by place and date", colours.top_line_attr);
@@ -103,12 +103,13 @@ int search_by_events(int report_mode, CardSummary* summary) {
     query.from_year = year_from(from);
     query.to_year = year_from(to);
     query.event = events[chosen];
-    if (query.from_year && query.to_year && query.from_year > query.to_year) std::swap(query.from_year, query.to_year);
+    if (query.from_year && query.to_year && query.from_year > query.to_year)
+        std::swap(query.from_year, query.to_year);
 
     clear_window();
     int failed = 0;
     match_list = find_cards_by_events(
-        query,
+        session().family, query,
         [](int done, int total) {
             char line[60];
             snprintf(line, sizeof line, "Searching: card %d of %d", done, total);

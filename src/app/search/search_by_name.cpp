@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "files/files.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -53,7 +54,7 @@ static bool begins_with_form(const char* value, uint8_t form) {
 // in the order of the names without accents. False (match_list untouched)
 // when the initial has no accented form or no name under one matches: the
 // ordinary list serves then. An index error is -1.
-static int find_accented_names(int key, const char* sought) {
+static int find_accented_names(KeyIndex& key_index, int key, const char* sought) {
     const uint8_t initial = static_cast<uint8_t>(to_upper(static_cast<uint8_t>(sought[0])));
     if (initial < 'A' || initial > 'Z') return 0;
     const std::string wanted = without_accents(sought);
@@ -90,7 +91,7 @@ static int find_accented_names(int key, const char* sought) {
 }
 
 int search_by_name(int report_mode, CardSummary* summary, int which) {
-    if (file_is_empty_notice()) return KEY_ESC;
+    if (file_is_empty_notice(session().family)) return KEY_ESC;
     bool first_name = which == FIRST_NAME_KEY;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
@@ -110,15 +111,16 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     // forward delivers it; otherwise the cursor already stands before the
     // next greater key.
     int key = first_name ? FIRST_NAME_KEY : NAME_KEY;
-    int accented = find_accented_names(key, sought);
+    int accented = find_accented_names(session().family.key_index, key, sought);
     if (accented < 0) return 0;
     if (accented > 0) return pick_list_over_matches(report_mode, summary, title);
     int32_t card = 0;
-    int status = key_find(key_index, key, sought, &card);
+    int status = key_find(session().family.key_index, key, sought, &card);
     if (status < 0) return 0;
-    if (status == 0 && key_prev(key_index, key, nullptr, &card) < 0) return 0;
+    if (status == 0 && key_prev(session().family.key_index, key, nullptr, &card) < 0) return 0;
+    int position = 0; // the names keep their place in the index's cursor
     return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
-                     summary, title);
+                     &position, summary, title);
 }
 
 } // namespace kinfolio

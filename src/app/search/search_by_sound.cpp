@@ -10,7 +10,7 @@
 namespace kinfolio {
 
 int search_by_sound(int report_mode, CardSummary* summary) {
-    if (file_is_empty_notice()) return KEY_ESC;
+    if (file_is_empty_notice(session().family)) return KEY_ESC;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
     set_window_title("Search by sound of surname", colours.top_line_attr);
@@ -25,7 +25,7 @@ int search_by_sound(int report_mode, CardSummary* summary) {
         return KEY_ESC;
     }
     int status = 0;
-    match_list = cards_sounding_like(typed, &status);
+    match_list = cards_sounding_like(session().family, typed, &status);
     if (status < 0) {
         message_box("Data base error - %s", "the index could not be read");
         return 0;

@@ -6,13 +6,14 @@
 #include "charts/charts.h"
 #include "screen/screen.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
 static const char* const MENU_LINES[] = {
     "\nF4 - Search for card by number", "\nF5 - Search by full name",   "\nF6 - Search by first name",
-    "\nF7 - Search by ancestors",       "\nF8 - Search by descendents",
-    "\nF9 - Search by sound of surname", "\nF10 - Search by place and date",
+    "\nF7 - Search by ancestors",       "\nF8 - Search by descendents", "\nF9 - Search by sound of surname",
+    "\nF10 - Search by place and date",
 };
 
 // The "Create a new card" dialogue: it fills the summary with the new card and
@@ -61,17 +62,18 @@ int search_menu(int report_mode, CardSummary* summary) {
         int key = get_key();
         int result = 0;
         switch (key) {
-            case KEY_F2:
-                list_cursor = 0;
-                if (desk_count > 0)
-                    result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, summary,
+            case KEY_F2: {
+                int position = 0;
+                if (session().family.desk_count > 0)
+                    result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, summary,
                                        "Cards on Desk");
                 else
                     notice(" No cards are on the desk\n PRESS ANY KEY");
                 break;
+            }
             case KEY_F3:
                 if (report_mode) {
-                    report_list_clear();
+                    report_list_clear(session().family.report_list);
                     notice("\n Report List Cleared\n PRESS ANY KEY");
                 } else {
                     result = create_card_for_menu(summary);

@@ -10,6 +10,7 @@
 
 #include "cards/cards.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -37,8 +38,8 @@ static bool label_blank(const char* label) {
 }
 
 void edit_event_def(int i) {
-    assert(i >= 0 && i < event_count(&event_table));
-    EventDef& def = event_table.defs[i];
+    assert(i >= 0 && i < event_count(&session().family.event_table));
+    EventDef& def = session().family.event_table.defs[i];
     bool fixed = def.type != EVENT_TEXT && def.role < ROLE_FIRST_SLOT;
 
     show_bottom_line("", colours.bottom_line_attr);
@@ -76,8 +77,8 @@ void edit_event_def(int i) {
     if (type == EVENT_TEXT || def.type == EVENT_TEXT) {
         event_group_remove(i);
         int group = type == EVENT_TEXT ? 1 : 0;
-        def.role = event_table.counts[group];
-        event_table.counts[group]++;
+        def.role = session().family.event_table.counts[group];
+        session().family.event_table.counts[group]++;
     }
     def.type = uint8_t(type);
     close_window();

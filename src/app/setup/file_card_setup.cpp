@@ -15,6 +15,7 @@
 #include "file_dialogs/file_dialogs.h"
 #include "files/files.h"
 #include "screen/screen.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -48,8 +49,8 @@ static bool choose_start() {
         if (key == KEY_ESC) return false;
         if (key == KEY_F2) return true;
         if (key == KEY_F3) {
-            close_data_file_pair();
-            if (data_file_ensure_open(data_file_name)) return true;
+            close_data_file_pair(session().family);
+            if (data_file_ensure_open(session().family.data_file_name)) return true;
         }
     }
 }
@@ -57,7 +58,7 @@ static bool choose_start() {
 // Writes line `line` of the list where it stands: the heading or an entry,
 // the entry's first character highlighted when it is the current one.
 static void write_list_line(int line, int current) {
-    int n = event_count(&event_table);
+    int n = event_count(&session().family.event_table);
     move_to(line, 0);
     if (line == HEADING_LINE) {
         put_text(HEADING + 1, colours.text_attr);
@@ -89,7 +90,7 @@ static void draw_setup_screen() {
     clear_window();
     put_text(HEADING, colours.text_attr);
     char text[80];
-    for (int i = 0; i < event_count(&event_table); i++) {
+    for (int i = 0; i < event_count(&session().family.event_table); i++) {
         event_def_text(i, text, sizeof text);
         put_char('\n', colours.text_attr);
         put_text(text, colours.text_attr);
@@ -112,24 +113,25 @@ static void offer_new_file() {
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
     if (key == KEY_ESC || answer != 'Y') return;
-    if (!check_event_table(&event_table, nullptr, 0)) {
+    if (!check_event_table(&session().family.event_table, nullptr, 0)) {
         message_box("Event setup is damaged - no file created");
         return;
     }
-    if (create_file_dialog(data_file_name)) pair_is_open = true;
+    if (create_file_dialog(session().family, session().family.data_file_name))
+        session().family.pair_is_open = true;
 }
 
 int file_card_setup() {
     if (!choose_start()) return 0;
     // The setup works on the table in memory with no file open; when the pair
     // cannot be closed (its changes could not be filed) nothing is set up.
-    close_data_file_pair();
-    if (pair_is_open) return 0;
+    close_data_file_pair(session().family);
+    if (session().family.pair_is_open) return 0;
 
     int current = 0;
     draw_setup_screen();
     for (;;) {
-        int n = event_count(&event_table);
+        int n = event_count(&session().family.event_table);
         bool deletable = event_def_deletable(current);
         show_bottom_line(deletable ? DELETE_LINE : CHANGE_LINE, colours.bottom_line_attr);
         help_topic = "file setup";
@@ -188,7 +190,7 @@ int file_card_setup() {
                 break;
             case KEY_ESC:
                 offer_new_file();
-                if (!pair_is_open) compute_event_layout();
+                if (!session().family.pair_is_open) compute_event_layout(session().family);
                 return 1;
             default: beep(ATTENTION_TONE); break;
         }

@@ -85,8 +85,8 @@ static void offer_save() {
 
 void system_setup_menu() {
     // The printer setup is part of this screen: Alt+P does not open it again.
-    bool kept_in_setup = in_printer_setup;
-    in_printer_setup = true;
+    bool kept_in_setup = session().in_printer_setup;
+    session().in_printer_setup = true;
     text_changed = false;
     printer_setup(-1);
     for (;;) {
@@ -115,7 +115,7 @@ void system_setup_menu() {
         }
     }
     close_window();
-    in_printer_setup = kept_in_setup;
+    session().in_printer_setup = kept_in_setup;
 }
 
 } // namespace kinfolio

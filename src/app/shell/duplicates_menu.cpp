@@ -26,7 +26,7 @@ static const char* const MERGE_CHOICES[] = {"Find possible duplicates", "Merge t
 static char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
 
 static std::string person_name(int number) {
-    DeskEntry* entry = card_get(number);
+    DeskEntry* entry = card_get(session().family, number);
     if (entry == nullptr) return "card " + std::to_string(number);
     KinPerson person;
     kin_person_from_card(&entry->card, &person);
@@ -39,51 +39,55 @@ static int window_height() {
 
 // Puts the sorted order back on every list a merge touched.
 static void sort_after_merge(int keep) {
-    DeskEntry* kept = card_get(keep);
+    DeskEntry* kept = card_get(session().family, keep);
     if (kept == nullptr) return;
     card_pin(kept);
-    sort_children_of_parents(kept);
-    sort_parents_of_children(kept);
+    sort_children_of_parents(session().family, kept);
+    sort_parents_of_children(session().family, kept);
     KinLink kin;
     SpouseLink spouse;
     if (card_child_count(&kept->card) > 0 && child_link_read(&kept->card, 0, &kin))
-        if (DeskEntry* child = card_get(kin.number)) sort_children_of_parents(child);
+        if (DeskEntry* child = card_get(session().family, kin.number))
+            sort_children_of_parents(session().family, child);
     if (card_parent_count(&kept->card) > 0 && parent_link_read(&kept->card, 0, &kin))
-        if (DeskEntry* parent = card_get(kin.number)) sort_parents_of_children(parent);
+        if (DeskEntry* parent = card_get(session().family, kin.number))
+            sort_parents_of_children(session().family, parent);
     if (card_spouse_count(&kept->card) > 0 && spouse_link_read(&kept->card, 0, &spouse))
-        if (DeskEntry* husband_or_wife = card_get(spouse.spouse)) sort_spouses_of_spouses(husband_or_wife);
+        if (DeskEntry* husband_or_wife = card_get(session().family, spouse.spouse))
+            sort_spouses_of_spouses(session().family, husband_or_wife);
     card_unpin(kept);
 }
 
 // Merges card `other` into card `keep`: the backup first (once a session),
 // then the merge, its report, the filing and the deletion. True when merged.
 static bool run_merge(int keep, int other) {
-    if (strcmp(backup_kept_for, data_file_name) != 0) {
-        std::string why = keep_backup_pair();
+    if (strcmp(backup_kept_for, session().family.data_file_name) != 0) {
+        std::string why = keep_backup_pair(session().family);
         if (!why.empty()) {
             message_box("%s", why.c_str());
             return false;
         }
-        snprintf(backup_kept_for, sizeof backup_kept_for, "%s", data_file_name);
+        snprintf(backup_kept_for, sizeof backup_kept_for, "%s", session().family.data_file_name);
     }
     std::string keep_name = person_name(keep), other_name = person_name(other);
     MergeReport report;
-    std::string why = merge_cards(keep, other, &report);
+    std::string why = merge_cards(session().family, keep, other, &report);
     if (!why.empty()) {
         message_box("%s", why.c_str());
         return false;
     }
     sort_after_merge(keep);
-    bool deleted = finish_merge(other) == 1;
+    bool deleted = finish_merge(session().family, other) == 1;
 
     open_window(DUPLICATES_WINDOW);
     set_window_title("Cards Merged", colours.top_line_attr);
-    put_formatted(colours.text_attr, "\n Card %04d (%s) is merged into card %04d (%s).", other, other_name.c_str(),
-                  keep, keep_name.c_str());
+    put_formatted(colours.text_attr, "\n Card %04d (%s) is merged into card %04d (%s).", other,
+                  other_name.c_str(), keep, keep_name.c_str());
     put_formatted(colours.text_attr, "\n %d fields filled, %d values kept in the comments, %d links moved.",
                   report.fields_filled, report.conflicts, report.links_moved);
     if (!deleted)
-        put_formatted(colours.entry_attr, "\n Card %04d could not be deleted: it stays without links.", other);
+        put_formatted(colours.entry_attr, "\n Card %04d could not be deleted: it stays without links.",
+                      other);
     int shown = 0;
     for (const std::string& warning : report.warnings) {
         if (shown++ >= window_height() - 6) break;
@@ -98,7 +102,7 @@ static bool run_merge(int keep, int other) {
 // One side of the comparison: a few lines about the card.
 static std::vector<std::string> card_lines(int number) {
     std::vector<std::string> lines;
-    DeskEntry* entry = card_get(number);
+    DeskEntry* entry = card_get(session().family, number);
     if (entry == nullptr) return {"Card " + std::to_string(number) + " cannot be read"};
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -108,7 +112,9 @@ static std::vector<std::string> card_lines(int number) {
     lines.push_back(line);
     snprintf(line, sizeof line, "Card %04d  Sex:%c", number, SEX_CHARS[card_sex(card)]);
     lines.push_back(line);
-    int style = birth_event >= 0 ? event_table.defs[birth_event].type : EVENT_DATE_DAY_FIRST;
+    int style = session().family.birth_event >= 0
+                    ? session().family.event_table.defs[session().family.birth_event].type
+                    : EVENT_DATE_DAY_FIRST;
     format_date(date, card_birth_date(card), style);
     lines.push_back(std::string("Birth ") + date);
     card_text(card, CARD_BIRTH_PLACE, text, sizeof text);
@@ -119,11 +125,13 @@ static std::vector<std::string> card_lines(int number) {
     lines.push_back(std::string("      Place:") + text);
     card_text(card, CARD_OCCUPATION, text, sizeof text);
     lines.push_back(std::string("Occup: ") + text);
-    for (int i = 1; i < card_name_count(card) && i < 3; i++) lines.push_back(std::string("aka: ") + card_name(card, i));
+    for (int i = 1; i < card_name_count(card) && i < 3; i++)
+        lines.push_back(std::string("aka: ") + card_name(card, i));
     std::vector<int> parents, spouses;
     KinLink kin;
     SpouseLink spouse;
-    for (int i = 0; i < card_parent_count(card) && parent_link_read(card, i, &kin); i++) parents.push_back(kin.number);
+    for (int i = 0; i < card_parent_count(card) && parent_link_read(card, i, &kin); i++)
+        parents.push_back(kin.number);
     for (int i = 0; i < card_spouse_count(card) && spouse_link_read(card, i, &spouse); i++)
         spouses.push_back(spouse.spouse);
     int children = card_child_count(card);
@@ -139,7 +147,7 @@ enum CompareResult { COMPARE_BACK, COMPARE_MARKED, COMPARE_MERGED };
 // Marks the pair "not a duplicate" on both cards.
 static bool mark_not_duplicate(int a, int b) {
     for (auto [one, other] : {std::pair{a, b}, std::pair{b, a}}) {
-        DeskEntry* entry = desk_take(one);
+        DeskEntry* entry = desk_take(session().family, one);
         if (entry == nullptr) return false;
         if (!card_set_comments(entry, comments_with_not_duplicate(card_comments(&entry->card), other))) {
             message_box("No room on card # %d for the mark", one);
@@ -158,7 +166,8 @@ static CompareResult compare_pair(const DuplicatePair& pair) {
     for (;;) {
         help_topic = "compare cards";
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
-        show_bottom_line("M - Merge   N - Not a Duplicate   ESC - Back to the List", colours.bottom_line_attr);
+        show_bottom_line("M - Merge   N - Not a Duplicate   ESC - Back to the List",
+                         colours.bottom_line_attr);
         clear_window();
         std::vector<std::string> left = card_lines(pair.first), right = card_lines(pair.second);
         move_to(0, 1);
@@ -180,7 +189,8 @@ static CompareResult compare_pair(const DuplicatePair& pair) {
             move_to(i + 4, 1);
             put_formatted(colours.text_attr, "%-37.37s", i < int(left.size()) ? left[size_t(i)].c_str() : "");
             move_to(i + 4, 39);
-            put_formatted(colours.text_attr, "%-37.37s", i < int(right.size()) ? right[size_t(i)].c_str() : "");
+            put_formatted(colours.text_attr, "%-37.37s",
+                          i < int(right.size()) ? right[size_t(i)].c_str() : "");
         }
         int key = to_upper(get_key());
         if (key == KEY_ESC || key == KEY_ENTER) break;
@@ -210,12 +220,12 @@ static std::vector<DuplicatePair> search_duplicates() {
     clear_window();
     put_text("\n Comparing the cards ...", colours.text_attr);
     show_bottom_line("Comparing the cards", colours.bottom_line_attr);
-    return find_duplicates(duplicate_facts_of_file());
+    return find_duplicates(duplicate_facts_of_file(session().family));
 }
 
 // The list of possible duplicates, highest score first.
 static void find_possible_duplicates() {
-    if (file_is_empty_notice()) return;
+    if (file_is_empty_notice(session().family)) return;
     std::vector<DuplicatePair> pairs = search_duplicates();
     open_window(DUPLICATES_WINDOW);
     set_window_title("Possible Duplicates", colours.top_line_attr);
@@ -240,15 +250,22 @@ static void find_possible_duplicates() {
         for (int row = 0; row < rows && top + row < int(pairs.size()); row++) {
             const DuplicatePair& p = pairs[size_t(top + row)];
             move_to(row + 2, 1);
-            put_formatted(top + row == at ? colours.entry_attr : colours.text_attr, "%4d   %04d  %-28.28s  %04d  %-28.28s",
-                          p.score, p.first, person_name(p.first).c_str(), p.second, person_name(p.second).c_str());
+            put_formatted(top + row == at ? colours.entry_attr : colours.text_attr,
+                          "%4d   %04d  %-28.28s  %04d  %-28.28s", p.score, p.first,
+                          person_name(p.first).c_str(), p.second, person_name(p.second).c_str());
         }
         int key = get_key();
         if (key == KEY_ESC) break;
         if (key == KEY_DOWN || key == KEY_TAB) {
-            if (at + 1 < int(pairs.size())) at++; else beep(ATTENTION_TONE);
+            if (at + 1 < int(pairs.size()))
+                at++;
+            else
+                beep(ATTENTION_TONE);
         } else if (key == KEY_UP || key == KEY_SHIFT_TAB) {
-            if (at > 0) at--; else beep(ATTENTION_TONE);
+            if (at > 0)
+                at--;
+            else
+                beep(ATTENTION_TONE);
         } else if (key == KEY_ENTER) {
             CompareResult result = compare_pair(pairs[size_t(at)]);
             if (result == COMPARE_MARKED) pairs.erase(pairs.begin() + at);
@@ -273,15 +290,17 @@ static void merge_two_cards() {
     if (merged == nullptr) return;
     int other = card_number(&merged->card);
     clear_window();
-    put_formatted(colours.text_attr, "\n Merge card %04d (%s)\n into card %04d (%s)?\n The first card is deleted. ",
-                  other, person_name(other).c_str(), keep, person_name(keep).c_str());
+    put_formatted(colours.text_attr,
+                  "\n Merge card %04d (%s)\n into card %04d (%s)?\n The first card is deleted. ", other,
+                  person_name(other).c_str(), keep, person_name(keep).c_str());
     int answer = 'N';
     ask_yes_no('N', &answer);
     if (answer == 'Y') run_merge(keep, other);
 }
 
 void files_duplicates_and_merge() {
-    if (!data_file_ensure_open(data_file_name)) return;
+    if (!data_file_ensure_open(session().family.data_file_name)) return;
+    if (refuse_read_only_change(session().family)) return;
     open_window(DUPLICATES_WINDOW);
     set_window_title("Duplicates and Merging", colours.top_line_attr);
     help_topic = "merge cards";

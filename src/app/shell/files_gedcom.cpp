@@ -90,7 +90,7 @@ template <typename Work>
 static void in_data_directory(Work work) {
     SilentAsker silent;
     Asker* before = &asker();
-    bool quiet = quiet_filing;
+    bool quiet = session().family.filing_quietly;
     set_asker(&silent);
     char here[512];
     bool moved = false;
@@ -102,13 +102,14 @@ static void in_data_directory(Work work) {
     index_directory[0] = '\0';
     work();
     set_asker(before);
-    quiet_filing = quiet;
+    session().family.filing_quietly = quiet;
     snprintf(data_directory, DIRECTORY_SIZE, "%s", data);
     snprintf(index_directory, DIRECTORY_SIZE, "%s", index);
     if (moved) fs_change_dir(here);
 }
 
 void files_import_gedcom() {
+    if (refuse_read_only_change(session().family)) return;
     set_window_title("Import GEDCOM", colours.top_line_attr);
     clear_window();
     char dir[DIRECTORY_SIZE];
@@ -120,11 +121,21 @@ void files_import_gedcom() {
     clear_window();
     put_formatted(colours.text_attr, "\n%s", gedcom_path.c_str());
     if (!ask_name("\nName of the new family file\n ", name)) return;
-    char previous[sizeof data_file_name];
-    snprintf(previous, sizeof previous, "%s", data_file_name);
+    // A name that is a family file already offers to add the GEDCOM file's
+    // persons to it (its backup pair kept first), as `kinged import --append`.
+    std::string existing = std::string(data_directory) + name + ".CRD";
+    bool append = false;
+    if (fs_exists(existing.c_str())) {
+        put_formatted(colours.text_attr, "\n%s exists. Add the GEDCOM file's persons to it? ", name);
+        int answer = 'N';
+        if (ask_yes_no('N', &answer) == KEY_ESC || answer != 'Y') return;
+        append = true;
+    }
+    char previous[sizeof session().family.data_file_name];
+    snprintf(previous, sizeof previous, "%s", session().family.data_file_name);
     // The family file at work is saved and closed; it stays open when that fails.
-    close_data_file_pair();
-    if (pair_is_open) return;
+    close_data_file_pair(session().family);
+    if (session().family.pair_is_open) return;
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
     clear_window();
     put_text("\nReading the GEDCOM file ...", colours.text_attr);
@@ -139,28 +150,31 @@ void files_import_gedcom() {
     GedcomReport report;
     std::string message;
     int result = GEDCOM_ERROR;
-    event_table_default(&event_table);
-    compute_event_layout();
-    in_data_directory([&] { result = gedcom_import(&options, &report, &message); });
+    event_table_default(&session().family.event_table);
+    compute_event_layout(session().family);
+    in_data_directory([&] {
+        result = append ? gedcom_append(session().family, &options, &report, &message)
+                        : gedcom_import(session().family, &options, &report, &message);
+    });
     std::string text = report_text(&report);
     if (result == GEDCOM_ERROR) text += message + "\n";
     std::string where = keep_report(gedcom_path, text);
     show_report(text, where);
     const char* next = result == GEDCOM_DONE ? name : previous;
-    snprintf(data_file_name, sizeof data_file_name, "%s", next);
-    if (data_file_name[0] != '\0') data_file_ensure_open(data_file_name);
+    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", next);
+    if (session().family.data_file_name[0] != '\0') data_file_ensure_open(session().family.data_file_name);
 }
 
 void files_export_gedcom() {
     set_window_title("Export GEDCOM", colours.top_line_attr);
     clear_window();
-    if (!pair_is_open) {
+    if (!session().family.pair_is_open) {
         put_text("\n No family file is open\n PRESS ANY KEY", colours.text_attr);
         get_key();
         return;
     }
-    char name[sizeof data_file_name];
-    snprintf(name, sizeof name, "%s", data_file_name);
+    char name[sizeof session().family.data_file_name];
+    snprintf(name, sizeof name, "%s", session().family.data_file_name);
     char file[GEDCOM_NAME_WIDTH + 1];
     snprintf(file, sizeof file, "%.36s.ged", name);
     if (!ask_name("\nWrite the GEDCOM file\n ", file)) return;
@@ -174,22 +188,24 @@ void files_export_gedcom() {
         int answer = 'N';
         if (ask_yes_no('N', &answer) == KEY_ESC || answer != 'Y') return;
     }
-    close_data_file_pair();
-    if (pair_is_open) return;
+    close_data_file_pair(session().family);
+    if (session().family.pair_is_open) return;
     clear_window();
     put_text("\nWriting the GEDCOM file ...", colours.text_attr);
     std::string warnings, message;
     int result = GEDCOM_ERROR;
-    in_data_directory(
-        [&] { result = gedcom_export(name, file, version == 1 ? 7 : 5, nullptr, &warnings, &message); });
-    std::string text = result == GEDCOM_DONE ? "The family file " + std::string(name) + " is written to " +
-                                                   gedcom_path + "\n"
-                                             : "The GEDCOM file was not written: " + message + "\n";
+    in_data_directory([&] {
+        result =
+            gedcom_export(session().family, name, file, version == 1 ? 7 : 5, nullptr, &warnings, &message);
+    });
+    std::string text = result == GEDCOM_DONE
+                           ? "The family file " + std::string(name) + " is written to " + gedcom_path + "\n"
+                           : "The GEDCOM file was not written: " + message + "\n";
     text += warnings;
     std::string where = keep_report(gedcom_path, text);
     show_report(text, where);
-    snprintf(data_file_name, sizeof data_file_name, "%s", name);
-    data_file_ensure_open(data_file_name);
+    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", name);
+    data_file_ensure_open(session().family.data_file_name);
 }
 
 } // namespace kinfolio

@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "search/search.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -30,7 +31,6 @@ static const char* const FILES_DESCRIPTION[] = {
     "",
 };
 
-
 // The two ways of putting cards away, in the order they are offered.
 static const char* const PUT_AWAY_CHOICES[] = {"All Cards", "Select Specific Cards"};
 enum { PUT_AWAY_ALL = 0, PUT_AWAY_SELECTED = 1 };
@@ -41,12 +41,12 @@ enum { PUT_AWAY_ALL = 0, PUT_AWAY_SELECTED = 1 };
 // it away would lose them. Returns true when the slot was emptied (the last
 // desk entry has then moved into it).
 static bool put_away_slot(int slot, bool* filing_failed) {
-    DeskEntry* entry = desk[slot];
+    DeskEntry* entry = session().family.desk[slot];
     bool unsaved = entry->status == CARD_NEW || entry->status == CARD_CHANGED;
     if (unsaved && *filing_failed) return false;
-    int before = desk_count;
-    desk_put_away(card_number(&entry->card));
-    if (desk_count < before) return true;
+    int before = session().family.desk_count;
+    desk_put_away(session().family, card_number(&entry->card));
+    if (session().family.desk_count < before) return true;
     if (unsaved) *filing_failed = true;
     return false;
 }
@@ -55,7 +55,7 @@ static bool put_away_slot(int slot, bool* filing_failed) {
 static void put_away_all() {
     bool filing_failed = false;
     int slot = 0;
-    while (slot < desk_count)
+    while (slot < session().family.desk_count)
         if (!put_away_slot(slot, &filing_failed)) slot++;
 }
 
@@ -64,28 +64,29 @@ static void put_away_all() {
 static void put_away_selected() {
     clear_window();
     put_text("\nChoose cards using the arrow keys", colours.text_attr);
-    ReportList saved = report_list;
-    report_list_clear();
-    list_cursor = 0;
+    ReportList saved = session().family.report_list;
+    report_list_clear(session().family.report_list);
+    int position = 0;
     CardSummary summary = {};
-    pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &summary, "Cards on Desk");
+    pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &position, &summary,
+              "Cards on Desk");
     bool filing_failed = false;
-    for (int i = 0; i < report_list.count; i++) {
-        int slot = desk_index_of(report_list.numbers[i]);
+    for (int i = 0; i < session().family.report_list.count; i++) {
+        int slot = desk_index_of(session().family, session().family.report_list.numbers[i]);
         if (slot >= 0) put_away_slot(slot, &filing_failed);
     }
-    report_list = saved;
+    session().family.report_list = saved;
 }
 
 // F2 Save Changes.
 static void files_save_changes() {
-    file_cards();
+    file_cards(session().family);
 }
 
 // F3 Put Away Cards.
 static void files_put_away() {
     clear_window();
-    if (desk_count == 0) {
+    if (session().family.desk_count == 0) {
         put_text(" No cards are on the desk\n PRESS ANY KEY", colours.text_attr);
         get_key();
         return;
@@ -102,6 +103,7 @@ static void files_put_away() {
 // F4 Delete a Card: the card is chosen through the search menu; the deletion
 // asks first and refuses a card that is still linked.
 static void files_delete_card() {
+    if (refuse_read_only_change(session().family)) return;
     set_window_title("Delete a Card", colours.top_line_attr);
     clear_window();
     put_text("Select card to delete", colours.text_attr);
@@ -113,28 +115,30 @@ static void files_delete_card() {
 // another is chosen or created. When the filing fails the pair stays open
 // with its cards, and the user stays with it.
 static void files_get_new_file() {
-    close_data_file_pair();
-    if (pair_is_open) return;
+    close_data_file_pair(session().family);
+    if (session().family.pair_is_open) return;
     // The top line names the open file: it must not name the closed one
     // while the next is chosen.
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
-    data_file_ensure_open(data_file_name);
+    data_file_ensure_open(session().family.data_file_name);
 }
 
 static const MenuKey FILES_KEYS[] = {
-    {KEY_F2, files_save_changes},
-    {KEY_F3, files_put_away},
-    {KEY_F4, files_delete_card},
-    {KEY_F5, files_get_new_file},
-    {KEY_F6, files_duplicates_and_merge},
-    {KEY_F7, files_import_gedcom},
+    {KEY_F2, files_save_changes},         {KEY_F3, files_put_away},
+    {KEY_F4, files_delete_card},          {KEY_F5, files_get_new_file},
+    {KEY_F6, files_duplicates_and_merge}, {KEY_F7, files_import_gedcom},
     {KEY_F8, files_export_gedcom},
 };
 
 static const MenuFrame FILES_MENU = {
-    "files",           "FILES",    "F2-Save Changes F3-Put Away Cards F4-Delete a Card F5-Get New File F6-Merge",
-    FILES_DESCRIPTION, FILES_KEYS, int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
-    nullptr,           false,
+    "files",
+    "FILES",
+    "F2-Save Changes F3-Put Away Cards F4-Delete a Card F5-Get New File F6-Merge",
+    FILES_DESCRIPTION,
+    FILES_KEYS,
+    int(sizeof FILES_KEYS / sizeof FILES_KEYS[0]),
+    nullptr,
+    false,
 };
 
 int files_menu() {

@@ -23,8 +23,6 @@
 
 namespace kinfolio {
 
-bool in_help = false;
-
 char help_file_name[65] = "";
 
 std::string help_program_dir;

@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "print/print.h"
 #include "shell/shell.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -28,38 +29,36 @@ static bool disk_key_active() {
 
 static void show_disk_space() {
     long free_bytes = 0;
-    if (disk_free_space(&free_bytes)) message_box("Space left on disk: %ld", free_bytes);
+    if (disk_free_space(session().family, &free_bytes)) message_box("Space left on disk: %ld", free_bytes);
 }
 
 // F1: the help viewer on the topic of the screen now shown; inside the viewer
 // F1 is an ordinary key.
 static bool help_key_active() {
-    return !in_help;
+    return !session().in_help;
 }
 
 static void run_help() {
-    in_help = true;
+    session().in_help = true;
     show_help(help_topic);
-    in_help = false;
+    session().in_help = false;
 }
 
 // Alt+P: the printer setup screen; inside it Alt+P is an ordinary key.
 static bool printer_key_active() {
-    return !in_printer_setup;
+    return !session().in_printer_setup;
 }
 
 static void run_printer_setup() {
-    in_printer_setup = true;
+    session().in_printer_setup = true;
     printer_setup(0);
-    in_printer_setup = false;
+    session().in_printer_setup = false;
 }
 
 // The hot keys, in the order the key reader tries them.
 static const HotKey PROGRAM_HOT_KEYS[] = {
-    {KEY_ALT_P, printer_key_active, run_printer_setup},
-    {KEY_ALT_M, memory_key_active, show_memory},
-    {KEY_ALT_D, disk_key_active, show_disk_space},
-    {KEY_F1, help_key_active, run_help},
+    {KEY_ALT_P, printer_key_active, run_printer_setup},      {KEY_ALT_M, memory_key_active, show_memory},
+    {KEY_ALT_D, disk_key_active, show_disk_space},           {KEY_F1, help_key_active, run_help},
     {KEY_F6, relationship_key_active, run_relationship_key},
 };
 

@@ -5,6 +5,7 @@
 #include "files/files.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -50,7 +51,8 @@ void main_loop() {
             // (a full disk the user would not clear, a write error) the
             // program stays at the menu with every change still on the desk,
             // instead of ending and losing them.
-            if (pair_is_open && desk_has_changes() && !file_cards()) {
+            if (session().family.pair_is_open && desk_has_changes(session().family) &&
+                !file_cards(session().family)) {
                 key = 0;
                 continue;
             }

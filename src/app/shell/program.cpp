@@ -35,10 +35,10 @@ static void report_start_failure(const std::string& text) {
 // desk's two tables (the desk and its cache start empty with them). Returns
 // false when the tables cannot be had.
 static bool reset_card_state_for_start() {
-    pair_is_open = false;
-    highest_number = 0;
-    desk_tables_release();
-    return desk_tables_alloc();
+    session().family.pair_is_open = false;
+    session().family.highest_number = 0;
+    desk_tables_release(session().family);
+    return desk_tables_alloc(session().family);
 }
 
 void init_run_state() {
@@ -48,16 +48,16 @@ void init_run_state() {
 }
 
 void close_open_pair_for_exit() {
-    if (!pair_is_open) return;
+    if (!session().family.pair_is_open) return;
     // A card left half-made by the way out is filed whole or given up first.
     card_create_settle();
     // The index is stamped first and the card file last: data_file_close files
-    // every New or Changed card (quietly when quiet_filing is set) and writes
+    // every New or Changed card (quietly when the family file's filing_quietly is set) and writes
     // the same stamp into the card file only when that filing worked.
-    update_stamp++;
-    db_close(key_index, update_stamp);
-    data_file_close();
-    pair_is_open = false;
+    session().family.update_stamp++;
+    db_close(session().family.key_index, session().family.update_stamp);
+    data_file_close(session().family);
+    session().family.pair_is_open = false;
 }
 
 // Waits for one key straight from the console (no hot keys: help or a printer
@@ -89,9 +89,9 @@ bool program_exiting() {
 }
 
 void abort_program(const char* message) {
-    if (message != nullptr) quiet_filing = true;
+    if (message != nullptr) session().family.filing_quietly = true;
 
-    if (!exit_in_progress && !disk_failed) {
+    if (!exit_in_progress && !guarded_disk_failed()) {
         exit_in_progress = true;
         close_open_pair_for_exit();
         exit_in_progress = false;
@@ -118,8 +118,8 @@ void abort_program(const char* message) {
 void program_start(int argc, char** argv) {
     install_program_hooks();
     install_break_handlers();
-    disk_failed = false;
-    quiet_filing = false;
+    guarded_set_disk_failed(false);
+    session().family.filing_quietly = false;
     exit_in_progress = false;
     screen_init();
     init_run_state();
@@ -128,10 +128,10 @@ void program_start(int argc, char** argv) {
 
     // program_main has refused a longer name; a caller that did not is held to
     // the field's size here.
-    data_file_name[0] = '\0';
+    session().family.data_file_name[0] = '\0';
     if (argc > 1 && argv[1] != nullptr) {
-        std::strncpy(data_file_name, argv[1], DATA_FILE_NAME_MAX);
-        data_file_name[DATA_FILE_NAME_MAX] = '\0';
+        std::strncpy(session().family.data_file_name, argv[1], DATA_FILE_NAME_MAX);
+        session().family.data_file_name[DATA_FILE_NAME_MAX] = '\0';
     }
 
     set_cursor_shape(CURSOR_HIDDEN);

@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "storage/storage.h"
+#include "form/form.h"
 
 namespace kinfolio {
 
@@ -22,7 +23,7 @@ static void show_notice(const char* text) {
 int critical_error_handler(const CriticalErrorInfo* info) {
     int answer = ask_critical_error(info);
     if (answer != GIVE_UP) return answer;
-    disk_failed = true;
+    guarded_set_disk_failed(true);
     return FAIL;
 }
 
@@ -34,14 +35,14 @@ void install_break_handlers() {
 
 // The file name on row 0: the open data file pair's.
 static const char* open_pair_name() {
-    return pair_is_open ? data_file_name : nullptr;
+    return session().family.pair_is_open ? session().family.data_file_name : nullptr;
 }
 
 // A quit request from the machine: the orderly exit, cards filed quietly; true
 // when that exit is under way already.
 static bool quit_program() {
     if (program_exiting()) return true;
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     abort_program(nullptr);
 }
 
@@ -49,8 +50,8 @@ void install_program_hooks() {
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
     set_asker(&screen_asker);
-    set_memory_hook(card_memory_alloc);
-    card_memory_set_filing(file_cards_quietly);
+    set_memory_hook(card_memory_hook, &session().family);
+    card_memory_set_filing(session().family, file_cards_quietly);
     set_top_line_file_name(open_pair_name);
     set_enlarge_hook(file_enlarge_offer);
     set_quit_handler(quit_program);

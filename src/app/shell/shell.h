@@ -106,7 +106,6 @@ constexpr int HELP_PAGE_LINES = 16; // text rows after the first of a page
 constexpr int HELP_LINE_MAX = 79;   // longest piece of a help file line read at once
 
 extern char help_file_name[65]; // the help file found along the PATH; "" = not yet found
-extern bool in_help;            // the help viewer runs: F1 is an ordinary key meanwhile
 
 // True when a header's text (what follows the ".") begins with topic, letters
 // compared without regard to case.
@@ -132,7 +131,6 @@ bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 // The Files menu: F2 Save Changes, F3 Put Away Cards, F4 Delete a Card, F5 Get
 // New File, F6 Merge, F7 Import GEDCOM, F8 Export GEDCOM. Returns 0.
 int files_menu();
-
 
 // ---------------------------------------------------------------------------
 // files_gedcom.cpp: the Files menu's GEDCOM entries.

@@ -1,5 +1,6 @@
 // The Utilities menu: the system setup and the file / card setup.
 
+#include "files/files.h"
 #include "screen/screen.h"
 #include "setup/setup.h"
 #include "shell/shell.h"
@@ -21,6 +22,7 @@ static const char* const UTILITIES_DESCRIPTION[] = {
 
 // The file / card setup's result (whether it ran to its end) is not needed here.
 static void run_file_card_setup() {
+    if (refuse_read_only_change(session().family)) return;
     file_card_setup();
 }
 

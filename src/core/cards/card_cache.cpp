@@ -10,60 +10,60 @@
 
 namespace kinfolio {
 
-int cache_index_of(int number) {
-    for (int i = 0; i < cache_count; i++)
-        if (card_number(&cache[i]->card) == number) return i;
+int cache_index_of(FamilyFile& ff, int number) {
+    for (int i = 0; i < ff.cache_count; i++)
+        if (card_number(&ff.cache[i]->card) == number) return i;
     return -1;
 }
 
-DeskEntry* cache_take_out(int slot) {
-    assert(slot >= 0 && slot < cache_count);
-    DeskEntry* entry = cache[slot];
-    memmove(cache + slot, cache + slot + 1, sizeof(DeskEntry*) * size_t(cache_count - slot - 1));
-    cache_count--;
+DeskEntry* cache_take_out(FamilyFile& ff, int slot) {
+    assert(slot >= 0 && slot < ff.cache_count);
+    DeskEntry* entry = ff.cache[slot];
+    memmove(ff.cache + slot, ff.cache + slot + 1, sizeof(DeskEntry*) * size_t(ff.cache_count - slot - 1));
+    ff.cache_count--;
     return entry;
 }
 
 // Puts the entry in cache slot 0 (there is room).
-static void cache_push_front(DeskEntry* entry) {
-    assert(cache && cache_count < CACHE_LIMIT);
-    memmove(cache + 1, cache, sizeof(DeskEntry*) * size_t(cache_count));
-    cache[0] = entry;
-    cache_count++;
+static void cache_push_front(FamilyFile& ff, DeskEntry* entry) {
+    assert(ff.cache && ff.cache_count < CACHE_LIMIT);
+    memmove(ff.cache + 1, ff.cache, sizeof(DeskEntry*) * size_t(ff.cache_count));
+    ff.cache[0] = entry;
+    ff.cache_count++;
 }
 
-DeskEntry* card_get(int number) {
+DeskEntry* card_get(FamilyFile& ff, int number) {
     if (number == 0) return nullptr;
-    DeskEntry* entry = desk_find(number);
+    DeskEntry* entry = desk_find(ff, number);
     if (entry) return entry;
-    int slot = cache_index_of(number);
+    int slot = cache_index_of(ff, number);
     if (slot >= 0) {
-        entry = cache_take_out(slot);
-        cache_push_front(entry);
+        entry = cache_take_out(ff, slot);
+        cache_push_front(ff, entry);
         return entry;
     }
-    entry = card_load(number);
+    entry = card_load(ff, number);
     if (!entry) return nullptr;
     // Loading may have emptied part of the cache (memory pressure); make room
     // only now that the card is had.
-    if (cache_count >= CACHE_LIMIT) {
+    if (ff.cache_count >= CACHE_LIMIT) {
         int victim = CACHE_LIMIT - 1;
-        while (victim >= 1 && cache[victim]->pin_count > 0) victim--;
+        while (victim >= 1 && ff.cache[victim]->pin_count > 0) victim--;
         if (victim < 1) {
             card_entry_free(entry);
             return nullptr;
         }
-        DeskEntry* old = cache_take_out(victim);
-        if (old == current_card) current_card = nullptr;
+        DeskEntry* old = cache_take_out(ff, victim);
+        if (old == ff.current_card) ff.current_card = nullptr;
         card_entry_free(old);
     }
     entry->status = CARD_IN_FILE;
-    cache_push_front(entry);
+    cache_push_front(ff, entry);
     return entry;
 }
 
-DeskEntry* card_lookup(int number) {
-    DeskEntry* entry = card_get(number);
+DeskEntry* card_lookup(FamilyFile& ff, int number) {
+    DeskEntry* entry = card_get(ff, number);
     if (!entry) tell("No match found for card # %d", number);
     return entry;
 }

@@ -16,25 +16,28 @@
 
 namespace kinfolio {
 
-void* card_block_alloc(const char* what, size_t size) {
-    return card_memory_alloc(what, 1, size);
+void* card_block_alloc(FamilyFile& ff, const char* what, size_t size) {
+    return card_memory_alloc(ff, what, 1, size);
 }
 
 void card_block_free(void* block) {
     card_memory_free(block);
 }
 
-DeskEntry* card_entry_new() {
-    DeskEntry* entry = static_cast<DeskEntry*>(card_block_alloc("Can't add card to desk", sizeof(DeskEntry)));
+DeskEntry* card_entry_new(FamilyFile& ff) {
+    DeskEntry* entry =
+        static_cast<DeskEntry*>(card_block_alloc(ff, "Can't add card to desk", sizeof(DeskEntry)));
     if (!entry) return nullptr;
     memset(entry, 0, sizeof *entry);
-    entry->card.bytes = static_cast<uint8_t*>(card_block_alloc("Can't add card to desk", CARD_RECORD_SIZE));
+    entry->card.bytes =
+        static_cast<uint8_t*>(card_block_alloc(ff, "Can't add card to desk", CARD_RECORD_SIZE));
     if (!entry->card.bytes) {
         card_block_free(entry);
         return nullptr;
     }
     memset(entry->card.bytes, 0, CARD_RECORD_SIZE);
     entry->card.capacity = MAIN_AREA_SIZE;
+    entry->card.file = &ff;
     return entry;
 }
 
@@ -71,13 +74,13 @@ static ExpansionNode* last_node(DeskEntry* entry) {
 
 // Memory for one more expansion: a node and the larger buffer. 1, or 0 with
 // nothing allocated.
-static int reserve_expansion(const DeskEntry* entry, ExpansionNode** node, uint8_t** buffer) {
+static int reserve_expansion(FamilyFile& ff, const DeskEntry* entry, ExpansionNode** node, uint8_t** buffer) {
     if (entry->card.capacity + EXPANSION_AREA_SIZE > MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * EXPANSION_LIMIT)
         return 0;
-    *node = static_cast<ExpansionNode*>(card_block_alloc("Can't expand card", sizeof(ExpansionNode)));
+    *node = static_cast<ExpansionNode*>(card_block_alloc(ff, "Can't expand card", sizeof(ExpansionNode)));
     if (!*node) return 0;
     size_t size = size_t(CARD_HEAD_SIZE + entry->card.capacity + EXPANSION_AREA_SIZE);
-    *buffer = static_cast<uint8_t*>(card_block_alloc("Can't expand card", size));
+    *buffer = static_cast<uint8_t*>(card_block_alloc(ff, "Can't expand card", size));
     if (!*buffer) {
         card_block_free(*node);
         return 0;
@@ -107,28 +110,29 @@ static void attach_expansion(DeskEntry* entry, ExpansionNode* node, uint8_t* buf
 
 int card_expand(int number, DeskEntry* entry) {
     assert(entry);
+    FamilyFile& ff = *entry->card.file;
     ExpansionNode* node;
     uint8_t* buffer;
     // The card being grown must not be released by the memory policy while its
     // larger buffer is sought.
     card_pin(entry);
-    bool reserved = reserve_expansion(entry, &node, &buffer);
+    bool reserved = reserve_expansion(ff, entry, &node, &buffer);
     card_unpin(entry);
     if (!reserved) return -1;
     if (number != 0) {
         // Reading a card: the record must be one of its expansion records.
-        if (card_read(number, entry, false) != 0) {
+        if (card_read(ff, number, entry, false) != 0) {
             card_block_free(buffer);
             card_block_free(node);
             return -1;
         }
-        memcpy(node->head, card_record_buffer, EXPANSION_HEAD_SIZE);
-        attach_expansion(entry, node, buffer, card_record_buffer + EXPANSION_HEAD_SIZE);
+        memcpy(node->head, ff.card_record_buffer, EXPANSION_HEAD_SIZE);
+        attach_expansion(entry, node, buffer, ff.card_record_buffer + EXPANSION_HEAD_SIZE);
         return expansion_next(node);
     }
     // Growing a card: a new record from the number pool.
-    int fresh = card_number_new();
-    if (fresh <= 0 || fresh > card_limit) {
+    int fresh = card_number_new(ff);
+    if (fresh <= 0 || fresh > ff.card_limit) {
         card_block_free(buffer);
         card_block_free(node);
         return -1;

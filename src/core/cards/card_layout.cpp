@@ -86,11 +86,11 @@ int card_name_count(const CardRecord* card) {
 }
 
 int event_data_offset(const CardRecord* card, int i) {
-    int count = event_count(&event_table);
+    int count = event_count(&card->file->event_table);
     if (i < 0 || i >= count || i >= EVENT_DEF_LIMIT) return -1;
-    int offset = event_offset[i];
+    int offset = card->file->event_offset[i];
     if (offset == EVENT_NOT_STORED) return -1;
-    int size = event_table.defs[i].type == EVENT_TEXT ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
+    int size = card->file->event_table.defs[i].type == EVENT_TEXT ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
     int at = offset < 0 ? CARD_HEAD_SIZE + offset : CARD_HEAD_SIZE + card_names_length(card) + offset;
     if (at < 0 || at + size > CARD_HEAD_SIZE + card->capacity) return -1;
     return at;
@@ -102,7 +102,7 @@ uint8_t* event_data(const CardRecord* card, int i) {
 }
 
 int spouse_link_offset(const CardRecord* card, int i) {
-    return card_names_length(card) + event_block_size + SPOUSE_LINK_SIZE * i;
+    return card_names_length(card) + card->file->event_block_size + SPOUSE_LINK_SIZE * i;
 }
 int parent_link_offset(const CardRecord* card, int i) {
     return spouse_link_offset(card, card_spouse_count(card)) + KIN_LINK_SIZE * i;

@@ -17,26 +17,24 @@
 
 namespace kinfolio {
 
-uint8_t card_record_buffer[CARD_RECORD_SIZE];
-
 // True when record `number` lies, whole or in part, beyond the end of the card
 // file (a highest number larger than the file).
-static bool beyond_file_end(int number) {
+static bool beyond_file_end(FamilyFile& ff, int number) {
     FsStat st;
-    if (card_file_handle < 0 || !fs_handle_stat(card_file_handle, &st)) return false;
-    return records_base + int64_t(CARD_RECORD_SIZE) * (number + 1) > st.size;
+    if (ff.card_file_handle < 0 || !fs_handle_stat(ff.card_file_handle, &st)) return false;
+    return ff.records_base + int64_t(CARD_RECORD_SIZE) * (number + 1) > st.size;
 }
 
-int card_read(int number, DeskEntry* entry, bool main_expected) {
+int card_read(FamilyFile& ff, int number, DeskEntry* entry, bool main_expected) {
     assert(entry || !main_expected);
-    if (number <= 0 || number > highest_number || number > card_limit) {
+    if (number <= 0 || number > ff.highest_number || number > ff.card_limit) {
         tell("Card # %d does not exist", number);
         return -1;
     }
-    uint8_t* record = main_expected ? entry->card.bytes : card_record_buffer;
-    if (!card_record_read(number, record)) {
+    uint8_t* record = main_expected ? entry->card.bytes : ff.card_record_buffer;
+    if (!card_record_read(ff, number, record)) {
         // A failing disk was reported by the guarded call; a short file was not.
-        if (beyond_file_end(number)) tell("Card # %d lies beyond the end of the file", number);
+        if (beyond_file_end(ff, number)) tell("Card # %d lies beyond the end of the file", number);
         return -1;
     }
     // A record never written (all zero, like the blank template) belongs to a
@@ -67,12 +65,12 @@ int card_read(int number, DeskEntry* entry, bool main_expected) {
     return 1;
 }
 
-DeskEntry* card_load(int number) {
-    DeskEntry* entry = card_entry_new();
+DeskEntry* card_load(FamilyFile& ff, int number) {
+    DeskEntry* entry = card_entry_new(ff);
     if (!entry) return nullptr;
     if (number == 0) {
-        int fresh = card_number_new();
-        if (fresh <= 0 || fresh > card_limit) {
+        int fresh = card_number_new(ff);
+        if (fresh <= 0 || fresh > ff.card_limit) {
             card_entry_free(entry);
             return nullptr;
         }
@@ -80,7 +78,7 @@ DeskEntry* card_load(int number) {
         entry->status = CARD_NEW;
         return entry;
     }
-    if (card_read(number, entry, true) != 1) {
+    if (card_read(ff, number, entry, true) != 1) {
         card_entry_free(entry);
         return nullptr;
     }
@@ -95,8 +93,8 @@ DeskEntry* card_load(int number) {
         bool known = std::find(seen.begin(), seen.end(), next) != seen.end();
         if (known || count >= EXPANSION_LIMIT) {
             tell(known ? "Card # %d: expansion chain runs back to card # %d"
-                              : "Card # %d: expansion chain too long at card # %d",
-                        number, next);
+                       : "Card # %d: expansion chain too long at card # %d",
+                 number, next);
             card_entry_free(entry);
             return nullptr;
         }

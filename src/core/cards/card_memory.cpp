@@ -31,41 +31,34 @@
 
 namespace kinfolio {
 
-// Files every change quietly; nullptr until the application installs it.
-static CardFilingFunction filing_function = nullptr;
-
-// Set while the policy files changes: an allocation made by the filing itself
-// must not file again, nor release desk cards.
-static bool filing_for_memory = false;
-
-CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes) {
-    CardFilingFunction previous = filing_function;
-    filing_function = file_changes;
+CardFilingFunction card_memory_set_filing(FamilyFile& ff, CardFilingFunction file_changes) {
+    CardFilingFunction previous = ff.filing_function;
+    ff.filing_function = file_changes;
     return previous;
 }
 
 // Step 1: releases one cache card. False when none can go.
-static bool release_cache_card() {
-    if (cache_count == 0) return false;
-    int last = cache_count - 1;
-    if (cache[last]->pin_count > 0) {
+static bool release_cache_card(FamilyFile& ff) {
+    if (ff.cache_count == 0) return false;
+    int last = ff.cache_count - 1;
+    if (ff.cache[last]->pin_count > 0) {
         int i = 0;
-        while (i < last && cache[i]->pin_count > 0) i++;
+        while (i < last && ff.cache[i]->pin_count > 0) i++;
         if (i == last) return false;
-        DeskEntry* swap = cache[i];
-        cache[i] = cache[last];
-        cache[last] = swap;
+        DeskEntry* swap = ff.cache[i];
+        ff.cache[i] = ff.cache[last];
+        ff.cache[last] = swap;
     }
-    desk_release(cache[last]);
+    desk_release(ff.cache[last]);
     return true;
 }
 
 // Step 2: releases every unpinned Unchanged or Saved card from the last desk
 // slot down to slot 1. False when none could go.
-static bool release_unchanged_desk_cards() {
+static bool release_unchanged_desk_cards(FamilyFile& ff) {
     bool released = false;
-    for (int slot = desk_count - 1; slot >= 1; slot--) {
-        DeskEntry* entry = desk[slot];
+    for (int slot = ff.desk_count - 1; slot >= 1; slot--) {
+        DeskEntry* entry = ff.desk[slot];
         if (entry->pin_count == 0 && (entry->status == CARD_UNCHANGED || entry->status == CARD_SAVED)) {
             // The last entry, already passed over, moves into this slot.
             desk_release(entry);
@@ -76,14 +69,14 @@ static bool release_unchanged_desk_cards() {
 }
 
 // Step 3: files every change through the installed filing function.
-static void file_changes_for_memory() {
+static void file_changes_for_memory(FamilyFile& ff) {
     tell("Saving changed cards, Removing some from desk");
-    filing_for_memory = true;
-    filing_function();
-    filing_for_memory = false;
+    ff.filing_for_memory = true;
+    ff.filing_function(ff);
+    ff.filing_for_memory = false;
 }
 
-void* card_memory_alloc(const char* what, size_t count, size_t size) {
+void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t size) {
     assert(what);
     if (size != 0 && count > SIZE_MAX / size) {
         tell("%s Out of Memory ", what);
@@ -93,22 +86,22 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
     void* block = mem_alloc(n);
     if (block) return block;
 
-    while (release_cache_card()) {
+    while (release_cache_card(ff)) {
         block = mem_alloc(n);
         if (block) return block;
     }
 
-    if (desk_count > 0 && !filing_for_memory) {
+    if (ff.desk_count > 0 && !ff.filing_for_memory) {
         tell("Need more memory, Removing unchanged cards from desk");
-        if (release_unchanged_desk_cards()) {
+        if (release_unchanged_desk_cards(ff)) {
             block = mem_alloc(n);
             if (block) return block;
         }
-        if (filing_function != nullptr) {
-            file_changes_for_memory();
+        if (ff.filing_function != nullptr) {
+            file_changes_for_memory(ff);
             block = mem_alloc(n); // filing may have given memory back
             if (block) return block;
-            if (release_unchanged_desk_cards()) {
+            if (release_unchanged_desk_cards(ff)) {
                 block = mem_alloc(n);
                 if (block) return block;
             }
@@ -116,6 +109,10 @@ void* card_memory_alloc(const char* what, size_t count, size_t size) {
     }
     tell("%s Out of Memory ", what);
     return nullptr;
+}
+
+void* card_memory_hook(void* family, const char* what, size_t count, size_t size) {
+    return card_memory_alloc(*static_cast<FamilyFile*>(family), what, count, size);
 }
 
 void card_memory_free(void* block) {

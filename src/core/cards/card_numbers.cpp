@@ -24,29 +24,29 @@
 namespace kinfolio {
 
 // Walks the free chain and checks every number on it.
-int check_free_chain(char* why, size_t n, int* length) {
+int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length) {
     if (why != nullptr && n > 0) why[0] = '\0';
     if (length != nullptr) *length = 0;
     int number = 0;
-    if (!card_file_read_word(CRD_FREE_CHAIN_AT, &number)) {
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &number)) {
         if (why != nullptr) snprintf(why, n, "the header cannot be read");
         return 0;
     }
-    if (highest_number < 0) return 0;
-    std::vector<uint8_t> seen(size_t(highest_number) + 1, 0);
+    if (ff.highest_number < 0) return 0;
+    std::vector<uint8_t> seen(size_t(ff.highest_number) + 1, 0);
     uint8_t record[CARD_RECORD_SIZE];
     int walked = 0;
     while (number != 0) {
         const char* fault = nullptr;
-        if (number < 1 || number > highest_number || number > card_limit)
+        if (number < 1 || number > ff.highest_number || number > ff.card_limit)
             fault = "is outside the file";
         else if (seen[number])
             fault = "comes twice: the list loops";
-        else if (card_record_read(number, record) == nullptr)
+        else if (card_record_read(ff, number, record) == nullptr)
             fault = "cannot be read";
         else if (record_kind(record) != RECORD_DELETED)
             fault = "is not a deleted record";
-        else if (desk_find(number) != nullptr || cache_find(number) != nullptr)
+        else if (desk_find(ff, number) != nullptr || cache_find(ff, number) != nullptr)
             fault = "is a card in use";
         if (fault != nullptr) {
             if (why != nullptr) snprintf(why, n, "card # %d %s", number, fault);
@@ -60,49 +60,47 @@ int check_free_chain(char* why, size_t n, int* length) {
     return 1;
 }
 
-int free_chain_sound_head = 0;
-
 // Drops the free chain after telling the user why. The deleted records stay
 // as they are; only the list of them goes, so that new cards take fresh
 // numbers from now on.
-static int refuse_damaged_chain(const char* why) {
+static int refuse_damaged_chain(FamilyFile& ff, const char* why) {
     tell("Free card list damaged (%s) - it is cleared", why);
-    card_file_write_word(CRD_FREE_CHAIN_AT, 0);
-    free_chain_sound_head = 0;
+    card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0);
+    ff.free_chain_sound_head = 0;
     return 0;
 }
 
 // A fresh card number, or 0 when none can be had.
-int card_number_new() {
+int card_number_new(FamilyFile& ff) {
     int head = 0;
-    if (!card_file_read_word(CRD_FREE_CHAIN_AT, &head)) return 0;
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &head)) return 0;
     if (head != 0) {
         char why[80];
         // The rest of a chain found sound stays sound as numbers leave it and
         // deleted cards join it; any other chain is walked whole first.
-        if (head != free_chain_sound_head && !check_free_chain(why, sizeof why, nullptr))
-            return refuse_damaged_chain(why);
+        if (head != ff.free_chain_sound_head && !check_free_chain(ff, why, sizeof why, nullptr))
+            return refuse_damaged_chain(ff, why);
         uint8_t record[CARD_RECORD_SIZE];
-        if (card_record_read(head, record) == nullptr) return 0;
+        if (card_record_read(ff, head, record) == nullptr) return 0;
         int next = card_le16(record + CARD_NEXT_EXPANSION_AT);
-        if (record_kind(record) != RECORD_DELETED || next == head || next > highest_number ||
-            desk_find(head) != nullptr || cache_find(head) != nullptr) {
+        if (record_kind(record) != RECORD_DELETED || next == head || next > ff.highest_number ||
+            desk_find(ff, head) != nullptr || cache_find(ff, head) != nullptr) {
             snprintf(why, sizeof why, "card # %d is not free", head);
-            return refuse_damaged_chain(why);
+            return refuse_damaged_chain(ff, why);
         }
-        if (!card_file_write_word(CRD_FREE_CHAIN_AT, next)) return 0;
-        free_chain_sound_head = next;
+        if (!card_file_write_word(ff, CRD_FREE_CHAIN_AT, next)) return 0;
+        ff.free_chain_sound_head = next;
         return head;
     }
-    if (highest_number < card_limit) {
-        if (highest_number > card_warning_level())
-            tell("Warning! only room for %d cards in file", card_limit - highest_number);
-        highest_number++;
-        return highest_number;
+    if (ff.highest_number < ff.card_limit) {
+        if (ff.highest_number > card_warning_level(ff))
+            tell("Warning! only room for %d cards in file", ff.card_limit - ff.highest_number);
+        ff.highest_number++;
+        return ff.highest_number;
     }
     tell("FILE IS FULL");
     // A full 1.1 file may become a 1.2 file, if its user wants that.
-    if (offer_enlargement()) return card_number_new();
+    if (offer_enlargement(ff)) return card_number_new(ff);
     return 0;
 }
 

@@ -233,7 +233,7 @@ static void check_links(const CardRecord* card, int count, int first, int size, 
         int at = first + size * i;
         if (at + size > card->capacity) return;
         uint16_t number = card_le16(area + at);
-        if (number == 0 || number > card_limit)
+        if (number == 0 || number > card->file->card_limit)
             note_fault(why, n, faults, "%s link %d names card %u", list, i, number);
         if (size == SPOUSE_LINK_SIZE) {
             int reason = int(card_le32(area + at + 31) & 7);
@@ -327,7 +327,7 @@ void card_dump(const CardRecord* card, char* out, size_t n) {
              "names %d (%d: \"%s\") events %d\n"
              "spouses %d at %d, parents %d at %d, children %d at %d, comments at %d, used %d\n",
              card_number(card), card_next_expansion(card), card_flags(card), card->capacity,
-             card_names_length(card), card_name_count(card), name ? name : "", event_block_size,
+             card_names_length(card), card_name_count(card), name ? name : "", card->file->event_block_size,
              card_spouse_count(card), spouse_link_offset(card, 0), card_parent_count(card),
              parent_link_offset(card, 0), card_child_count(card), child_link_offset(card, 0),
              comments_offset(card), card_area_used(card));

@@ -14,18 +14,18 @@ static bool never_written(const uint8_t* record) {
     return true;
 }
 
-int card_summary(int number, CardSummary* summary) {
+int card_summary(FamilyFile& ff, int number, CardSummary* summary) {
     memset(summary, 0, sizeof *summary);
-    if (number <= 0 || number > highest_number) return 0;
-    DeskEntry* entry = desk_find(number);
-    if (!entry) entry = cache_find(number);
+    if (number <= 0 || number > ff.highest_number) return 0;
+    DeskEntry* entry = desk_find(ff, number);
+    if (!entry) entry = cache_find(ff, number);
     if (!entry) {
         // A look at the record first, so that expansion and deleted records
         // are not loaded as cards.
-        if (!card_record_read(number, card_record_buffer)) return -1;
-        if (never_written(card_record_buffer)) return -1;
-        if (card_record_buffer[CARD_FLAGS_AT] & FLAG_NOT_MAIN) return -1;
-        entry = card_get(number);
+        if (!card_record_read(ff, number, ff.card_record_buffer)) return -1;
+        if (never_written(ff.card_record_buffer)) return -1;
+        if (ff.card_record_buffer[CARD_FLAGS_AT] & FLAG_NOT_MAIN) return -1;
+        entry = card_get(ff, number);
         if (!entry) return 0;
     }
     if (card_flags(&entry->card) & FLAG_NOT_MAIN) return -1;

@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/storage.h"
+
 namespace kinfolio {
 
-struct KeyIndex; // storage/storage.h
+struct FamilyFile; // one open family file: family_file.cpp, below
 
 // ---------------------------------------------------------------------------
 // card_record.cpp: the record layouts, the card's head fields, the sex codes
@@ -97,10 +99,13 @@ extern const CardTextField CARD_TEXT_FIELDS[CARD_TEXT_COUNT];
 enum RecordKind { RECORD_MAIN, RECORD_EXPANSION, RECORD_DELETED };
 
 // One card in memory: the head and the variable area in one buffer. The view
-// does not own the bytes; a DeskEntry (card_entry.cpp) does.
+// does not own the bytes; a DeskEntry (card_entry.cpp) does. Where the events
+// and the links lie depends on the event table of the card's family file, so
+// the view names its file.
 struct CardRecord {
     uint8_t* bytes;    // CARD_HEAD_SIZE + capacity bytes
     uint16_t capacity; // bytes of variable area: 320 + 498 x expansion records
+    FamilyFile* file;  // the family file it belongs to, whose event layout it follows
 };
 
 // Filled from a card for lists and menus. An all-zero summary: no card selected.
@@ -232,14 +237,16 @@ struct EventTable {
     EventDef defs[EVENT_DEF_LIMIT];    // entries 0..n-1 in use, in the order the form shows them
 };
 
-extern EventTable event_table; // the open data file's table; the default until one is opened
-
-// Event layout state, derived by compute_event_layout from event_table.
-extern int16_t event_offset[EVENT_DEF_LIMIT]; // variable-area offset of each event; negative = head
-extern int marriage_event;                    // index of the marriage event, -1 = none
-extern int birth_event;                       // index of the birth event, -1 = none
-extern int death_event;                       // index of the death event, -1 = none
-extern int event_block_size;                  // bytes of every card's event block
+// The event table of a family file and where it puts every event's data.
+// The default table and its layout hold until a card file is read.
+struct CardEventLayout {
+    EventTable event_table;                // the file's table
+    int16_t event_offset[EVENT_DEF_LIMIT]; // variable-area offset of each event; negative = head
+    int marriage_event;                    // index of the marriage event, -1 = none
+    int birth_event;                       // index of the birth event, -1 = none
+    int death_event;                       // index of the death event, -1 = none
+    int event_block_size;                  // bytes of every card's event block
+};
 
 // The built-in table: Married, Birth, Chrstn, Death, Burial, Source.
 void event_table_default(EventTable* table);
@@ -253,10 +260,11 @@ void event_table_encode(const EventTable* table, uint8_t* bytes);
 // event each of roles 0, 1, 2, slot roles used once each, at most 19 events,
 // groups 2-5 empty, labels terminated), else 0 with the first fault in why.
 int check_event_table(const EventTable* table, char* why, size_t n);
-// Derives the event layout from event_table. Returns 1, or 0 when the table
-// breaks its invariants: the layout is then still one that never addresses data
-// outside the head and the event block (broken entries get EVENT_NOT_STORED).
-int compute_event_layout();
+// Derives the file's event layout from its event_table. Returns 1, or 0 when
+// the table breaks its invariants: the layout is then still one that never
+// addresses data outside the head and the event block (broken entries get
+// EVENT_NOT_STORED).
+int compute_event_layout(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // card_layout.cpp: addressing the blocks of the variable area, and making room.
@@ -359,12 +367,12 @@ struct DeskEntry {
 
 // Every block for cards goes through these two, which draw on the desk's
 // memory policy (card_memory_alloc with `what` as the caller's text).
-void* card_block_alloc(const char* what, size_t size);
+void* card_block_alloc(FamilyFile& ff, const char* what, size_t size);
 void card_block_free(void* block);
 
 // A new entry holding a blank 505-byte card (capacity 320, no expansions), or
 // nullptr when memory cannot be had.
-DeskEntry* card_entry_new();
+DeskEntry* card_entry_new(FamilyFile& ff);
 // Releases the buffer, the nodes and the entry.
 void card_entry_free(DeskEntry* entry);
 // The number of expansion records.
@@ -424,13 +432,13 @@ constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionar
 
 // Reads record `number` (505 bytes) into buffer; nullptr when the seek or the
 // read fails or comes back short.
-uint8_t* card_record_read(int number, uint8_t* buffer);
+uint8_t* card_record_read(FamilyFile& ff, int number, uint8_t* buffer);
 
 // 16-bit header words of the open card file (highest_number, free_chain), read
 // signed in a 1.1 file and unsigned in a 1.2 file. Reads give 1 / 0 (seek or
 // read failed or short); writes 1 / 0.
-int card_file_read_word(long at, int* value);
-int card_file_write_word(long at, int value);
+int card_file_read_word(FamilyFile& ff, long at, int* value);
+int card_file_write_word(FamilyFile& ff, long at, int value);
 
 // ---------------------------------------------------------------------------
 // card_numbers.cpp: the pool of card numbers (the free chain of the card file).
@@ -442,32 +450,97 @@ constexpr int CARD_WARNING_MARGIN = 40; // ... and from card_limit - 40 on in an
 // highest_number + 1 (raising highest_number); 0 when the file is full or the
 // free chain is damaged (the user is told; a damaged chain is dropped from the
 // header, so that later numbers come after the highest).
-int card_number_new();
+int card_number_new(FamilyFile& ff);
 // The debug checker of the free chain: walks it from the header, never looping.
 // 1 when every number on it lies in 1..highest_number, names a deleted record
 // and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
 // *length (may be nullptr) receives the numbers walked.
-int check_free_chain(char* why, size_t n, int* length);
-// The head of a free chain walked and found sound since the pair was opened,
-// 0 = none known. card_delete keeps it when it puts a card on a sound chain;
-// opening or creating a pair clears it.
-extern int free_chain_sound_head;
+int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length);
 
 // ---------------------------------------------------------------------------
-// data_file_state.cpp: the open data file pair, as every subsystem sees it.
-
-extern bool pair_is_open;      // a card file and its key file are open
-extern long records_base;      // file offset of record 0 (count_offset + 2; 610 in new files)
-extern int highest_number;     // highest card number in use (records 1..highest_number exist)
-extern uint32_t update_stamp;  // raised by one each time the pair is closed
-extern int card_file_handle;   // guarded handle of the card file; -1 = none
-extern int file_version_minor; // the open card file's version is 1, file_version_minor (1 or 2)
-extern int card_limit;         // highest card number the open file may hold (2040 or 65535)
-extern KeyIndex key_index;     // the name index of the open pair
+// family_file.cpp: one family file: the pair on disk and the cards in memory.
 
 // The longest data file stem (data_file_name holds one more byte for the zero).
 constexpr int DATA_FILE_NAME_MAX = 43;
-extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; "" = none chosen
+
+// The cards chosen for a report (report_list.cpp).
+constexpr int REPORT_LIST_LIMIT = 500;
+
+struct ReportList {
+    uint16_t numbers[REPORT_LIST_LIMIT]; // card numbers, slots 0..count-1, none twice
+    int count;                           // numbers in the list
+};
+
+struct DeskEntry;
+// Files every New and Changed desk card of the file quietly (no window, no
+// listing, no key wait); the result of the filing.
+using CardFilingFunction = int (*)(FamilyFile& family);
+
+// Everything one family file holds while it is open: the card file's handle and
+// header words, its number pool, its event table and layout, its name index,
+// and the desk and cache of its cards. Every core call about cards takes the
+// file it works on first, so that two can be open in one process. A new one
+// is closed, with the default event table and no desk tables. Dropping one
+// gives back the cards in memory, the desk tables and the index's memory and
+// handles, and closes a card file still open, without writing anything (as a
+// crash would): data_file_close is the way to keep what changed.
+struct FamilyFile : CardEventLayout {
+    FamilyFile();
+    ~FamilyFile();
+    FamilyFile(const FamilyFile&) = delete;
+    FamilyFile& operator=(const FamilyFile&) = delete;
+
+    // The pair on disk.
+    bool pair_is_open = false; // a card file and its key file are open
+    long records_base = 0;     // file offset of record 0 (count_offset + 2; 610 in new files)
+    int highest_number = 0;    // highest card number in use (records 1..highest_number exist)
+    uint32_t update_stamp = 0; // raised by one each time the pair is closed
+    int card_file_handle = -1; // guarded handle of the card file; -1 = none
+    int file_version_minor = FILE_VERSION_MINOR; // the card file's version is 1, file_version_minor (1 or 2)
+    int card_limit = CARD_LIMIT;                 // highest card number the file may hold (2040 or 65535)
+    char data_file_name[DATA_FILE_NAME_MAX + 1] = ""; // stem of the data file; "" = none chosen
+    // The card file's own name as opened (directory, stem, ".CRD"); "" while
+    // none is open.
+    char card_file_path[128] = "";
+    // The head of a free chain walked and found sound since the pair was
+    // opened, 0 = none known (card_numbers.cpp, card_delete.cpp).
+    int free_chain_sound_head = 0;
+    // Set while a pair is made that holds nobody's saved cards until it is
+    // whole and takes its name (an import's temporary pair): made with it
+    // set, the pair is not watched, so no save of it keeps old bytes or waits
+    // for a journal. Whoever sets it syncs both files before the pair is given
+    // its name (files.h, pair_journal_watch).
+    bool pair_journal_scratch = false;
+    // The pair is open for reading alone: one of its files, or its folder,
+    // cannot be written (files.h, read_only_pair.cpp). Nothing is written to
+    // it and every change is refused.
+    bool pair_read_only = false;
+    KeyIndex key_index; // the name index of the pair
+
+    // The cards in memory (desk.cpp, card_cache.cpp).
+    DeskEntry** desk = nullptr; // DESK_LIMIT slots; 0..desk_count-1 in use
+    int desk_count = 0;
+    DeskEntry** cache = nullptr; // CACHE_LIMIT slots, most recently used first
+    int cache_count = 0;
+    // The card the card form works on, or nullptr: always a card of this desk
+    // or cache, dropped when the desk lets the card go.
+    DeskEntry* current_card = nullptr;
+    // card_read puts an expansion record here, and card_summary a record it
+    // only looks at.
+    uint8_t card_record_buffer[CARD_RECORD_SIZE] = {};
+
+    // The memory policy of the desk (card_memory.cpp).
+    CardFilingFunction filing_function = nullptr; // step 3 of the policy; nullptr = left out
+    bool filing_for_memory = false;               // that filing is under way
+
+    // The cards chosen for a report, in the order they were added.
+    ReportList report_list = {};
+
+    // Filing shows no window, no listing and waits for no key (files.h,
+    // file_cards): set for the tools' files, for the filing under memory
+    // pressure and by the program on its way out after a quit or a fatal error.
+    bool filing_quietly = false;
+};
 
 // ---------------------------------------------------------------------------
 // file_version.cpp: the two versions of the card file. A 1.1 file holds up to
@@ -477,23 +550,23 @@ extern char data_file_name[DATA_FILE_NAME_MAX + 1]; // stem of the data file; ""
 
 // The card limit of version 1, minor; 0 for a version this program does not read.
 int card_limit_of_version(int major, int minor);
-// Makes version 1, minor (1 or 2) the open file's: file_version_minor and card_limit.
-void set_file_version(int minor);
+// Makes version 1, minor (1 or 2) the file's: file_version_minor and card_limit.
+void set_file_version(FamilyFile& ff, int minor);
 // The highest number from which a new number draws the "only room" warning:
 // the limit less 40 (2000 in a 1.1 file).
-int card_warning_level();
+int card_warning_level(const FamilyFile& ff);
 // The digits a card number is shown with on a card and its link lines: 4 in
 // a 1.1 file, 5 in a 1.2 file (so that the lines of one file stay aligned).
-int card_number_digits();
-// True when the open file is 1.1 and full, and may be enlarged to 1.2.
-bool file_may_enlarge();
+int card_number_digits(const FamilyFile& ff);
+// True when the file is 1.1 and full, and may be enlarged to 1.2.
+bool file_may_enlarge(const FamilyFile& ff);
 // Asked when a 1.1 file is full: the application asks the user whether the
 // file may be enlarged, and enlarges it (keeping backups, writing the version
 // word, syncing). True when the file is now 1.2; without a hook the file stays
 // as it is.
-using EnlargeHook = bool (*)();
+using EnlargeHook = bool (*)(FamilyFile& ff);
 void set_enlarge_hook(EnlargeHook hook);
-bool offer_enlargement();
+bool offer_enlargement(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // desk.cpp: the cards in memory. The desk holds the cards being worked on
@@ -515,32 +588,26 @@ constexpr int CARD_STATUS_COUNT = 6;
 // "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File".
 extern const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT];
 
-extern DeskEntry** desk; // DESK_LIMIT slots; 0..desk_count-1 in use
-extern int desk_count;
-extern DeskEntry** cache; // CACHE_LIMIT slots, most recently used first
-extern int cache_count;
-extern DeskEntry* current_card; // the card the card form works on, or nullptr
-
 // True when a desk card is New or Changed (not yet filed).
-bool desk_has_changes();
+bool desk_has_changes(FamilyFile& ff);
 
 // Allocates the two tables once at start-up (later calls keep them). False
 // when the memory cannot be had.
-bool desk_tables_alloc();
+bool desk_tables_alloc(FamilyFile& ff);
 // Releases every card and both tables (start-up begins again from nothing).
-void desk_tables_release();
+void desk_tables_release(FamilyFile& ff);
 
 // The entry of card `number` on the desk / in the cache, or nullptr; the desk
 // slot of card `number`, or -1.
-DeskEntry* desk_find(int number);
-DeskEntry* cache_find(int number);
-int desk_index_of(int number);
+DeskEntry* desk_find(FamilyFile& ff, int number);
+DeskEntry* cache_find(FamilyFile& ff, int number);
+int desk_index_of(FamilyFile& ff, int number);
 
 // The card on the desk, for changing it: already there, moved there from the
 // cache (status In File becomes Unchanged) or read from the file (Unchanged).
 // nullptr when the desk is full ("DESK FULL - %d Cards on Desk. Please put
 // some away."), for number 0, or when the card cannot be read.
-DeskEntry* desk_take(int number);
+DeskEntry* desk_take(FamilyFile& ff, int number);
 
 // Marks the card changed: it is taken onto the desk (desk_take) and its status
 // becomes Changed unless it is New. A card whose layout is not sound (a damaged
@@ -558,14 +625,14 @@ void card_unpin(DeskEntry* entry);
 // without saving anything.
 void desk_release(DeskEntry* entry);
 // Releases every card of the desk and the cache, without saving.
-void desk_clear();
+void desk_clear(FamilyFile& ff);
 
 // The debug checker of the two sets: 1 when they are sound, else 0 with the
 // first fault in why (why may be nullptr). Every entry is in at most one set,
 // no card number appears twice, the counts are in range, cache cards are In
 // File and desk cards New, Unchanged, Changed or Saved, and every entry's
 // capacity matches its expansion nodes.
-int check_desk(char* why, size_t n);
+int check_desk(FamilyFile& ff, char* why, size_t n);
 
 // ---------------------------------------------------------------------------
 // card_cache.cpp: taking a card for looking at it.
@@ -574,21 +641,17 @@ int check_desk(char* why, size_t n);
 // from the file into the front of the cache (status In File). When the cache is
 // full, its last unpinned card in slots 99 down to 1 is released first; when all
 // of those are pinned the fetch fails. nullptr for number 0 and on failure.
-DeskEntry* card_get(int number);
+DeskEntry* card_get(FamilyFile& ff, int number);
 // card_get, and when that gives nullptr "No match found for card # %d".
-DeskEntry* card_lookup(int number);
+DeskEntry* card_lookup(FamilyFile& ff, int number);
 // Takes the entry in cache slot `slot` out of the cache (the following entries
 // close up) and returns it.
-DeskEntry* cache_take_out(int slot);
+DeskEntry* cache_take_out(FamilyFile& ff, int slot);
 // The cache slot of card `number`, or -1.
-int cache_index_of(int number);
+int cache_index_of(FamilyFile& ff, int number);
 
 // ---------------------------------------------------------------------------
 // card_load.cpp: fetching a card from the card file.
-
-// The shared record buffer: card_read puts an expansion record here, and
-// card_summary a record it only looks at.
-extern uint8_t card_record_buffer[CARD_RECORD_SIZE];
 
 // Builds an entry for a card not in memory, in neither set. number 0 creates a
 // new card (status New, a number from the pool); otherwise the main record and
@@ -596,7 +659,7 @@ extern uint8_t card_record_buffer[CARD_RECORD_SIZE];
 // user told why; nothing is left allocated. A card whose layout check fails is
 // loaded (every accessor stays inside its buffer) and the user is told that it
 // is damaged.
-DeskEntry* card_load(int number);
+DeskEntry* card_load(FamilyFile& ff, int number);
 // Reads record `number` and checks it: with main_expected into the entry's
 // buffer (its first 505 bytes), else into card_record_buffer. Returns 1 for a
 // main card, 0 for an expansion record, -1 when it cannot be read (number 0 or
@@ -605,7 +668,7 @@ DeskEntry* card_load(int number);
 // card where an expansion is expected, or an expansion or deleted record where a
 // main card is expected, is reported; a deleted record where an expansion is
 // expected gives -1.
-int card_read(int number, DeskEntry* entry, bool main_expected);
+int card_read(FamilyFile& ff, int number, DeskEntry* entry, bool main_expected);
 
 // ---------------------------------------------------------------------------
 // card_memory.cpp: every allocation of cards and working tables.
@@ -618,16 +681,16 @@ int card_read(int number, DeskEntry* entry, bool main_expected);
 // installs it as the memory hook of the layers below (set_memory_hook,
 // db_set_allocator), so that windows, editor lines and index pages make room
 // the same way.
-void* card_memory_alloc(const char* what, size_t count, size_t size);
+void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t size);
+// card_memory_alloc as the memory hook (platform/hooks.h): the context is the
+// FamilyFile whose desk makes room.
+void* card_memory_hook(void* family, const char* what, size_t count, size_t size);
 void card_memory_free(void* block);
 
-// Files every New and Changed desk card quietly (no window, no listing, no key
-// wait); the result of the filing.
-using CardFilingFunction = int (*)();
 // Installs the filing that step 3 runs (the application installs the card
 // file's quiet filing at start-up); with none, step 3 is left out. Returns the
 // one it replaces.
-CardFilingFunction card_memory_set_filing(CardFilingFunction file_changes);
+CardFilingFunction card_memory_set_filing(FamilyFile& ff, CardFilingFunction file_changes);
 
 // ---------------------------------------------------------------------------
 // card_name_keys.cpp: the index keys of every name of a card.
@@ -647,34 +710,28 @@ void remove_card_name_keys(KeyIndex& ix, const CardRecord* card, int32_t number)
 // (an expansion or deleted record, or one that cannot be read), 0 for number 0,
 // a number beyond highest_number, or a card that cannot be fetched. The summary
 // is all zero unless the result is 1.
-int card_summary(int number, CardSummary* summary);
+int card_summary(FamilyFile& ff, int number, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
 // report_list.cpp: the cards chosen for a report, in the order they were added.
 // It lives for the whole run; reports read it, "Erase List" empties it, and a
 // caller that needs it for another choice saves a copy and puts it back.
 
-constexpr int REPORT_LIST_LIMIT = 500;
-
-struct ReportList {
-    uint16_t numbers[REPORT_LIST_LIMIT]; // card numbers, slots 0..count-1, none twice
-    int count;                           // numbers in the list
-};
-
-extern ReportList report_list;
+// The list is the family file's (FamilyFile::report_list): its numbers name
+// the file's cards, and deleting a card takes it out.
 
 // The position of card `number` in the report list, from 1; 0 when it is not there.
-int report_list_find(int number);
+int report_list_find(const ReportList& list, int number);
 // Appends card `number`. 0 when it is already in the list or is no card number
 // (nothing changes); otherwise the count after the attempt. A full list shows
 // "Exceeded maximum number of cards for one report (%d)" with 500 and keeps
 // its numbers.
-int report_list_add(int number);
+int report_list_add(FamilyFile& ff, int number);
 // Removes card `number`; the last number of the list takes its place. A number
 // not in the list changes nothing.
-void report_list_remove(int number);
+void report_list_remove(ReportList& list, int number);
 // Empties the list.
-void report_list_clear();
+void report_list_clear(ReportList& list);
 
 // ---------------------------------------------------------------------------
 // date.cpp: the packed date value and its fields.

@@ -35,85 +35,80 @@ const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT] = {
     "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File",
 };
 
-DeskEntry** desk = nullptr;
-int desk_count = 0;
-DeskEntry** cache = nullptr;
-int cache_count = 0;
-DeskEntry* current_card = nullptr;
-
-bool desk_tables_alloc() {
-    if (!desk) desk = static_cast<DeskEntry**>(mem_alloc(DESK_LIMIT * sizeof(DeskEntry*)));
-    if (!cache) cache = static_cast<DeskEntry**>(mem_alloc(CACHE_LIMIT * sizeof(DeskEntry*)));
-    return desk && cache;
+bool desk_tables_alloc(FamilyFile& ff) {
+    if (!ff.desk) ff.desk = static_cast<DeskEntry**>(mem_alloc(DESK_LIMIT * sizeof(DeskEntry*)));
+    if (!ff.cache) ff.cache = static_cast<DeskEntry**>(mem_alloc(CACHE_LIMIT * sizeof(DeskEntry*)));
+    return ff.desk && ff.cache;
 }
 
-void desk_tables_release() {
-    if (desk && cache) desk_clear();
-    mem_free(desk);
-    mem_free(cache);
-    desk = nullptr;
-    cache = nullptr;
+void desk_tables_release(FamilyFile& ff) {
+    if (ff.desk && ff.cache) desk_clear(ff);
+    mem_free(ff.desk);
+    mem_free(ff.cache);
+    ff.desk = nullptr;
+    ff.cache = nullptr;
 }
 
-int desk_index_of(int number) {
-    for (int i = 0; i < desk_count; i++)
-        if (card_number(&desk[i]->card) == number) return i;
+int desk_index_of(FamilyFile& ff, int number) {
+    for (int i = 0; i < ff.desk_count; i++)
+        if (card_number(&ff.desk[i]->card) == number) return i;
     return -1;
 }
 
-DeskEntry* desk_find(int number) {
-    int i = desk_index_of(number);
-    return i < 0 ? nullptr : desk[i];
+DeskEntry* desk_find(FamilyFile& ff, int number) {
+    int i = desk_index_of(ff, number);
+    return i < 0 ? nullptr : ff.desk[i];
 }
 
-DeskEntry* cache_find(int number) {
-    int i = cache_index_of(number);
-    return i < 0 ? nullptr : cache[i];
+DeskEntry* cache_find(FamilyFile& ff, int number) {
+    int i = cache_index_of(ff, number);
+    return i < 0 ? nullptr : ff.cache[i];
 }
 
 // Puts the entry in the next desk slot (there is room).
-static void desk_append(DeskEntry* entry) {
-    assert(desk && desk_count < DESK_LIMIT);
-    desk[desk_count++] = entry;
+static void desk_append(FamilyFile& ff, DeskEntry* entry) {
+    assert(ff.desk && ff.desk_count < DESK_LIMIT);
+    ff.desk[ff.desk_count++] = entry;
 }
 
-DeskEntry* desk_take(int number) {
+DeskEntry* desk_take(FamilyFile& ff, int number) {
     if (number == 0) return nullptr;
-    DeskEntry* entry = desk_find(number);
+    DeskEntry* entry = desk_find(ff, number);
     if (entry) return entry;
-    if (desk_count >= DESK_LIMIT) {
-        tell("DESK FULL - %d Cards on Desk. Please put some away.", desk_count);
+    if (ff.desk_count >= DESK_LIMIT) {
+        tell("DESK FULL - %d Cards on Desk. Please put some away.", ff.desk_count);
         return nullptr;
     }
-    int slot = cache_index_of(number);
+    int slot = cache_index_of(ff, number);
     if (slot >= 0) {
-        entry = cache_take_out(slot);
+        entry = cache_take_out(ff, slot);
         entry->status = CARD_UNCHANGED;
-        desk_append(entry);
+        desk_append(ff, entry);
         return entry;
     }
-    entry = card_load(number);
+    entry = card_load(ff, number);
     if (!entry) return nullptr;
     // Loading may have released desk cards (memory pressure), never added any.
     entry->status = CARD_UNCHANGED;
-    desk_append(entry);
+    desk_append(ff, entry);
     return entry;
 }
 
 // True when the entry is in desk slot 0..desk_count-1 / the cache.
-static bool on_desk(const DeskEntry* entry) {
-    for (int i = 0; i < desk_count; i++)
-        if (desk[i] == entry) return true;
+static bool on_desk(FamilyFile& ff, const DeskEntry* entry) {
+    for (int i = 0; i < ff.desk_count; i++)
+        if (ff.desk[i] == entry) return true;
     return false;
 }
-static bool in_cache(const DeskEntry* entry) {
-    for (int i = 0; i < cache_count; i++)
-        if (cache[i] == entry) return true;
+static bool in_cache(FamilyFile& ff, const DeskEntry* entry) {
+    for (int i = 0; i < ff.cache_count; i++)
+        if (ff.cache[i] == entry) return true;
     return false;
 }
 
 void card_mark_changed(DeskEntry* entry) {
     assert(entry);
+    FamilyFile& ff = *entry->card.file;
     int number = card_number(&entry->card);
     char why[160];
     if (!check_card_layout(&entry->card, why, sizeof why)) {
@@ -121,9 +116,9 @@ void card_mark_changed(DeskEntry* entry) {
         tell("Card # %d is damaged and cannot be changed", number);
         return;
     }
-    if (!on_desk(entry)) {
-        if (!in_cache(entry)) return;           // held by its creator: still New
-        if (desk_take(number) != entry) return; // desk full: told, left as it was
+    if (!on_desk(ff, entry)) {
+        if (!in_cache(ff, entry)) return;           // held by its creator: still New
+        if (desk_take(ff, number) != entry) return; // desk full: told, left as it was
     }
     if (entry->status != CARD_NEW) entry->status = CARD_CHANGED;
 }
@@ -139,57 +134,59 @@ void card_unpin(DeskEntry* entry) {
 }
 
 // Frees desk slot i and moves the last desk entry into it.
-static void desk_free_slot(int i) {
-    DeskEntry* entry = desk[i];
-    desk[i] = desk[desk_count - 1];
-    desk_count--;
-    if (entry == current_card) current_card = nullptr;
+static void desk_free_slot(FamilyFile& ff, int i) {
+    DeskEntry* entry = ff.desk[i];
+    ff.desk[i] = ff.desk[ff.desk_count - 1];
+    ff.desk_count--;
+    if (entry == ff.current_card) ff.current_card = nullptr;
     card_entry_free(entry);
 }
 
 void desk_release(DeskEntry* entry) {
     assert(entry);
-    for (int i = 0; i < desk_count; i++) {
-        if (desk[i] == entry) {
-            desk_free_slot(i);
+    FamilyFile& ff = *entry->card.file;
+    for (int i = 0; i < ff.desk_count; i++) {
+        if (ff.desk[i] == entry) {
+            desk_free_slot(ff, i);
             return;
         }
     }
-    for (int i = 0; i < cache_count; i++) {
-        if (cache[i] == entry) {
-            cache_take_out(i);
+    for (int i = 0; i < ff.cache_count; i++) {
+        if (ff.cache[i] == entry) {
+            cache_take_out(ff, i);
             break;
         }
     }
-    if (entry == current_card) current_card = nullptr;
+    if (entry == ff.current_card) ff.current_card = nullptr;
     card_entry_free(entry);
 }
 
-void desk_clear() {
-    for (int i = 0; i < desk_count; i++) card_entry_free(desk[i]);
-    for (int i = 0; i < cache_count; i++) card_entry_free(cache[i]);
-    desk_count = 0;
-    cache_count = 0;
-    current_card = nullptr;
+void desk_clear(FamilyFile& ff) {
+    for (int i = 0; i < ff.desk_count; i++) card_entry_free(ff.desk[i]);
+    for (int i = 0; i < ff.cache_count; i++) card_entry_free(ff.cache[i]);
+    ff.desk_count = 0;
+    ff.cache_count = 0;
+    ff.current_card = nullptr;
 }
 
-int check_desk(char* why, size_t n) {
+int check_desk(FamilyFile& ff, char* why, size_t n) {
     char dummy[1];
     if (!why || n == 0) {
         why = dummy;
         n = sizeof dummy;
     }
     why[0] = 0;
-    if (desk_count < 0 || desk_count > DESK_LIMIT || cache_count < 0 || cache_count > CACHE_LIMIT) {
-        snprintf(why, n, "counts %d and %d out of range", desk_count, cache_count);
+    if (ff.desk_count < 0 || ff.desk_count > DESK_LIMIT || ff.cache_count < 0 ||
+        ff.cache_count > CACHE_LIMIT) {
+        snprintf(why, n, "counts %d and %d out of range", ff.desk_count, ff.cache_count);
         return 0;
     }
-    int total = desk_count + cache_count;
+    int total = ff.desk_count + ff.cache_count;
     for (int k = 0; k < total; k++) {
-        bool is_desk = k < desk_count;
-        const DeskEntry* entry = is_desk ? desk[k] : cache[k - desk_count];
+        bool is_desk = k < ff.desk_count;
+        const DeskEntry* entry = is_desk ? ff.desk[k] : ff.cache[k - ff.desk_count];
         const char* set = is_desk ? "desk" : "cache";
-        int slot = is_desk ? k : k - desk_count;
+        int slot = is_desk ? k : k - ff.desk_count;
         if (!entry || !entry->card.bytes) {
             snprintf(why, n, "%s slot %d is empty", set, slot);
             return 0;
@@ -208,7 +205,7 @@ int check_desk(char* why, size_t n) {
             return 0;
         }
         for (int j = 0; j < k; j++) {
-            const DeskEntry* other = j < desk_count ? desk[j] : cache[j - desk_count];
+            const DeskEntry* other = j < ff.desk_count ? ff.desk[j] : ff.cache[j - ff.desk_count];
             if (other == entry || card_number(&other->card) == card_number(&entry->card)) {
                 snprintf(why, n, "card %u is held twice", card_number(&entry->card));
                 return 0;

@@ -39,47 +39,6 @@ static const EventDef DEFAULT_DEFS[] = {
 };
 static const uint8_t DEFAULT_COUNTS[EVENT_GROUP_COUNT] = {5, 1, 0, 0, 0, 0};
 
-EventTable event_table = {
-    {5, 1, 0, 0, 0, 0},
-    {
-        {EVENT_DATE_DAY_FIRST, ROLE_MARRIAGE, "Married"},
-        {EVENT_DATE_DAY_FIRST, ROLE_BIRTH, "Birth  "},
-        {EVENT_DATE_DAY_FIRST, 3, "Chrstn "},
-        {EVENT_DATE_DAY_FIRST, ROLE_DEATH, "Death  "},
-        {EVENT_DATE_DAY_FIRST, 4, "Burial "},
-        {EVENT_TEXT, 0, "Source "},
-    },
-};
-
-// The layout of the default table, in force until a data file is opened (a test
-// checks that compute_event_layout gives the same).
-int16_t event_offset[EVENT_DEF_LIMIT] = {
-    EVENT_NOT_STORED,
-    BIRTH_EVENT_OFFSET,
-    0,
-    DEATH_EVENT_OFFSET,
-    29,
-    58,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-    EVENT_NOT_STORED,
-};
-int marriage_event = 0;
-int birth_event = 1;
-int death_event = 3;
-int event_block_size = 84;
-
 void event_table_default(EventTable* table) {
     memset(table, 0, sizeof *table);
     memcpy(table->counts, DEFAULT_COUNTS, sizeof DEFAULT_COUNTS);
@@ -155,32 +114,32 @@ int check_event_table(const EventTable* table, char* why, size_t n) {
     return 1;
 }
 
-int compute_event_layout() {
-    int sound = check_event_table(&event_table, nullptr, 0);
-    int count = event_count(&event_table);
+int compute_event_layout(FamilyFile& ff) {
+    int sound = check_event_table(&ff.event_table, nullptr, 0);
+    int count = event_count(&ff.event_table);
     if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
-    int dates = event_table.counts[0];
-    int texts = event_table.counts[1];
+    int dates = ff.event_table.counts[0];
+    int texts = ff.event_table.counts[1];
 
-    marriage_event = -1;
-    birth_event = -1;
-    death_event = -1;
-    event_block_size = 0;
-    for (int i = 0; i < EVENT_DEF_LIMIT; i++) event_offset[i] = EVENT_NOT_STORED;
+    ff.marriage_event = -1;
+    ff.birth_event = -1;
+    ff.death_event = -1;
+    ff.event_block_size = 0;
+    for (int i = 0; i < EVENT_DEF_LIMIT; i++) ff.event_offset[i] = EVENT_NOT_STORED;
 
     for (int i = 0; i < count; i++) {
-        const EventDef& def = event_table.defs[i];
+        const EventDef& def = ff.event_table.defs[i];
         int size = 0;
         int offset = EVENT_NOT_STORED;
         if (def.type == EVENT_DATE_DAY_FIRST || def.type == EVENT_DATE_MONTH_FIRST) {
             if (def.role == ROLE_MARRIAGE) {
-                if (marriage_event < 0) marriage_event = i;
+                if (ff.marriage_event < 0) ff.marriage_event = i;
             } else if (def.role == ROLE_BIRTH) {
-                if (birth_event < 0) birth_event = i;
-                event_offset[i] = BIRTH_EVENT_OFFSET;
+                if (ff.birth_event < 0) ff.birth_event = i;
+                ff.event_offset[i] = BIRTH_EVENT_OFFSET;
             } else if (def.role == ROLE_DEATH) {
-                if (death_event < 0) death_event = i;
-                event_offset[i] = DEATH_EVENT_OFFSET;
+                if (ff.death_event < 0) ff.death_event = i;
+                ff.event_offset[i] = DEATH_EVENT_OFFSET;
             } else if (def.role < dates) {
                 // A slot beyond the group's count (a broken table) stays
                 // unstored, so that the block keeps the size the counts give.
@@ -195,8 +154,8 @@ int compute_event_layout() {
             if (offset < 0) size = 0;
         }
         if (size > 0) {
-            event_offset[i] = int16_t(offset);
-            if (offset + size > event_block_size) event_block_size = offset + size;
+            ff.event_offset[i] = int16_t(offset);
+            if (offset + size > ff.event_block_size) ff.event_block_size = offset + size;
         }
     }
     return sound;

@@ -14,22 +14,22 @@ int card_limit_of_version(int major, int minor) {
     return 0;
 }
 
-void set_file_version(int minor) {
+void set_file_version(FamilyFile& ff, int minor) {
     int limit = card_limit_of_version(FILE_VERSION_MAJOR, minor);
-    file_version_minor = limit != 0 ? minor : FILE_VERSION_MINOR;
-    card_limit = limit != 0 ? limit : CARD_LIMIT;
+    ff.file_version_minor = limit != 0 ? minor : FILE_VERSION_MINOR;
+    ff.card_limit = limit != 0 ? limit : CARD_LIMIT;
 }
 
-int card_warning_level() {
-    return card_limit - CARD_WARNING_MARGIN;
+int card_warning_level(const FamilyFile& ff) {
+    return ff.card_limit - CARD_WARNING_MARGIN;
 }
 
-int card_number_digits() {
-    return file_version_minor == FILE_VERSION_MINOR ? 4 : 5;
+int card_number_digits(const FamilyFile& ff) {
+    return ff.file_version_minor == FILE_VERSION_MINOR ? 4 : 5;
 }
 
-bool file_may_enlarge() {
-    return file_version_minor == FILE_VERSION_MINOR && highest_number >= card_limit;
+bool file_may_enlarge(const FamilyFile& ff) {
+    return ff.file_version_minor == FILE_VERSION_MINOR && ff.highest_number >= ff.card_limit;
 }
 
 static EnlargeHook enlarge_hook = nullptr;
@@ -38,9 +38,9 @@ void set_enlarge_hook(EnlargeHook hook) {
     enlarge_hook = hook;
 }
 
-bool offer_enlargement() {
-    if (enlarge_hook == nullptr || !file_may_enlarge()) return false;
-    return enlarge_hook() && card_limit > highest_number;
+bool offer_enlargement(FamilyFile& ff) {
+    if (enlarge_hook == nullptr || !file_may_enlarge(ff)) return false;
+    return enlarge_hook(ff) && ff.card_limit > ff.highest_number;
 }
 
 } // namespace kinfolio

@@ -6,36 +6,35 @@
 
 namespace kinfolio {
 
-ReportList report_list;
-
-int report_list_find(int number) {
-    for (int i = 0; i < report_list.count; i++)
-        if (report_list.numbers[i] == number) return i + 1;
+int report_list_find(const ReportList& list, int number) {
+    for (int i = 0; i < list.count; i++)
+        if (list.numbers[i] == number) return i + 1;
     return 0;
 }
 
-int report_list_add(int number) {
-    if (number <= 0 || number > card_limit) return 0;
-    if (report_list_find(number)) return 0;
-    if (report_list.count >= REPORT_LIST_LIMIT) {
+int report_list_add(FamilyFile& ff, int number) {
+    ReportList& list = ff.report_list;
+    if (number <= 0 || number > ff.card_limit) return 0;
+    if (report_list_find(list, number)) return 0;
+    if (list.count >= REPORT_LIST_LIMIT) {
         tell("Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);
-        return report_list.count;
+        return list.count;
     }
-    report_list.numbers[report_list.count++] = uint16_t(number);
-    return report_list.count;
+    list.numbers[list.count++] = uint16_t(number);
+    return list.count;
 }
 
-void report_list_remove(int number) {
-    int at = report_list_find(number);
+void report_list_remove(ReportList& list, int number) {
+    int at = report_list_find(list, number);
     if (at == 0) return;
-    report_list.count--;
-    report_list.numbers[at - 1] = report_list.numbers[report_list.count];
-    report_list.numbers[report_list.count] = 0;
+    list.count--;
+    list.numbers[at - 1] = list.numbers[list.count];
+    list.numbers[list.count] = 0;
 }
 
-void report_list_clear() {
-    for (int i = 0; i < report_list.count; i++) report_list.numbers[i] = 0;
-    report_list.count = 0;
+void report_list_clear(ReportList& list) {
+    for (int i = 0; i < list.count; i++) list.numbers[i] = 0;
+    list.count = 0;
 }
 
 } // namespace kinfolio

@@ -5,9 +5,9 @@
 //
 // The check runs without a terminal. It reads the card file through a handle
 // opened for reading only (under a shared lock: a pair open in the program is
-// not checked), and the key file through a private copy in a temporary
-// directory, so that nothing the engine does (page zero, markers) reaches the
-// user's files. Cards are read record by record into buffers of
+// not checked), and the key file through an engine of its own opened for
+// reading alone, which writes nothing (no page zero, no mark, no disk marker):
+// the check makes no file and changes none. Cards are read record by record into buffers of
 // its own; the program's card code (card_get, the link checker) is used only on
 // cards already found sound, so that it has nothing to tell the user. A notice
 // or a question met all the same ends the check with exit code 2 and its text
@@ -58,7 +58,7 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why);
 struct PairCheck;
 // Runs every check of the pair (check->paths set). The card file is left
 // closed, or with check->writing open and locked for check_repair.
-void check_pair(PairCheck* check);
+void check_pair(FamilyFile& ff, PairCheck* check);
 // Prints the problems and the summary line; the exit code they call for.
 int check_print(const PairCheck* check);
 
@@ -135,28 +135,28 @@ struct PairCheck {
 // table, card count and dictionary. The program's state (card_file_handle,
 // records_base, highest_number, update_stamp, the event table, the dictionary)
 // is set from it. False when the pair cannot be read at all (report.stopped).
-bool check_open_card_file(PairCheck* check, bool writing);
+bool check_open_card_file(FamilyFile& ff, PairCheck* check, bool writing);
 // Reads the engine dictionary of the open card file, naming its key file in
 // key_dir ("" or ending in "/"). 0, or the engine's status when it cannot be
 // read (-4 as well for a directory too long or a seek that fails).
-int check_read_dictionary(PairCheck* check, const std::string& key_dir);
+int check_read_dictionary(FamilyFile& ff, PairCheck* check, const std::string& key_dir);
 // Closes the card file and forgets it.
-void check_close_card_file(PairCheck* check);
+void check_close_card_file(FamilyFile& ff, PairCheck* check);
 
 // ---------------------------------------------------------------------------
 // check_cards.cpp: the records, expansion chains, card layouts and free list.
 
-void check_records(PairCheck* check);
+void check_records(FamilyFile& ff, PairCheck* check);
 
 // ---------------------------------------------------------------------------
 // check_links.cpp: both halves of every link, and loops of descent.
 
-void check_links(PairCheck* check);
+void check_links(FamilyFile& ff, PairCheck* check);
 
 // ---------------------------------------------------------------------------
 // check_index.cpp: the key file's tree, stamp and entries against the cards.
 
-void check_index(PairCheck* check);
+void check_index(FamilyFile& ff, PairCheck* check);
 
 // ---------------------------------------------------------------------------
 // check_repair.cpp: backups, then the fixes.
@@ -165,7 +165,7 @@ void check_index(PairCheck* check);
 // NAME.KE~2 ..., when an earlier repair's backup is there) and applies the fixes the check found, on the
 // card file check_pair left open (check->writing); closes it. False with
 // report.stopped when the backup could not be made (nothing changed then).
-bool check_repair(PairCheck* check);
+bool check_repair(FamilyFile& ff, PairCheck* check);
 // Copies file `from` to `to` (created or truncated); false when either cannot
 // be opened or a transfer comes back short.
 bool check_copy_file(const std::string& from, const std::string& to);

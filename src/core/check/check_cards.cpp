@@ -16,8 +16,8 @@ static const char* const KIND_WORDS[] = {"beyond the end of the file", "a blank 
                                          "an expansion record", "a deleted record"};
 
 // Reads record `number` into record; false when it cannot be read whole.
-static bool read_record(int number, uint8_t* record) {
-    return card_record_read(number, record) != nullptr;
+static bool read_record(FamilyFile& ff, int number, uint8_t* record) {
+    return card_record_read(ff, number, record) != nullptr;
 }
 
 static CheckedKind kind_of(const uint8_t* record) {
@@ -33,7 +33,7 @@ static CheckedKind kind_of(const uint8_t* record) {
 
 // Reads the chain of main card `number` into its buffer. Faults are reported;
 // the card then does not load.
-static void load_card(PairCheck* check, int number, const uint8_t* main_record) {
+static void load_card(FamilyFile& ff, PairCheck* check, int number, const uint8_t* main_record) {
     CheckedCard* card = &check->cards[number];
     card->bytes.assign(main_record, main_record + CARD_RECORD_SIZE);
     int next = card_le16(main_record + CARD_NEXT_EXPANSION_AT);
@@ -53,7 +53,7 @@ static void load_card(PairCheck* check, int number, const uint8_t* main_record) 
             fault = KIND_WORDS[check->kinds[next]];
         else if (check->owner[next] != 0)
             holder = check->owner[next];
-        else if (!read_record(next, record))
+        else if (!read_record(ff, next, record))
             fault = "a record that cannot be read";
         if (holder != 0)
             check_problem(&check->report,
@@ -78,10 +78,11 @@ static void load_card(PairCheck* check, int number, const uint8_t* main_record) 
     for (uint16_t expansion : card->chain) check->owner[expansion] = uint16_t(number);
     card->view.bytes = card->bytes.data();
     card->view.capacity = uint16_t(card->bytes.size() - CARD_HEAD_SIZE);
+    card->view.file = &ff;
     card->loads = true;
 }
 
-void check_records(PairCheck* check) {
+void check_records(FamilyFile& ff, PairCheck* check) {
     int count = check->count;
     check->kinds.assign(size_t(count) + 1, CHECKED_UNREAD);
     check->owner.assign(size_t(count) + 1, 0);
@@ -89,7 +90,7 @@ void check_records(PairCheck* check) {
     uint8_t record[CARD_RECORD_SIZE];
     std::vector<uint16_t> own_number(size_t(count) + 1, 0);
     for (int number = 1; number <= count; number++) {
-        if (!read_record(number, record)) {
+        if (!read_record(ff, number, record)) {
             check_problem(&check->report, "record %d cannot be read", number);
             continue;
         }
@@ -101,14 +102,14 @@ void check_records(PairCheck* check) {
 
     // The free list first: it is walked with the desk and cache still empty.
     char why[160];
-    if (!check_free_chain(why, sizeof why, nullptr)) {
+    if (!check_free_chain(ff, why, sizeof why, nullptr)) {
         check_problem(&check->report, "free list damaged: %s", why);
         check->free_list_damaged = true;
     }
 
     for (int number = 1; number <= count; number++) {
-        if (check->kinds[number] != CHECKED_MAIN || !read_record(number, record)) continue;
-        load_card(check, number, record);
+        if (check->kinds[number] != CHECKED_MAIN || !read_record(ff, number, record)) continue;
+        load_card(ff, check, number, record);
         CheckedCard* card = &check->cards[number];
         if (!card->loads) continue;
         card->sound = own_number[number] == number && !card->renumbered;

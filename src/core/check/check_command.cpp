@@ -93,14 +93,14 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
     return true;
 }
 
-void check_pair(PairCheck* check) {
-    snprintf(data_file_name, sizeof data_file_name, "%s", check->paths.stem.c_str());
-    if (check_open_card_file(check, check->writing)) {
-        check_records(check);
-        check_links(check);
-        check_index(check);
+void check_pair(FamilyFile& ff, PairCheck* check) {
+    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", check->paths.stem.c_str());
+    if (check_open_card_file(ff, check, check->writing)) {
+        check_records(ff, check);
+        check_links(ff, check);
+        check_index(ff, check);
     }
-    if (!check->writing || !check->report.stopped.empty()) check_close_card_file(check);
+    if (!check->writing || !check->report.stopped.empty()) check_close_card_file(ff, check);
 }
 
 // The main cards that load.
@@ -131,20 +131,21 @@ constexpr size_t CHECK_MEMORY = 64u * 1024u * 1024u;
 
 // The machine as the check needs it: the built-in settings, its own memory
 // budget, the desk's tables, and engine errors kept without a message.
-static void prepare_machine() {
+static void prepare_machine(FamilyFile& ff) {
     mem_set_budget(CHECK_MEMORY);
     config_set_defaults();
     data_directory[0] = '\0';
     index_directory[0] = '\0';
-    quiet_filing = true;
-    key_index.db_errors_quiet = true;
-    if (!desk_tables_alloc()) {
+    ff.filing_quietly = true;
+    ff.key_index.db_errors_quiet = true;
+    if (!desk_tables_alloc(ff)) {
         check_print_line("kinfolio: not enough memory for the check");
         platform_exit(CHECK_UNREADABLE);
     }
 }
 
 int check_command(int count, char** args) {
+    FamilyFile ff; // the pair being checked, apart from any the process has open
     bool repair = false;
     int at = 1;
     if (at < count && std::strcmp(args[at], "--repair") == 0) {
@@ -157,7 +158,7 @@ int check_command(int count, char** args) {
     }
     CheckAsker check_asker;
     ScopedAsker asking(check_asker);
-    prepare_machine();
+    prepare_machine(ff);
     PairCheck check;
     std::string why;
     if (!check_pair_paths(args[at], &check.paths, &why)) {
@@ -170,15 +171,15 @@ int check_command(int count, char** args) {
         check_print_line("kinfolio: " + check.report.stopped);
         return CHECK_UNREADABLE;
     }
-    check_pair(&check);
+    check_pair(ff, &check);
     int code = check_print(&check);
     if (!repair || code != CHECK_PROBLEMS || !repair_has_work(&check)) {
-        check_close_card_file(&check);
+        check_close_card_file(ff, &check);
         if (code == CHECK_PROBLEMS && repair)
             check_print_line("nothing to repair without a person's judgement");
         return code;
     }
-    bool repaired = check_repair(&check);
+    bool repaired = check_repair(ff, &check);
     for (const std::string& line : check.report.changes) check_print_line(line);
     if (!repaired) {
         check_print_line("kinfolio: " + check.report.stopped);
@@ -187,7 +188,7 @@ int check_command(int count, char** args) {
     check_print_line("after the repair:");
     PairCheck again;
     again.paths = check.paths;
-    check_pair(&again);
+    check_pair(ff, &again);
     return check_print(&again);
 }
 

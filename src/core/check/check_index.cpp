@@ -32,17 +32,6 @@ std::string compared_value(const char* value) {
     return v;
 }
 
-// Removes the temporary directory and whatever is left in it.
-void remove_scratch(const std::string& dir) {
-    std::vector<std::string> names;
-    if (fs_search_begin((dir + "/").c_str(), "")) {
-        char name[256];
-        while (fs_search_next(name, sizeof name)) names.push_back(name);
-    }
-    for (const std::string& name : names) fs_remove((dir + "/" + name).c_str());
-    fs_remove_dir(dir.c_str());
-}
-
 // The entries the cards call for.
 std::vector<Entry> expected_entries(const PairCheck* check) {
     std::vector<Entry> entries;
@@ -64,16 +53,17 @@ std::vector<Entry> expected_entries(const PairCheck* check) {
 
 // The entries the key file holds (the tree is sound). False when a walk failed,
 // with the engine's last status in *failed.
-bool index_entries(std::vector<Entry>* entries, std::vector<std::string>* shown, int* failed) {
-    long limit = long(key_index.page_zero[0].next_page) * MAX_KEYS + 2; // more than a sound tree holds
+bool index_entries(FamilyFile& ff, std::vector<Entry>* entries, std::vector<std::string>* shown,
+                   int* failed) {
+    long limit = long(ff.key_index.page_zero[0].next_page) * MAX_KEYS + 2; // more than a sound tree holds
     for (int key = NAME_KEY; key <= FIRST_NAME_KEY; key++) {
         int32_t card = 0;
-        *failed = key_find(key_index, key, nullptr, &card);
+        *failed = key_find(ff.key_index, key, nullptr, &card);
         if (*failed != DB_OK) return false;
         char value[KEY_LENGTH + 1];
         int status = DB_OK;
         for (long steps = 0; steps < limit; steps++) {
-            status = key_next(key_index, key, value, &card);
+            status = key_next(ff.key_index, key, value, &card);
             if (status != DB_OK) break;
             entries->emplace_back(key, compared_value(value), card);
             shown->push_back(value);
@@ -98,11 +88,11 @@ std::string extra_reason(const PairCheck* check, int32_t card) {
 }
 
 // Compares the key file's entries with the cards' names.
-void compare_entries(PairCheck* check) {
+void compare_entries(FamilyFile& ff, PairCheck* check) {
     std::vector<Entry> held;
     std::vector<std::string> shown;
     int failed = DB_OK;
-    if (!index_entries(&held, &shown, &failed)) {
+    if (!index_entries(ff, &held, &shown, &failed)) {
         check_problem(&check->report, "index: its entries cannot be walked to the end (%s)",
                       db_error_text(failed));
         check->index_damaged = true;
@@ -154,7 +144,7 @@ void compare_entries(PairCheck* check) {
 
 } // namespace
 
-void check_index(PairCheck* check) {
+void check_index(FamilyFile& ff, PairCheck* check) {
     if (!check->dictionary_read) return; // reported with the header
     const std::string& key_path = check->paths.key_path;
     if (!fs_exists(key_path.c_str())) {
@@ -162,29 +152,25 @@ void check_index(PairCheck* check) {
         check->index_damaged = true;
         return;
     }
-    char scratch[256];
-    if (!fs_make_temp_dir(scratch, sizeof scratch)) {
-        check_problem(&check->report, "index: not checked: no temporary directory can be made (%s)",
-                      fs_error_text(fs_last_error()));
-        return;
-    }
-    std::string dir = scratch;
-    if (!check_copy_file(key_path, dir + "/" + check->paths.stem + ".KEY")) {
+    // The key file is read where it lies, by an engine that opens it for
+    // reading alone and writes nothing: no page zero, no mark, no marker.
+    int probe = fs_open(key_path.c_str(), FS_READ_ONLY);
+    if (probe < 0) {
         check_problem(&check->report, "index: the key file %s cannot be read", key_path.c_str());
         check->index_damaged = true;
-        remove_scratch(dir);
         return;
     }
-    if (check_read_dictionary(check, dir + "/") != DB_OK) {
-        check_problem(&check->report, "index: not checked: the temporary copy cannot be named");
-        remove_scratch(dir);
+    fs_close(probe);
+    if (check_read_dictionary(ff, check, check->paths.index_dir) != DB_OK) {
+        check_problem(&check->report, "index: not checked: the key file cannot be named");
         return;
     }
+    ff.key_index.read_only = true;
     uint32_t stamp = 0;
-    bool checking_trees = key_index.db_check_trees;
-    key_index.db_check_trees = false;
-    int status = db_open(key_index, "x", &stamp);
-    key_index.db_check_trees = checking_trees;
+    bool checking_trees = ff.key_index.db_check_trees;
+    ff.key_index.db_check_trees = false;
+    int status = db_open(ff.key_index, "x", &stamp);
+    ff.key_index.db_check_trees = checking_trees;
     if (status == DB_NO_MEMORY) {
         // The program's own shortage, not the file's fault: nothing to repair.
         check->report.stopped = "not enough memory to check the index";
@@ -192,21 +178,21 @@ void check_index(PairCheck* check) {
         check_problem(&check->report, "index: the key file is damaged (%s)", db_error_text(status));
         check->index_damaged = true;
     } else {
-        if (stamp == page_changing_stamp(update_stamp)) {
+        if (stamp == page_changing_stamp(ff.update_stamp)) {
             check_problem(&check->report, "index: marked as being changed: the program that changed it "
                                           "did not finish saving");
             check->index_damaged = true;
-        } else if (stamp != update_stamp) {
+        } else if (stamp != ff.update_stamp) {
             check_problem(&check->report,
                           "index: stamped %lu, the card file %lu: it was not closed with these cards",
-                          (unsigned long)stamp, (unsigned long)update_stamp);
+                          (unsigned long)stamp, (unsigned long)ff.update_stamp);
             check->index_damaged = true;
         }
         char why[200];
         bool trees_sound = true;
-        for (int file = 0; file < key_index.dict_file_count; file++) {
-            if (key_index.dict_files[file].type != 'k') continue;
-            int tree = check_key_tree(key_index, file, why, sizeof why);
+        for (int file = 0; file < ff.key_index.dict_file_count; file++) {
+            if (ff.key_index.dict_files[file].type != 'k') continue;
+            int tree = check_key_tree(ff.key_index, file, why, sizeof why);
             if (tree == DB_OK) continue;
             trees_sound = false;
             if (tree == DB_NO_MEMORY) {
@@ -217,18 +203,18 @@ void check_index(PairCheck* check) {
             check->index_damaged = true;
         }
         if (trees_sound) {
-            compare_entries(check);
+            compare_entries(ff, check);
             // The opening's own test of the entries must agree: a pair this
             // check calls sound is never rebuilt when it is opened.
-            if (!check->index_damaged && index_check_entries(why, sizeof why) != DB_OK) {
+            if (!check->index_damaged && index_check_entries(ff, why, sizeof why) != DB_OK) {
                 check_problem(&check->report, "index: %s", why);
                 check->index_damaged = true;
             }
         }
-        db_close(key_index, stamp);
+        db_close(ff.key_index, stamp);
     }
-    dict_release(key_index);
-    remove_scratch(dir);
+    dict_release(ff.key_index);
+    ff.key_index.read_only = false;
 }
 
 } // namespace kinfolio

@@ -17,12 +17,14 @@ bool check_journal(PairCheck* check, bool repair) {
     if (found.outcome == JOURNAL_NONE) return true;
     if (!repair) {
         if (found.outcome == JOURNAL_IGNORED)
-            check_problem(&check->report, "journal: %s is torn or made for another card file; the next opening "
-                                          "removes it (nothing was written under it)",
+            check_problem(&check->report,
+                          "journal: %s is torn or made for another card file; the next opening "
+                          "removes it (nothing was written under it)",
                           journal.c_str());
         else
-            check_problem(&check->report, "journal: %s holds a save that was not completed (%d ranges of "
-                                          "old contents); the next opening or --repair rolls it back",
+            check_problem(&check->report,
+                          "journal: %s holds a save that was not completed (%d ranges of "
+                          "old contents); the next opening or --repair rolls it back",
                           journal.c_str(), found.ranges);
         return true;
     }
@@ -32,7 +34,9 @@ bool check_journal(PairCheck* check, bool repair) {
     JournalReport done = journal_roll_back(journal, p.card_path, p.key_path, true, true);
     switch (done.outcome) {
         case JOURNAL_NONE: return true;
-        case JOURNAL_IGNORED: check_print_line("journal: " + journal + " was torn and is removed"); return true;
+        case JOURNAL_IGNORED:
+            check_print_line("journal: " + journal + " was torn and is removed");
+            return true;
         case JOURNAL_ROLLED_BACK:
             check_print_line("journal: " + journal + " rolled back (" + std::to_string(done.ranges) +
                              " ranges): the pair is as at its last completed save");

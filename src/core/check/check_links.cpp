@@ -195,7 +195,7 @@ void check_loops(PairCheck* check) {
 
 } // namespace
 
-void check_links(PairCheck* check) {
+void check_links(FamilyFile& ff, PairCheck* check) {
     std::set<int> faulty;
     std::vector<int> judged; // sound cards whose linked cards are all sound
     for (int self = 1; self <= check->count; self++) {
@@ -207,9 +207,9 @@ void check_links(PairCheck* check) {
     char why[200];
     for (int self : judged) {
         if (faulty.count(self)) continue;
-        if (!check_link_halves(self, why, sizeof why)) check_problem(&check->report, "%s", why);
+        if (!check_link_halves(ff, self, why, sizeof why)) check_problem(&check->report, "%s", why);
     }
-    desk_clear();
+    desk_clear(ff);
     check_loops(check);
 }
 

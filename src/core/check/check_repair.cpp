@@ -119,7 +119,7 @@ bool remove_link(DeskEntry* entry, int list, int index, int* target) {
 }
 
 // Removes the links marked by the check, card by card, and writes each card.
-void remove_links(PairCheck* check) {
+void remove_links(FamilyFile& ff, PairCheck* check) {
     std::vector<PairCheck::LinkRemoval> removals = check->removals;
     // By card, and within a list from the last link back, so that the indexes
     // still to come keep their meaning.
@@ -133,7 +133,7 @@ void remove_links(PairCheck* check) {
         int number = removals[i].card;
         size_t end = i;
         while (end < removals.size() && removals[end].card == number) end++;
-        DeskEntry* entry = card_load(number);
+        DeskEntry* entry = card_load(ff, number);
         if (entry == nullptr) {
             check_change(&check->report, "not repaired: card %d: cannot be read again to remove its links",
                          number);
@@ -147,7 +147,7 @@ void remove_links(PairCheck* check) {
                 done.push_back(std::string(LIST_WORDS[removals[k].list]) + " link to card " +
                                std::to_string(target));
         }
-        if (card_write(entry) == 1) {
+        if (card_write(ff, entry) == 1) {
             for (const std::string& what : done)
                 check_change(&check->report, "card %d: removed the %s", number, what.c_str());
         } else {
@@ -160,16 +160,16 @@ void remove_links(PairCheck* check) {
 
 // Builds the key file again from every main card that loads, stamped as the
 // card file is.
-void rebuild_index(PairCheck* check) {
-    if (check_read_dictionary(check, check->paths.index_dir) != DB_OK) {
+void rebuild_index(FamilyFile& ff, PairCheck* check) {
+    if (check_read_dictionary(ff, check, check->paths.index_dir) != DB_OK) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt: the dictionary cannot be read");
         return;
     }
-    int initialized = db_initialize(key_index, "x", update_stamp);
+    int initialized = db_initialize(ff.key_index, "x", ff.update_stamp);
     if (initialized != DB_OK) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt (%s)",
                      db_error_text(initialized));
-        dict_release(key_index);
+        dict_release(ff.key_index);
         return;
     }
     int failed = 0, names = 0;
@@ -181,11 +181,11 @@ void rebuild_index(PairCheck* check) {
             const char* name = card_name(&card->view, i);
             if (name == nullptr) continue;
             names++;
-            failed += insert_name_keys(key_index, name, number, &first_error);
+            failed += insert_name_keys(ff.key_index, name, number, &first_error);
         }
     }
-    db_close(key_index, update_stamp);
-    dict_release(key_index);
+    db_close(ff.key_index, ff.update_stamp);
+    dict_release(ff.key_index);
     if (failed > 0)
         check_change(&check->report, "not repaired: index: rebuilt, but %d entries could not be made (%s)",
                      failed, db_error_text(first_error));
@@ -195,31 +195,31 @@ void rebuild_index(PairCheck* check) {
 
 } // namespace
 
-bool check_repair(PairCheck* check) {
+bool check_repair(FamilyFile& ff, PairCheck* check) {
     assert(check->writing && check->handle >= 0);
     if (!check_make_backups(check)) {
-        check_close_card_file(check);
+        check_close_card_file(ff, check);
         return false;
     }
-    card_file_handle = check->handle;
-    records_base = long(check->count_offset) + 2;
-    highest_number = check->count;
+    ff.card_file_handle = check->handle;
+    ff.records_base = long(check->count_offset) + 2;
+    ff.highest_number = check->count;
 
     if (check->count_damaged) {
-        if (card_file_write_word(long(check->count_offset), check->count))
+        if (card_file_write_word(ff, long(check->count_offset), check->count))
             check_change(&check->report, "header: card count set to %d", check->count);
         else
             check_change(&check->report, "not repaired: header: the card count could not be written");
     }
     if (check->free_list_damaged) {
-        if (card_file_write_word(CRD_FREE_CHAIN_AT, 0))
+        if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0))
             check_change(&check->report, "free list cleared: its deleted records are no longer handed out");
         else
             check_change(&check->report, "not repaired: free list: could not be cleared");
     }
-    if (!check->removals.empty()) remove_links(check);
-    if (check->index_damaged && check->dictionary_read) rebuild_index(check);
-    check_close_card_file(check);
+    if (!check->removals.empty()) remove_links(ff, check);
+    if (check->index_damaged && check->dictionary_read) rebuild_index(ff, check);
+    check_close_card_file(ff, check);
     return true;
 }
 

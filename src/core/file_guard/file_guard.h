@@ -42,9 +42,10 @@ struct OpenFileEntry {
     uint32_t verified_until;       // ticks until which its own last check still holds
 };
 
-// The tracked files, in no particular order (entries 0 .. tracked_count - 1).
-extern OpenFileEntry tracked_files[MAX_TRACKED_FILES];
-extern int tracked_count;
+// The tracked files, in no particular order: how many there are, and entry i
+// (0 .. guarded_tracked_count() - 1).
+int guarded_tracked_count();
+const OpenFileEntry* guarded_tracked_file(int i);
 
 // A program that never changes disks (kinged) opens its files untracked:
 // no markers. On from the start.
@@ -66,6 +67,11 @@ long guarded_seek(int handle, long position, int whence);
 // Reads or writes at a file offset, leaving the file position as it is.
 long guarded_read_at(int handle, void* buffer, size_t n, long position);
 long guarded_write_at(int handle, const void* buffer, size_t n, long position);
+// Says that writes of `size` bytes each at `positions` (count of them) are
+// to follow: what they will write over is made safe at once, in one step,
+// rather than write by write. False when it could not be (the writes would
+// then fail as on a full disk).
+bool guarded_before_writes(int handle, const long* positions, size_t count, size_t size);
 // Makes everything written to the handle durable: 0 or -1.
 int guarded_sync(int handle);
 size_t guarded_stream_write(const void* buffer, size_t size, size_t count, FsStream* stream);
@@ -85,8 +91,9 @@ void guarded_files_reset();
 
 // A disk call failed for good (the user chose to lose the changes, or a disk
 // could not be verified): nothing more is written, and the next guarded call
-// ends the program.
-extern bool disk_failed;
+// ends the program. Set and read through these two.
+bool guarded_disk_failed();
+void guarded_set_disk_failed(bool failed);
 
 // A disk that is missing or changed is asked for through the asker in use
 // (platform/asker.h, insert_disk); the call then looks again.

@@ -25,14 +25,33 @@
 
 namespace kinfolio {
 
-OpenFileEntry tracked_files[MAX_TRACKED_FILES];
-int tracked_count = 0;
-bool disk_failed = false;
+// The guard's state is one per process, as the open files and the disks it
+// watches are: every family file and every other file the process opens goes
+// through this one table.
+static OpenFileEntry tracked_files[MAX_TRACKED_FILES];
+static int tracked_count = 0;
+static bool disk_failed = false;
 
 static int marker_counter = 0;          // next number tried for a marker name
 static int last_handle = -1;            // the entry verified last: its handle ...
 static FsStream* last_stream = nullptr; // ... or its stream
 static uint32_t verify_deadline = 0;    // ticks until which it is not verified again
+int guarded_tracked_count() {
+    return tracked_count;
+}
+
+const OpenFileEntry* guarded_tracked_file(int i) {
+    return i >= 0 && i < tracked_count ? &tracked_files[i] : nullptr;
+}
+
+bool guarded_disk_failed() {
+    return disk_failed;
+}
+
+void guarded_set_disk_failed(bool failed) {
+    disk_failed = failed;
+}
+
 // Asks for the disk of a tracked file.
 static void ask_for_disk(const char* path, char drive, bool missing) {
     asker().insert_disk(path, drive, missing);
@@ -99,6 +118,11 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     char marker[MARKER_NAME_SIZE];
     size_t dir_len = directory_length(path);
     assert(dir_len < TRACKED_PATH_SIZE);
+    // A folder that cannot be written gets no marker: making one would only
+    // put the write-protect question to the user. Its files stay untracked.
+    char directory[TRACKED_PATH_SIZE];
+    snprintf(directory, sizeof directory, "%.*s", (int)dir_len, path);
+    if (!fs_directory_writable(directory)) { return; }
     do {
         snprintf(marker, sizeof marker, "%.*s%08d.tmp", (int)dir_len, path, marker_counter);
         marker_counter++;
@@ -336,6 +360,10 @@ long guarded_write_at(int handle, const void* buffer, size_t n, long position) {
     if (put != long(n)) journal_write_failed(handle);
     check_disk_failed();
     return put;
+}
+
+bool guarded_before_writes(int handle, const long* positions, size_t count, size_t size) {
+    return journal_before_writes(handle, positions, count, size);
 }
 
 // Syncs the file to its disk; 0 or -1.

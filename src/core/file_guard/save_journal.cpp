@@ -7,6 +7,7 @@
 // calls for the crash trials and take the faults a test injects.
 #include "file_guard/save_journal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -32,15 +33,15 @@ struct WatchedFile {
 // The journal of the watched pair.
 struct Journal {
     bool watching = false;
-    std::string path;                 // NAME.CRJ
-    WatchedFile files[JOURNAL_FILES]; // the card file and the key file
+    std::string path;                      // NAME.CRJ
+    WatchedFile files[JOURNAL_FILES];      // the card file and the key file
     std::string file_paths[JOURNAL_FILES]; // the watched files by path ("" = none)
-    int handle = -1;       // the journal file while it exists, else -1
-    long end = 0;          // where its next entry goes
-    uint32_t salt = 0;     // this journal's salt
-    bool failed = false;   // a write failed (or a save was given up) since the last commit
-    bool key_failed = false; // a write to the key file failed: no save counts until the close
-    uint32_t journals = 0; // journals begun in this run (for the salt)
+    int handle = -1;                       // the journal file while it exists, else -1
+    long end = 0;                          // where its next entry goes
+    uint32_t salt = 0;                     // this journal's salt
+    bool failed = false;                   // a write failed (or a save was given up) since the last commit
+    bool key_failed = false;               // a write to the key file failed: no save counts until the close
+    uint32_t journals = 0;                 // journals begun in this run (for the salt)
 };
 
 Journal journal;
@@ -84,10 +85,17 @@ bool journal_write_at(const void* bytes, size_t n, long at) {
     return fs_write_at(journal.handle, bytes, n, at) == long(n);
 }
 
-// Makes the journal file with its header, synced and named durably in the
-// directory. On failure nothing is left that a rollback could take for a
-// journal: the file is removed again.
-bool begin_journal() {
+// Closes and removes a journal that never became one: nothing was written
+// under it.
+void drop_journal() {
+    fs_close(journal.handle);
+    journal.handle = -1;
+    fs_remove(journal.path.c_str());
+}
+
+// Makes the journal file with its header, not yet synced. False (nothing
+// left behind) when it cannot be made.
+bool open_journal() {
     journal.journals++;
     journal.salt = journal_crc32(uint32_t(clock_seconds()) ^ (journal.journals * 0x9E3779B9u),
                                  journal.path.data(), journal.path.size());
@@ -105,15 +113,29 @@ bool begin_journal() {
     long got = fs_read_at(journal.files[JOURNAL_CARD_FILE].handle, first, sizeof first, 0);
     put_le32(header + 20, journal_crc32(0, first, size_t(got > 0 ? got : 0)));
     put_le32(header + 28, journal_crc32(0, header, 28));
-    if (!journal_write_at(header, sizeof header, 0) || fs_sync(handle) != 0 ||
-        fs_sync_directory(journal.path.c_str()) != 0) {
-        fs_close(handle);
-        journal.handle = -1;
-        fs_remove(journal.path.c_str());
+    if (!journal_write_at(header, sizeof header, 0)) {
+        drop_journal();
         return false;
     }
     journal.end = JOURNAL_HEADER_SIZE;
     return true;
+}
+
+// Syncs a journal just made, with whatever entries it holds, and names it
+// durably in the directory. On failure nothing is left that a rollback could
+// take for a journal: the file is removed again.
+bool settle_new_journal() {
+    if (fs_sync(journal.handle) != 0 || fs_sync_directory(journal.path.c_str()) != 0) {
+        drop_journal();
+        return false;
+    }
+    return true;
+}
+
+// Makes the journal file with its header, synced and named durably in the
+// directory, for a write that has no old bytes to keep.
+bool begin_journal() {
+    return open_journal() && settle_new_journal();
 }
 
 // The parts of [first, end) whose old bytes are not in the journal yet.
@@ -176,32 +198,53 @@ bool append_old_bytes(int index, long first, long end) {
     return true;
 }
 
-// Takes the old bytes of [first, end) of watched file `index` into the journal
-// (only what lies below its saved size and is not there yet) and syncs it.
-bool keep_old_bytes(int index, long first, long end) {
+// Takes the old bytes of the ranges [first, end) of watched file `index` into
+// the journal (only what lies below its saved size and is not there yet) and
+// syncs it once. A journal begun here is synced once, with its first entries.
+bool keep_old_ranges(int index, std::vector<std::pair<long, long>> ranges) {
     WatchedFile* file = &journal.files[index];
-    // Whole chunks around the range: a save then syncs the journal once for
+    // Whole chunks around each range: a save then syncs the journal once for
     // each chunk it touches, not once for each record or page it writes.
-    first -= first % JOURNAL_CHUNK;
-    end += (JOURNAL_CHUNK - end % JOURNAL_CHUNK) % JOURNAL_CHUNK;
-    if (end > file->saved_size) end = file->saved_size;
-    if (journal.handle < 0 && !begin_journal()) return false;
-    if (first >= end) return true;
-    std::vector<std::pair<long, long>> missing = missing_ranges(*file, first, end);
-    if (missing.empty()) return true;
+    // Bytes past the end of the last save held nothing: they need a journal
+    // to exist (its sizes cut them off again), no entry.
+    std::vector<std::pair<long, long>> chunks;
+    for (auto range : ranges) {
+        if (range.first >= file->saved_size) continue;
+        range.first -= range.first % JOURNAL_CHUNK;
+        range.second += (JOURNAL_CHUNK - range.second % JOURNAL_CHUNK) % JOURNAL_CHUNK;
+        if (range.second > file->saved_size) range.second = file->saved_size;
+        chunks.push_back(range);
+    }
+    std::sort(chunks.begin(), chunks.end());
+    std::vector<std::pair<long, long>> missing;
+    long covered = 0; // missing ranges end at or before this
+    for (const auto& chunk : chunks) {
+        long first = std::max(chunk.first, covered);
+        if (first >= chunk.second) continue;
+        for (const auto& range : missing_ranges(*file, first, chunk.second)) missing.push_back(range);
+        covered = chunk.second;
+    }
+    if (missing.empty()) return journal.handle >= 0 || begin_journal();
+    bool fresh = journal.handle < 0;
+    if (fresh && !open_journal()) return false;
     long kept_end = journal.end;
     for (const auto& range : missing) {
         if (!append_old_bytes(index, range.first, range.second)) {
+            if (fresh) drop_journal();
             journal.end = kept_end; // a torn entry is written over by the next
             return false;
         }
     }
-    if (fs_sync(journal.handle) != 0) {
+    if (fresh ? !settle_new_journal() : fs_sync(journal.handle) != 0) {
         journal.end = kept_end;
         return false;
     }
     for (const auto& range : missing) note_journaled(file, range.first, range.second);
     return true;
+}
+
+bool keep_old_bytes(int index, long first, long end) {
+    return keep_old_ranges(index, {{first, end}});
 }
 
 // The sizes now become those of the last save, and nothing is journaled.
@@ -230,7 +273,8 @@ bool read_journal(const std::string& path, long* sizes, std::vector<OldBytes>* e
     uint8_t header[JOURNAL_HEADER_SIZE];
     bool sound = fs_read_at(handle, header, sizeof header, 0) == long(sizeof header) &&
                  memcmp(header, JOURNAL_MAGIC, 4) == 0 && le16(header + 4) == uint32_t(JOURNAL_VERSION) &&
-                 le16(header + 6) == uint32_t(JOURNAL_FILES) && le32(header + 28) == journal_crc32(0, header, 28);
+                 le16(header + 6) == uint32_t(JOURNAL_FILES) &&
+                 le32(header + 28) == journal_crc32(0, header, 28);
     if (!sound) {
         fs_close(handle);
         return false;
@@ -249,7 +293,8 @@ bool read_journal(const std::string& path, long* sizes, std::vector<OldBytes>* e
             offset > 0x7FFFFFFFu - length || long(offset + length) > sizes[file])
             break;
         OldBytes entry{int(file), long(offset), std::vector<uint8_t>(length)};
-        if (fs_read_at(handle, entry.bytes.data(), length, at + JOURNAL_ENTRY_HEAD_SIZE) != long(length)) break;
+        if (fs_read_at(handle, entry.bytes.data(), length, at + JOURNAL_ENTRY_HEAD_SIZE) != long(length))
+            break;
         uint32_t crc = journal_crc32(0, salt, 4);
         crc = journal_crc32(crc, head, 12);
         crc = journal_crc32(crc, entry.bytes.data(), length);
@@ -290,19 +335,21 @@ bool put_back(const int* handles, const long* sizes, const std::vector<OldBytes>
         int handle = handles[it->file];
         if (handle < 0) continue;
         if (fs_write_at(handle, it->bytes.data(), it->bytes.size(), it->offset) != long(it->bytes.size())) {
-            *why = std::string("the old contents cannot be written back (") + fs_error_text(fs_last_error()) + ")";
+            *why = std::string("the old contents cannot be written back (") + fs_error_text(fs_last_error()) +
+                   ")";
             return false;
         }
     }
     for (int i = 0; i < JOURNAL_FILES; i++) {
         if (handles[i] < 0) continue;
         if (handle_size(handles[i]) > sizes[i] && fs_truncate(handles[i], sizes[i]) != 0) {
-            *why = std::string("a file cannot be cut back to its saved size (") + fs_error_text(fs_last_error()) +
-                   ")";
+            *why = std::string("a file cannot be cut back to its saved size (") +
+                   fs_error_text(fs_last_error()) + ")";
             return false;
         }
         if (fs_sync(handles[i]) != 0) {
-            *why = std::string("the rolled back file cannot be synced (") + fs_error_text(fs_last_error()) + ")";
+            *why =
+                std::string("the rolled back file cannot be synced (") + fs_error_text(fs_last_error()) + ")";
             return false;
         }
     }
@@ -400,6 +447,15 @@ bool journal_before_write(int handle, long position, size_t n) {
     return refuse_write(index);
 }
 
+bool journal_before_writes(int handle, const long* positions, size_t count, size_t size) {
+    int index = watched_index(handle);
+    if (index < 0 || count == 0) return true;
+    std::vector<std::pair<long, long>> ranges;
+    for (size_t i = 0; i < count; i++) ranges.push_back({positions[i], positions[i] + long(size)});
+    if (keep_old_ranges(index, ranges)) return true;
+    return refuse_write(index);
+}
+
 bool journal_before_truncate(int handle, long size) {
     int index = watched_index(handle);
     if (index < 0) return true;
@@ -448,7 +504,8 @@ JournalReport journal_roll_back(const std::string& journal_path, const std::stri
         report.outcome = JOURNAL_IGNORED;
         if (apply && !remove_journal(journal_path)) {
             report.outcome = JOURNAL_FAILED;
-            report.why = std::string("the torn journal cannot be removed (") + fs_error_text(fs_last_error()) + ")";
+            report.why =
+                std::string("the torn journal cannot be removed (") + fs_error_text(fs_last_error()) + ")";
         }
         return report;
     }
@@ -518,8 +575,8 @@ void journal_settle() {
         if (!settled_saved) notice("The save journal %s cannot be removed", path.c_str());
         return;
     }
-    JournalReport report =
-        journal_roll_back(path, journal.file_paths[JOURNAL_CARD_FILE], journal.file_paths[JOURNAL_KEY_FILE], true, true);
+    JournalReport report = journal_roll_back(path, journal.file_paths[JOURNAL_CARD_FILE],
+                                             journal.file_paths[JOURNAL_KEY_FILE], true, true);
     if (report.outcome == JOURNAL_FAILED)
         notice("Changes not saved - the family file goes back to its last save when next opened (%s)",
                report.why.c_str());

@@ -58,7 +58,7 @@ constexpr char JOURNAL_EXTENSION[] = ".CRJ";
 constexpr int JOURNAL_HEADER_SIZE = 32;
 constexpr int JOURNAL_ENTRY_HEAD_SIZE = 16;
 constexpr uint32_t JOURNAL_RANGE_LIMIT = 1u << 20; // old bytes in one entry, at most
-constexpr long JOURNAL_CHUNK = 64 * 1024; // old bytes are kept in whole chunks of this size
+constexpr long JOURNAL_CHUNK = 64 * 1024;          // old bytes are kept in whole chunks of this size
 constexpr int JOURNAL_FILES = 2;
 constexpr int JOURNAL_IDENTITY_SIZE = 512;
 constexpr int JOURNAL_CARD_FILE = 0;
@@ -91,6 +91,9 @@ bool journal_watching();
 // (-1: the handle's file position). False when the old bytes could not be
 // made durable: the write must then not be made (it fails as a full disk).
 bool journal_before_write(int handle, long position, size_t n);
+// The same for `count` writes of `size` bytes each, at `positions`, to come:
+// the old bytes of all of them are kept with one sync of the journal.
+bool journal_before_writes(int handle, const long* positions, size_t count, size_t size);
 // Called before a watched file is cut to `size`; false as for a write.
 bool journal_before_truncate(int handle, long size);
 // Called after a write to a watched handle moved fewer bytes than asked.
@@ -111,17 +114,17 @@ bool journal_commit();
 
 // What journal_roll_back found and did.
 enum JournalOutcome {
-    JOURNAL_NONE,      // no journal file
-    JOURNAL_IGNORED,   // a journal whose header is torn: removed (nothing was written under it)
+    JOURNAL_NONE,        // no journal file
+    JOURNAL_IGNORED,     // a journal whose header is torn: removed (nothing was written under it)
     JOURNAL_ROLLED_BACK, // the old bytes are back, the files cut to their saved sizes, the journal gone
-    JOURNAL_FAILED,    // the rollback could not be made (the journal stays, for a later try)
+    JOURNAL_FAILED,      // the rollback could not be made (the journal stays, for a later try)
 };
 struct JournalReport {
     JournalOutcome outcome = JOURNAL_NONE;
-    int ranges = 0;         // entries found whole
-    long card_size = 0;     // the sizes of the last save
+    int ranges = 0;     // entries found whole
+    long card_size = 0; // the sizes of the last save
     long key_size = 0;
-    std::string why;        // for JOURNAL_FAILED: the reason
+    std::string why; // for JOURNAL_FAILED: the reason
 };
 
 // Looks at the journal of a pair that is not watched: with apply, rolls it

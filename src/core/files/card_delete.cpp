@@ -15,9 +15,10 @@
 namespace kinfolio {
 
 // Frees the card's records, removes its keys and releases it.
-int card_delete(DeskEntry* entry) {
+int card_delete(FamilyFile& ff, DeskEntry* entry) {
+    if (refuse_read_only_change(ff)) return 0;
     int old_head = 0;
-    if (!card_file_read_word(CRD_FREE_CHAIN_AT, &old_head)) return 0;
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &old_head)) return 0;
     CardRecord* card = &entry->card;
     const int number = card_number(card);
     const uint8_t main_flags = card_flags(card);
@@ -32,7 +33,7 @@ int card_delete(DeskEntry* entry) {
     const uint16_t kept_next = card_le16(last_next);
     card_put_le16(last_next, uint16_t(old_head));
 
-    if (!card_write(entry)) {
+    if (!card_write(ff, entry)) {
         card_put_le16(last_next, kept_next);
         card_set_flags(card, main_flags);
         for (ExpansionNode* node = entry->expansions; node != nullptr; node = node->next)
@@ -43,17 +44,17 @@ int card_delete(DeskEntry* entry) {
         tell("Card # %d could not be deleted", number);
         return 0;
     }
-    if (card_file_write_word(CRD_FREE_CHAIN_AT, number) &&
-        (old_head == 0 || old_head == free_chain_sound_head))
-        free_chain_sound_head = number;
+    if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number) &&
+        (old_head == 0 || old_head == ff.free_chain_sound_head))
+        ff.free_chain_sound_head = number;
 
     int names = card_name_count(card);
     for (int i = 0; i < names; i++) {
         const char* name = card_name(card, i);
-        if (name != nullptr) remove_name_keys(key_index, name, number);
+        if (name != nullptr) remove_name_keys(ff.key_index, name, number);
     }
     // A deleted card is no one to report on, and its number will be handed out again.
-    report_list_remove(number);
+    report_list_remove(ff.report_list, number);
     desk_release(entry);
     return 1;
 }

@@ -75,15 +75,7 @@ void config_set_defaults() {
     worksheet_counts = DEFAULT_WORKSHEET;
 }
 
-static void put_int16(uint8_t* at, int16_t value) {
-    uint16_t v = (uint16_t)value;
-    at[0] = (uint8_t)(v & 0xFF);
-    at[1] = (uint8_t)(v >> 8);
-}
-
-static int16_t get_int16(const uint8_t* at) {
-    return (int16_t)(uint16_t)(at[0] | (at[1] << 8));
-}
+// The 16-bit fields are little-endian, through get_int16 and put_int16 (storage.h).
 
 // Copies a zero-terminated string into its fixed field, zero-filled behind it.
 static void put_string(uint8_t* at, const char* s, size_t width) {

@@ -32,23 +32,23 @@ static bool patch_offset(int handle, long at, uint32_t value, long back) {
 }
 
 // The 518 header bytes of a new card file, with the event table now in memory.
-static void build_header(uint8_t* header) {
+static void build_header(FamilyFile& ff, uint8_t* header) {
     memset(header, 0, CRD_HEADER_SIZE);
     memcpy(header + CRD_MAGIC_AT, "CRD", 3);
     card_put_le16(header + CRD_VERSION_AT, FILE_VERSION_MAJOR);
-    card_put_le16(header + CRD_VERSION_AT + 2, uint16_t(file_version_minor));
+    card_put_le16(header + CRD_VERSION_AT + 2, uint16_t(ff.file_version_minor));
     card_put_le32(header + CRD_UPDATE_STAMP_AT, 0);
     card_put_le16(header + CRD_RECORD_SIZE_AT, CARD_RECORD_SIZE);
     card_put_le16(header + CRD_FREE_CHAIN_AT, 0);
-    event_table_encode(&event_table, header + CRD_EVENT_TABLE_AT);
+    event_table_encode(&ff.event_table, header + CRD_EVENT_TABLE_AT);
 }
 
 // Writes everything of the card file after it has been opened. Returns the
 // count offset, or 0 when a write came back short.
-static long write_new_card_file(int handle) {
+static long write_new_card_file(FamilyFile& ff, int handle) {
     uint8_t header[CRD_HEADER_SIZE];
-    build_header(header);
-    compute_event_layout();
+    build_header(ff, header);
+    compute_event_layout(ff);
     if (!write_all(handle, header, CRD_HEADER_SIZE)) return 0;
 
     const long dictionary_offset = CRD_HEADER_SIZE;
@@ -66,14 +66,14 @@ static long write_new_card_file(int handle) {
 
 // Creates the pair `name` in the data and index directories, of version 1,
 // version_minor.
-int data_file_create(const char* name, int version_minor) {
-    if (name != data_file_name) snprintf(data_file_name, sizeof data_file_name, "%s", name);
-    char path[sizeof card_file_path];
-    snprintf(path, sizeof path, "%s%s.CRD", data_directory, data_file_name);
-    update_stamp = 0;
-    highest_number = 0;
-    free_chain_sound_head = 0;
-    set_file_version(version_minor);
+int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
+    if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
+    char path[sizeof ff.card_file_path];
+    snprintf(path, sizeof path, "%s%s.CRD", data_directory, ff.data_file_name);
+    ff.update_stamp = 0;
+    ff.highest_number = 0;
+    ff.free_chain_sound_head = 0;
+    set_file_version(ff, version_minor);
 
     int handle = guarded_create(path, FILE_READ_WRITE);
     if (handle < 0) return 0;
@@ -82,11 +82,11 @@ int data_file_create(const char* name, int version_minor) {
     if (handle < 0) return 0;
     if (fs_lock_exclusive(handle) != 0) {
         guarded_close(handle);
-        tell("%s is in use by another program - not opened", data_file_name);
+        tell("%s is in use by another program - not opened", ff.data_file_name);
         return 0;
     }
 
-    long count_offset = write_new_card_file(handle);
+    long count_offset = write_new_card_file(ff, handle);
     if (count_offset != 0 && guarded_sync(handle) != 0) count_offset = 0;
     if (count_offset == 0) {
         // A card file cut short would show in the picker and never open.
@@ -94,15 +94,15 @@ int data_file_create(const char* name, int version_minor) {
         fs_remove(path);
         return 0;
     }
-    card_file_handle = handle;
-    snprintf(card_file_path, sizeof card_file_path, "%s", path);
-    records_base = count_offset + 2;
+    ff.card_file_handle = handle;
+    snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s", path);
+    ff.records_base = count_offset + 2;
 
     if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
-        dict_read(key_index, handle, data_file_name, index_directory, nullptr) != 0)
-        data_file_abort("Initializing Index File - Premature End of file");
-    index_rebuild(update_stamp);
-    return pair_journal_watch(true);
+        dict_read(ff.key_index, handle, ff.data_file_name, index_directory, nullptr) != 0)
+        data_file_abort(ff, "Initializing Index File - Premature End of file");
+    index_rebuild(ff, ff.update_stamp);
+    return pair_journal_watch(ff, true);
 }
 
 } // namespace kinfolio

@@ -11,17 +11,17 @@ namespace kinfolio {
 // The directory of the open card file, or "" (the current directory) when no
 // card file is open. The card file always lies in the data directory: opening
 // it elsewhere makes that directory the data directory.
-static const char* open_card_file_directory() {
-    return card_file_handle >= 0 ? data_directory : "";
+static const char* open_card_file_directory(FamilyFile& ff) {
+    return ff.card_file_handle >= 0 ? data_directory : "";
 }
 
 // Free bytes on the drive of the open card file, else of the current directory.
 // Returns 1, or 0 when the file system cannot be asked.
-int disk_free_space(long* free_bytes) {
+int disk_free_space(FamilyFile& ff, long* free_bytes) {
     uint64_t free_now = 0;
     uint64_t total = 0;
     uint32_t cluster = 0;
-    if (!fs_disk_space(open_card_file_directory(), &free_now, &total, &cluster)) { return 0; }
+    if (!fs_disk_space(open_card_file_directory(ff), &free_now, &total, &cluster)) { return 0; }
     *free_bytes = free_now > (uint64_t)LONG_MAX ? LONG_MAX : (long)free_now;
     return 1;
 }

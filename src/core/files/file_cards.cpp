@@ -19,8 +19,6 @@
 
 namespace kinfolio {
 
-bool quiet_filing = false;
-
 // The name after the last directory separator or drive prefix.
 static const char* base_name(const char* path) {
     const char* base = path;
@@ -51,15 +49,15 @@ static bool is_card_file_name(const char* name) {
 
 // The open pair's own files are never offered: deleting the card file being
 // filed, or its index, would lose the family file itself.
-static bool is_open_pair_file(const char* name) {
+static bool is_open_pair_file(FamilyFile& ff, const char* name) {
     char key_name[64];
-    snprintf(key_name, sizeof key_name, "%s.KEY", data_file_name);
-    return same_name(name, base_name(card_file_path)) || same_name(name, key_name);
+    snprintf(key_name, sizeof key_name, "%s.KEY", ff.data_file_name);
+    return same_name(name, base_name(ff.card_file_path)) || same_name(name, key_name);
 }
 
 // Offers the files of the searched directory for deletion until the disk has
 // `needed` bytes free. Returns true when there is room at the end.
-static bool make_room(long needed, long* free_bytes) {
+static bool make_room(FamilyFile& ff, long needed, long* free_bytes) {
     char pattern[8] = "*.*";
     if (data_directory[0] != '\0' && data_directory[1] == ':')
         snprintf(pattern, sizeof pattern, "%c:*.*", data_directory[0]);
@@ -69,9 +67,9 @@ static bool make_room(long needed, long* free_bytes) {
     bool more = find_first(pattern, found, sizeof found);
     while (more && needed > *free_bytes) {
         const char* name = base_name(found);
-        if (!is_marker_file(name) && !is_open_pair_file(name)) {
+        if (!is_marker_file(name) && !is_open_pair_file(ff, name)) {
             if (asker().delete_for_room(name, is_card_file_name(name))) fs_remove(found);
-            if (!disk_free_space(free_bytes)) *free_bytes = 0;
+            if (!disk_free_space(ff, free_bytes)) *free_bytes = 0;
         }
         more = find_next(pattern, found, sizeof found);
     }
@@ -109,23 +107,24 @@ private:
 } // namespace
 
 // Writes every New or Changed desk card.
-int file_cards() {
-    if (card_file_handle < 0) {
+int file_cards(FamilyFile& ff) {
+    if (ff.card_file_handle < 0) {
         tell("No data file is in use");
         return 0;
     }
-    FilingShown shown(!quiet_filing);
+    if (refuse_read_only_change(ff)) return 0;
+    FilingShown shown(!ff.filing_quietly);
 
     int on_disk = 0;
-    if (!card_file_read_word(records_base - 2, &on_disk)) return 0;
-    long needed = (long(highest_number) - long(on_disk)) * CARD_RECORD_SIZE;
+    if (!card_file_read_word(ff, ff.records_base - 2, &on_disk)) return 0;
+    long needed = (long(ff.highest_number) - long(on_disk)) * CARD_RECORD_SIZE;
     long free_bytes = 0;
     // When the free space cannot be found out the records are written anyway:
     // a full disk then shows as a short write, which stops the filing.
-    if (needed > 0 && disk_free_space(&free_bytes) && needed > free_bytes) {
-        if (!make_room(needed, &free_bytes)) {
+    if (needed > 0 && disk_free_space(ff, &free_bytes) && needed > free_bytes) {
+        if (!make_room(ff, needed, &free_bytes)) {
             if (asker().abort_for_room()) {
-                disk_failed = true;
+                guarded_set_disk_failed(true);
                 fatal_error("Out of disk space");
             }
             return 0;
@@ -133,21 +132,21 @@ int file_cards() {
         asker().room_freed();
     }
 
-    if (!card_file_write_word(records_base - 2, highest_number)) return 0;
+    if (!card_file_write_word(ff, ff.records_base - 2, ff.highest_number)) return 0;
     int written = 0;
     bool all_written = true;
-    for (int i = 0; i < desk_count; i++) {
-        DeskEntry* entry = desk[i];
+    for (int i = 0; i < ff.desk_count; i++) {
+        DeskEntry* entry = ff.desk[i];
         if (entry->status != CARD_NEW && entry->status != CARD_CHANGED) continue;
         int number = card_number(&entry->card);
-        if (!card_write_allowed(entry)) {
+        if (!card_write_allowed(ff, entry)) {
             // Held back and left as it is; the other cards are still filed.
             tell("Card # %d is damaged - not saved", number);
             all_written = false;
             continue;
         }
         if (shown.shown()) asker().filing_card(number, card_name(&entry->card, 0));
-        if (!card_write(entry)) return 0;
+        if (!card_write(ff, entry)) return 0;
         entry->status = CARD_SAVED;
         written++;
     }
@@ -156,25 +155,25 @@ int file_cards() {
     // missing records read as zeros), so that it is never taken for a file cut
     // short at the next opening.
     FsStat st;
-    long end = records_base + long(CARD_RECORD_SIZE) * (highest_number + 1);
-    if (fs_handle_stat(card_file_handle, &st) && st.size < end) {
+    long end = ff.records_base + long(CARD_RECORD_SIZE) * (ff.highest_number + 1);
+    if (fs_handle_stat(ff.card_file_handle, &st) && st.size < end) {
         const uint8_t zero = 0;
-        if (guarded_seek(card_file_handle, end - 1, 0) != end - 1 ||
-            guarded_write(card_file_handle, &zero, 1) != 1)
+        if (guarded_seek(ff.card_file_handle, end - 1, 0) != end - 1 ||
+            guarded_write(ff.card_file_handle, &zero, 1) != 1)
             return 0;
     }
     // Only a save that reached the disk, with the index agreeing, is reported.
-    if (!data_file_sync()) return 0;
+    if (!data_file_sync(ff)) return 0;
 
     shown.end(written);
     return all_written ? 1 : 0;
 }
 
-int file_cards_quietly() {
-    bool was_quiet = quiet_filing;
-    quiet_filing = true;
-    int result = file_cards();
-    quiet_filing = was_quiet;
+int file_cards_quietly(FamilyFile& ff) {
+    bool was_quiet = ff.filing_quietly;
+    ff.filing_quietly = true;
+    int result = file_cards(ff);
+    ff.filing_quietly = was_quiet;
     return result;
 }
 

@@ -52,28 +52,28 @@ int file_enlarge_pair(int handle, const std::string& card_path, const std::strin
 }
 
 // The key file of the open pair, as the engine names it; "" when none.
-static std::string open_key_file_path() {
-    for (int file = 0; file < key_index.dict_file_count; file++)
-        if (key_index.dict_files != nullptr && key_index.dict_files[file].type == 'k')
-            return key_index.dict_files[file].name;
+static std::string open_key_file_path(const FamilyFile& ff) {
+    for (int file = 0; file < ff.key_index.dict_file_count; file++)
+        if (ff.key_index.dict_files != nullptr && ff.key_index.dict_files[file].type == 'k')
+            return ff.key_index.dict_files[file].name;
     return "";
 }
 
-int file_enlarge_open() {
-    if (card_file_handle < 0 || file_version_minor != FILE_VERSION_MINOR) return 0;
+int file_enlarge_open(FamilyFile& ff) {
+    if (ff.card_file_handle < 0 || ff.file_version_minor != FILE_VERSION_MINOR) return 0;
     std::string why;
-    if (!file_enlarge_pair(card_file_handle, card_file_path, open_key_file_path(), true, &why)) {
+    if (!file_enlarge_pair(ff.card_file_handle, ff.card_file_path, open_key_file_path(ff), true, &why)) {
         tell("File not enlarged - %s", why.c_str());
         return 0;
     }
-    set_file_version(FILE_VERSION_WIDE_MINOR);
+    set_file_version(ff, FILE_VERSION_WIDE_MINOR);
     return 1;
 }
 
-bool file_enlarge_offer() {
-    if (!file_may_enlarge() || !asker().enlarge_full_file(card_limit, CARD_LIMIT_WIDE, data_file_name))
+bool file_enlarge_offer(FamilyFile& ff) {
+    if (!file_may_enlarge(ff) || !asker().enlarge_full_file(ff.card_limit, CARD_LIMIT_WIDE, ff.data_file_name))
         return false;
-    return file_enlarge_open() == 1;
+    return file_enlarge_open(ff) == 1;
 }
 
 } // namespace kinfolio

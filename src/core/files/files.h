@@ -20,7 +20,7 @@ namespace kinfolio {
 
 // Free bytes on the drive of the open card file, or of the current directory when
 // no card file is open. Returns 1, or 0 when the directory cannot be found out.
-int disk_free_space(long* free_bytes);
+int disk_free_space(FamilyFile& ff, long* free_bytes);
 
 // ---------------------------------------------------------------------------
 // find_on_path.cpp
@@ -42,6 +42,18 @@ constexpr int DIRECTORY_SIZE = 65; // the directory buffers edited here and in t
 // path or another disk. `dir` (DIRECTORY_SIZE bytes) becomes the directory where
 // the file was found. Returns the handle, or -1 when the user gives up.
 int locate_file(char* dir, const char* name, const char* ext);
+
+// ---------------------------------------------------------------------------
+// read_only_pair.cpp: a pair that cannot be written is opened for reading alone.
+
+// A pair is read-only (FamilyFile::pair_read_only) when locate_file found one
+// of its files, or the folder holding it, not writable and opened it for
+// reading alone.
+// True when the file exists and it, or its folder, cannot be written.
+bool file_is_read_only(const char* path);
+// When the pair is read-only, tells the user that changes cannot be saved and
+// returns true: the caller leaves the change undone.
+bool refuse_read_only_change(const FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // directory_names.cpp
@@ -114,65 +126,58 @@ void config_write();
 // Opens an existing pair: 1, or 0 after telling the user why (not found, not
 // compatible, damaged header). The key file is rebuilt when it is missing,
 // damaged or stamped differently. `name` becomes data_file_name.
-int data_file_open(const char* name);
+int data_file_open(FamilyFile& ff, const char* name);
 // Creates a new empty pair of version 1, version_minor (1 by default) in the
 // data and index directories: 1 / 0.
-int data_file_create(const char* name, int version_minor = FILE_VERSION_MINOR);
+int data_file_create(FamilyFile& ff, const char* name, int version_minor = FILE_VERSION_MINOR);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
-void index_rebuild(uint32_t stamp);
+void index_rebuild(FamilyFile& ff, uint32_t stamp);
 // Marks live[n] (highest_number + 1 bytes) for every live main card n of the open
 // card file: written, neither deleted nor an expansion record. 1, or 0 when the
 // records could not be read.
-int index_live_cards(uint8_t* live);
+int index_live_cards(FamilyFile& ff, uint8_t* live);
 // Tells whether the open index names only live main cards of the open card
 // file (its tree checked on the way): DB_OK; DB_KEY_FILE with the first lying
 // entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
 // DB_NO_SPACE when the card records could not be read. Changes nothing.
-int index_check_entries(char* why, size_t n);
+int index_check_entries(FamilyFile& ff, char* why, size_t n);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
-int data_file_sync();
+int data_file_sync(FamilyFile& ff);
 // Files New and Changed desk cards, writes highest_number and update_stamp into
 // the header, closes the card file.
-void data_file_close();
+void data_file_close(FamilyFile& ff);
 // Ends the program with `message` (abort_program). While a pair is still being
 // opened or created its card file is closed first: the exit path closes only
 // an open pair, and would leave the card file and its disk marker behind.
-[[noreturn]] void data_file_abort(const char* message);
-
-// The card file's own name as opened (directory, stem, ".CRD"); "" while none is
-// open. The disk-space dialogue never offers the open pair's files for deletion.
-extern char card_file_path[128];
+[[noreturn]] void data_file_abort(FamilyFile& ff, const char* message);
 
 // ---------------------------------------------------------------------------
 // file_cards.cpp, card_numbers.cpp, card_delete.cpp: saving cards.
 // (Also card_write.cpp.)
 
-// File cards without the filing window (set by the exit path after a fatal
-// error, by a quit request and by filing under memory pressure).
-extern bool quiet_filing;
-
-// Writes every New or Changed desk card (desk order) and marks it Saved. Checks
+// Writes every New or Changed desk card (desk order) and marks it Saved, with
+// the filing window unless the file's filing_quietly is set. Checks
 // first that the disk has room for the file's growth, offering to delete files.
 // 1 when every such card was written, 0 otherwise (no file open, a write failed,
 // the user gave up for lack of space, a damaged card was held back).
-int file_cards();
-// file_cards with quiet_filing set for its time: the filing the desk's memory
-// policy falls back on when memory runs short.
-int file_cards_quietly();
+int file_cards(FamilyFile& ff);
+// file_cards with the file's filing_quietly set for its time: the filing the
+// desk's memory policy falls back on when memory runs short.
+int file_cards_quietly(FamilyFile& ff);
 // Writes the main record and every expansion record of one card: 1 / 0. A card
 // that is not deleted must pass check_card_layout, or nothing is written.
-int card_write(DeskEntry* entry);
+int card_write(FamilyFile& ff, DeskEntry* entry);
 // True when card_write would write the card: its record numbers lie in
 // 1..card_limit, none twice, its nodes match its capacity, and (unless it is
 // being freed) check_card_layout passes.
-bool card_write_allowed(const DeskEntry* entry);
+bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
 // releases it from the desk. 1; 0 when its records could not be written (the
 // card is then left as it was, marked changed so that the next filing
 // rewrites its records).
-int card_delete(DeskEntry* entry);
+int card_delete(FamilyFile& ff, DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
 // pair_journal.cpp: the open pair's save journal.
@@ -180,12 +185,12 @@ int card_delete(DeskEntry* entry);
 // Rolls back the journal of the pair being opened (card_file_path, locked),
 // telling the user when it did. 1, or 0 (told) when a journal is there and
 // cannot be rolled back: the pair must not be opened then.
-int pair_journal_recover();
+int pair_journal_recover(FamilyFile& ff);
 // Watches the pair just opened (or made, with fresh: a journal found beside
 // it is an older pair's and goes). Returns 1.
-int pair_journal_watch(bool fresh);
+int pair_journal_watch(FamilyFile& ff, bool fresh);
 // The save reached the disk: the journal goes. 1, or 0 (told) when it cannot.
-int pair_journal_saved();
+int pair_journal_saved(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // desk_file.cpp: the desk and the open data file pair.
@@ -193,16 +198,16 @@ int pair_journal_saved();
 // Releases card `number` from memory. A New or Changed card is filed first
 // (file_cards); when that fails the card stays on the desk. The last desk entry
 // moves into the freed slot.
-void desk_put_away(int number);
+void desk_put_away(FamilyFile& ff, int number);
 
 // Closes the open data file pair: every change is filed (when that fails the
 // pair stays open with its cards), update_stamp is raised, the card file and
 // the index are closed, the desk and cache cleared and the pair marked closed.
 // Does nothing when no pair is open.
-void close_data_file_pair();
+void close_data_file_pair(FamilyFile& ff);
 // When the open file has no cards: "File is Empty." in the current window, the
 // attention tone, a key, and true. Otherwise false.
-bool file_is_empty_notice();
+bool file_is_empty_notice(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // file_copy.cpp: whole-file copies for backups.
@@ -225,11 +230,11 @@ int file_enlarge_pair(int handle, const std::string& card_path, const std::strin
                       std::string* why);
 // Enlarges the open pair, which must be 1.1: 1, or 0 after telling the user.
 // The open file's version and card limit become 1.2's.
-int file_enlarge_open();
+int file_enlarge_open(FamilyFile& ff);
 // Asks the asker whether the full 1.1 file that is open may be enlarged and
 // enlarges it on Yes. True when the file is now 1.2. The enlargement hook of
 // the cards layer.
-bool file_enlarge_offer();
+bool file_enlarge_offer(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // command_line.cpp: --help, --version and unknown options, for every program.

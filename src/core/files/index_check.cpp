@@ -27,17 +27,18 @@ static bool never_written(const uint8_t* record) {
 // Marks live[n] for every live main card n of the open card file (1 ..
 // highest_number); live has highest_number + 1 bytes. 1, or 0 when the records
 // could not be read.
-int index_live_cards(uint8_t* live) {
-    int last = highest_number < card_limit ? highest_number : card_limit;
+int index_live_cards(FamilyFile& ff, uint8_t* live) {
+    int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
     if (last < 0) last = 0;
     memset(live, 0, size_t(last) + 1);
-    if (card_file_handle < 0) return 0;
-    static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
+    if (ff.card_file_handle < 0) return 0;
+    std::vector<uint8_t> buffer(size_t(RECORDS_PER_READ) * CARD_RECORD_SIZE);
+    uint8_t* records = buffer.data();
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
-        long at = records_base + long(CARD_RECORD_SIZE) * first;
+        long at = ff.records_base + long(CARD_RECORD_SIZE) * first;
         long bytes = long(CARD_RECORD_SIZE) * count;
-        if (guarded_read_at(card_file_handle, records, size_t(bytes), at) != bytes) return 0;
+        if (guarded_read_at(ff.card_file_handle, records, size_t(bytes), at) != bytes) return 0;
         for (int i = 0; i < count; i++) {
             const uint8_t* record = records + i * CARD_RECORD_SIZE;
             live[first + i] = !never_written(record) && (record[CARD_FLAGS_AT] & FLAG_NOT_MAIN) == 0;
@@ -47,19 +48,19 @@ int index_live_cards(uint8_t* live) {
 }
 
 // Checks every key file of the open engine against the open card file.
-int index_check_entries(char* why, size_t n) {
+int index_check_entries(FamilyFile& ff, char* why, size_t n) {
     if (why != nullptr && n > 0) why[0] = '\0';
-    if (key_index.db_mode == 0) return DB_NOT_OPENED;
-    int last = highest_number < card_limit ? highest_number : card_limit;
+    if (ff.key_index.db_mode == 0) return DB_NOT_OPENED;
+    int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
     if (last < 0) last = 0;
     std::vector<uint8_t> live(size_t(last) + 1);
-    if (!index_live_cards(live.data())) {
+    if (!index_live_cards(ff, live.data())) {
         if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
         return DB_NO_SPACE;
     }
-    for (int file = 0; file < key_index.dict_file_count; file++) {
-        if (key_index.dict_files[file].type != 'k') continue;
-        int status = check_key_addresses(key_index, file, live.data(), last + 1, why, n);
+    for (int file = 0; file < ff.key_index.dict_file_count; file++) {
+        if (ff.key_index.dict_files[file].type != 'k') continue;
+        int status = check_key_addresses(ff.key_index, file, live.data(), last + 1, why, n);
         if (status != DB_OK) return status;
     }
     return DB_OK;

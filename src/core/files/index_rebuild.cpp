@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cards/cards.h"
 #include "platform/asker.h"
@@ -29,7 +30,7 @@ struct GatheredKeys {
 
 // Adds one entry; false when there is no memory for it (the gathering is then
 // given up).
-bool gather(GatheredKeys* g, int key, const char* value, int32_t card) {
+bool gather(FamilyFile& ff, GatheredKeys* g, int key, const char* value, int32_t card) {
     if (g->count == g->room) {
         int32_t room = g->room * 2;
         auto* grown = static_cast<KeyBuildEntry*>(mem_alloc(sizeof(KeyBuildEntry) * size_t(room)));
@@ -39,7 +40,7 @@ bool gather(GatheredKeys* g, int key, const char* value, int32_t card) {
         g->entries = grown;
         g->room = room;
     }
-    key_build_entry(key_index, key, value, card, &g->entries[g->count++]);
+    key_build_entry(ff.key_index, key, value, card, &g->entries[g->count++]);
     return true;
 }
 
@@ -58,21 +59,21 @@ void names_of_card(const CardRecord* card, int number, Fn fn) {
 // The names of card `number` as the cards layer has them: from the desk, the
 // cache or the file, with whatever it tells the user of a damaged card.
 template <typename Fn>
-void names_through_cards(int number, Fn fn) {
+void names_through_cards(FamilyFile& ff, int number, Fn fn) {
     CardSummary summary;
-    if (card_summary(number, &summary) != 1) return; // deleted, expansion or unreadable
-    DeskEntry* entry = card_get(number);
+    if (card_summary(ff, number, &summary) != 1) return; // deleted, expansion or unreadable
+    DeskEntry* entry = card_get(ff, number);
     if (entry != nullptr) names_of_card(&entry->card, number, fn);
 }
 
 // True when the record is a sound main card without expansion records, whose
 // card would be loaded without a word: its names can be taken straight from
 // the record.
-bool plain_card_record(uint8_t* record, int number) {
+bool plain_card_record(FamilyFile& ff, uint8_t* record, int number) {
     if (card_le16(record + CARD_NUMBER_AT) != number) return false;
     if ((record[CARD_FLAGS_AT] & FLAG_NOT_MAIN) != 0) return false;
     if (card_le16(record + CARD_NEXT_EXPANSION_AT) != 0) return false;
-    CardRecord card = {record, uint16_t(MAIN_AREA_SIZE)};
+    CardRecord card = {record, uint16_t(MAIN_AREA_SIZE), &ff};
     return check_card_layout(&card, nullptr, 0) == 1;
 }
 
@@ -80,23 +81,24 @@ bool plain_card_record(uint8_t* record, int number) {
 // order. The records are read many at a time; a card in memory, a card with
 // expansion records and anything unusual go through the cards layer.
 template <typename Fn>
-void for_each_name(Fn fn) {
-    static uint8_t records[RECORDS_PER_READ * CARD_RECORD_SIZE];
-    bool in_memory = desk_count > 0 || cache_count > 0;
-    int last = highest_number < card_limit ? highest_number : card_limit;
+void for_each_name(FamilyFile& ff, Fn fn) {
+    std::vector<uint8_t> buffer(size_t(RECORDS_PER_READ) * CARD_RECORD_SIZE);
+    uint8_t* records = buffer.data();
+    bool in_memory = ff.desk_count > 0 || ff.cache_count > 0;
+    int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
     for (int first = 1; first <= last; first += RECORDS_PER_READ) {
         int count = last - first + 1 < RECORDS_PER_READ ? last - first + 1 : RECORDS_PER_READ;
-        long at = records_base + long(CARD_RECORD_SIZE) * first;
+        long at = ff.records_base + long(CARD_RECORD_SIZE) * first;
         long bytes = long(CARD_RECORD_SIZE) * count;
-        bool read = !in_memory && guarded_read_at(card_file_handle, records, size_t(bytes), at) == bytes;
+        bool read = !in_memory && guarded_read_at(ff.card_file_handle, records, size_t(bytes), at) == bytes;
         for (int i = 0; i < count; i++) {
             int number = first + i;
             uint8_t* record = records + size_t(i) * CARD_RECORD_SIZE;
-            if (read && plain_card_record(record, number)) {
-                CardRecord card = {record, uint16_t(MAIN_AREA_SIZE)};
+            if (read && plain_card_record(ff, record, number)) {
+                CardRecord card = {record, uint16_t(MAIN_AREA_SIZE), &ff};
                 names_of_card(&card, number, fn);
             } else {
-                names_through_cards(number, fn);
+                names_through_cards(ff, number, fn);
             }
         }
     }
@@ -105,19 +107,20 @@ void for_each_name(Fn fn) {
 // Builds the tree from every key at once. DB_OK, DB_NO_MEMORY when the keys do
 // not fit in memory, or the failure of the build (the key file is then to be
 // made again).
-int build_at_once() {
+int build_at_once(FamilyFile& ff) {
     GatheredKeys g = {nullptr, 0, FIRST_ENTRY_ROOM};
     g.entries = static_cast<KeyBuildEntry*>(mem_alloc(sizeof(KeyBuildEntry) * size_t(g.room)));
     bool whole = g.entries != nullptr;
-    for_each_name([&](const char* name, int number) {
+    for_each_name(ff, [&](const char* name, int number) {
         if (!whole) return;
         char first[GIVEN_FIRST_MAX + 1];
         given_first(name, first);
-        whole = gather(&g, NAME_KEY, name, number) && gather(&g, FIRST_NAME_KEY, first, number);
+        whole = gather(ff, &g, NAME_KEY, name, number) && gather(ff, &g, FIRST_NAME_KEY, first, number);
     });
     int status = DB_NO_MEMORY;
     if (whole)
-        status = key_build(key_index, key_index.dict_keys[NAME_KEY].key_file, g.entries, g.count, nullptr);
+        status =
+            key_build(ff.key_index, ff.key_index.dict_keys[NAME_KEY].key_file, g.entries, g.count, nullptr);
     mem_free(g.entries);
     return status;
 }
@@ -125,21 +128,21 @@ int build_at_once() {
 } // namespace
 
 // Recreates the key file stamped `stamp` and indexes every card.
-void index_rebuild(uint32_t stamp) {
-    int status = db_initialize_in_place(key_index, "x", stamp);
+void index_rebuild(FamilyFile& ff, uint32_t stamp) {
+    int status = db_initialize_in_place(ff.key_index, "x", stamp);
     // A key file that cannot be created ends the program, the card file closed.
-    if (status == DB_CANNOT_CREATE) data_file_abort("");
+    if (status == DB_CANNOT_CREATE) data_file_abort(ff, "");
     if (status != 0) {
         char text[48];
         snprintf(text, sizeof text, "Can,t create new file (err=%d)", status);
-        data_file_abort(text);
+        data_file_abort(ff, text);
     }
-    if (file_is_empty_notice()) return;
+    if (file_is_empty_notice(ff)) return;
 
     asker().work_begins("rebuilding index");
-    key_index.db_errors_quiet = true;
-    status = build_at_once();
-    key_index.db_errors_quiet = false;
+    ff.key_index.db_errors_quiet = true;
+    status = build_at_once(ff);
+    ff.key_index.db_errors_quiet = false;
     if (status == DB_OK) {
         asker().work_done();
         return;
@@ -150,18 +153,18 @@ void index_rebuild(uint32_t stamp) {
     // other name.
     int first_error = status == DB_NO_MEMORY ? DB_OK : status;
     if (status != DB_NO_MEMORY) {
-        status = db_initialize(key_index, "x", stamp);
-        if (status == DB_CANNOT_CREATE) data_file_abort("");
+        status = db_initialize(ff.key_index, "x", stamp);
+        if (status == DB_CANNOT_CREATE) data_file_abort(ff, "");
     }
     int failed = 0;
-    for_each_name([&](const char* name, int number) {
-        key_index.db_errors_quiet = true;
-        failed += insert_name_keys(key_index, name, number, &first_error);
-        key_index.db_errors_quiet = false;
+    for_each_name(ff, [&](const char* name, int number) {
+        ff.key_index.db_errors_quiet = true;
+        failed += insert_name_keys(ff.key_index, name, number, &first_error);
+        ff.key_index.db_errors_quiet = false;
     });
     asker().work_done();
     if (failed > 0) {
-        if (first_error < 0) db_error(key_index, first_error);
+        if (first_error < 0) db_error(ff.key_index, first_error);
         tell(" INDEX FULL");
     }
 }

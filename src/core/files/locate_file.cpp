@@ -16,6 +16,10 @@ constexpr int FULL_NAME_SIZE = 128; // a directory, a stem and an extension
 // Opens directory + name + ext, leaving the full name tried in `full`.
 static int try_open(const char* directory, const char* name, const char* ext, char* full) {
     snprintf(full, FULL_NAME_SIZE, "%s%s%s", directory, name, ext);
+    // A file that cannot be written is opened for reading alone, and with it
+    // the whole pair (read_only_pair.cpp: the opening of the pair sees that
+    // by the file's name).
+    if (file_is_read_only(full)) return guarded_open_read_only(full);
     return guarded_open(full);
 }
 

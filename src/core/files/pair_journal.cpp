@@ -14,10 +14,10 @@ namespace kinfolio {
 
 // The key file of the pair, by path, and its handle while the engine has it
 // open (-1 otherwise).
-static int key_file_of_pair(std::string* path) {
+static int key_file_of_pair(FamilyFile& ff, std::string* path) {
     path->clear();
-    for (int i = 0; i < key_index.dict_file_count; i++) {
-        const FileDef& file = key_index.dict_files[i];
+    for (int i = 0; i < ff.key_index.dict_file_count; i++) {
+        const FileDef& file = ff.key_index.dict_files[i];
         if (file.type != 'k') continue;
         *path = file.name;
         return file.status == 'o' ? file.handle : -1;
@@ -25,42 +25,45 @@ static int key_file_of_pair(std::string* path) {
     return -1;
 }
 
-int pair_journal_recover() {
-    std::string key_path = std::string(index_directory) + data_file_name + ".KEY";
-    JournalReport report = journal_roll_back(journal_path_for(card_file_path), card_file_path, key_path, true, false);
+int pair_journal_recover(FamilyFile& ff) {
+    std::string key_path = std::string(index_directory) + ff.data_file_name + ".KEY";
+    JournalReport report =
+        journal_roll_back(journal_path_for(ff.card_file_path), ff.card_file_path, key_path, true, false);
     switch (report.outcome) {
         case JOURNAL_NONE:
         case JOURNAL_IGNORED: return 1;
         case JOURNAL_ROLLED_BACK:
-            tell("Last save of %s not completed - file put back as saved before",
-                 data_file_name);
+            tell("Last save of %s not completed - file put back as saved before", ff.data_file_name);
             return 1;
         case JOURNAL_FAILED: break;
     }
-    tell("%s needs its last save put back first, which failed: %s - not opened", data_file_name,
+    tell("%s needs its last save put back first, which failed: %s - not opened", ff.data_file_name,
          report.why.c_str());
     return 0;
 }
 
-int pair_journal_watch(bool fresh) {
-    std::string journal_path = journal_path_for(card_file_path);
+int pair_journal_watch(FamilyFile& ff, bool fresh) {
+    // A pair being made under a name of its own is nobody's last save: a
+    // power cut loses nothing of it that anyone was promised.
+    if (fresh && ff.pair_journal_scratch) return 1;
+    std::string journal_path = journal_path_for(ff.card_file_path);
     // A journal beside a pair made just now belongs to an older pair of that
     // name: rolled back onto the new one it would garble it.
     if (fresh && fs_exists(journal_path.c_str())) fs_remove(journal_path.c_str());
     std::string key_path;
-    int key_handle = key_file_of_pair(&key_path);
-    journal_watch(journal_path, card_file_path, card_file_handle, key_path, key_handle);
+    int key_handle = key_file_of_pair(ff, &key_path);
+    journal_watch(journal_path, ff.card_file_path, ff.card_file_handle, key_path, key_handle);
     return 1;
 }
 
-int pair_journal_saved() {
+int pair_journal_saved(FamilyFile& ff) {
     if (journal_has_failed_write()) {
         tell("A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
-             data_file_name);
+             ff.data_file_name);
         return 0;
     }
     if (journal_commit()) return 1;
-    tell("Save journal of %s cannot be removed - %s", data_file_name, fs_error_text(fs_last_error()));
+    tell("Save journal of %s cannot be removed - %s", ff.data_file_name, fs_error_text(fs_last_error()));
     return 0;
 }
 

@@ -154,8 +154,8 @@ std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid)
 // A line wider than the editor goes on in lines beginning with two blanks.
 
 struct KeptLine {
-    std::string head;                                        // "Source (Birth)", "Id" ...
-    std::string value;                                       // the text after ": " up to the first part
+    std::string head;                                       // "Source (Birth)", "Id" ...
+    std::string value;                                      // the text after ": " up to the first part
     std::vector<std::pair<std::string, std::string>> parts; // key, text, in order
 };
 
@@ -235,8 +235,8 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
 // Builds one plan per chosen person (`chosen`: indexes into index->persons,
 // in import order; empty = everyone) from the records, using the event table
 // of the pair to be made, and counts the records the cards will need.
-void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const std::vector<int>& chosen,
-                       ImportPlan* plan, GedcomReport* report);
+void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex* index,
+                       const std::vector<int>& chosen, ImportPlan* plan, GedcomReport* report);
 // The stored form of a NAME value (cp437, cut to the card's 30 characters,
 // *cut set then); oddities go into the report when it is not nullptr.
 std::string gedcom_stored_name(const std::string& value, GedcomReport* report, int line, bool* cut);
@@ -246,8 +246,8 @@ const char* gedcom_event_word(const std::string& tag);
 const char* gedcom_event_tag(const std::string& word);
 // The bytes of a card's variable area the plan fills (names, event block,
 // links, comments), and the records that take: 1 + expansion records.
-int plan_area_bytes(const CardPlan* card);
-int plan_record_count(const CardPlan* card);
+int plan_area_bytes(FamilyFile& ff, const CardPlan* card);
+int plan_record_count(FamilyFile& ff, const CardPlan* card);
 
 // ---------------------------------------------------------------------------
 // gedcom_around.cpp: the persons nearest to one, for a file too large.
@@ -273,8 +273,8 @@ struct AroundResult {
 // would need more than `max_records` records. `everyone` is the plan of every person
 // of the file (plan index = person index): its links are the family steps, and
 // each card is counted with its links to the persons chosen before it.
-AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
-                           int max_persons, int max_records);
+AroundResult gedcom_around(FamilyFile& ff, const PersonIndex* index, const ImportPlan* everyone,
+                           const std::string& start, int max_persons, int max_records);
 
 // ---------------------------------------------------------------------------
 // gedcom_import.cpp: a GEDCOM file into a new pair.
@@ -294,7 +294,8 @@ struct ImportOptions {
 // The minor version --format names ("1.1" 1, "1.2" 2), 0 for any other text.
 int import_format_from_text(const std::string& text);
 // The report's line on the version made (made_minor) for `records` card
-// records, and why: asked_minor is --format's (0 = none).
+// records, and why: asked_minor is --format's (0 = none). An import without
+// --format that makes a 1.1 file has no such line.
 std::string import_format_note(int asked_minor, int made_minor, int records);
 
 // Exit codes of the import and the export.
@@ -305,7 +306,7 @@ constexpr int GEDCOM_ERROR = 2;   // a usage or file error
 // Reads the file and writes the pair NAME.CRD / NAME.KEY (never over an
 // existing one; under temporary names until complete). The report holds what
 // was not kept and, on refusal, why. *message: a one-line error for exit 2.
-int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message);
+int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
 // ---------------------------------------------------------------------------
 // gedcom_append.cpp: a GEDCOM file's persons added to an existing pair.
 
@@ -313,10 +314,10 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
 // open in a program), after keeping NAME.CR~ and NAME.KE~. The report's
 // closing line counts the cards added and lists those that look like cards
 // already there. Codes as gedcom_import.
-int gedcom_append(const ImportOptions* options, GedcomReport* report, std::string* message);
+int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
 
 // What a file may hold before it is refused as no GEDCOM text.
-constexpr size_t LINE_BYTES_LIMIT = 1 << 20;  // characters of one line
+constexpr size_t LINE_BYTES_LIMIT = 1 << 20;    // characters of one line
 constexpr size_t FILE_BYTES_LIMIT = 256u << 20; // bytes of the file
 // Reads a GEDCOM file into records (decoded and parsed). 1; 0 with *message
 // when the file cannot be read; -1 with *message (why, with the line) when it
@@ -334,14 +335,15 @@ std::string gedcom_list(const GedcomFile* file);
 // plan's card numbers must be counted (plan_number_cards). 1, or 0 with
 // *message.
 // The pair is of version 1, version_minor.
-int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std::string* message);
+int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message);
 // Gives every planned card the number it will get (in order, each followed
 // by its expansion records) and the plan its record count.
-void plan_number_cards(ImportPlan* plan);
+void plan_number_cards(FamilyFile& ff, ImportPlan* plan);
 // Fills a card on the desk from its plan (names, head texts, events, links to
 // the plan's card numbers, comments). 1, or 0 with *message (possibly empty
 // when the card had no room).
-int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* all, std::string* message);
+int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
+                          std::string* message);
 // Reads the event table of the pair `stem` (its card file header). 1, or 0
 // with *message.
 int pair_event_table(const char* stem, EventTable* table, std::string* message);
@@ -352,15 +354,15 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message);
 // Writes the pair `name` as GEDCOM (version 5 = 5.5.1, 7 = 7.0) into `path`
 // ("-" = standard output, given as *text instead when text is not nullptr).
 // Warnings on what GEDCOM cannot say go into *warnings.
-int gedcom_export(const char* name, const char* path, int version, std::string* text, std::string* warnings,
-                  std::string* message);
+int gedcom_export(FamilyFile& ff, const char* name, const char* path, int version, std::string* text,
+                  std::string* warnings, std::string* message);
 
 // The GEDCOM text of cards read from the open pair (the heart of the export,
 // for tests): every main card and its links.
 // With `unreadable` given, a card that could not be read or was read damaged
 // is left out and the first one's number goes into *unreadable (0 = none);
 // without it only a card that could not be read is left out.
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings,
+std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_text, std::string* warnings,
                                int* unreadable = nullptr);
 
 // ---------------------------------------------------------------------------
@@ -373,10 +375,10 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
 // folder for the card and key files), the desk's tables and the built-in
 // event table; its files are opened without disk markers. 1, or 0 with
 // *message.
-int gedcom_start(std::string* message);
-// The temporary pair of an import being written ("" = none): gedcom_import
-// sets it while it writes.
-extern std::string gedcom_temp_stem;
+int gedcom_start(FamilyFile& ff, std::string* message);
+// Names the temporary pair of an import being written ("" = none), which
+// gedcom_abandon deletes: gedcom_import sets it while it writes.
+void gedcom_set_temp_pair(const std::string& stem);
 // Leaves a run that is ending half-way as if it never began: the temporary pair
 // is deleted and the disk markers of the open files go.
 void gedcom_abandon();

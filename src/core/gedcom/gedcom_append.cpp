@@ -44,29 +44,30 @@ bool copy_file(const std::string& from, const std::string& to) {
     return ok;
 }
 
-int file_and_clear(std::string* message) {
-    if (!file_cards()) {
+int file_and_clear(FamilyFile& ff, std::string* message) {
+    if (!file_cards(ff)) {
         *message = "the cards could not be written (disk full?)";
         return 0;
     }
-    desk_clear();
+    desk_clear(ff);
     return 1;
 }
 
 // Numbers a card of the pair can still take: the free chain and the numbers
 // above the highest.
-int numbers_free() {
+int numbers_free(FamilyFile& ff) {
     int length = 0;
-    if (!check_free_chain(nullptr, 0, &length)) length = 0;
-    return card_limit - highest_number + length;
+    if (!check_free_chain(ff, nullptr, 0, &length)) length = 0;
+    return ff.card_limit - ff.highest_number + length;
 }
 
 } // namespace
 
-int gedcom_append(const ImportOptions* options, GedcomReport* report, std::string* message) {
+int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     std::string crd = name + ".CRD", key = name + ".KEY";
-    if (name.empty() || name.find_first_of("/\\.: ") != std::string::npos || int(name.size()) > DATA_FILE_NAME_MAX) {
+    if (name.empty() || name.find_first_of("/\\.: ") != std::string::npos ||
+        int(name.size()) > DATA_FILE_NAME_MAX) {
         *message = "\"" + name + "\" is not a family file name";
         return GEDCOM_ERROR;
     }
@@ -88,8 +89,8 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
     }
     EventTable table;
     if (!pair_event_table(name.c_str(), &table, message)) return GEDCOM_ERROR;
-    event_table = table;
-    compute_event_layout();
+    ff.event_table = table;
+    compute_event_layout(ff);
 
     GedcomFile file;
     int loaded = gedcom_load(options->gedcom_path, &file, report, message);
@@ -109,8 +110,8 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
         return GEDCOM_REFUSED;
     }
     ImportPlan plan;
-    gedcom_plan_build(&file, &index, {}, &plan, report);
-    plan_number_cards(&plan); // the records each card takes; the numbers come from the pool
+    gedcom_plan_build(ff, &file, &index, {}, &plan, report);
+    plan_number_cards(ff, &plan); // the records each card takes; the numbers come from the pool
 
     // The backup pair, before anything is opened for writing.
     if (!copy_file(crd, name + ".CR~") || (fs_exists(key.c_str()) && !copy_file(key, name + ".KE~"))) {
@@ -118,18 +119,18 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
         return GEDCOM_ERROR;
     }
 
-    quiet_filing = true;
-    snprintf(data_file_name, sizeof data_file_name, "%s", name.c_str());
-    if (!data_file_open(data_file_name)) {
+    ff.filing_quietly = true;
+    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name.c_str());
+    if (!data_file_open(ff, ff.data_file_name)) {
         *message = "cannot open " + name;
         return GEDCOM_ERROR;
     }
-    pair_is_open = true;
-    if (plan.records > numbers_free()) {
+    ff.pair_is_open = true;
+    if (plan.records > numbers_free(ff)) {
         // A 1.1 pair can be enlarged first; a 1.2 pair has no more room to give.
-        bool may_enlarge = file_version_minor == FILE_VERSION_MINOR;
-        int room = numbers_free(); // of the open pair: closing it puts the limit back
-        close_data_file_pair();
+        bool may_enlarge = ff.file_version_minor == FILE_VERSION_MINOR;
+        int room = numbers_free(ff); // of the open pair: closing it puts the limit back
+        close_data_file_pair(ff);
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) + " card records and " + name + " has room for " +
                           std::to_string(room) + "; nothing was added" +
@@ -139,50 +140,50 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
         return GEDCOM_REFUSED;
     }
     // Indexed by the new cards too: every number the file may hold.
-    std::vector<uint8_t> was_there(size_t(card_limit) + 1, 0);
-    for (int n = 1; n <= highest_number; n++) {
+    std::vector<uint8_t> was_there(size_t(ff.card_limit) + 1, 0);
+    for (int n = 1; n <= ff.highest_number; n++) {
         CardSummary summary;
-        if (card_summary(n, &summary) == 1) was_there[size_t(n)] = 1;
+        if (card_summary(ff, n, &summary) == 1) was_there[size_t(n)] = 1;
     }
-    desk_clear();
+    desk_clear(ff);
 
     // Round one: a blank card, and so a number, for every person.
     for (CardPlan& card : plan.cards) {
-        DeskEntry* entry = card_load(0);
+        DeskEntry* entry = card_load(ff, 0);
         if (entry == nullptr) {
             *message = "no card number for " + card.xref;
-            close_data_file_pair();
+            close_data_file_pair(ff);
             return GEDCOM_ERROR;
         }
         card.number = card_number(&entry->card);
-        desk[desk_count++] = entry;
-        if (desk_count >= APPEND_BATCH && !file_and_clear(message)) return GEDCOM_ERROR;
+        ff.desk[ff.desk_count++] = entry;
+        if (ff.desk_count >= APPEND_BATCH && !file_and_clear(ff, message)) return GEDCOM_ERROR;
     }
-    if (!file_and_clear(message)) return GEDCOM_ERROR;
+    if (!file_and_clear(ff, message)) return GEDCOM_ERROR;
     // Round two: every card filled.
     std::vector<uint16_t> added;
     for (const CardPlan& card : plan.cards) {
-        DeskEntry* entry = desk_take(card.number);
-        if (entry == nullptr || !gedcom_plan_fill_card(entry, &card, &plan, message)) {
+        DeskEntry* entry = desk_take(ff, card.number);
+        if (entry == nullptr || !gedcom_plan_fill_card(ff, entry, &card, &plan, message)) {
             if (message->empty()) *message = "no room on the card of " + card.xref;
-            close_data_file_pair();
+            close_data_file_pair(ff);
             return GEDCOM_ERROR;
         }
         card_mark_changed(entry);
         int first_error = 0;
         for (int i = 0; i < card_name_count(&entry->card); i++)
-            if (insert_name_keys(key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
+            if (insert_name_keys(ff.key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
                 *message = std::string("the index refused a name: ") + db_error_text(first_error);
-                close_data_file_pair();
+                close_data_file_pair(ff);
                 return GEDCOM_ERROR;
             }
         added.push_back(uint16_t(card.number));
-        if (desk_count >= APPEND_BATCH && !file_and_clear(message)) return GEDCOM_ERROR;
+        if (ff.desk_count >= APPEND_BATCH && !file_and_clear(ff, message)) return GEDCOM_ERROR;
     }
-    if (!file_and_clear(message)) return GEDCOM_ERROR;
+    if (!file_and_clear(ff, message)) return GEDCOM_ERROR;
 
     // The cards added that look like cards already there.
-    std::vector<DuplicatePair> pairs = find_duplicates(duplicate_facts_of_file(), added);
+    std::vector<DuplicatePair> pairs = find_duplicates(duplicate_facts_of_file(ff), added);
     std::vector<std::string> lines;
     for (const DuplicatePair& pair : pairs) {
         bool first_old = was_there[pair.first] != 0, second_old = was_there[pair.second] != 0;
@@ -190,20 +191,20 @@ int gedcom_append(const ImportOptions* options, GedcomReport* report, std::strin
         int fresh = first_old ? pair.second : pair.first, old = first_old ? pair.first : pair.second;
         char line[200];
         KinPerson a, b;
-        if (DeskEntry* e = card_get(fresh)) kin_person_from_card(&e->card, &a);
-        if (DeskEntry* e = card_get(old)) kin_person_from_card(&e->card, &b);
+        if (DeskEntry* e = card_get(ff, fresh)) kin_person_from_card(&e->card, &a);
+        if (DeskEntry* e = card_get(ff, old)) kin_person_from_card(&e->card, &b);
         snprintf(line, sizeof line, "  card %04d %s may be card %04d %s (score %d: %s)", fresh,
                  kin_display_name(&a, true).c_str(), old, kin_display_name(&b, true).c_str(), pair.score,
                  pair.reasons.c_str());
         lines.push_back(line);
     }
-    close_data_file_pair();
-    if (pair_is_open) {
+    close_data_file_pair(ff);
+    if (ff.pair_is_open) {
         *message = "the pair could not be closed";
         return GEDCOM_ERROR;
     }
     report->notes.push_back("backup: " + name + ".CR~ and " + name + ".KE~");
-    int lowest = card_limit, highest = 0;
+    int lowest = ff.card_limit, highest = 0;
     for (uint16_t n : added) {
         lowest = std::min(lowest, int(n));
         highest = std::max(highest, int(n));

@@ -37,8 +37,8 @@ static void steps_of(const CardPlan* card, std::vector<int>* out, std::vector<in
     }
 }
 
-AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone, const std::string& start,
-                           int max_persons, int max_records) {
+AroundResult gedcom_around(FamilyFile& ff, const PersonIndex* index, const ImportPlan* everyone,
+                           const std::string& start, int max_persons, int max_records) {
     AroundResult result = {{}, 0, 0, false, {}, false};
     int n = int(everyone->cards.size());
     int first = -1;
@@ -75,7 +75,7 @@ AroundResult gedcom_around(const PersonIndex* index, const ImportPlan* everyone,
             steps_of(card, &steps, &sizes);
             int links = SPOUSE_LINK_SIZE * int(card->spouses.size()) +
                         KIN_LINK_SIZE * int(card->parents.size() + card->children.size());
-            int own = plan_area_bytes(card) - links;
+            int own = plan_area_bytes(ff, card) - links;
             int added = 0;
             int own_now = own;
             for (size_t k = 0; k < steps.size(); k++) {

@@ -20,19 +20,20 @@ namespace kinfolio {
 constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card form
 
 // The words that begin a part ("; page 12").
-static const char* const PART_KEYS[] = {"author", "published", "page", "text",  "note",  "quality", "phrase",
-                                        "type",   "date",      "place", "where", "with",  "title",   "form"};
+static const char* const PART_KEYS[] = {"author", "published", "page",  "text",  "note", "quality", "phrase",
+                                        "type",   "date",      "place", "where", "with", "title",   "form"};
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").
-static const char* const WHOLE_HEADS[] = {"Name as given", "Title", "Id", "Event", "Source", "Media",
-                                          NOT_DUPLICATE_HEAD};
+static const char* const WHOLE_HEADS[] = {"Name as given", "Title",           "Id", "Event", "Source",
+                                          "Media",         NOT_DUPLICATE_HEAD};
 struct HeadShape {
     const char* begins;
     const char* ends;
 };
 static const HeadShape HEAD_SHAPES[] = {
-    {"Source (", ")"}, {"Relation to ", ""}, {"", " date as given"}, {"", " place as given"}, {"", " coordinates"},
+    {"Source (", ")"},       {"Relation to ", ""}, {"", " date as given"},
+    {"", " place as given"}, {"", " coordinates"},
 };
 
 static bool ends_with(const std::string& text, const char* end) {
@@ -137,7 +138,9 @@ void comment_items(const std::string& comments, std::vector<CommentItem>* items)
         lines.push_back(comments.substr(start, end - start));
         start = end + 1;
     }
-    auto goes_on = [&](size_t i) { return i < lines.size() && lines[i].size() > 2 && lines[i].compare(0, 2, "  ") == 0; };
+    auto goes_on = [&](size_t i) {
+        return i < lines.size() && lines[i].size() > 2 && lines[i].compare(0, 2, "  ") == 0;
+    };
     for (size_t i = 0; i < lines.size();) {
         // A line and the lines that go on from it, as one kept line when
         // together they are one; else the line alone, and each after it.

@@ -137,24 +137,24 @@ static std::string gedcom_name(const std::string& stored) {
     return given.empty() ? "/" + surname + "/" : given + " /" + surname + "/";
 }
 
-static std::string event_label_upper(int i) {
-    std::string label(event_table.defs[i].label, strnlen(event_table.defs[i].label, EVENT_LABEL_SIZE));
+static std::string event_label_upper(FamilyFile& ff, int i) {
+    std::string label(ff.event_table.defs[i].label, strnlen(ff.event_table.defs[i].label, EVENT_LABEL_SIZE));
     while (!label.empty() && label.back() == ' ') label.pop_back();
     return label;
 }
 
 // The GEDCOM tag of event i, or "" for an event of the file's own (EVEN / FACT with TYPE).
-static const char* event_tag(int i) {
-    if (i == birth_event) return "BIRT";
-    if (i == death_event) return "DEAT";
-    std::string label = event_label_upper(i);
+static const char* event_tag(FamilyFile& ff, int i) {
+    if (i == ff.birth_event) return "BIRT";
+    if (i == ff.death_event) return "DEAT";
+    std::string label = event_label_upper(ff, i);
     for (char& c : label) c = char(toupper(uint8_t(c)));
     for (const LabelTag& t : LABEL_TAGS)
         if (label.compare(0, strlen(t.label), t.label) == 0) return t.tag;
     return "";
 }
 
-static void read_card(const DeskEntry* entry, ExportCard* out) {
+static void read_card(FamilyFile& ff, const DeskEntry* entry, ExportCard* out) {
     const CardRecord* card = &entry->card;
     out->number = card_number(card);
     for (int i = 0; i < card_name_count(card); i++) out->names.push_back(card_name(card, i));
@@ -164,12 +164,12 @@ static void read_card(const DeskEntry* entry, ExportCard* out) {
         card_text(card, CardText(f), text, sizeof text);
         out->texts[f] = text;
     }
-    int n = event_count(&event_table);
+    int n = event_count(&ff.event_table);
     if (n > EVENT_LIMIT) n = EVENT_LIMIT;
     for (int i = 0; i < n; i++) {
         const uint8_t* data = event_data(card, i);
         if (data == nullptr) continue;
-        int size = event_table.defs[i].type == EVENT_TEXT ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
+        int size = ff.event_table.defs[i].type == EVENT_TEXT ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
         out->events.push_back({i, std::vector<uint8_t>(data, data + size)});
     }
     for (int i = 0; i < card_spouse_count(card); i++) {
@@ -227,7 +227,8 @@ static int source_record(Writer* w, const KeptLine& line) {
 static void put_citation(Writer* w, int level, const KeptLine& line) {
     int id = source_record(w, line);
     put_line(w, level, "SOUR", "@S" + std::to_string(id) + "@", false);
-    std::string page = kept_part(line, "page"), date = kept_part(line, "date"), text = kept_part(line, "text");
+    std::string page = kept_part(line, "page"), date = kept_part(line, "date"),
+                text = kept_part(line, "text");
     if (!page.empty()) put_line(w, level + 1, "PAGE", page);
     if (!date.empty() || !text.empty()) {
         put_line(w, level + 1, "DATA", "", false);
@@ -266,7 +267,8 @@ static void put_kept_date(Writer* w, ExportCard* card, int level, PackedDate dat
     std::string phrase = kept_part(line, "phrase");
     if (!phrase.empty() && w->version >= 7) put_line(w, level + 1, "PHRASE", phrase);
     if (!phrase.empty() && w->version < 7)
-        *w->warnings += whose + ": the phrase \"" + phrase + "\" of a date has no place in GEDCOM 5.5.1 (left out)\n";
+        *w->warnings +=
+            whose + ": the phrase \"" + phrase + "\" of a date has no place in GEDCOM 5.5.1 (left out)\n";
 }
 
 // The cut text of a place as the card holds it.
@@ -279,8 +281,10 @@ static std::string place_cut(const std::string& whole, size_t width) {
 
 // A place: the whole text a kept line holds when the card's text is its cut,
 // and the coordinates.
-static void put_kept_place(Writer* w, ExportCard* card, int level, const std::string& place, const std::string& what) {
-    int i = take_kept(card, what + " place as given", [&](const KeptLine& l) { return place_cut(l.value, PLACE_WIDTH) == place; });
+static void put_kept_place(Writer* w, ExportCard* card, int level, const std::string& place,
+                           const std::string& what) {
+    int i = take_kept(card, what + " place as given",
+                      [&](const KeptLine& l) { return place_cut(l.value, PLACE_WIDTH) == place; });
     std::string text = i >= 0 ? card->items[size_t(i)].line.value : cp437_to_utf8(place);
     put_line(w, level, "PLAC", text);
     int c = take_kept(card, what + " coordinates", any_line);
@@ -297,7 +301,8 @@ static bool has_kept(const ExportCard* card, const std::string& what) {
     for (size_t i = 0; i < card->items.size(); i++) {
         if (card->used[i] || !card->items[i].kept) continue;
         const std::string& head = card->items[i].line.head;
-        if (head == what + " date as given" || head == what + " place as given" || head == "Source (" + what + ")")
+        if (head == what + " date as given" || head == what + " place as given" ||
+            head == "Source (" + what + ")")
             return true;
     }
     return false;
@@ -333,8 +338,8 @@ static void put_event_line(Writer* w, ExportCard* card, size_t i, int level) {
     std::string of = with.empty() ? line.value : line.value + " with " + with;
     size_t to = i + 1;
     while (to < card->items.size() &&
-           !(card->items[to].kept && card->items[to].line.head == "Event" && card->items[to].line.value == line.value &&
-             kept_part(card->items[to].line, "with") == with))
+           !(card->items[to].kept && card->items[to].line.head == "Event" &&
+             card->items[to].line.value == line.value && kept_part(card->items[to].line, "with") == with))
         to++;
     put_citations_of(w, card, level + 1, of, i + 1, to);
 }
@@ -367,7 +372,8 @@ static void put_rest(Writer* w, ExportCard* card, const std::string& whose) {
         // The duplicate search's mark names a card number of this file only.
         if (card->items[i].kept && card->items[i].line.head == NOT_DUPLICATE_HEAD) continue;
         if (card->items[i].kept)
-            *w->warnings += whose + ": a comment line that no longer says what it kept (written as a NOTE): " +
+            *w->warnings += whose +
+                            ": a comment line that no longer says what it kept (written as a NOTE): " +
                             card->items[i].joined + "\n";
         if (!note.empty()) note += "\n";
         note += card->items[i].text;
@@ -518,8 +524,8 @@ static void put_pedi(Writer* w, int relation, const std::string& given) {
     if (relation == 2 && w->version < 7) put_line(w, 2, "_PEDI", "step", false);
 }
 
-static void put_person(Writer* w, ExportCard& card, int id, const std::vector<ExportCard>& cards,
-                       const std::vector<Family>& families) {
+static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
+                       const std::vector<ExportCard>& cards, const std::vector<Family>& families) {
     std::string whose = "card " + std::to_string(card.number);
     w->out += "0 @I" + std::to_string(id) + "@ INDI\n";
     for (const std::string& name : card.names) {
@@ -530,7 +536,8 @@ static void put_person(Writer* w, ExportCard& card, int id, const std::vector<Ex
         put_line(w, 1, "NAME", i >= 0 ? card.items[size_t(i)].line.value : gedcom_name(name));
     }
     // Names the card had no room for.
-    for (int i = take_kept(&card, "Name as given", any_line); i >= 0; i = take_kept(&card, "Name as given", any_line))
+    for (int i = take_kept(&card, "Name as given", any_line); i >= 0;
+         i = take_kept(&card, "Name as given", any_line))
         put_line(w, 1, "NAME", card.items[size_t(i)].line.value);
     static const char* const SEX_TEXT[4] = {"", "M", "F", "U"};
     if (card.sex != SEX_NOT_GIVEN) put_line(w, 1, "SEX", SEX_TEXT[card.sex & 3], false);
@@ -538,15 +545,16 @@ static void put_person(Writer* w, ExportCard& card, int id, const std::vector<Ex
         put_line(w, 1, "TITL", card.items[size_t(i)].line.value);
     for (size_t i = 0; i < card.items.size(); i++) {
         const CommentItem& item = card.items[i];
-        if (card.used[i] || !item.kept || item.line.head != "Id" || !kept_part(item.line, "with").empty()) continue;
+        if (card.used[i] || !item.kept || item.line.head != "Id" || !kept_part(item.line, "with").empty())
+            continue;
         if (!is_tag_word(item.line.value.substr(0, item.line.value.find(' ')))) continue;
         put_id_line(w, &card, i, 1);
     }
     for (const auto& event : card.events) {
         int i = event.first;
         const uint8_t* data = event.second.data();
-        std::string tag = event_tag(i);
-        if (event_table.defs[i].type == EVENT_TEXT) {
+        std::string tag = event_tag(ff, i);
+        if (ff.event_table.defs[i].type == EVENT_TEXT) {
             std::string text(reinterpret_cast<const char*>(data),
                              strnlen(reinterpret_cast<const char*>(data), 25));
             if (text.empty()) continue;
@@ -554,14 +562,14 @@ static void put_person(Writer* w, ExportCard& card, int id, const std::vector<Ex
                 put_line(w, 1, tag.c_str(), cp437_to_utf8(text));
             } else {
                 put_line(w, 1, w->version >= 7 ? "FACT" : "EVEN", cp437_to_utf8(text));
-                put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(i)));
+                put_line(w, 2, "TYPE", cp437_to_utf8(event_label_upper(ff, i)));
             }
             continue;
         }
         PackedDate date = card_le32(data);
         std::string place(reinterpret_cast<const char*>(data + 4),
                           strnlen(reinterpret_cast<const char*>(data + 4), 24));
-        std::string label = cp437_to_utf8(event_label_upper(i));
+        std::string label = cp437_to_utf8(event_label_upper(ff, i));
         if ((date & DATE_PART_MASK) == 0 && place.empty() && !has_kept(&card, label)) continue;
         if (tag.empty() || is_text_tag(tag)) { // a date event of the file's own
             put_line(w, 1, "EVEN", "", false);
@@ -584,8 +592,8 @@ static void put_person(Writer* w, ExportCard& card, int id, const std::vector<Ex
     if (!occupation.empty()) put_line(w, 1, "OCCU", occupation);
     size_t residence = card.items.size();
     for (size_t i = 0; i < card.items.size() && residence == card.items.size(); i++)
-        if (card.items[i].kept && card.items[i].line.head == "Event" && card.items[i].line.value == "Residence" &&
-            kept_part(card.items[i].line, "with").empty())
+        if (card.items[i].kept && card.items[i].line.head == "Event" &&
+            card.items[i].line.value == "Residence" && kept_part(card.items[i].line, "with").empty())
             residence = i;
     bool address = false;
     for (CardText f : {CARD_STREET, CARD_CITY, CARD_STATE, CARD_ZIP, CARD_COUNTY})
@@ -633,8 +641,8 @@ static void put_person(Writer* w, ExportCard& card, int id, const std::vector<Ex
 // The kept lines of a couple, from either partner's card: each card names
 // the other partner ("Source (Marriage with Ann Bell)").
 struct Couple {
-    ExportCard* card[2];   // the partners' cards
-    std::string with[2];   // the name each card gives the other partner
+    ExportCard* card[2]; // the partners' cards
+    std::string with[2]; // the name each card gives the other partner
 };
 
 // Every unwritten line of either partner's card about the couple for which
@@ -643,10 +651,11 @@ template <typename Take>
 static void couple_lines(Couple* c, Take take) {
     for (int side = 0; side < 2; side++)
         for (size_t i = 0; i < c->card[side]->items.size(); i++)
-            if (!c->card[side]->used[i] && c->card[side]->items[i].kept) take(c->card[side], i, c->with[side]);
+            if (!c->card[side]->used[i] && c->card[side]->items[i].kept)
+                take(c->card[side], i, c->with[side]);
 }
 
-static void put_family(Writer* w, const Family& f, int id, std::vector<ExportCard>& cards) {
+static void put_family(FamilyFile& ff, Writer* w, const Family& f, int id, std::vector<ExportCard>& cards) {
     w->out += "0 @F" + std::to_string(id) + "@ FAM\n";
     if (f.partners[0] >= 0) put_line(w, 1, "HUSB", "@I" + std::to_string(f.partners[0] + 1) + "@", false);
     if (f.partners[1] >= 0) put_line(w, 1, "WIFE", "@I" + std::to_string(f.partners[1] + 1) + "@", false);
@@ -657,7 +666,8 @@ static void put_family(Writer* w, const Family& f, int id, std::vector<ExportCar
         for (int side = 0; side < 2; side++) {
             if (f.partners[side] < 0) continue;
             std::string given = relation_given(&cards[size_t(child.first)], cards[size_t(f.partners[side])]);
-            if (!given.empty() && !is_pedi5_other(given)) put_line(w, 2, side == 0 ? "_FREL" : "_MREL", given);
+            if (!given.empty() && !is_pedi5_other(given))
+                put_line(w, 2, side == 0 ? "_FREL" : "_MREL", given);
         }
     }
     const SpouseLink* link = f.link[0] != nullptr ? f.link[0] : f.link[1];
@@ -672,7 +682,8 @@ static void put_family(Writer* w, const Family& f, int id, std::vector<ExportCar
     bool marriage_kept = false; // a marriage without date or place the file said
     couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
         const KeptLine& l = card->items[i].line;
-        if (l.head == "Event" && l.value == "Marriage" && kept_part(l, "with") == with && l.parts.size() == 1) {
+        if (l.head == "Event" && l.value == "Marriage" && kept_part(l, "with") == with &&
+            l.parts.size() == 1) {
             card->used[i] = true;
             marriage_kept = true;
         }
@@ -731,7 +742,7 @@ static void put_family(Writer* w, const Family& f, int id, std::vector<ExportCar
             const ExportCard& other = cards[size_t(f.partners[1 - side])];
             PackedDate died = 0;
             for (const auto& e : other.events)
-                if (e.first == death_event) died = card_le32(e.second.data()) & DATE_PART_MASK;
+                if (e.first == ff.death_event) died = card_le32(e.second.data()) & DATE_PART_MASK;
             if (end != died)
                 *w->warnings +=
                     whose + ": a marriage ended by death on another date than the death (not said)\n";
@@ -763,7 +774,8 @@ static void put_family(Writer* w, const Family& f, int id, std::vector<ExportCar
     });
     couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
         const KeptLine& l = card->items[i].line;
-        if (l.head == "Id" && kept_part(l, "with") == with && is_tag_word(l.value.substr(0, l.value.find(' '))))
+        if (l.head == "Id" && kept_part(l, "with") == with &&
+            is_tag_word(l.value.substr(0, l.value.find(' '))))
             put_id_line(w, card, i, 1);
     });
 }
@@ -788,25 +800,27 @@ static void put_records(Writer* w) {
     }
 }
 
-std::string gedcom_export_text(int version, const char* date_text, std::string* warnings, int* unreadable) {
+std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_text, std::string* warnings,
+                               int* unreadable) {
     if (unreadable != nullptr) *unreadable = 0;
     Writer w;
     w.version = version;
     w.warnings = warnings;
     std::vector<ExportCard> cards;
     std::map<int, int> index_of;
-    for (int n = 1; n <= highest_number; n++) {
+    for (int n = 1; n <= ff.highest_number; n++) {
         CardSummary summary;
-        if (card_summary(n, &summary) != 1) continue;
-        DeskEntry* entry = card_get(n);
+        if (card_summary(ff, n, &summary) != 1) continue;
+        DeskEntry* entry = card_get(ff, n);
         char why[200];
-        bool damaged = entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
+        bool damaged =
+            entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
         if (entry == nullptr || damaged) {
             if (unreadable != nullptr && *unreadable == 0) *unreadable = n;
             continue;
         }
         ExportCard card;
-        read_card(entry, &card);
+        read_card(ff, entry, &card);
         index_of[n] = int(cards.size());
         cards.push_back(card);
     }
@@ -831,20 +845,20 @@ std::string gedcom_export_text(int version, const char* date_text, std::string* 
     // The families first, so that the persons' notes leave out what they took.
     std::string head = w.out;
     w.out.clear();
-    for (size_t i = 0; i < families.size(); i++) put_family(&w, families[i], int(i) + 1, cards);
+    for (size_t i = 0; i < families.size(); i++) put_family(ff, &w, families[i], int(i) + 1, cards);
     std::string family_text = w.out;
     w.out = head;
-    for (size_t i = 0; i < cards.size(); i++) put_person(&w, cards[i], int(i) + 1, cards, families);
+    for (size_t i = 0; i < cards.size(); i++) put_person(ff, &w, cards[i], int(i) + 1, cards, families);
     w.out += family_text;
     put_records(&w);
     w.out += "0 TRLR\n";
     return w.out;
 }
 
-int gedcom_export(const char* name, const char* path, int version, std::string* text, std::string* warnings,
-                  std::string* message) {
+int gedcom_export(FamilyFile& ff, const char* name, const char* path, int version, std::string* text,
+                  std::string* warnings, std::string* message) {
     std::string crd = std::string(name) + ".CRD";
-    if (strlen(name) == 0 || strlen(name) >= sizeof data_file_name || strchr(name, '/') != nullptr ||
+    if (strlen(name) == 0 || strlen(name) >= sizeof ff.data_file_name || strchr(name, '/') != nullptr ||
         !fs_exists(crd.c_str())) {
         *message = crd + ": no such family file in the current folder";
         return GEDCOM_ERROR;
@@ -858,18 +872,19 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
         *message = why;
         return GEDCOM_ERROR;
     }
-    snprintf(data_file_name, sizeof data_file_name, "%s", name);
-    if (!check_open_card_file(&check, false)) {
+    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
+    if (!check_open_card_file(ff, &check, false)) {
         *message = crd + ": " + check.report.stopped;
-        check_close_card_file(&check);
+        check_close_card_file(ff, &check);
         return GEDCOM_ERROR;
     }
-    check_records(&check);
-    check_index(&check);
+    check_records(ff, &check);
+    check_index(ff, &check);
     for (const std::string& problem : check.report.problems)
         if (problem.compare(0, 7, "index: ") == 0)
-            *warnings += check.paths.key_path + ": " + problem.substr(7) +
-                         " (the cards are read without it; kinfolio rebuilds it when it opens the family file)\n";
+            *warnings +=
+                check.paths.key_path + ": " + problem.substr(7) +
+                " (the cards are read without it; kinfolio rebuilds it when it opens the family file)\n";
     int year, month, day;
     clock_local_date(&year, &month, &day);
     static const char* const MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -877,10 +892,10 @@ int gedcom_export(const char* name, const char* path, int version, std::string* 
     char date_text[16];
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);
     int unreadable = 0;
-    std::string out = gedcom_export_text(version, date_text, warnings, &unreadable);
+    std::string out = gedcom_export_text(ff, version, date_text, warnings, &unreadable);
     // Nothing on the desk changed: the cards go, and the card file is closed unwritten.
-    desk_clear();
-    check_close_card_file(&check);
+    desk_clear(ff);
+    check_close_card_file(ff, &check);
     // A card left out would be a person lost from the export: nothing is written.
     if (unreadable != 0) {
         *message = "card " + std::to_string(unreadable) + " could not be read whole; nothing was written";

@@ -15,9 +15,7 @@ int import_format_from_text(const std::string& text) {
 std::string import_format_note(int asked_minor, int made_minor, int records) {
     std::string version = "family file version 1." + std::to_string(made_minor);
     std::string size = std::to_string(records) + " card records";
-    if (asked_minor != 0) return version + " (--format), " + size;
-    if (made_minor == FILE_VERSION_MINOR)
-        return version + ": the " + size + " fit in the " + std::to_string(CARD_LIMIT) + " of a 1.1 file";
+    if (asked_minor != 0 || made_minor == FILE_VERSION_MINOR) return version + " (--format), " + size;
     return version + ": the " + size + " do not fit in the " + std::to_string(CARD_LIMIT) +
            " of a 1.1 file; older versions of the program do not open it";
 }

@@ -20,13 +20,13 @@ constexpr int STEM_LIMIT = 41; // the temporary stem "~NAME" in a 44-byte name
 // has them in every character, told by its byte order mark or its first
 // character) or more than FILE_BYTES_LIMIT bytes in all end the reading.
 struct LoadCheck {
-    int unit = 1;          // bytes per character: 1, or 2 for UTF-16
+    int unit = 1;            // bytes per character: 1, or 2 for UTF-16
     bool big_endian = false; // UTF-16 BE
-    bool told = false;     // the unit is known (after the first two bytes)
-    long line = 1;         // the line being read
-    size_t length = 0;     // characters of that line so far
-    bool after_cr = false; // the last character was a CR
-    uint8_t half = 0;      // the first byte of a UTF-16 character
+    bool told = false;       // the unit is known (after the first two bytes)
+    long line = 1;           // the line being read
+    size_t length = 0;       // characters of that line so far
+    bool after_cr = false;   // the last character was a CR
+    uint8_t half = 0;        // the first byte of a UTF-16 character
     bool has_half = false;
 };
 
@@ -170,7 +170,7 @@ static bool sync_pair(const std::string& stem) {
     return true;
 }
 
-int gedcom_import(const ImportOptions* options, GedcomReport* report, std::string* message) {
+int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     if (!plain_stem(name)) {
         *message = "\"" + name + "\" is not a family file name (a name of at most " +
@@ -187,8 +187,8 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     if (!options->like.empty()) {
         EventTable table;
         if (!pair_event_table(options->like.c_str(), &table, message)) return GEDCOM_ERROR;
-        event_table = table;
-        compute_event_layout();
+        ff.event_table = table;
+        compute_event_layout(ff);
     }
     GedcomFile file;
     int loaded = gedcom_load(options->gedcom_path, &file, report, message);
@@ -214,8 +214,8 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     if (!options->around.empty()) {
         GedcomReport scratch;
         ImportPlan everyone;
-        gedcom_plan_build(&file, &index, {}, &everyone, &scratch);
-        AroundResult around = gedcom_around(&index, &everyone, options->around, options->max_persons, limit);
+        gedcom_plan_build(ff, &file, &index, {}, &everyone, &scratch);
+        AroundResult around = gedcom_around(ff, &index, &everyone, options->around, options->max_persons, limit);
         if (!around.found) {
             *message = "the file has no person " + options->around + " (kinged --list shows them)";
             return GEDCOM_ERROR;
@@ -233,7 +233,8 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
                 bool whole = t + 1 < around.trees.size() || around.whole_last;
                 trees += (t == 0 ? "" : ", ") + index.persons[size_t(tree.start)]->xref + " (" +
                          std::to_string(tree.persons) + " persons" +
-                         (whole ? ", the whole tree" : ", to distance " + std::to_string(tree.distance)) + ")";
+                         (whole ? ", the whole tree" : ", to distance " + std::to_string(tree.distance)) +
+                         ")";
             }
             report->notes.push_back(std::to_string(around.left_out) + " persons left out; " +
                                     std::to_string(around.trees.size()) + " trees taken: " + trees);
@@ -244,8 +245,8 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
                                 " persons left out (--max)");
     }
     ImportPlan plan;
-    gedcom_plan_build(&file, &index, chosen, &plan, report);
-    plan_number_cards(&plan);
+    gedcom_plan_build(ff, &file, &index, chosen, &plan, report);
+    plan_number_cards(ff, &plan);
     if (plan.records > limit) {
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) +
@@ -258,17 +259,23 @@ int gedcom_import(const ImportOptions* options, GedcomReport* report, std::strin
     int version_minor = options->format_minor != 0   ? options->format_minor
                         : plan.records <= CARD_LIMIT ? FILE_VERSION_MINOR
                                                      : FILE_VERSION_WIDE_MINOR;
-    report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
+    // A tree that fits makes the file every version opens, as imports always
+    // have: only a 1.2 file, or a version asked for, takes a line of the report.
+    if (options->format_minor != 0 || version_minor != FILE_VERSION_MINOR)
+        report->notes.push_back(import_format_note(options->format_minor, version_minor, plan.records));
     std::string temp = "~" + name;
     remove_pair(temp); // what a broken-off import left
-    gedcom_temp_stem = temp;
+    gedcom_set_temp_pair(temp);
     // Under its temporary name the pair is nobody's yet (a broken-off import
-    // leaves it to be removed), so its saves need not wait for the disk one
-    // by one: both files reach the disk once, before they take their names.
+    // leaves it to be removed), so its saves need neither a save journal nor
+    // to wait for the disk one by one: both files reach the disk once, before
+    // they take their names.
     fs_set_sync_to_disk(false);
-    int written = gedcom_pair_write(temp.c_str(), &plan, version_minor, message);
+    ff.pair_journal_scratch = true;
+    int written = gedcom_pair_write(ff, temp.c_str(), &plan, version_minor, message);
+    ff.pair_journal_scratch = false;
     fs_set_sync_to_disk(true);
-    gedcom_temp_stem.clear();
+    gedcom_set_temp_pair("");
     if (written && !sync_pair(temp)) {
         *message = temp + ": " + fs_error_text(fs_last_error());
         written = 0;

@@ -18,10 +18,10 @@ namespace kinfolio {
 
 constexpr int DESK_BATCH = 90; // new cards filed and put away together
 
-void plan_number_cards(ImportPlan* plan) {
+void plan_number_cards(FamilyFile& ff, ImportPlan* plan) {
     int next = 1;
     for (CardPlan& card : plan->cards) {
-        card.records = plan_record_count(&card);
+        card.records = plan_record_count(ff, &card);
         card.number = next;
         next += card.records;
     }
@@ -54,12 +54,12 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message) 
 }
 
 // Files the desk quietly and puts every card away.
-static int file_desk(std::string* message) {
-    if (!file_cards()) {
+static int file_desk(FamilyFile& ff, std::string* message) {
+    if (!file_cards(ff)) {
         *message = "the cards could not be written (disk full?)";
         return 0;
     }
-    desk_clear();
+    desk_clear(ff);
     return 1;
 }
 
@@ -78,7 +78,8 @@ static int insert_text(DeskEntry* entry, int at, const std::string& bytes) {
     return 1;
 }
 
-int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPlan* all, std::string* message) {
+int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
+                          std::string* message) {
     CardRecord* card = &entry->card;
     card_set_sex(card, plan->sex);
     std::string block;
@@ -92,7 +93,7 @@ int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPl
     for (const PlanEvent& e : plan->events) {
         int at = event_data_offset(card, e.event);
         if (at < 0) continue;
-        if (event_table.defs[e.event].type == EVENT_TEXT) {
+        if (ff.event_table.defs[e.event].type == EVENT_TEXT) {
             card_text_put(card, at, TEXT_EVENT_SIZE, e.place.c_str());
         } else {
             card_put_le32(card->bytes + at, e.date);
@@ -133,27 +134,27 @@ int gedcom_plan_fill_card(DeskEntry* entry, const CardPlan* plan, const ImportPl
     return 1;
 }
 
-int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
-    quiet_filing = true;
-    snprintf(data_file_name, sizeof data_file_name, "%s", stem); // the key file takes its name
-    if (!data_file_create(stem, version_minor)) {
+int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
+    ff.filing_quietly = true;
+    snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", stem); // the key file takes its name
+    if (!data_file_create(ff, stem, version_minor)) {
         *message = std::string("cannot create ") + stem + ".CRD";
         return 0;
     }
-    pair_is_open = true;
+    ff.pair_is_open = true;
     for (const CardPlan& card : plan->cards) {
-        DeskEntry* entry = card_load(0);
+        DeskEntry* entry = card_load(ff, 0);
         if (entry == nullptr) {
             *message = "no card number for " + card.xref;
             return 0;
         }
-        desk[desk_count++] = entry;
+        ff.desk[ff.desk_count++] = entry;
         if (card_number(&entry->card) != card.number) {
             *message = card.xref + " got card " + std::to_string(card_number(&entry->card)) + ", not " +
                        std::to_string(card.number);
             return 0;
         }
-        if (!gedcom_plan_fill_card(entry, &card, plan, message)) {
+        if (!gedcom_plan_fill_card(ff, entry, &card, plan, message)) {
             if (message->empty()) *message = "no room on the card of " + card.xref;
             return 0;
         }
@@ -164,16 +165,16 @@ int gedcom_pair_write(const char* stem, ImportPlan* plan, int version_minor, std
         }
         int first_error = 0;
         for (int i = 0; i < card_name_count(&entry->card); i++)
-            if (insert_name_keys(key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
+            if (insert_name_keys(ff.key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
                 *message = std::string("the index refused a name: ") + db_error_text(first_error);
                 return 0;
             }
-        if (desk_count >= DESK_BATCH && !file_desk(message)) return 0;
+        if (ff.desk_count >= DESK_BATCH && !file_desk(ff, message)) return 0;
     }
-    if (!file_desk(message)) return 0;
-    int records = highest_number;
-    close_data_file_pair();
-    if (pair_is_open) {
+    if (!file_desk(ff, message)) return 0;
+    int records = ff.highest_number;
+    close_data_file_pair(ff);
+    if (ff.pair_is_open) {
         *message = "the pair could not be closed";
         return 0;
     }

@@ -44,24 +44,24 @@ static bool label_matches(const char* label, const char* prefix) {
 }
 
 // The label of event i without its padding blanks.
-static std::string event_label(int i) {
-    std::string label(event_table.defs[i].label, strnlen(event_table.defs[i].label, EVENT_LABEL_SIZE));
+static std::string event_label(FamilyFile& ff, int i) {
+    std::string label(ff.event_table.defs[i].label, strnlen(ff.event_table.defs[i].label, EVENT_LABEL_SIZE));
     while (!label.empty() && label.back() == ' ') label.pop_back();
     return label;
 }
 
 // The event of the file's table a GEDCOM event tag (or an EVEN/FACT's TYPE) goes
 // to, -1 when none. Birth and death are the table's own.
-static int event_for_tag(const std::string& tag, const std::string& type) {
-    int n = event_count(&event_table);
+static int event_for_tag(FamilyFile& ff, const std::string& tag, const std::string& type) {
+    int n = event_count(&ff.event_table);
     if (n > EVENT_LIMIT) n = EVENT_LIMIT;
-    if (tag == "BIRT") return birth_event;
-    if (tag == "DEAT") return death_event;
+    if (tag == "BIRT") return ff.birth_event;
+    if (tag == "DEAT") return ff.death_event;
     if (tag == "EVEN" || tag == "FACT") {
         if (type.empty()) return -1;
         for (int i = 0; i < n; i++) {
-            if (i == marriage_event || i == birth_event || i == death_event) continue;
-            std::string label = event_label(i);
+            if (i == ff.marriage_event || i == ff.birth_event || i == ff.death_event) continue;
+            std::string label = event_label(ff, i);
             if (!label.empty() && strcasecmp(label.c_str(), type.c_str()) == 0) return i;
         }
         return -1;
@@ -71,9 +71,9 @@ static int event_for_tag(const std::string& tag, const std::string& type) {
         for (const char* prefix : t.labels) {
             if (prefix == nullptr) continue;
             for (int i = 0; i < n; i++) {
-                if (i == marriage_event || i == birth_event || i == death_event) continue;
-                if (event_offset[i] == EVENT_NOT_STORED) continue;
-                if (label_matches(event_table.defs[i].label, prefix)) return i;
+                if (i == ff.marriage_event || i == ff.birth_event || i == ff.death_event) continue;
+                if (ff.event_offset[i] == EVENT_NOT_STORED) continue;
+                if (label_matches(ff.event_table.defs[i].label, prefix)) return i;
             }
         }
     }
@@ -116,15 +116,15 @@ namespace {
 // The order of a card's kept lines: the order the export writes what they
 // keep, so that an export read back gives the same comments.
 enum KeptCategory {
-    KEPT_NAME,       // sub: the name's place
+    KEPT_NAME, // sub: the name's place
     KEPT_TITLE,
     KEPT_ID,
-    KEPT_EVENT,      // sub: event * 8 + (0 date, 1 place, 2 coordinates, 3 source)
-    KEPT_OTHER,      // events beyond the table, each followed by its sources
+    KEPT_EVENT, // sub: event * 8 + (0 date, 1 place, 2 coordinates, 3 source)
+    KEPT_OTHER, // events beyond the table, each followed by its sources
     KEPT_MEDIA,
-    KEPT_SOURCE,     // citations of the person
-    KEPT_RELATION,   // by the parent's place on the card
-    KEPT_FAMILY,     // by the spouse's place on the card, then sub
+    KEPT_SOURCE,   // citations of the person
+    KEPT_RELATION, // by the parent's place on the card
+    KEPT_FAMILY,   // by the spouse's place on the card, then sub
 };
 
 struct KeptEntry {
@@ -218,8 +218,7 @@ std::string gedcom_stored_name(const std::string& value, GedcomReport* report, i
     for (char& c : surname)
         if (c == ',') c = ' ';
     if (surname.empty()) {
-        if (report != nullptr)
-            report_item(report, "a NAME without a surname (surname \"?\")", line, false);
+        if (report != nullptr) report_item(report, "a NAME without a surname (surname \"?\")", line, false);
         surname = "?";
     }
     std::string stored = surname + ",";
@@ -328,7 +327,9 @@ static bool citation(Builder* b, const GedcomNode* sour, const std::string& of, 
     if (collapse_blanks(line->value).empty()) line->value = "(no title)";
     // The parts in the order the export writes them, whatever the file's order.
     std::string page, date, text, quality, note;
-    auto join = [](std::string* into, const std::string& more) { *into += (into->empty() ? "" : " ") + more; };
+    auto join = [](std::string* into, const std::string& more) {
+        *into += (into->empty() ? "" : " ") + more;
+    };
     for (const GedcomNode& part : sour->children) {
         if (part.tag == "PAGE") {
             join(&page, part.value);
@@ -395,11 +396,12 @@ static std::string take_place(Builder* b, int card, int category, int sub, int o
 }
 
 // The date and place of an event node into an event of the plan.
-static void take_event(Builder* b, int card, int event, const GedcomNode* node, const std::string& path) {
+static void take_event(FamilyFile& ff, Builder* b, int card, int event, const GedcomNode* node,
+                       const std::string& path) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
     PlanEvent e = {event, 0, ""};
-    std::string label = event_label(event);
-    if (event_table.defs[event].type == EVENT_TEXT) {
+    std::string label = event_label(ff, event);
+    if (ff.event_table.defs[event].type == EVENT_TEXT) {
         std::string text = node->value;
         if (text == "Y") text.clear();
         e.place = fit(b, card_text_of(b, collapse_blanks(text), node->line), TEXT_EVENT_WIDTH, "a text",
@@ -407,11 +409,11 @@ static void take_event(Builder* b, int card, int event, const GedcomNode* node, 
     }
     int sub = event * 8;
     for (const GedcomNode& child : node->children) {
-        if (child.tag == "DATE" && event_table.defs[event].type != EVENT_TEXT) {
+        if (child.tag == "DATE" && ff.event_table.defs[event].type != EVENT_TEXT) {
             GedcomDate read = gedcom_date_read(child.value);
             e.date = read.date;
             keep_date_text(b, card, KEPT_EVENT, sub, -1, label, &child, read);
-        } else if (child.tag == "PLAC" && event_table.defs[event].type != EVENT_TEXT) {
+        } else if (child.tag == "PLAC" && ff.event_table.defs[event].type != EVENT_TEXT) {
             e.place = take_place(b, card, KEPT_EVENT, sub + 1, -1, label, &child, PLACE_WIDTH, path);
         } else if (child.tag == "SOUR") {
             continue;
@@ -429,17 +431,49 @@ struct EventWord {
     const char* word;
 };
 static const EventWord EVENT_WORDS[] = {
-    {"RESI", "Residence"},   {"OCCU", "Occupation"},     {"CENS", "Census"},        {"EMIG", "Emigration"},
-    {"IMMI", "Immigration"}, {"NATU", "Naturalisation"}, {"GRAD", "Graduation"},    {"RETI", "Retirement"},
-    {"PROB", "Probate"},     {"WILL", "Will"},           {"ADOP", "Adoption"},      {"BAPM", "Baptism"},
-    {"CHR", "Christening"},  {"BURI", "Burial"},         {"CREM", "Cremation"},     {"CONF", "Confirmation"},
-    {"FCOM", "First communion"}, {"ORDN", "Ordination"}, {"BARM", "Bar mitzvah"},   {"BASM", "Bat mitzvah"},
-    {"BLES", "Blessing"},    {"CHRA", "Adult christening"}, {"EDUC", "Education"},  {"RELI", "Religion"},
-    {"NATI", "Nationality"}, {"CAST", "Caste"},          {"DSCR", "Description"},   {"IDNO", "Id number"},
-    {"NCHI", "Children"},    {"NMR", "Marriages"},       {"PROP", "Property"},      {"SSN", "Social security number"},
-    {"TITL", "Title"},       {"BIRT", "Birth"},          {"DEAT", "Death"},         {"ENGA", "Engagement"},
-    {"MARB", "Marriage banns"}, {"MARC", "Marriage contract"}, {"MARL", "Marriage licence"},
-    {"MARS", "Marriage settlement"}, {"DIVF", "Divorce filed"}, {"MARR", "Marriage"}, {"DIV", "Divorce"},
+    {"RESI", "Residence"},
+    {"OCCU", "Occupation"},
+    {"CENS", "Census"},
+    {"EMIG", "Emigration"},
+    {"IMMI", "Immigration"},
+    {"NATU", "Naturalisation"},
+    {"GRAD", "Graduation"},
+    {"RETI", "Retirement"},
+    {"PROB", "Probate"},
+    {"WILL", "Will"},
+    {"ADOP", "Adoption"},
+    {"BAPM", "Baptism"},
+    {"CHR", "Christening"},
+    {"BURI", "Burial"},
+    {"CREM", "Cremation"},
+    {"CONF", "Confirmation"},
+    {"FCOM", "First communion"},
+    {"ORDN", "Ordination"},
+    {"BARM", "Bar mitzvah"},
+    {"BASM", "Bat mitzvah"},
+    {"BLES", "Blessing"},
+    {"CHRA", "Adult christening"},
+    {"EDUC", "Education"},
+    {"RELI", "Religion"},
+    {"NATI", "Nationality"},
+    {"CAST", "Caste"},
+    {"DSCR", "Description"},
+    {"IDNO", "Id number"},
+    {"NCHI", "Children"},
+    {"NMR", "Marriages"},
+    {"PROP", "Property"},
+    {"SSN", "Social security number"},
+    {"TITL", "Title"},
+    {"BIRT", "Birth"},
+    {"DEAT", "Death"},
+    {"ENGA", "Engagement"},
+    {"MARB", "Marriage banns"},
+    {"MARC", "Marriage contract"},
+    {"MARL", "Marriage licence"},
+    {"MARS", "Marriage settlement"},
+    {"DIVF", "Divorce filed"},
+    {"MARR", "Marriage"},
+    {"DIV", "Divorce"},
     {"ANUL", "Annulment"},
 };
 
@@ -462,9 +496,10 @@ static void keep_event_line(Builder* b, int card, int category, int sub, int oth
     const GedcomNode* type = gedcom_child(node, "TYPE");
     const char* word = gedcom_event_word(node->tag);
     bool own = node->tag == "EVEN" || node->tag == "FACT" || word == nullptr;
-    std::string name = own ? (type != nullptr && !collapse_blanks(type->value).empty() ? collapse_blanks(type->value)
-                                                                                         : std::string("Event"))
-                           : std::string(word);
+    std::string name =
+        own ? (type != nullptr && !collapse_blanks(type->value).empty() ? collapse_blanks(type->value)
+                                                                        : std::string("Event"))
+            : std::string(word);
     KeptLine line = kept_line("Event", name);
     kept_add(&line, "with", with);
     if (node->value != "Y") kept_add(&line, "text", node->value);
@@ -506,7 +541,8 @@ static bool is_id_tag(const std::string& tag) {
     return tag.size() > 3 && tag[0] == '_' && tag.compare(tag.size() - 2, 2, "ID") == 0;
 }
 
-static KeptLine id_line(Builder* b, const GedcomNode* node, const std::string& with, const std::string& path) {
+static KeptLine id_line(Builder* b, const GedcomNode* node, const std::string& with,
+                        const std::string& path) {
     KeptLine line = kept_line("Id", node->tag + " " + node->value);
     kept_add(&line, "with", with);
     for (const GedcomNode& part : node->children) {
@@ -543,7 +579,8 @@ static void keep_media(Builder* b, int card, const GedcomNode* obje) {
         if (part.tag == "FILE" && first_file) {
             first_file = false;
             for (const GedcomNode& f : part.children)
-                if (f.tag != "TITL" && f.tag != "FORM") report_item(b->report, "OBJE.FILE." + f.tag, f.line, true);
+                if (f.tag != "TITL" && f.tag != "FORM")
+                    report_item(b->report, "OBJE.FILE." + f.tag, f.line, true);
         } else if (part.tag != "TITL" && part.tag != "FORM") {
             report_item(b->report, "OBJE." + part.tag, part.line, true);
         }
@@ -611,7 +648,7 @@ static bool says_no(const GedcomNode* node) {
 }
 
 // One person's card from its INDI record.
-static void build_person(Builder* b, int card, const GedcomNode* indi) {
+static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode* indi) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
     plan->xref = indi->xref;
     plan->line = indi->line;
@@ -634,8 +671,8 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
                 plan->names.push_back(name);
                 aka_bytes += int(name.size()) + 1;
             } else {
-                report_item(b->report, "a further NAME the card has no room for (kept in the comments)", child.line,
-                            false);
+                report_item(b->report, "a further NAME the card has no room for (kept in the comments)",
+                            child.line, false);
                 cut = true;
                 place = NAME_CHOICE_LIMIT;
             }
@@ -665,7 +702,8 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
             std::string text = card_text_of(b, collapse_blanks(child.value), child.line);
             bool whole = !child.children.empty() || int(text.size()) >= CARD_TEXT_WIDTH[CARD_OCCUPATION];
             if (int(text.size()) >= CARD_TEXT_WIDTH[CARD_OCCUPATION]) {
-                report_item(b->report, "an occupation longer than the card holds (cut, the whole text in the comments)",
+                report_item(b->report,
+                            "an occupation longer than the card holds (cut, the whole text in the comments)",
                             child.line, false);
                 text.resize(size_t(CARD_TEXT_WIDTH[CARD_OCCUPATION] - 1));
             }
@@ -711,14 +749,15 @@ static void build_person(Builder* b, int card, const GedcomNode* indi) {
             keep(b, card, KEPT_ID, 0, -1, id_line(b, &child, "", "INDI"));
         } else if ((tag == "BIRT" || tag == "DEAT" || tag == "CHR" || tag == "BURI" || tag == "CREM") &&
                    says_no(&child) && child.children.empty()) {
-            report_item(b->report, "a " + tag + " N (the event did not happen: none made)", child.line, false);
+            report_item(b->report, "a " + tag + " N (the event did not happen: none made)", child.line,
+                        false);
         } else {
             const GedcomNode* type = gedcom_child(&child, "TYPE");
-            int event = event_for_tag(tag, type != nullptr ? collapse_blanks(type->value) : "");
+            int event = event_for_tag(ff, tag, type != nullptr ? collapse_blanks(type->value) : "");
             bool taken = false;
             for (const PlanEvent& e : plan->events) taken = taken || e.event == event;
             if (event >= 0 && !taken)
-                take_event(b, card, event, &child, "INDI." + tag);
+                take_event(ff, b, card, event, &child, "INDI." + tag);
             else if (tag == "TITL" && child.children.empty())
                 keep(b, card, KEPT_TITLE, 0, -1, kept_line("Title", child.value));
             else if (tag == "EVEN" || tag == "FACT" || gedcom_event_word(tag) != nullptr)
@@ -856,8 +895,10 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                             child.line, false);
         } else if (tag == "CHIL") {
             children.push_back(&child);
-        } else if ((tag == "MARR" || tag == "DIV" || tag == "ANUL") && says_no(&child) && child.children.empty()) {
-            report_item(b->report, "a " + tag + " N (the event did not happen: none made)", child.line, false);
+        } else if ((tag == "MARR" || tag == "DIV" || tag == "ANUL") && says_no(&child) &&
+                   child.children.empty()) {
+            report_item(b->report, "a " + tag + " N (the event did not happen: none made)", child.line,
+                        false);
         } else if (tag == "MARR" && marr == nullptr) {
             marr = &child;
         } else if ((tag == "DIV" || tag == "ANUL") && end == nullptr) {
@@ -893,10 +934,10 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             std::string with = person_name(b, w);
             for (const GedcomNode* event : {marr, end}) {
                 if (event == nullptr) continue;
-                const std::string what = event == marr         ? "Marriage"
-                                         : event->tag == "DIV" ? "Divorce"
+                const std::string what = event == marr          ? "Marriage"
+                                         : event->tag == "DIV"  ? "Divorce"
                                          : event->tag == "EVEN" ? "Marriage ended"
-                                                               : "Annulment";
+                                                                : "Annulment";
                 int sub = event == marr ? 0 : 4;
                 bool said = false;
                 for (const GedcomNode& part : event->children) {
@@ -913,7 +954,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                             keep(b, w, KEPT_FAMILY, sub, h, b->kept[size_t(h)].back().line);
                     } else if (part.tag == "PLAC" && event == marr) {
                         said = true;
-                        link.place = take_place(b, h, KEPT_FAMILY, 1, w, what, &part, PLACE_WIDTH, "FAM.MARR");
+                        link.place =
+                            take_place(b, h, KEPT_FAMILY, 1, w, what, &part, PLACE_WIDTH, "FAM.MARR");
                     } else if (part.tag != "TYPE" && part.tag != "SOUR") {
                         report_item(b->report, "FAM." + event->tag + "." + part.tag, part.line, true);
                     }
@@ -968,9 +1010,9 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             }
             if (is_ancestor(b, c, parent)) {
                 report_item(b->report,
-                            "a link that would make " + k->xref + " their own ancestor (not linked): " + k->xref +
-                                " (line " + std::to_string(k->line) + ") as a child of " + p->xref + " (line " +
-                                std::to_string(p->line) + ")",
+                            "a link that would make " + k->xref + " their own ancestor (not linked): " +
+                                k->xref + " (line " + std::to_string(k->line) + ") as a child of " + p->xref +
+                                " (line " + std::to_string(p->line) + ")",
                             chil->line, true);
                 continue;
             }
@@ -983,7 +1025,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
             p->children.push_back({c, relation});
             k->parents.push_back({parent, relation});
             if (!given.empty())
-                keep(b, c, KEPT_RELATION, 0, parent, kept_line("Relation to " + person_name(b, parent), given));
+                keep(b, c, KEPT_RELATION, 0, parent,
+                     kept_line("Relation to " + person_name(b, parent), given));
             linked = true;
         }
     }
@@ -996,13 +1039,13 @@ static void build_family(Builder* b, const GedcomNode* fam) {
 
 // The death of a spouse as the end of a marriage that records no other end:
 // the link on the survivor's card ends with the death of the one who died first.
-static void end_marriages_by_death(std::vector<CardPlan>& cards) {
+static void end_marriages_by_death(FamilyFile& ff, std::vector<CardPlan>& cards) {
     for (size_t a = 0; a < cards.size(); a++) {
         for (PlanSpouse& link : cards[a].spouses) {
             size_t other = size_t(link.other);
             if (other < a || (link.end & ~DATE_OWNER_MASK) != 0 || (link.end & 7) != 0) continue;
-            PackedDate died_a = plan_date(&cards[a], death_event);
-            PackedDate died_b = plan_date(&cards[other], death_event);
+            PackedDate died_a = plan_date(&cards[a], ff.death_event);
+            PackedDate died_b = plan_date(&cards[other], ff.death_event);
             bool a_dated = date_year(died_a) != 0, b_dated = date_year(died_b) != 0;
             if (!a_dated && !b_dated) continue;
             bool a_first = a_dated && (!b_dated || date_sort_key(died_a) <= date_sort_key(died_b));
@@ -1029,7 +1072,7 @@ static void selection_sort(std::vector<T>& list, std::vector<int32_t> keys) {
     }
 }
 
-static void sort_lists(std::vector<CardPlan>& cards) {
+static void sort_lists(FamilyFile& ff, std::vector<CardPlan>& cards) {
     for (CardPlan& card : cards) {
         std::vector<int32_t> keys;
         for (const PlanSpouse& s : card.spouses) keys.push_back(date_sort_key(s.married));
@@ -1040,7 +1083,7 @@ static void sort_lists(std::vector<CardPlan>& cards) {
         selection_sort(card.parents, keys);
         keys.clear();
         for (const PlanKin& k : card.children)
-            keys.push_back(date_sort_key(plan_date(&cards[size_t(k.other)], birth_event)));
+            keys.push_back(date_sort_key(plan_date(&cards[size_t(k.other)], ff.birth_event)));
         selection_sort(card.children, keys);
     }
 }
@@ -1115,8 +1158,8 @@ static std::string comments_of(Builder* b, const std::vector<std::string>& parag
     return text;
 }
 
-void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const std::vector<int>& chosen,
-                       ImportPlan* plan, GedcomReport* report) {
+void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex* index,
+                       const std::vector<int>& chosen, ImportPlan* plan, GedcomReport* report) {
     Builder b;
     b.file = file;
     b.index = index;
@@ -1143,7 +1186,7 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
     b.kept.resize(order.size());
     b.seen.assign(order.size(), 0);
     for (size_t k = 0; k < order.size(); k++) b.person_of[index->persons[size_t(order[k])]->xref] = int(k);
-    for (size_t k = 0; k < order.size(); k++) build_person(&b, int(k), index->persons[size_t(order[k])]);
+    for (size_t k = 0; k < order.size(); k++) build_person(ff, &b, int(k), index->persons[size_t(order[k])]);
     std::unordered_map<std::string, int> families;
     for (size_t f = 0; f < index->families.size(); f++) {
         families[index->families[f]->xref] = int(f);
@@ -1156,23 +1199,23 @@ void gedcom_plan_build(const GedcomFile* file, const PersonIndex* index, const s
     for (const GedcomNode& record : file->records)
         if ((record.tag == "SOUR" || record.tag == "OBJE") && !record.xref.empty() && !b.cited[record.xref])
             report_item(report, record.tag + " records no imported person cites", record.line, true);
-    end_marriages_by_death(plan->cards);
-    sort_lists(plan->cards);
+    end_marriages_by_death(ff, plan->cards);
+    sort_lists(ff, plan->cards);
     for (size_t k = 0; k < order.size(); k++) {
         sort_kept(plan->cards, int(k), &b.kept[k]);
         plan->cards[k].comments = comments_of(&b, b.paragraphs[k], b.kept[k], plan->cards[k].line);
     }
 }
 
-int plan_area_bytes(const CardPlan* card) {
+int plan_area_bytes(FamilyFile& ff, const CardPlan* card) {
     int names = 0;
     for (const std::string& name : card->names) names += int(name.size()) + 1;
-    return names + event_block_size + SPOUSE_LINK_SIZE * int(card->spouses.size()) +
+    return names + ff.event_block_size + SPOUSE_LINK_SIZE * int(card->spouses.size()) +
            KIN_LINK_SIZE * int(card->parents.size() + card->children.size()) + int(card->comments.size());
 }
 
-int plan_record_count(const CardPlan* card) {
-    int used = plan_area_bytes(card) + 1; // the comments' terminating zero
+int plan_record_count(FamilyFile& ff, const CardPlan* card) {
+    int used = plan_area_bytes(ff, card) + 1; // the comments' terminating zero
     if (used <= MAIN_AREA_SIZE) return 1;
     return 1 + (used - MAIN_AREA_SIZE + EXPANSION_AREA_SIZE - 1) / EXPANSION_AREA_SIZE;
 }

@@ -9,7 +9,13 @@
 
 namespace kinfolio {
 
-std::string gedcom_temp_stem;
+// One per process: the signal and fatal-error paths that abandon a run reach
+// the pair being written only through it.
+static std::string gedcom_temp_stem;
+
+void gedcom_set_temp_pair(const std::string& stem) {
+    gedcom_temp_stem = stem;
+}
 
 void gedcom_abandon() {
     guarded_files_reset(); // the markers beside the open files
@@ -21,15 +27,15 @@ void gedcom_abandon() {
     gedcom_temp_stem.clear();
 }
 
-int gedcom_start(std::string* message) {
+int gedcom_start(FamilyFile& ff, std::string* message) {
     guarded_files_track(false); // no disk markers: a run's files stay where they are
     config_set_defaults();      // the current folder for the card and key files
-    if (!desk_tables_alloc()) {
+    if (!desk_tables_alloc(ff)) {
         *message = "not enough memory for the cards";
         return 0;
     }
-    event_table_default(&event_table);
-    compute_event_layout();
+    event_table_default(&ff.event_table);
+    compute_event_layout(ff);
     return 1;
 }
 

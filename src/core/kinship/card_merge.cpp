@@ -107,8 +107,8 @@ bool append_kin(DeskEntry* entry, bool parents, const KinLink& link) {
 // Holds a card on the desk, pinned, for the merge's time.
 struct Held {
     DeskEntry* entry = nullptr;
-    explicit Held(int number) {
-        entry = desk_take(number);
+    Held(FamilyFile& ff, int number) {
+        entry = desk_take(ff, number);
         if (entry) card_pin(entry);
     }
     ~Held() {
@@ -149,10 +149,10 @@ bool card_set_comments(DeskEntry* entry, const std::string& text) {
     return true;
 }
 
-std::string merge_cards(int keep, int other, MergeReport* report) {
+std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report) {
     *report = MergeReport();
     if (keep == other) return "A card cannot be merged with itself";
-    Held kept(keep), gone(other);
+    Held kept(ff, keep), gone(ff, other);
     if (kept.entry == nullptr || gone.entry == nullptr) return "Both cards must be on the desk to be merged";
     CardRecord* k = &kept.entry->card;
     CardRecord* o = &gone.entry->card;
@@ -161,7 +161,7 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
     // One person is never their own forebear: a way between the two without
     // a common ancestor and without a marriage is a direct line.
     {
-        KinGraph graph{card_file_kin_source(), {}, {}};
+        KinGraph graph{card_file_kin_source(ff), {}, {}};
         for (const Relationship& way : find_relationships(&graph, keep, other)) {
             bool married = false;
             for (uint8_t move : way.moves) married = married || move == KIN_SPOUSE;
@@ -195,9 +195,8 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
             conflicts.push_back(std::string(d.label) + " date: " + date_text(theirs));
         }
     }
-    static const char* const TEXT_LABELS[CARD_TEXT_COUNT] = {"Street", "City",       "State",
-                                                             "Zip",    "Phone",      "County",
-                                                             "Occup",  "Birth place", "Death place"};
+    static const char* const TEXT_LABELS[CARD_TEXT_COUNT] = {
+        "Street", "City", "State", "Zip", "Phone", "County", "Occup", "Birth place", "Death place"};
     for (int f = 0; f < CARD_TEXT_COUNT; f++) {
         char mine[32], theirs[32];
         card_text(k, CardText(f), mine, sizeof mine);
@@ -210,13 +209,13 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
         }
     }
     // The events kept in the event block.
-    int events = event_count(&event_table);
+    int events = event_count(&ff.event_table);
     for (int i = 0; i < events && i < EVENT_DEF_LIMIT; i++) {
-        if (i == marriage_event || event_offset[i] < 0) continue;
+        if (i == ff.marriage_event || ff.event_offset[i] < 0) continue;
         uint8_t* mine = event_data(k, i);
         uint8_t* theirs = event_data(o, i);
         if (mine == nullptr || theirs == nullptr) continue;
-        bool text_event = event_table.defs[i].type == EVENT_TEXT;
+        bool text_event = ff.event_table.defs[i].type == EVENT_TEXT;
         size_t size = text_event ? TEXT_EVENT_SIZE : DATE_EVENT_SIZE;
         if (all_zero(theirs, size) || memcmp(mine, theirs, size) == 0) continue;
         if (all_zero(mine, size)) {
@@ -224,7 +223,7 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
             report->fields_filled++;
             continue;
         }
-        std::string label(event_table.defs[i].label, 7);
+        std::string label(ff.event_table.defs[i].label, 7);
         while (!label.empty() && label.back() == ' ') label.pop_back();
         char text[32];
         const uint8_t* place = text_event ? theirs : theirs + 4;
@@ -249,13 +248,15 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
                 memcpy(k->bytes + CARD_HEAD_SIZE + length, name.c_str(), name.size() + 1);
                 card_set_names_length(k, length + int(name.size()) + 1);
                 found = count;
-                if (add_name_keys(key_index, name.c_str(), keep) != 0)
+                if (add_name_keys(ff.key_index, name.c_str(), keep) != 0)
                     report->warnings.push_back("INDEX FULL: " + name);
             }
         }
         name_map.push_back(found < 0 || found >= NAME_CHOICE_LIMIT ? 0 : found);
     }
-    auto mapped = [&](int choice) { return choice >= 0 && choice < int(name_map.size()) ? name_map[size_t(choice)] : 0; };
+    auto mapped = [&](int choice) {
+        return choice >= 0 && choice < int(name_map.size()) ? name_map[size_t(choice)] : 0;
+    };
 
     // Spouses.
     for (int i = 0; i < card_spouse_count(o); i++) {
@@ -267,9 +268,10 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
             report->warnings.push_back("The two cards were linked as spouses: that link is dropped");
             continue;
         }
-        Held spouse(link.spouse);
+        Held spouse(ff, link.spouse);
         if (spouse.entry == nullptr) {
-            report->warnings.push_back("Spouse card # " + std::to_string(link.spouse) + " cannot be had: link dropped");
+            report->warnings.push_back("Spouse card # " + std::to_string(link.spouse) +
+                                       " cannot be had: link dropped");
             continue;
         }
         CardRecord* s = &spouse.entry->card;
@@ -291,7 +293,8 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
             }
             report->links_moved++;
             if (card_sex(k) != SEX_NOT_GIVEN && card_sex(k) == card_sex(s))
-                report->warnings.push_back("Warning! Both are same sex: " + keep_name + " and " + display_of(s));
+                report->warnings.push_back("Warning! Both are same sex: " + keep_name + " and " +
+                                           display_of(s));
             int a = year_of(card_birth_date(k)), b = year_of(card_birth_date(s));
             if (a && b && std::abs(a - b) > 80)
                 report->warnings.push_back("Warning! Age difference: " + std::to_string(std::abs(a - b)) +
@@ -307,9 +310,10 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
             KinLink link;
             if (!(parents ? parent_link_read(o, i, &link) : child_link_read(o, i, &link))) continue;
             if (link.number == keep || link.number == other) continue; // a damaged link to itself
-            Held relative(link.number);
+            Held relative(ff, link.number);
             if (relative.entry == nullptr) {
-                report->warnings.push_back("Card # " + std::to_string(link.number) + " cannot be had: link dropped");
+                report->warnings.push_back("Card # " + std::to_string(link.number) +
+                                           " cannot be had: link dropped");
                 continue;
             }
             CardRecord* r = &relative.entry->card;
@@ -346,7 +350,8 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
         }
     }
     // The other card keeps no link.
-    int links_bytes = SPOUSE_LINK_SIZE * card_spouse_count(o) + KIN_LINK_SIZE * (card_parent_count(o) + card_child_count(o));
+    int links_bytes = SPOUSE_LINK_SIZE * card_spouse_count(o) +
+                      KIN_LINK_SIZE * (card_parent_count(o) + card_child_count(o));
     if (links_bytes > 0) card_area_resize(gone.entry, spouse_link_offset(o, 0), -links_bytes);
     card_set_spouse_count(o, 0);
     card_set_parent_count(o, 0);
@@ -363,7 +368,8 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
     const char* theirs = card_comments(o);
     if (theirs && theirs[0]) comments += std::string("\n") + theirs;
     report->conflicts = int(conflicts.size());
-    if (!card_set_comments(kept.entry, comments)) report->warnings.push_back("No room for the merged comments");
+    if (!card_set_comments(kept.entry, comments))
+        report->warnings.push_back("No room for the merged comments");
     card_set_comments(gone.entry, "");
 
     card_mark_changed(kept.entry);
@@ -371,11 +377,11 @@ std::string merge_cards(int keep, int other, MergeReport* report) {
     return "";
 }
 
-int finish_merge(int other) {
-    if (!file_cards_quietly()) return 0;
-    DeskEntry* entry = desk_take(other);
+int finish_merge(FamilyFile& ff, int other) {
+    if (!file_cards_quietly(ff)) return 0;
+    DeskEntry* entry = desk_take(ff, other);
     if (entry == nullptr) return 0;
-    return card_delete(entry);
+    return card_delete(ff, entry);
 }
 
 } // namespace kinfolio

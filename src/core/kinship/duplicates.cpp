@@ -93,18 +93,20 @@ void duplicate_facts_from_card(const CardRecord* card, DuplicateFacts* facts) {
     for (int i = 0; i < card_spouse_count(card) && spouse_link_read(card, i, &spouse); i++)
         facts->spouses.push_back(spouse.spouse);
     std::vector<uint16_t> children;
-    for (int i = 0; i < card_child_count(card) && child_link_read(card, i, &kin); i++) children.push_back(kin.number);
+    for (int i = 0; i < card_child_count(card) && child_link_read(card, i, &kin); i++)
+        children.push_back(kin.number);
     facts->relatives = children;
     facts->relatives.insert(facts->relatives.end(), facts->parents.begin(), facts->parents.end());
     facts->relatives.insert(facts->relatives.end(), facts->spouses.begin(), facts->spouses.end());
-    facts->not_duplicates = not_duplicate_marks(card_comments(card));
+    facts->not_duplicates = not_duplicate_marks(card_comments(card), card->file->card_limit);
 }
 
 int duplicate_score(const DuplicateFacts& a, const DuplicateFacts& b, std::string* reasons) {
     reasons->clear();
     if (a.number == b.number) return 0;
     // Different sexes, a mark, or a link between the two: never one person.
-    bool a_known = a.sex == SEX_MALE || a.sex == SEX_FEMALE, b_known = b.sex == SEX_MALE || b.sex == SEX_FEMALE;
+    bool a_known = a.sex == SEX_MALE || a.sex == SEX_FEMALE,
+         b_known = b.sex == SEX_MALE || b.sex == SEX_FEMALE;
     if (a_known && b_known && a.sex != b.sex) return 0;
     if (std::find(a.not_duplicates.begin(), a.not_duplicates.end(), b.number) != a.not_duplicates.end() ||
         std::find(b.not_duplicates.begin(), b.not_duplicates.end(), a.number) != b.not_duplicates.end())
@@ -141,8 +143,9 @@ int duplicate_score(const DuplicateFacts& a, const DuplicateFacts& b, std::strin
     if (born < 0 || died < 0) return 0;
     auto apart = [](const char* verb, int x, int y) {
         int years = std::abs(x - y);
-        return std::string(verb) + (years == 0 ? " the same year"
-                                               : " " + std::to_string(years) + (years == 1 ? " year apart" : " years apart"));
+        return std::string(verb) +
+               (years == 0 ? " the same year"
+                           : " " + std::to_string(years) + (years == 1 ? " year apart" : " years apart"));
     };
     if (born > 0) add_reason(reasons, apart("born", a.birth_year, b.birth_year));
     if (died > 0) add_reason(reasons, apart("died", a.death_year, b.death_year));
@@ -194,12 +197,12 @@ std::vector<DuplicatePair> find_duplicates(const std::vector<DuplicateFacts>& ca
     return pairs;
 }
 
-std::vector<DuplicateFacts> duplicate_facts_of_file() {
+std::vector<DuplicateFacts> duplicate_facts_of_file(FamilyFile& ff) {
     std::vector<DuplicateFacts> all;
-    for (int number = 1; number <= highest_number; number++) {
+    for (int number = 1; number <= ff.highest_number; number++) {
         CardSummary summary;
-        if (card_summary(number, &summary) != 1) continue;
-        DeskEntry* entry = card_get(number);
+        if (card_summary(ff, number, &summary) != 1) continue;
+        DeskEntry* entry = card_get(ff, number);
         if (entry == nullptr) continue;
         DuplicateFacts facts;
         duplicate_facts_from_card(&entry->card, &facts);

@@ -63,7 +63,8 @@ std::vector<KeptPlace> kept_places(const char* comments) {
         size_t at = lines[i].find(HEAD_END);
         if (at == std::string::npos || at == 0 || lines[i].find(':') < at) continue;
         KeptPlace kept{lines[i].substr(0, at), lines[i].substr(at + strlen(HEAD_END))};
-        while (i + 1 < lines.size() && lines[i + 1].compare(0, 2, "  ") == 0) kept.place += lines[++i].substr(2);
+        while (i + 1 < lines.size() && lines[i + 1].compare(0, 2, "  ") == 0)
+            kept.place += lines[++i].substr(2);
         found.push_back(kept);
     }
     return found;
@@ -72,24 +73,25 @@ std::vector<KeptPlace> kept_places(const char* comments) {
 // The event of the file's table a kept line's word names: birth, death and
 // marriage by their roles, the others by the first three letters of their
 // label ("Chrstn" for "Christening"). -1 when none does.
-int event_of_word(const std::string& word) {
-    if (strcasecmp(word.c_str(), "Birth") == 0) return birth_event;
-    if (strcasecmp(word.c_str(), "Death") == 0) return death_event;
-    if (strcasecmp(word.c_str(), "Marriage") == 0) return marriage_event;
-    int n = event_count(&event_table);
+int event_of_word(FamilyFile& ff, const std::string& word) {
+    if (strcasecmp(word.c_str(), "Birth") == 0) return ff.birth_event;
+    if (strcasecmp(word.c_str(), "Death") == 0) return ff.death_event;
+    if (strcasecmp(word.c_str(), "Marriage") == 0) return ff.marriage_event;
+    int n = event_count(&ff.event_table);
     for (int i = 0; i < n && i < EVENT_DEF_LIMIT; i++) {
-        if (event_table.defs[i].type == EVENT_TEXT || i == birth_event || i == death_event || i == marriage_event)
+        if (ff.event_table.defs[i].type == EVENT_TEXT || i == ff.birth_event || i == ff.death_event ||
+            i == ff.marriage_event)
             continue;
-        if (word.size() >= 3 && strncasecmp(event_table.defs[i].label, word.c_str(), 3) == 0) return i;
+        if (word.size() >= 3 && strncasecmp(ff.event_table.defs[i].label, word.c_str(), 3) == 0) return i;
     }
     return -1;
 }
 
 // The dates of event i on the card (a marriage has one in each spouse link).
-std::vector<uint32_t> event_dates(const CardRecord* card, int i) {
+std::vector<uint32_t> event_dates(FamilyFile& ff, const CardRecord* card, int i) {
     std::vector<uint32_t> dates;
     if (i < 0) return dates;
-    if (i == marriage_event) {
+    if (i == ff.marriage_event) {
         SpouseLink link;
         for (int s = 0; s < card_spouse_count(card) && spouse_link_read(card, s, &link); s++)
             dates.push_back(link.marriage_date);
@@ -101,14 +103,14 @@ std::vector<uint32_t> event_dates(const CardRecord* card, int i) {
 }
 
 // A kept whole place against the query, with the date of its event.
-bool kept_places_match(const CardRecord* card, const EventQuery& query) {
+bool kept_places_match(FamilyFile& ff, const CardRecord* card, const EventQuery& query) {
     if (query.place.empty()) return false;
     for (const KeptPlace& kept : kept_places(card_comments(card))) {
         if (!contains_text(kept.place.c_str(), query.place)) continue;
-        int event = event_of_word(kept.event);
+        int event = event_of_word(ff, kept.event);
         if (query.event >= 0 && event != query.event) continue;
         if (query.from_year == 0 && query.to_year == 0) return true;
-        for (uint32_t date : event_dates(card, event))
+        for (uint32_t date : event_dates(ff, card, event))
             if (year_in_range(query, date)) return true;
     }
     return false;
@@ -116,13 +118,13 @@ bool kept_places_match(const CardRecord* card, const EventQuery& query) {
 
 } // namespace
 
-bool card_matches_events(const CardRecord* card, const EventQuery& query) {
-    int events = event_count(&event_table);
+bool card_matches_events(FamilyFile& ff, const CardRecord* card, const EventQuery& query) {
+    int events = event_count(&ff.event_table);
     if (events > EVENT_DEF_LIMIT) events = EVENT_DEF_LIMIT;
     for (int i = 0; i < events; i++) {
-        if (event_table.defs[i].type == EVENT_TEXT) continue;
+        if (ff.event_table.defs[i].type == EVENT_TEXT) continue;
         if (query.event >= 0 && query.event != i) continue;
-        if (i == marriage_event) {
+        if (i == ff.marriage_event) {
             SpouseLink link;
             for (int s = 0; s < card_spouse_count(card) && spouse_link_read(card, s, &link); s++) {
                 char place[sizeof link.marriage_place + 1];
@@ -140,24 +142,26 @@ bool card_matches_events(const CardRecord* card, const EventQuery& query) {
         if (event_matches(query, card_le32(data), place)) return true;
     }
     // A place kept whole in the comments counts as the place of its event.
-    return kept_places_match(card, query);
+    return kept_places_match(ff, card, query);
 }
 
-std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanProgress& progress, int* failed) {
+std::vector<uint16_t> find_cards_by_events(FamilyFile& ff, const EventQuery& query,
+                                           const ScanProgress& progress, int* failed) {
     std::vector<uint16_t> found;
     *failed = 0;
     std::vector<uint8_t> record(CARD_RECORD_SIZE);
-    std::map<int, std::vector<uint8_t>> kept;  // records of cards with expansions, by number
-    std::vector<int> pending;                  // main cards with expansions, in file order
-    std::vector<uint8_t> matched(size_t(highest_number > 0 ? highest_number : 0) + 1, 0);
-    for (int number = 1; number <= highest_number; number++) {
-        if (progress && (number % 256 == 0 || number == highest_number)) progress(number, highest_number);
-        DeskEntry* held = desk_find(number);
+    std::map<int, std::vector<uint8_t>> kept; // records of cards with expansions, by number
+    std::vector<int> pending;                 // main cards with expansions, in file order
+    std::vector<uint8_t> matched(size_t(ff.highest_number > 0 ? ff.highest_number : 0) + 1, 0);
+    for (int number = 1; number <= ff.highest_number; number++) {
+        if (progress && (number % 256 == 0 || number == ff.highest_number))
+            progress(number, ff.highest_number);
+        DeskEntry* held = desk_find(ff, number);
         if (held != nullptr) {
-            if (card_matches_events(&held->card, query)) matched[size_t(number)] = 1;
+            if (card_matches_events(ff, &held->card, query)) matched[size_t(number)] = 1;
             continue;
         }
-        if (card_record_read(number, record.data()) == nullptr) {
+        if (card_record_read(ff, number, record.data()) == nullptr) {
             (*failed)++;
             continue;
         }
@@ -172,8 +176,8 @@ std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanPr
             pending.push_back(number);
             continue;
         }
-        CardRecord card{record.data(), MAIN_AREA_SIZE};
-        if (card_matches_events(&card, query)) matched[size_t(number)] = 1;
+        CardRecord card{record.data(), MAIN_AREA_SIZE, &ff};
+        if (card_matches_events(ff, &card, query)) matched[size_t(number)] = 1;
     }
     // The cards of several records, put together from the records kept.
     std::vector<uint8_t> buffer;
@@ -187,8 +191,8 @@ std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanPr
             buffer.insert(buffer.end(), part->second.begin() + EXPANSION_HEAD_SIZE, part->second.end());
             next = card_le16(part->second.data() + CARD_NEXT_EXPANSION_AT);
         }
-        CardRecord card{buffer.data(), uint16_t(buffer.size() - CARD_HEAD_SIZE)};
-        if (card_matches_events(&card, query)) matched[size_t(number)] = 1;
+        CardRecord card{buffer.data(), uint16_t(buffer.size() - CARD_HEAD_SIZE), &ff};
+        if (card_matches_events(ff, &card, query)) matched[size_t(number)] = 1;
     }
     for (int number = 1; number < int(matched.size()); number++)
         if (matched[size_t(number)]) found.push_back(uint16_t(number));

@@ -41,13 +41,13 @@ void kin_person_from_card(const CardRecord* card, KinPerson* person) {
         person->spouses.push_back(spouse.spouse);
 }
 
-KinSource card_file_kin_source() {
-    return [](int number, KinPerson* person) {
-        if (number < 1 || number > highest_number) return false;
+KinSource card_file_kin_source(FamilyFile& ff) {
+    return [&ff](int number, KinPerson* person) {
+        if (number < 1 || number > ff.highest_number) return false;
         CardSummary summary;
         // card_summary refuses expansion and deleted records without a word.
-        if (card_summary(number, &summary) != 1) return false;
-        DeskEntry* entry = card_get(number);
+        if (card_summary(ff, number, &summary) != 1) return false;
+        DeskEntry* entry = card_get(ff, number);
         if (entry == nullptr) return false;
         kin_person_from_card(&entry->card, person);
         return true;

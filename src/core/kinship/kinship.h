@@ -55,7 +55,7 @@ const KinPerson* kin_person(KinGraph* graph, int number);
 void kin_person_from_card(const CardRecord* card, KinPerson* person);
 
 // The source that reads the open family file's cards (card_get).
-KinSource card_file_kin_source();
+KinSource card_file_kin_source(FamilyFile& ff);
 
 // "Smith,John" as "John Smith", with " (1820-1890)", " (b. 1820)" or
 // " (d. 1890)" when the card has years.
@@ -136,16 +136,16 @@ std::string surname_of(const char* name);
 // Every card with a name (primary or aka) whose surname sounds like
 // `surname`'s (the text before a comma, if any), in the order of the
 // full-name index, each card once. *status: 0, or the index's error.
-std::vector<uint16_t> cards_sounding_like(const char* surname, int* status);
+std::vector<uint16_t> cards_sounding_like(FamilyFile& ff, const char* surname, int* status);
 
 // ---------------------------------------------------------------------------
 // event_search.cpp: cards by the place, year and kind of their events.
 
 struct EventQuery {
-    std::string place;  // a text the event's place contains (any case); "" = any place
-    int from_year = 0;  // the first year of the range; 0 = no lower bound
-    int to_year = 0;    // the last year; 0 = no upper bound
-    int event = -1;     // an event of the file's event table; -1 = every date event
+    std::string place; // a text the event's place contains (any case); "" = any place
+    int from_year = 0; // the first year of the range; 0 = no lower bound
+    int to_year = 0;   // the last year; 0 = no upper bound
+    int event = -1;    // an event of the file's event table; -1 = every date event
 };
 
 // Told how far the scan is: records read so far, of how many.
@@ -156,11 +156,12 @@ using ScanProgress = std::function<void(int done, int total)>;
 // text and a year in the range. A whole place kept in the comments ("Birth
 // place as given: ...", the import's line for a place longer than the card's
 // field) counts as the place of its event.
-bool card_matches_events(const CardRecord* card, const EventQuery& query);
+bool card_matches_events(FamilyFile& ff, const CardRecord* card, const EventQuery& query);
 // Every main card of the open file that matches, in number order, reading
 // each record of the card file once. *failed counts records that could not
 // be read.
-std::vector<uint16_t> find_cards_by_events(const EventQuery& query, const ScanProgress& progress, int* failed);
+std::vector<uint16_t> find_cards_by_events(FamilyFile& ff, const EventQuery& query,
+                                           const ScanProgress& progress, int* failed);
 
 // ---------------------------------------------------------------------------
 // duplicates.cpp: cards that may describe the same person.
@@ -184,8 +185,8 @@ struct DuplicatePair {
     std::string reasons;    // "names sound alike, born within 2 years, same parents"
 };
 
-constexpr int DUPLICATE_YEARS = 5;       // birth or death years this far apart may match
-constexpr int DUPLICATE_MIN_SCORE = 50;  // pairs scored lower are not listed
+constexpr int DUPLICATE_YEARS = 5;        // birth or death years this far apart may match
+constexpr int DUPLICATE_MIN_SCORE = 50;   // pairs scored lower are not listed
 constexpr int DUPLICATE_PAIR_LIMIT = 500; // pairs listed at most
 
 // The facts of a card in memory.
@@ -200,7 +201,7 @@ int duplicate_score(const DuplicateFacts& a, const DuplicateFacts& b, std::strin
 std::vector<DuplicatePair> find_duplicates(const std::vector<DuplicateFacts>& cards,
                                            const std::vector<uint16_t>& only = {});
 // The facts of every main card of the open file (read through card_get).
-std::vector<DuplicateFacts> duplicate_facts_of_file();
+std::vector<DuplicateFacts> duplicate_facts_of_file(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // not_duplicate_marks.cpp: the comment line that says two cards are not one.
@@ -212,8 +213,8 @@ std::vector<DuplicateFacts> duplicate_facts_of_file();
 
 constexpr char NOT_DUPLICATE_HEAD[] = "Not a duplicate of";
 
-// The card numbers the comments mark as not the same person.
-std::vector<uint16_t> not_duplicate_marks(const char* comments);
+// The card numbers (1..card_limit) the comments mark as not the same person.
+std::vector<uint16_t> not_duplicate_marks(const char* comments, int card_limit);
 // The comments with a mark for `other` added (as a last line), unless it is
 // there already.
 std::string comments_with_not_duplicate(const char* comments, int other);
@@ -237,17 +238,17 @@ struct MergeReport {
 // is deleted. Both cards and every linked card are taken onto the desk and
 // marked changed; the caller files them. Returns an empty text, or why the
 // merge was refused (nothing changed then).
-std::string merge_cards(int keep, int other, MergeReport* report);
+std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report);
 // Files every change quietly (the merged card and every card whose link was
 // turned), then deletes the other card: 1, or 0 when the filing or the deletion failed
 // (the other card then stays, without links, for a later filing).
-int finish_merge(int other);
+int finish_merge(FamilyFile& ff, int other);
 // ---------------------------------------------------------------------------
 // merge_backup.cpp
 
 // Files every change, makes the pair durable, and copies the card file and the
 // key file beside themselves as NAME.CR~ and NAME.KE~. "" or why not.
-std::string keep_backup_pair();
+std::string keep_backup_pair(FamilyFile& ff);
 
 // Writes `text` as the card's comments, the comment area grown or shrunk to
 // fit: true, or false when the card has no room (nothing changed then).

@@ -10,7 +10,7 @@
 
 namespace kinfolio {
 
-std::vector<uint16_t> not_duplicate_marks(const char* comments) {
+std::vector<uint16_t> not_duplicate_marks(const char* comments, int card_limit) {
     std::vector<uint16_t> marks;
     if (comments == nullptr) return marks;
     const std::string head = std::string(NOT_DUPLICATE_HEAD) + ": ";
@@ -30,7 +30,7 @@ std::vector<uint16_t> not_duplicate_marks(const char* comments) {
 
 std::string comments_with_not_duplicate(const char* comments, int other) {
     std::string text = comments ? comments : "";
-    for (uint16_t mark : not_duplicate_marks(comments))
+    for (uint16_t mark : not_duplicate_marks(comments, CARD_LIMIT_WIDE))
         if (mark == other) return text;
     if (!text.empty() && text.back() != '\n') text += '\n';
     char line[64];

@@ -78,9 +78,9 @@ const char* const SIBLING_WORDS[] = {"brother", "sister", "sibling"};
 const char* const UNCLE_WORDS[] = {"uncle", "aunt", "uncle or aunt"};
 const char* const NEPHEW_WORDS[] = {"nephew", "niece", "nephew or niece"};
 const char* const SPOUSE_WORDS[] = {"husband", "wife", "spouse"};
-const char* const ORDINALS[] = {"first", "second", "third",  "fourth",   "fifth",   "sixth",
-                                "seventh", "eighth", "ninth", "tenth", "eleventh", "twelfth"};
-const char* const TIMES[] = {"once", "twice", "three times", "four times", "five times",
+const char* const ORDINALS[] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
+                                "seventh", "eighth", "ninth", "tenth",  "eleventh", "twelfth"};
+const char* const TIMES[] = {"once",      "twice",       "three times", "four times", "five times",
                              "six times", "seven times", "eight times", "nine times", "ten times"};
 
 std::string greats(int count) {
@@ -278,8 +278,9 @@ std::vector<Relationship> find_relationships(KinGraph* graph, int first, int sec
                                 if (ancestors_cached(graph, &cache, first).count(second)) continue;
                                 r.name = "step-" + kin_blood_name(up, 0, second_sex, false);
                             } else {
-                                r.name = with_kind(kin_blood_name(up, down, second_sex, half), kind, up == 0) +
-                                         "-in-law";
+                                r.name =
+                                    with_kind(kin_blood_name(up, down, second_sex, half), kind, up == 0) +
+                                    "-in-law";
                             }
                         } else {
                             r.name = with_kind(kin_blood_name(up, down, second_sex, half), kind, up == 0);

@@ -75,8 +75,8 @@ std::vector<std::string> relationship_path_lines(KinGraph* graph, const Relation
                  number);
         lines.push_back(line);
         if (couple && number == way.ancestors[0]) {
-            snprintf(line, sizeof line, "%-19s%-46.46s #%04d", "and", name_of(graph, way.ancestors[1], true).c_str(),
-                     way.ancestors[1]);
+            snprintf(line, sizeof line, "%-19s%-46.46s #%04d", "and",
+                     name_of(graph, way.ancestors[1], true).c_str(), way.ancestors[1]);
             lines.push_back(line);
             after_couple = true;
         }

@@ -20,21 +20,21 @@ std::string surname_of(const char* name) {
     return first == std::string::npos ? "" : text.substr(first);
 }
 
-std::vector<uint16_t> cards_sounding_like(const char* surname, int* status) {
+std::vector<uint16_t> cards_sounding_like(FamilyFile& ff, const char* surname, int* status) {
     std::vector<uint16_t> found;
     *status = 0;
     std::vector<std::string> wanted = dm_soundex(surname_of(surname).c_str());
     if (wanted.empty()) return found;
     // Card numbers as the file gives them, whatever its limit.
-    std::vector<uint8_t> seen(size_t(std::max(highest_number, CARD_LIMIT)) + 1, 0);
+    std::vector<uint8_t> seen(size_t(std::max(ff.highest_number, CARD_LIMIT)) + 1, 0);
     int32_t card = 0;
-    key_find(key_index, NAME_KEY, nullptr, &card);
+    key_find(ff.key_index, NAME_KEY, nullptr, &card);
     char value[KEY_LENGTH + 1];
     std::string last_surname;
     bool last_alike = false;
     bool first_key = true;
     for (;;) {
-        int result = key_next(key_index, NAME_KEY, value, &card);
+        int result = key_next(ff.key_index, NAME_KEY, value, &card);
         if (result == 2) break;
         if (result != 0) {
             *status = result;

@@ -31,14 +31,14 @@ static int kin_links_to(const CardRecord* card, bool children, int number, int* 
 }
 
 // Checks the spouse links; 1 or 0 with why.
-static int check_spouses(const DeskEntry* entry, char* why, size_t n) {
+static int check_spouses(FamilyFile& ff, const DeskEntry* entry, char* why, size_t n) {
     const CardRecord* card = &entry->card;
     int self = card_number(card);
     for (int i = 0; i < card_spouse_count(card); i++) {
         SpouseLink mine, theirs;
         if (!spouse_link_read(card, i, &mine))
             return check_fault(why, n, "card %d: spouse link %d unreadable", self, i);
-        DeskEntry* other = card_get(mine.spouse);
+        DeskEntry* other = card_get(ff, mine.spouse);
         if (!other) return check_fault(why, n, "card %d: spouse %u cannot be fetched", self, mine.spouse);
         int j = find_spouse_link(&other->card, uint16_t(self));
         if (j < 0 || !spouse_link_read(&other->card, j, &theirs))
@@ -62,7 +62,7 @@ static int check_spouses(const DeskEntry* entry, char* why, size_t n) {
 }
 
 // Checks the parent links (children = false) or the child links.
-static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n) {
+static int check_kin(FamilyFile& ff, const DeskEntry* entry, bool children, char* why, size_t n) {
     const CardRecord* card = &entry->card;
     int self = card_number(card);
     const char* list = children ? "child" : "parent";
@@ -71,7 +71,7 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
         KinLink mine;
         bool read = children ? child_link_read(card, i, &mine) : parent_link_read(card, i, &mine);
         if (!read) return check_fault(why, n, "card %d: %s link %d unreadable", self, list, i);
-        DeskEntry* other = card_get(mine.number);
+        DeskEntry* other = card_get(ff, mine.number);
         if (!other) return check_fault(why, n, "card %d: %s %u cannot be fetched", self, list, mine.number);
         int relation = -1, back_relation = -1;
         int forth = kin_links_to(card, children, mine.number, &relation);
@@ -88,13 +88,13 @@ static int check_kin(const DeskEntry* entry, bool children, char* why, size_t n)
     return 1;
 }
 
-int check_link_halves(int number, char* why, size_t n) {
+int check_link_halves(FamilyFile& ff, int number, char* why, size_t n) {
     if (why && n > 0) why[0] = '\0';
-    DeskEntry* entry = card_get(number);
+    DeskEntry* entry = card_get(ff, number);
     if (!entry) return check_fault(why, n, "card %d cannot be fetched", number);
     card_pin(entry);
-    int sound =
-        check_spouses(entry, why, n) && check_kin(entry, false, why, n) && check_kin(entry, true, why, n);
+    int sound = check_spouses(ff, entry, why, n) && check_kin(ff, entry, false, why, n) &&
+                check_kin(ff, entry, true, why, n);
     card_unpin(entry);
     return sound;
 }

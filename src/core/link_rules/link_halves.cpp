@@ -41,7 +41,6 @@ int link_counts_have_room(int count_a, int count_b) {
     return 0;
 }
 
-
 int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     assert(current && other && current != other);
     CardRecord* mine = &current->card;
@@ -65,11 +64,11 @@ int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* ot
     return 1;
 }
 
-void settle_spouses(DeskEntry* current, DeskEntry* other) {
+void settle_spouses(FamilyFile& ff, DeskEntry* current, DeskEntry* other) {
     // An empty dialogue changes nothing, but the new link still takes its
     // place in both spouse lists.
-    sort_spouses_of_spouses(current);
-    sort_spouses_of_spouses(other);
+    sort_spouses_of_spouses(ff, current);
+    sort_spouses_of_spouses(ff, other);
     card_mark_changed(current);
     card_mark_changed(other);
     card_unpin(other);
@@ -104,9 +103,9 @@ int join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     return 1;
 }
 
-void settle_parent_child(DeskEntry* child, DeskEntry* parent) {
-    sort_children_of_parents(child);
-    sort_parents_of_children(parent);
+void settle_parent_child(FamilyFile& ff, DeskEntry* child, DeskEntry* parent) {
+    sort_children_of_parents(ff, child);
+    sort_parents_of_children(ff, parent);
     card_mark_changed(child);
     card_mark_changed(parent);
     card_unpin(parent);
@@ -115,11 +114,11 @@ void settle_parent_child(DeskEntry* child, DeskEntry* parent) {
 
 // True when `number` is certainly not a card: beyond the file's cards, or a
 // record that is no main card. A record that cannot be read is not certain.
-static bool names_no_card(int number) {
-    if (number <= 0 || number > highest_number) return true;
-    if (desk_find(number) || cache_find(number)) return false;
+static bool names_no_card(FamilyFile& ff, int number) {
+    if (number <= 0 || number > ff.highest_number) return true;
+    if (desk_find(ff, number) || cache_find(ff, number)) return false;
     uint8_t record[CARD_RECORD_SIZE];
-    if (!card_record_read(number, record)) return false;
+    if (!card_record_read(ff, number, record)) return false;
     return record_kind(record) != RECORD_MAIN;
 }
 
@@ -152,26 +151,26 @@ int find_child_link(const CardRecord* card, int number) {
     return -1;
 }
 
-DeskEntry* take_linked_card(int number, bool* no_card) {
+DeskEntry* take_linked_card(FamilyFile& ff, int number, bool* no_card) {
     *no_card = false;
-    DeskEntry* other = card_lookup(number);
+    DeskEntry* other = card_lookup(ff, number);
     if (!other) {
-        *no_card = names_no_card(number);
+        *no_card = names_no_card(ff, number);
         return nullptr;
     }
-    other = desk_take(number);
+    other = desk_take(ff, number);
     if (other) card_pin(other);
     return other;
 }
 
-void remove_spouse_link(DeskEntry* entry, int i) {
+void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i) {
     assert(entry);
     SpouseLink link;
     if (!spouse_link_read(&entry->card, i, &link)) return;
     int self = card_number(&entry->card);
     card_pin(entry);
     bool no_card = link.spouse == 0 || link.spouse == self;
-    DeskEntry* other = no_card ? nullptr : take_linked_card(link.spouse, &no_card);
+    DeskEntry* other = no_card ? nullptr : take_linked_card(ff, link.spouse, &no_card);
     if (other) {
         int j = find_spouse_link(&other->card, uint16_t(self));
         if (j >= 0) {
@@ -191,7 +190,7 @@ void remove_spouse_link(DeskEntry* entry, int i) {
     card_unpin(entry);
 }
 
-int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide) {
+int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide) {
     assert(entry);
     KinLink link;
     bool read =
@@ -201,20 +200,20 @@ int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecisi
     const char* word = entry_is_parent ? "child" : "parent";
     card_pin(entry);
     bool no_card = link.number == 0 || link.number == self;
-    DeskEntry* other = no_card ? nullptr : take_linked_card(link.number, &no_card);
+    DeskEntry* other = no_card ? nullptr : take_linked_card(ff, link.number, &no_card);
     int result = 'N';
     if (other) {
         int j = entry_is_parent ? find_parent_link(&other->card, self) : find_child_link(&other->card, self);
         if (j >= 0) {
             if (entry_is_parent)
                 result = decide(parent_link_offset(&other->card, j), other,
-                                         child_link_offset(&entry->card, i), entry);
+                                child_link_offset(&entry->card, i), entry);
             else
                 result = decide(parent_link_offset(&entry->card, i), entry,
-                                         child_link_offset(&other->card, j), other);
+                                child_link_offset(&other->card, j), other);
         } else {
             tell(entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"
-                                        : "Bad Link Parent's Card - Check Their Card For Invalid Child");
+                                 : "Bad Link Parent's Card - Check Their Card For Invalid Child");
             no_card = true;
         }
         card_unpin(other);

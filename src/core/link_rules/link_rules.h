@@ -73,7 +73,7 @@ int make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int second
 // filled in, settle_spouses puts it in its place in both spouse lists, marks
 // both cards changed and unpins them.
 int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other);
-void settle_spouses(DeskEntry* current, DeskEntry* other);
+void settle_spouses(FamilyFile& ff, DeskEntry* current, DeskEntry* other);
 
 // Both halves of a parent-child link: the caller has raised the child's parent
 // count and the parent's child count. Makes room for the parent link at
@@ -83,7 +83,7 @@ void settle_spouses(DeskEntry* current, DeskEntry* other);
 // names and the relation are chosen, settle_parent_child sorts the lists
 // concerned, marks both cards changed and unpins them.
 int join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent);
-void settle_parent_child(DeskEntry* child, DeskEntry* parent);
+void settle_parent_child(FamilyFile& ff, DeskEntry* child, DeskEntry* parent);
 
 // Takes link i of a list out of the card's bytes and lowers its count.
 void drop_spouse_link(DeskEntry* entry, int i);
@@ -97,13 +97,13 @@ int find_child_link(const CardRecord* card, int number);
 // The other card of a link, on the desk and pinned; nullptr when it cannot be
 // had. *no_card tells whether the number certainly names no card (beyond the
 // file's cards, or a record that is no main card).
-DeskEntry* take_linked_card(int number, bool* no_card);
+DeskEntry* take_linked_card(FamilyFile& ff, int number, bool* no_card);
 
 // Removes the i-th spouse link of the entry's card and its other half (the
 // caller has confirmed). A link to card 0, to a number that names no card, or
 // without its other half is removed from this card only, with a notice; a
 // spouse whose card cannot be read changes nothing.
-void remove_spouse_link(DeskEntry* entry, int i);
+void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i);
 
 // What is done with a parent-child link whose two halves were found: given the
 // parent link at at_child in the child's card and the child link at at_parent
@@ -116,7 +116,7 @@ using KinLinkDecision = int (*)(int at_child, DeskEntry* child, int at_parent, D
 // the card itself or to a number that names no card, or one without its other
 // half, is removed from this card only with a notice ('Y'); 'N' when the other
 // card could not be read or the link not read; else what `decide` returned.
-int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide);
+int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecision decide);
 
 // ---------------------------------------------------------------------------
 // sort_links.cpp: the fixed order of the link lists.
@@ -126,11 +126,11 @@ int remove_kin_link(DeskEntry* entry, int i, bool entry_is_parent, KinLinkDecisi
 // changed) only when its order changes.
 
 // Sorts the child list of every parent of the entry's card.
-void sort_children_of_parents(DeskEntry* entry);
+void sort_children_of_parents(FamilyFile& ff, DeskEntry* entry);
 // Sorts the parent list of every child of the entry's card.
-void sort_parents_of_children(DeskEntry* entry);
+void sort_parents_of_children(FamilyFile& ff, DeskEntry* entry);
 // Sorts the spouse list of every spouse of the entry's card.
-void sort_spouses_of_spouses(DeskEntry* entry);
+void sort_spouses_of_spouses(FamilyFile& ff, DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
 // date_sort_key.cpp
@@ -148,7 +148,7 @@ int32_t date_sort_key(PackedDate date);
 // a death, relation), else 0 with the first fault in why (n bytes, may be
 // nullptr). Reads cards with card_get and shows no message for a card that is
 // there; a link to a card that cannot be fetched is a fault.
-int check_link_halves(int number, char* why, size_t n);
+int check_link_halves(FamilyFile& ff, int number, char* why, size_t n);
 
 // ---------------------------------------------------------------------------
 // link_index.cpp: from a link's offset to its index in its list.

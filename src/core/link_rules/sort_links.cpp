@@ -39,17 +39,17 @@ static int list_link_size(LinkList list) {
 }
 
 // The key of one link (its bytes at `link`) of a list.
-static int32_t link_key(LinkList list, const uint8_t* link) {
+static int32_t link_key(FamilyFile& ff, LinkList list, const uint8_t* link) {
     if (list == LIST_SPOUSES) return date_sort_key(card_le32(link + 2));
-    DeskEntry* other = card_get(card_le16(link));
+    DeskEntry* other = card_get(ff, card_le16(link));
     if (list == LIST_CHILDREN) return other ? date_sort_key(card_birth_date(&other->card)) : UNKNOWN_KEY;
     int sex = other ? card_sex(&other->card) : SEX_UNKNOWN;
     return int32_t(link[2]) * 4 + sex;
 }
 
 // Sorts one list of card `number` in place.
-static void sort_list(int number, LinkList list) {
-    DeskEntry* entry = card_get(number);
+static void sort_list(FamilyFile& ff, int number, LinkList list) {
+    DeskEntry* entry = card_get(ff, number);
     if (!entry) {
         tell("Can't find card #%04d", number);
         return;
@@ -61,12 +61,12 @@ static void sort_list(int number, LinkList list) {
     if (first < 0 || first + count * size > entry->card.capacity) return; // a damaged card: leave it
 
     card_pin(entry);
-    int32_t* keys = static_cast<int32_t*>(card_memory_alloc("Sorting", size_t(count), sizeof(int32_t)));
+    int32_t* keys = static_cast<int32_t*>(card_memory_alloc(ff, "Sorting", size_t(count), sizeof(int32_t)));
     uint8_t* links =
-        keys ? static_cast<uint8_t*>(card_memory_alloc("Sorting", size_t(count), size_t(size))) : nullptr;
+        keys ? static_cast<uint8_t*>(card_memory_alloc(ff, "Sorting", size_t(count), size_t(size))) : nullptr;
     if (keys && links) {
         memcpy(links, entry->card.bytes + CARD_HEAD_SIZE + first, size_t(count * size));
-        for (int i = 0; i < count; i++) keys[i] = link_key(list, links + i * size);
+        for (int i = 0; i < count; i++) keys[i] = link_key(ff, list, links + i * size);
         uint8_t held[SPOUSE_LINK_SIZE];
         for (int i = 0; i < count - 1; i++) {
             int smallest = i;
@@ -83,7 +83,7 @@ static void sort_list(int number, LinkList list) {
         // A card read only for looking lies in the cache: it goes onto the
         // desk before its bytes change (a full desk keeps the old order).
         if (memcmp(links, entry->card.bytes + CARD_HEAD_SIZE + first, size_t(count * size)) != 0 &&
-            desk_take(number) == entry) {
+            desk_take(ff, number) == entry) {
             memcpy(entry->card.bytes + CARD_HEAD_SIZE + first, links, size_t(count * size));
             card_mark_changed(entry);
         }
@@ -94,7 +94,7 @@ static void sort_list(int number, LinkList list) {
 }
 
 // Sorts `list` of every card linked to the entry's card by its list `via`.
-static void sort_linked(DeskEntry* entry, LinkList via, LinkList list) {
+static void sort_linked(FamilyFile& ff, DeskEntry* entry, LinkList via, LinkList list) {
     assert(entry);
     card_pin(entry);
     int size = list_link_size(via);
@@ -102,21 +102,21 @@ static void sort_linked(DeskEntry* entry, LinkList via, LinkList list) {
         int at = list_offset(&entry->card, via) + i * size;
         if (at < 0 || at + size > entry->card.capacity) break;
         int number = card_le16(entry->card.bytes + CARD_HEAD_SIZE + at);
-        sort_list(number, list);
+        sort_list(ff, number, list);
     }
     card_unpin(entry);
 }
 
-void sort_children_of_parents(DeskEntry* entry) {
-    sort_linked(entry, LIST_PARENTS, LIST_CHILDREN);
+void sort_children_of_parents(FamilyFile& ff, DeskEntry* entry) {
+    sort_linked(ff, entry, LIST_PARENTS, LIST_CHILDREN);
 }
 
-void sort_parents_of_children(DeskEntry* entry) {
-    sort_linked(entry, LIST_CHILDREN, LIST_PARENTS);
+void sort_parents_of_children(FamilyFile& ff, DeskEntry* entry) {
+    sort_linked(ff, entry, LIST_CHILDREN, LIST_PARENTS);
 }
 
-void sort_spouses_of_spouses(DeskEntry* entry) {
-    sort_linked(entry, LIST_SPOUSES, LIST_SPOUSES);
+void sort_spouses_of_spouses(FamilyFile& ff, DeskEntry* entry) {
+    sort_linked(ff, entry, LIST_SPOUSES, LIST_SPOUSES);
 }
 
 } // namespace kinfolio

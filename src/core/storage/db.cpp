@@ -245,6 +245,7 @@ namespace {
 // db_initialize and db_initialize_in_place.
 int initialize_engine(KeyIndex& ix, const char* mode, uint32_t stamp, bool keep_length) {
     if (mode_refused(mode)) return db_error(ix, DB_INVALID_LOCK);
+    if (ix.read_only) return db_error(ix, DB_NO_SPACE);
     if (ix.dict_files == nullptr) return db_error(ix, DB_NOT_OPENED);
     // The files are made anew, so whatever the open engine still holds of them
     // is dropped unwritten.
@@ -298,6 +299,7 @@ static bool page_held(KeyIndex& ix) {
 // and syncs it, unless the file is suspect. 0 or the first failure.
 static int settle_file(KeyIndex& ix, int file) {
     PageZero* z = &ix.page_zero[file];
+    if (ix.read_only) return DB_OK; // nothing changed, and nothing is written
     int status = page_flush_file(ix, file);
     if (status != DB_OK || z->suspect) return status;
     status = page_zero_write(ix, file);
@@ -331,6 +333,11 @@ int db_checkpoint(KeyIndex& ix, uint32_t stamp) {
 
 // Stamps, flushes and closes the engine.
 void db_close(KeyIndex& ix, uint32_t stamp) {
+    // An engine opened for reading alone has nothing to settle.
+    if (ix.db_mode != 0 && ix.read_only) {
+        release_engine(ix);
+        return;
+    }
     if (ix.db_mode != 0) {
         for (int i = 0; i < ix.dict_file_count; i++) {
             ix.page_zero[i].update_stamp = stamp;

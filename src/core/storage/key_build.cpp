@@ -65,6 +65,7 @@ bool entry_before(const KeyBuildEntry* entries, const SortItem& a, const SortIte
 // Writes pages [first, first + count) from the batch buffer; 0 or -900.
 int write_batch(KeyIndex& ix, int file, const uint8_t* pages, int32_t first, int count) {
     if (count == 0) return DB_OK;
+    if (ix.read_only) return DB_NO_SPACE;
     const long size = ix.dict_page_size;
     long bytes = size * count;
     int status = page_file_open(ix, file);
@@ -119,6 +120,7 @@ int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int
     if (refused != nullptr) *refused = 0;
     if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
         return db_error(ix, DB_NO_FILE);
+    if (ix.read_only) return db_error(ix, DB_NO_SPACE);
     KeyTree tree;
     tree.file = file;
     tree.slot_size = ix.dict_files[file].slot_size;

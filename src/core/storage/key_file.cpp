@@ -643,6 +643,7 @@ int key_insert(KeyIndex& ix, int key, const char* value, int32_t card) {
     KeyContext kc;
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
+    if (ix.read_only) return db_error(ix, DB_NO_SPACE); // refused before anything changes
     assert(value != nullptr);
     KeySought sought;
     Descent d;
@@ -683,6 +684,7 @@ int key_delete(KeyIndex& ix, int key, const char* value, int32_t card) {
     KeyContext kc;
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
+    if (ix.read_only) return db_error(ix, DB_NO_SPACE); // refused before anything changes
     assert(value != nullptr);
     KeySought sought;
     make_sought(&kc, value, true, card, &sought);

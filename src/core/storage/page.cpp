@@ -28,6 +28,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "file_guard/file_guard.h"
 #include "platform/platform.h"
@@ -113,11 +114,13 @@ void close_one_file(KeyIndex& ix) {
 
 // Writes a slot's page to disk with the time stamp in its first 4 bytes.
 int write_slot(KeyIndex& ix, PageSlot* slot) {
+    if (ix.read_only) return DB_NO_SPACE;
     int status = page_file_open(ix, slot->file);
     if (status != DB_OK) return status;
     const int size = ix.dict_page_size;
     int handle = ix.dict_files[slot->file].handle;
     long position = static_cast<long>(slot->page) * size;
+    if (ix.read_only) return DB_NO_SPACE;
     put_int32(slot->buffer, static_cast<int32_t>(clock_seconds()));
     ix.page_zero[slot->file].unsynced = true;
     if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
@@ -136,6 +139,7 @@ int read_slot(KeyIndex& ix, PageSlot* slot) {
     if (got < 0) got = 0;
     if (got < size) {
         memset(slot->buffer + got, 0, size - got);
+        if (ix.read_only) return DB_OK; // the zeros stay in memory
         ix.page_zero[slot->file].unsynced = true;
         if (guarded_write_at(handle, slot->buffer, size, position) != size) return DB_NO_SPACE;
     }
@@ -297,7 +301,9 @@ int page_file_open(KeyIndex& ix, int file) {
     if (ix.file_used != nullptr) ix.file_used[file] = true;
     if (f->status == 'o') return DB_OK;
     if (ix.open_file_count >= MAX_OPEN_FILES && ix.file_used != nullptr) close_one_file(ix);
-    int handle = guarded_open(f->name);
+    // A read-only engine opens the file as it is, through no guard: nothing
+    // (not even a disk marker) is made beside it.
+    int handle = ix.read_only ? fs_open(f->name, FS_READ_ONLY) : guarded_open(f->name);
     if (handle < 0) return DB_OPEN_ERROR;
     f->handle = static_cast<int16_t>(handle);
     f->status = 'o';
@@ -308,7 +314,10 @@ int page_file_open(KeyIndex& ix, int file) {
 void page_file_close(KeyIndex& ix, int file) {
     FileDef* f = &ix.dict_files[file];
     if (f->status != 'o') return;
-    guarded_close(f->handle);
+    if (ix.read_only)
+        fs_close(f->handle);
+    else
+        guarded_close(f->handle);
     f->handle = 0;
     f->status = 'c';
     ix.open_file_count--;
@@ -349,6 +358,7 @@ int page_zero_load(KeyIndex& ix, int file) {
 
 // Writes the 20 bytes of page zero with the stamp given.
 static int write_page_zero(KeyIndex& ix, int file, uint32_t stamp) {
+    if (ix.read_only) return DB_NO_SPACE;
     int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
     const PageZero* z = &ix.page_zero[file];
@@ -386,6 +396,7 @@ int page_mark_changing(KeyIndex& ix, int file) {
 }
 
 int page_file_sync(KeyIndex& ix, int file) {
+    if (ix.read_only) return DB_OK; // nothing was written
     int status = page_file_open(ix, file);
     if (status != DB_OK) return status;
     if (guarded_sync(ix.dict_files[file].handle) != 0) return DB_NO_SPACE;
@@ -397,6 +408,22 @@ int page_file_sync(KeyIndex& ix, int file) {
 int page_flush_file(KeyIndex& ix, int file) {
     int result = DB_OK;
     bool wrote = false;
+    // What the pages write over is made safe for all of them at once.
+    std::vector<long> positions;
+    for (int i = 0; i < ix.pool_slots; i++) {
+        const PageSlot* slot = &ix.page_slots[i];
+        if (slot->file == file && slot->dirty) positions.push_back(long(slot->page) * ix.dict_page_size);
+    }
+    if (positions.size() > 1) {
+        result = page_file_open(ix, file);
+        if (result == DB_OK && !guarded_before_writes(ix.dict_files[file].handle, positions.data(), positions.size(),
+                                                      size_t(ix.dict_page_size)))
+            result = DB_NO_SPACE;
+        if (result != DB_OK) {
+            ix.page_zero[file].suspect = true;
+            return result;
+        }
+    }
     for (int i = 0; i < ix.pool_slots; i++) {
         PageSlot* slot = &ix.page_slots[i];
         if (slot->file != file || !slot->dirty) continue;

@@ -401,7 +401,8 @@ struct KeyIndex {
     bool db_errors_quiet = false;
     // Files are opened for reading alone, and nothing is ever written: not a
     // page, not a page zero, not a "being changed" mark. For looking at a pair
-    // without touching it; a change gives DB_NO_SPACE.
+    // without touching it; a change is refused with DB_NO_SPACE before anything
+    // in memory or on the disk changes.
     bool read_only = false;
     bool engine_ready = false; // db_open or db_initialize finished: pool and page zeros whole
 

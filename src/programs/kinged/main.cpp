@@ -46,7 +46,8 @@ void say(int handle, const std::string& text) {
 
 // What the core tells goes to standard error; a question it would ask ends
 // the run, the half-made pair and the markers removed first.
-BatchAsker batch_asker("kinged", "kinged: stopped where the program would ask a question:\n  ", gedcom_abandon);
+BatchAsker batch_asker("kinged", "kinged: stopped where the program would ask a question:\n  ",
+                       gedcom_abandon);
 
 // The engine's notices go the same way.
 void notice_on_stderr(const char* text) {
@@ -62,13 +63,23 @@ void notice_on_stderr(const char* text) {
 
 // The core as a run needs it: the asker and hooks above, the desk's memory
 // policy, and the built-in settings and event table.
-bool start_core(std::string* message) {
+// The family file a run works on; the memory hook serves its desk for as long
+// as it lives.
+struct CoreRun {
+    FamilyFile family;
+    CoreRun() = default;
+    CoreRun(const CoreRun&) = delete;
+    CoreRun& operator=(const CoreRun&) = delete;
+    ~CoreRun() { set_memory_hook(nullptr, nullptr); }
+};
+
+bool start_core(FamilyFile& family, std::string* message) {
     set_asker(&batch_asker);
     set_notice_hook(notice_on_stderr);
     set_fatal_error_hook(on_fatal_error);
-    set_memory_hook(card_memory_alloc);
-    card_memory_set_filing(file_cards_quietly);
-    return gedcom_start(message) == 1;
+    set_memory_hook(card_memory_hook, &family);
+    card_memory_set_filing(family, file_cards_quietly);
+    return gedcom_start(family, message) == 1;
 }
 
 [[noreturn]] void on_exit(int code) {
@@ -122,7 +133,8 @@ int run_import(int argc, char** argv) {
     }
     if (!options.around.empty() && options.around.front() != '@') options.around = "@" + options.around + "@";
     std::string message;
-    if (!start_core(&message)) return usage(message);
+    CoreRun run;
+    if (!start_core(run.family, &message)) return usage(message);
     if (list) {
         if (plain.size() != 1) return usage("--list wants one GEDCOM file");
         GedcomFile file;
@@ -142,7 +154,8 @@ int run_import(int argc, char** argv) {
     GedcomReport report;
     if (options.append && (!options.like.empty() || !options.around.empty() || options.max_persons > 0))
         return usage("--append takes the whole file and the pair's own events");
-    int result = options.append ? gedcom_append(&options, &report, &message) : gedcom_import(&options, &report, &message);
+    int result = options.append ? gedcom_append(run.family, &options, &report, &message)
+                                : gedcom_import(run.family, &options, &report, &message);
     if (result == GEDCOM_ERROR) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");
         return result;
@@ -189,9 +202,11 @@ int run_export(int argc, char** argv) {
     }
     if (plain.size() != 2) return usage("export wants a family file name and a GEDCOM file");
     std::string message;
-    if (!start_core(&message)) return usage(message);
+    CoreRun run;
+    if (!start_core(run.family, &message)) return usage(message);
     std::string text, warnings;
-    int result = gedcom_export(plain[0].c_str(), plain[1].c_str(), version, &text, &warnings, &message);
+    int result =
+        gedcom_export(run.family, plain[0].c_str(), plain[1].c_str(), version, &text, &warnings, &message);
     if (!warnings.empty()) say(STDERR_HANDLE, warnings);
     if (result != GEDCOM_DONE) {
         say(STDERR_HANDLE, "kinged: " + message + "\n");

@@ -68,12 +68,12 @@ TEST(HowRelated, MarriedThirdCousinsShowBothWaysAndTheLongPathCardByCard) {
     EXPECT_EQ(rows[1], " Lena Vale is Ivan Old's third cousin twice removed.") << tmux.capture();
     EXPECT_EQ(rows[2], " Common ancestors: Abel Old and Bess Old");
     const std::vector<std::string> path = {
-        "                    Ivan Old (b. 1900)",    " son of             Gus Old (b. 1875)",
-        " son of             Elsa Old (b. 1850)",    " daughter of        Carl Old (1825-1890)",
-        " son of             Abel Old (1800-1870)",  " and                Bess Old (1802-1880)",
-        " parents of         Dora Old (1827-1899)",  " mother of          Fritz Vale (b. 1852)",
-        " father of          Hilda Vale (b. 1877)",  " mother of          Jon Vale (b. 1902)",
-        " father of          Kurt Vale (b. 1925)",   " father of          Lena Vale (b. 1950)",
+        "                    Ivan Old (b. 1900)",   " son of             Gus Old (b. 1875)",
+        " son of             Elsa Old (b. 1850)",   " daughter of        Carl Old (1825-1890)",
+        " son of             Abel Old (1800-1870)", " and                Bess Old (1802-1880)",
+        " parents of         Dora Old (1827-1899)", " mother of          Fritz Vale (b. 1852)",
+        " father of          Hilda Vale (b. 1877)", " mother of          Jon Vale (b. 1902)",
+        " father of          Kurt Vale (b. 1925)",  " father of          Lena Vale (b. 1950)",
     };
     for (size_t i = 0; i < path.size(); i++)
         EXPECT_EQ(rows[4 + i].substr(0, path[i].size()), path[i]) << tmux.capture();

@@ -1,6 +1,7 @@
 // The family file the memory tests run the program on.
 
 #include "memory_fixture.h"
+#include "form/form.h"
 
 #include <cstdio>
 
@@ -33,9 +34,9 @@ void MemoryTest::build_family(int count, int pedigree_count) {
                 }
             }
         }
-        if (desk_count >= 90 && n > pedigree_count) {
+        if (session().family.desk_count >= 90 && n > pedigree_count) {
             ASSERT_EQ(file_quietly(), 1);
-            desk_clear();
+            desk_clear(session().family);
         }
     }
     ASSERT_EQ(file_quietly(), 1);

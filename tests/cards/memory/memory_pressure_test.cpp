@@ -77,7 +77,7 @@ TEST_F(MemoryTest, ASmallBudgetRunsListsCardsChartsAndPrintingAndKeepsEveryChang
     // A change that is no longer in memory is on disk already.
     int on_disk = 0;
     for (int n : edited) {
-        DeskEntry* entry = desk_find(family_card(n));
+        DeskEntry* entry = desk_find(session().family, family_card(n));
         if (entry != nullptr && entry->status == CARD_CHANGED) continue;
         EXPECT_NE(record_on_disk("FAM", family_card(n)).find(marker(n)), std::string::npos) << n;
         on_disk++;
@@ -88,12 +88,12 @@ TEST_F(MemoryTest, ASmallBudgetRunsListsCardsChartsAndPrintingAndKeepsEveryChang
     FlowResult out = run_flow([] { abort_program(nullptr); }, {KEY_ENTER}); // the filing window's key
     ASSERT_TRUE(out.exited) << out.screen;
     EXPECT_EQ(out.exit_code, 0);
-    desk_clear();
+    desk_clear(session().family);
     mem_set_budget(size_t(64) << 20);
     open_family();
     for (int n = 1; n <= CARDS; n++) {
         DeskEntry* entry = nullptr;
-        run_flow([&] { entry = card_get(family_card(n)); }, {});
+        run_flow([&] { entry = card_get(session().family, family_card(n)); }, {});
         ASSERT_NE(entry, nullptr) << n;
         EXPECT_EQ(names_of(entry), family_name(n));
         bool was_edited = (n - 1) % 7 == 0;
@@ -151,7 +151,7 @@ TEST_F(MemoryTest, WindowStorageGivesUpCardsBeforeTheProgramEnds) {
         run_flow(
             [&] {
                 for (int k = 1; k <= c.on_desk; k++) {
-                    DeskEntry* entry = desk_take(family_card(k));
+                    DeskEntry* entry = desk_take(session().family, family_card(k));
                     ASSERT_NE(entry, nullptr);
                     if (c.changed) {
                         card_set_birth_date(&entry->card,
@@ -160,10 +160,11 @@ TEST_F(MemoryTest, WindowStorageGivesUpCardsBeforeTheProgramEnds) {
                     }
                     held.push_back(entry);
                 }
-                for (int k = 1; k <= c.cached; k++) ASSERT_NE(card_get(family_card(c.on_desk + k)), nullptr);
+                for (int k = 1; k <= c.cached; k++)
+                    ASSERT_NE(card_get(session().family, family_card(c.on_desk + k)), nullptr);
             },
             {});
-        ASSERT_EQ(desk_count, c.on_desk);
+        ASSERT_EQ(session().family.desk_count, c.on_desk);
         if (c.pin_last) card_pin(held.back());
         int last_card = c.on_desk > 0 ? card_number(&held.back()->card) : 0;
         int most_recent = c.cached > 0 ? family_card(c.on_desk + c.cached) : 0;
@@ -182,22 +183,23 @@ TEST_F(MemoryTest, WindowStorageGivesUpCardsBeforeTheProgramEnds) {
             EXPECT_FALSE(r.exited) << r.screen;
             EXPECT_EQ(window_top, 1);
             EXPECT_FALSE(any_screen_shows(screens, "Out of Memory"));
-            EXPECT_EQ(desk_count, c.desk_after);
+            EXPECT_EQ(session().family.desk_count, c.desk_after);
             if (c.on_desk > 0) {
-                EXPECT_EQ(desk[0], held.front()); // slot 0 stays
+                EXPECT_EQ(session().family.desk[0], held.front()); // slot 0 stays
             }
-            if (c.pin_last) { EXPECT_NE(desk_find(last_card), nullptr); }
+            if (c.pin_last) { EXPECT_NE(desk_find(session().family, last_card), nullptr); }
             if (c.need_more) {
-                EXPECT_EQ(cache_count, 0); // the cache went first
+                EXPECT_EQ(session().family.cache_count, 0); // the cache went first
             }
             if (c.cached > 0 && !c.need_more) {
                 // Only what the window needed went, least recently used first.
-                EXPECT_NE(cache_find(most_recent), nullptr);
-                EXPECT_EQ(cache_find(least_recent), nullptr);
-                EXPECT_GT(cache_count, c.cached / 2);
+                EXPECT_NE(cache_find(session().family, most_recent), nullptr);
+                EXPECT_EQ(cache_find(session().family, least_recent), nullptr);
+                EXPECT_GT(session().family.cache_count, c.cached / 2);
             }
             while (window_top > 0) close_window();
-            if (c.pin_last && desk_find(last_card) != nullptr) card_unpin(desk_find(last_card));
+            if (c.pin_last && desk_find(session().family, last_card) != nullptr)
+                card_unpin(desk_find(session().family, last_card));
         } else {
             EXPECT_TRUE(any_screen_shows(screens, "Can't create new window Out of Memory "));
             EXPECT_TRUE(r.exited);
@@ -210,7 +212,7 @@ TEST_F(MemoryTest, WindowStorageGivesUpCardsBeforeTheProgramEnds) {
         open_family();
         for (int k = 1; c.changed && k <= c.on_desk; k++) {
             DeskEntry* entry = nullptr;
-            run_flow([&] { entry = card_get(family_card(k)); }, {});
+            run_flow([&] { entry = card_get(session().family, family_card(k)); }, {});
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(date_year(card_birth_date(&entry->card)), changed_year(k)) << k;
         }

@@ -7,6 +7,7 @@
 
 #include "reports/reports.h"
 #include "support/e2e_keys.h"
+#include "form/form.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,7 @@ public:
         report_free();
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         print_channel_reset();
         ChartsTest::TearDown();
     }
@@ -44,9 +45,9 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     parent_of(frank, old);
     married(frank, mary);
     ASSERT_EQ(sam, 1);
-    quiet_filing = true;
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
 
     {
@@ -128,9 +129,9 @@ TEST_F(ChartPrintE2eTest, TheChartAndAnIndexAsPdfFilesAndTheChartThroughAPrintQu
     parent_of(sam, mary);
     married(frank, mary);
     ASSERT_EQ(sam, 1);
-    quiet_filing = true;
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
 
     setenv("KINFOLIO_LPT1", "|cat > out.prn", 1);
@@ -170,7 +171,8 @@ TEST_F(ChartPrintE2eTest, TheChartAndAnIndexAsPdfFilesAndTheChartThroughAPrintQu
     unsetenv("KINFOLIO_LPT1");
 
     std::string chart = output_of("pdftotext -raw " + shell_quote(tmp.file("CHART.PDF")) + " -");
-    for (const char* part : {"CHART 1", "Müller,Zoë", "Müller,Frank", "Jones,Mary", "Birth Date: __ ___ 1870"})
+    for (const char* part :
+         {"CHART 1", "Müller,Zoë", "Müller,Frank", "Jones,Mary", "Birth Date: __ ___ 1870"})
         EXPECT_NE(chart.find(part), std::string::npos) << part << "\n" << chart;
     std::string index = output_of("pdftotext -raw " + shell_quote(tmp.file("INDEX.PDF")) + " -");
     for (const char* part : {"Index by Surname", "Müller,Zoë(1900 - )", "Jones,Mary"})
@@ -207,9 +209,9 @@ TEST_F(ChartPrintE2eTest, F1InEachPrintDialogueShowsThePageOnPrinting) {
     int sam = person("Smith,Sam", 1900);
     int frank = person("Smith,Frank", 1870);
     parent_of(sam, frank);
-    quiet_filing = true;
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
 
     Tmux tmux;
@@ -223,9 +225,9 @@ TEST_F(ChartPrintE2eTest, F1InEachPrintDialogueShowsThePageOnPrinting) {
     ASSERT_TRUE(e2e_press(tmux, {"F7"}, "Ancestors of Smith,Sam"));
     ASSERT_TRUE(e2e_press(tmux, {"F10"}, "Where should file be printed?"));
     struct Step {
-        const char* where;                 // the dialogue's step
-        std::vector<std::string> to_next;  // the keys that lead on to the next step
-        const char* next;                  // what the next step shows
+        const char* where;                // the dialogue's step
+        std::vector<std::string> to_next; // the keys that lead on to the next step
+        const char* next;                 // what the next step shows
     };
     const Step steps[] = {
         {"destination", {"2", "Enter"}, "Enter desired file name:"},

@@ -55,7 +55,7 @@ public:
         report_free();
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         print_channel_reset();
         ChartsTest::TearDown();
     }
@@ -218,7 +218,8 @@ void note_file_at_done(int) {
             char buffer[4096];
             size_t got;
             file_when_done->clear();
-            while (in && (got = fs_stream_read(buffer, 1, sizeof buffer, in)) > 0) file_when_done->append(buffer, got);
+            while (in && (got = fs_stream_read(buffer, 1, sizeof buffer, in)) > 0)
+                file_when_done->append(buffer, got);
             if (in) fs_stream_close(in);
         }
 }

@@ -164,7 +164,7 @@ TEST_F(ChartPrintFamily, FullPageChartPutsTheSubjectBetweenParentsFarApart) {
     for (int parent : {f.old, f.jane})
         for (const char* name : {"Far,One", "Far,Two"}) parent_of(parent, person(name));
     collect_report_cards = true;
-    report_list_clear();
+    report_list_clear(session().family.report_list);
     pedigree(f.ann, 3, 3);
     std::vector<std::string> lines;
     std::string raw = tmp.read("chart.txt");
@@ -193,8 +193,8 @@ TEST_F(ChartPrintFamily, FullPageChartPutsTheSubjectBetweenParentsFarApart) {
     EXPECT_EQ(left(36), " │Brown,Mary" + std::string(19, ' '));
     EXPECT_EQ(left(37), " └─────────────────────────────");
     // The cards of everybody on the chart go to the report.
-    EXPECT_EQ(report_list.count, 9);
-    EXPECT_EQ(report_list.numbers[0], f.ann);
+    EXPECT_EQ(session().family.report_list.count, 9);
+    EXPECT_EQ(session().family.report_list.numbers[0], f.ann);
 }
 
 TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
@@ -456,10 +456,10 @@ TEST_F(ChartPrint, TheBoxKeepsEveryDigitOfTheCardNumber) {
         {12345, "12345Birth  Date:  __ ___ 1900"},
         {60000, "60000Birth  Date:  __ ___ 1900"},
     };
-    set_file_version(FILE_VERSION_WIDE_MINOR);
+    set_file_version(session().family, FILE_VERSION_WIDE_MINOR);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        highest_number = c.number - 1;
+        session().family.highest_number = c.number - 1;
         int number = person("Smith,Ann", 1900);
         ASSERT_EQ(number, c.number);
         ChartNode node = {};
@@ -472,9 +472,9 @@ TEST_F(ChartPrint, TheBoxKeepsEveryDigitOfTheCardNumber) {
         EXPECT_GT(end, 0);
         EXPECT_EQ(std::string(text.lines[0], 30), c.line);
         free_chart_lines(&text);
-        desk_clear();
+        desk_clear(session().family);
     }
-    highest_number = 0;
+    session().family.highest_number = 0;
 }
 
 } // namespace

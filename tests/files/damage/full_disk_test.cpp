@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -45,7 +46,7 @@ TEST_F(FullDisk, IndexThatCannotGrowIsReportedOnceAndRebuiltLater) {
         add_card({"SURNAME" + std::to_string(i) + ",Given", "OTHER" + std::to_string(i) + ",Name"});
         if (i % 50 == 0) {
             ASSERT_EQ(file_quietly(), 1);
-            desk_clear();
+            desk_clear(session().family);
         }
     }
     close_pair();

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -62,8 +63,9 @@ TEST_F(OpenAbort, AnAbortWhileOpeningLeavesNoMarker) {
         EXPECT_EQ(result, -1);
         EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
         EXPECT_TRUE(markers().empty()) << markers().front();
-        EXPECT_LT(card_file_handle, 0);
-        EXPECT_EQ(key_index.db_mode, 0); // an engine half opened would be closed on the way out
+        EXPECT_LT(session().family.card_file_handle, 0);
+        EXPECT_EQ(session().family.key_index.db_mode,
+                  0); // an engine half opened would be closed on the way out
 
         forget_pair();
         fs_remove(tmp.file("FAM.CRD").c_str());

@@ -1,6 +1,7 @@
 // The pool of card numbers and the deletion of cards, on real files.
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -15,7 +16,7 @@ void build_twelve_records() {
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(card_number(&e->card), n);
     }
-    DeskEntry* nine = desk_find(9);
+    DeskEntry* nine = desk_find(session().family, 9);
     int at = comments_offset(&nine->card);
     ASSERT_EQ(card_area_resize(nine, at, 400), 1);
     memset(nine->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
@@ -25,16 +26,17 @@ void build_twelve_records() {
 }
 
 // Runs fn and gives back its int result, failing when it asked for a key.
-int quietly(int (*fn)()) {
+int quietly(int (*fn)(FamilyFile&)) {
     int result = -1;
-    FlowResult r = run_flow([&] { result = fn(); }, {});
+    FlowResult r = run_flow([&] { result = fn(session().family); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     return result;
 }
 
 int delete_card(int number) {
     int result = -1;
-    FlowResult r = run_flow([&] { result = card_delete(desk_find(number)); }, {});
+    FlowResult r =
+        run_flow([&] { result = card_delete(session().family, desk_find(session().family, number)); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     return result;
 }
@@ -42,26 +44,26 @@ int delete_card(int number) {
 TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     create_pair("FAM");
     build_twelve_records();
-    report_list_clear();
-    ASSERT_GT(report_list_add(7), 0);
-    ASSERT_GT(report_list_add(8), 0);
+    report_list_clear(session().family.report_list);
+    ASSERT_GT(report_list_add(session().family, 7), 0);
+    ASSERT_GT(report_list_add(session().family, 8), 0);
     ASSERT_EQ(delete_card(7), 1);
     // The deleted card leaves the report list too; its number comes back later.
-    EXPECT_EQ(report_list_find(7), 0);
-    EXPECT_EQ(report_list_find(8), 1);
-    report_list_clear();
+    EXPECT_EQ(report_list_find(session().family.report_list, 7), 0);
+    EXPECT_EQ(report_list_find(session().family.report_list, 8), 1);
+    report_list_clear(session().family.report_list);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 7);
     EXPECT_EQ(uint8_t(record_on_disk("FAM", 7)[4]) & 0x18, 0x18);
-    EXPECT_EQ(word_in("FAM.CRD", size_t(records_base) + 7 * 505 + 2), 0);
-    EXPECT_EQ(desk_find(7), nullptr);
+    EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 7 * 505 + 2), 0);
+    EXPECT_EQ(desk_find(session().family, 7), nullptr);
 
     ASSERT_EQ(delete_card(9), 1);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 9);
-    EXPECT_EQ(word_in("FAM.CRD", size_t(records_base) + 9 * 505 + 2), 12);
-    EXPECT_EQ(word_in("FAM.CRD", size_t(records_base) + 12 * 505 + 2), 7);
+    EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 9 * 505 + 2), 12);
+    EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 12 * 505 + 2), 7);
     EXPECT_EQ(uint8_t(record_on_disk("FAM", 12)[4]) & 0x18, 0x18);
     int length = 0;
-    EXPECT_EQ(check_free_chain(nullptr, 0, &length), 1);
+    EXPECT_EQ(check_free_chain(session().family, nullptr, 0, &length), 1);
     EXPECT_EQ(length, 3);
     // Both names of the deleted cards left the index.
     for (const std::string& entry : index_walk(NAME_KEY)) {
@@ -74,7 +76,7 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     EXPECT_EQ(quietly(card_number_new), 7);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);
     EXPECT_EQ(quietly(card_number_new), 13);
-    EXPECT_EQ(highest_number, 13);
+    EXPECT_EQ(session().family.highest_number, 13);
 }
 
 // A 1.1 file holds 2040 cards and a 1.2 file 65535, each with the warning
@@ -102,32 +104,32 @@ TEST_F(CardNumbers, TheFileHoldsAtMostTheCardsOfItsVersion) {
     create_pair("FAM");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.minor) + " " + std::to_string(c.in_use));
-        set_file_version(c.minor);
-        highest_number = c.in_use;
+        set_file_version(session().family, c.minor);
+        session().family.highest_number = c.in_use;
         int number = -1;
         if (c.message[0] == '\0') {
-            FlowResult r = run_flow([&] { number = card_number_new(); }, {});
+            FlowResult r = run_flow([&] { number = card_number_new(session().family); }, {});
             EXPECT_FALSE(r.keys_ran_out) << r.screen;
             EXPECT_EQ(number, c.number);
         } else {
-            FlowResult r = stop_at_key([&] { number = card_number_new(); });
+            FlowResult r = stop_at_key([&] { number = card_number_new(session().family); });
             EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
             bool offered = c.minor == FILE_VERSION_MINOR && c.number == 0;
-            r = run_flow([&] { number = card_number_new(); }, {KEY_ENTER});
+            r = run_flow([&] { number = card_number_new(session().family); }, {KEY_ENTER});
             EXPECT_EQ(r.keys_ran_out, offered) << r.screen;
             if (offered) {
                 EXPECT_NE(r.screen.find("Older versions of the"), std::string::npos) << r.screen;
                 clear_screen_state();
-                highest_number = c.in_use;
-                r = run_flow([&] { number = card_number_new(); }, {KEY_ENTER, 'N', KEY_ENTER});
+                session().family.highest_number = c.in_use;
+                r = run_flow([&] { number = card_number_new(session().family); }, {KEY_ENTER, 'N', KEY_ENTER});
                 EXPECT_FALSE(r.keys_ran_out) << r.screen;
-                EXPECT_EQ(file_version_minor, FILE_VERSION_MINOR);
+                EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_MINOR);
             }
-            highest_number = c.in_use;
+            session().family.highest_number = c.in_use;
             EXPECT_EQ(number, c.number);
         }
     }
-    set_file_version(FILE_VERSION_MINOR);
+    set_file_version(session().family, FILE_VERSION_MINOR);
 }
 
 TEST_F(CardNumbers, DamagedFreeChainIsRefusedNeverFollowedForever) {
@@ -166,11 +168,11 @@ TEST_F(CardNumbers, DamagedFreeChainIsRefusedNeverFollowedForever) {
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
 
         int number = -1;
-        r = stop_at_key([&] { number = card_number_new(); });
+        r = stop_at_key([&] { number = card_number_new(session().family); });
         EXPECT_NE(r.screen.find("Free card list damaged"), std::string::npos) << r.screen;
         EXPECT_NE(r.screen.find(c.fault), std::string::npos) << r.screen;
-        highest_number = 12;
-        r = run_flow([&] { number = card_number_new(); }, {KEY_ENTER});
+        session().family.highest_number = 12;
+        r = run_flow([&] { number = card_number_new(session().family); }, {KEY_ENTER});
         EXPECT_EQ(number, 0);
         // The list is dropped: the next card takes a fresh number, the card in
         // use keeps its record.
@@ -191,7 +193,7 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
     EXPECT_NE(r.screen.find("It's still linked to other cards"), std::string::npos) << r.screen;
     r = run_flow([&] { result = card_delete_confirm(linked); }, {KEY_ENTER});
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(desk_find(1), linked);
+    EXPECT_EQ(desk_find(session().family, 1), linked);
 
     r = run_flow([&] { result = card_delete_confirm(lone); }, {KEY_ENTER}); // the default is No
     EXPECT_EQ(result, 0);
@@ -199,7 +201,7 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);
     r = run_flow([&] { result = card_delete_confirm(lone); }, {'Y', KEY_ENTER});
     EXPECT_EQ(result, 1) << r.screen;
-    EXPECT_EQ(desk_find(2), nullptr);
+    EXPECT_EQ(desk_find(session().family, 2), nullptr);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 2);
 }
 
@@ -219,12 +221,12 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         add_card({"TWO,Second"});
         ASSERT_EQ(file_quietly(), 1);
         DeskEntry* given_up = nullptr;
-        FlowResult r = run_flow([&] { given_up = card_load(0); }, {});
+        FlowResult r = run_flow([&] { given_up = card_load(session().family, 0); }, {});
         ASSERT_NE(given_up, nullptr) << r.screen;
         ASSERT_EQ(card_number(&given_up->card), 3);
         card_entry_free(given_up);
         if (c.card_after) { ASSERT_EQ(card_number(&add_card({"FOUR,Fourth"})->card), 4); }
-        card_mark_changed(desk_find(1));
+        card_mark_changed(desk_find(session().family, 1));
         ASSERT_EQ(file_quietly(), 1);
         close_pair();
         const int highest = c.card_after ? 4 : 3;
@@ -234,15 +236,15 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         r = open_pair("FAM", {}, &opened);
         ASSERT_EQ(opened, 1) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen; // no "Card file is short", no rebuild notice
-        EXPECT_EQ(highest_number, highest);
+        EXPECT_EQ(session().family.highest_number, highest);
         CardSummary summary;
         int found = 1;
-        r = run_flow([&] { found = card_summary(3, &summary); }, {});
+        r = run_flow([&] { found = card_summary(session().family, 3, &summary); }, {});
         EXPECT_EQ(found, -1); // passed over by the lists, without a word
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         std::vector<std::string> screens;
         DeskEntry* entry = reinterpret_cast<DeskEntry*>(1);
-        r = run_flow_watching([&] { entry = card_get(3); }, {KEY_ENTER}, &screens);
+        r = run_flow_watching([&] { entry = card_get(session().family, 3); }, {KEY_ENTER}, &screens);
         EXPECT_EQ(entry, nullptr);
         EXPECT_TRUE(any_screen_shows(screens, "Card # 3 does not exist")) << r.screen;
         forget_pair();
@@ -258,7 +260,7 @@ namespace {
 TEST_F(CardNumbers, ADeletionWhoseWriteFailsLeavesCardAndChainAsTheyWere) {
     create_pair("FAM");
     build_twelve_records();
-    DeskEntry* nine = desk_find(9);
+    DeskEntry* nine = desk_find(session().family, 9);
     const std::string card_before(reinterpret_cast<char*>(nine->card.bytes), CARD_RECORD_SIZE);
     const uint8_t expansion_flags = nine->expansions->head[CARD_FLAGS_AT];
     const std::string record_before = record_on_disk("FAM", 9);
@@ -267,10 +269,10 @@ TEST_F(CardNumbers, ADeletionWhoseWriteFailsLeavesCardAndChainAsTheyWere) {
     // in it, write 3 (the main record) comes back short.
     fs_inject_fault(FS_OP_WRITE, 3, 0, true);
     int result = -1;
-    FlowResult r = run_flow([&] { result = card_delete(nine); }, {KEY_ENTER});
+    FlowResult r = run_flow([&] { result = card_delete(session().family, nine); }, {KEY_ENTER});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(r.keys_left, size_t(0)) << r.screen;
-    EXPECT_EQ(desk_find(9), nine);
+    EXPECT_EQ(desk_find(session().family, 9), nine);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(nine->card.bytes), CARD_RECORD_SIZE), card_before);
     EXPECT_EQ(nine->expansions->head[CARD_FLAGS_AT], expansion_flags);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);

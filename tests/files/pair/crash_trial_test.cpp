@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -65,13 +66,13 @@ protected:
     static void rename(DeskEntry* entry, const std::string& name) {
         std::string old_name = card_name(&entry->card, 0);
         int number = card_number(&entry->card);
-        remove_name_keys(key_index, old_name.c_str(), number);
+        remove_name_keys(session().family.key_index, old_name.c_str(), number);
         int old_length = int(old_name.size());
         ASSERT_EQ(card_area_resize(entry, old_length, int(name.size()) - old_length), 1);
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.data(), name.size());
         card_set_names_length(&entry->card, card_names_length(&entry->card) + int(name.size()) - old_length);
         ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
-        add_name_keys(key_index, name.c_str(), number);
+        add_name_keys(session().family.key_index, name.c_str(), number);
         card_mark_changed(entry);
     }
 
@@ -85,7 +86,7 @@ protected:
         int opened = 0;
         open_pair("FAM", std::vector<int>(8, KEY_ENTER), &opened);
         if (opened != 1) _exit(2);
-        quiet_filing = true;
+        session().family.filing_quietly = true;
         std::vector<int> earlier; // cards saved in earlier rounds
         for (int round = 0; round < ROUNDS; round++) {
             std::vector<std::string> lines;
@@ -98,12 +99,12 @@ protected:
                 lines.push_back("S " + std::to_string(number) + " " + names[0]);
             }
             if (round == 2) {
-                marry(desk[0], desk[1]);
-                lines.push_back("L " + std::to_string(card_number(&desk[0]->card)) + " " +
-                                std::to_string(card_number(&desk[1]->card)));
+                marry(session().family.desk[0], session().family.desk[1]);
+                lines.push_back("L " + std::to_string(card_number(&session().family.desk[0]->card)) + " " +
+                                std::to_string(card_number(&session().family.desk[1]->card)));
             }
             if (round == 3) {
-                DeskEntry* entry = desk_take(earlier[2]);
+                DeskEntry* entry = desk_take(session().family, earlier[2]);
                 if (entry == nullptr) _exit(5);
                 std::string name = "RENAMED,Cy";
                 say("P " + std::to_string(earlier[2]) + " " + name);
@@ -111,18 +112,19 @@ protected:
                 lines.push_back("S " + std::to_string(earlier[2]) + " " + name);
             }
             if (round == 4) {
-                DeskEntry* entry = card_get(earlier[7]);
+                DeskEntry* entry = card_get(session().family, earlier[7]);
                 say("X " + std::to_string(earlier[7]));
-                if (entry == nullptr || card_delete(entry) != 1) _exit(6);
+                if (entry == nullptr || card_delete(session().family, entry) != 1) _exit(6);
                 lines.push_back("D " + std::to_string(earlier[7]));
             }
-            for (int i = 0; i < desk_count; i++) earlier.push_back(card_number(&desk[i]->card));
-            if (file_cards() != 1) _exit(7);
+            for (int i = 0; i < session().family.desk_count; i++)
+                earlier.push_back(card_number(&session().family.desk[i]->card));
+            if (file_cards(session().family) != 1) _exit(7);
             for (const std::string& line : lines) say(line);
             say("C " + std::to_string(fs_write_count() - base));
-            desk_clear();
+            desk_clear(session().family);
         }
-        close_data_file_pair();
+        close_data_file_pair(session().family);
         say("E " + std::to_string(fs_write_count() - base));
     }
 
@@ -196,9 +198,9 @@ protected:
         FlowResult r = open_pair("FAM", std::vector<int>(8, KEY_ENTER), &opened);
         ASSERT_EQ(opened, 1) << r.screen;
         char why[160];
-        EXPECT_EQ(check_key_tree(key_index, 0, why, sizeof why), DB_OK) << why;
-        EXPECT_EQ(index_check_entries(why, sizeof why), DB_OK) << why;
-        EXPECT_EQ(check_free_chain(why, sizeof why, nullptr), 1) << why;
+        EXPECT_EQ(check_key_tree(session().family.key_index, 0, why, sizeof why), DB_OK) << why;
+        EXPECT_EQ(index_check_entries(session().family, why, sizeof why), DB_OK) << why;
+        EXPECT_EQ(check_free_chain(session().family, why, sizeof why, nullptr), 1) << why;
         std::vector<std::string> by_name = index_walk(NAME_KEY);
         std::vector<std::string> by_given = index_walk(FIRST_NAME_KEY);
         auto indexed = [](const std::vector<std::string>& walk, const std::string& entry) {
@@ -211,12 +213,12 @@ protected:
         for (const auto& [number, name] : j.saved) {
             SCOPED_TRACE("card " + std::to_string(number) + " saved as " + name);
             CardSummary summary;
-            if (j.deleting.count(number) && card_summary(number, &summary) != 1) {
+            if (j.deleting.count(number) && card_summary(session().family, number, &summary) != 1) {
                 unindexed(number);
                 continue;
             }
-            ASSERT_EQ(card_summary(number, &summary), 1);
-            DeskEntry* entry = card_get(number);
+            ASSERT_EQ(card_summary(session().family, number, &summary), 1);
+            DeskEntry* entry = card_get(session().family, number);
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
             std::string held = card_name(&entry->card, 0);
@@ -229,12 +231,12 @@ protected:
         }
         for (int number : j.deleted) {
             CardSummary summary;
-            EXPECT_NE(card_summary(number, &summary), 1) << number;
+            EXPECT_NE(card_summary(session().family, number, &summary), 1) << number;
             unindexed(number);
         }
         for (auto [a, b] : j.married) {
-            DeskEntry* one = card_get(a);
-            DeskEntry* other = card_get(b);
+            DeskEntry* one = card_get(session().family, a);
+            DeskEntry* other = card_get(session().family, b);
             ASSERT_TRUE(one != nullptr && other != nullptr);
             EXPECT_EQ(card_spouse_count(&one->card), 1);
             EXPECT_EQ(card_spouse_count(&other->card), 1);
@@ -307,11 +309,11 @@ TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
 TEST_F(CrashTrial, EverySavedCardOfALargeFileSurvivesAKillAtAnyWrite) {
     constexpr int GIVEN_UP = 32800;
     FlowResult r =
-        run_flow([] { ASSERT_EQ(data_file_create("FAM", FILE_VERSION_WIDE_MINOR), 1); }, {KEY_ENTER});
+        run_flow([] { ASSERT_EQ(data_file_create(session().family, "FAM", FILE_VERSION_WIDE_MINOR), 1); }, {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
-    pair_is_open = true;
-    ASSERT_EQ(guarded_truncate(card_file_handle, records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);
-    highest_number = GIVEN_UP;
+    session().family.pair_is_open = true;
+    ASSERT_EQ(guarded_truncate(session().family.card_file_handle, session().family.records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);
+    session().family.highest_number = GIVEN_UP;
     close_pair();
     const std::string base_card = tmp.read("FAM.CRD");
     const std::string base_key = tmp.read("FAM.KEY");

@@ -1,6 +1,7 @@
 // Creating, opening, checking and closing a data file pair, on real files.
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -47,7 +48,7 @@ TEST_F(PairFile, NewPairHasTheLayoutOfAnEmptyFile) {
     EXPECT_EQ(crd.substr(518, DICTIONARY_SIZE),
               std::string(reinterpret_cast<char*>(dictionary), DICTIONARY_SIZE));
     EXPECT_EQ(crd.substr(608), std::string(2 + 505, '\0')); // count 0 and the blank template
-    EXPECT_EQ(records_base, 610);
+    EXPECT_EQ(session().family.records_base, 610);
 }
 
 TEST_F(PairFile, ClosedAndReopenedShowsTheSameCardsAndIndex) {
@@ -56,12 +57,12 @@ TEST_F(PairFile, ClosedAndReopenedShowsTheSameCardsAndIndex) {
     std::vector<std::string> before;
     const int cards[] = {1, 2, 4}; // 3 is the expansion record of card 2
     for (int n : cards) {
-        DeskEntry* e = desk_find(n);
+        DeskEntry* e = desk_find(session().family, n);
         ASSERT_NE(e, nullptr);
         before.push_back(
             std::string(reinterpret_cast<char*>(e->card.bytes), CARD_HEAD_SIZE + e->card.capacity));
     }
-    EXPECT_EQ(desk_find(2)->card.capacity, MAIN_AREA_SIZE + EXPANSION_AREA_SIZE);
+    EXPECT_EQ(desk_find(session().family, 2)->card.capacity, MAIN_AREA_SIZE + EXPANSION_AREA_SIZE);
     EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
     std::vector<std::string> first_names = index_walk(FIRST_NAME_KEY);
     close_pair();
@@ -71,11 +72,11 @@ TEST_F(PairFile, ClosedAndReopenedShowsTheSameCardsAndIndex) {
     FlowResult r = open_pair("FAM", {}, &opened);
     ASSERT_EQ(opened, 1) << r.screen;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(highest_number, 4); // three cards and one expansion record
+    EXPECT_EQ(session().family.highest_number, 4); // three cards and one expansion record
     for (size_t i = 0; i < 3; i++) {
         int n = cards[i];
         DeskEntry* e = nullptr;
-        r = run_flow([&] { e = card_get(n); }, {});
+        r = run_flow([&] { e = card_get(session().family, n); }, {});
         ASSERT_NE(e, nullptr) << r.screen;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(e->card.bytes), CARD_HEAD_SIZE + e->card.capacity),
                   before[i])
@@ -152,7 +153,7 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
     FlowResult r = open_pair("FAM", {}, &opened);
     ASSERT_EQ(opened, 1) << r.screen;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(index_check_entries(nullptr, 0), DB_OK);
+    EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
     forget_pair();
 
     for (const Case& c : cases) {
@@ -164,15 +165,16 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
         ASSERT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
 
         std::vector<std::string> screens;
-        r = run_flow_watching([&] { opened = data_file_open("FAM"); }, {KEY_ENTER}, &screens);
+        r = run_flow_watching([&] { opened = data_file_open(session().family, "FAM"); }, {KEY_ENTER},
+                              &screens);
         ASSERT_EQ(opened, 1) << r.screen;
-        pair_is_open = true;
+        session().family.pair_is_open = true;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
         EXPECT_TRUE(any_screen_shows(screens, message)) << r.screen;
         EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
         EXPECT_EQ(index_walk(FIRST_NAME_KEY).size(), FAMILY_NAME_WALK.size());
-        EXPECT_EQ(index_check_entries(nullptr, 0), DB_OK);
+        EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
         close_pair();
 
         // Rebuilt for good: the next opening trusts it.
@@ -208,11 +210,11 @@ TEST_F(PairFile, AnotherKindOfFileIsRefusedUntouched) {
         bad.replace(c.at, c.bytes.size(), c.bytes);
         tmp.write("FAM.CRD", bad);
         int opened = -1;
-        FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
+        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
         EXPECT_NE(r.screen.find("FILES NOT COMPATIBLE - PRESS ANY KEY"), std::string::npos) << r.screen;
         r = open_pair("FAM", {KEY_ENTER}, &opened);
         EXPECT_EQ(opened, 0);
-        EXPECT_EQ(card_file_handle, -1);
+        EXPECT_EQ(session().family.card_file_handle, -1);
         EXPECT_EQ(tmp.read("FAM.CRD"), bad);
     }
 }
@@ -241,7 +243,7 @@ TEST_F(PairFile, DamagedHeaderIsRefusedWithFileError) {
         bad.replace(c.at, c.bytes.size(), c.bytes);
         tmp.write("FAM.CRD", bad);
         int opened = -1;
-        FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
+        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
         EXPECT_NE(r.screen.find("File Error Initializing"), std::string::npos) << r.screen;
         r = open_pair("FAM", {KEY_ENTER}, &opened);
         EXPECT_EQ(opened, 0);
@@ -258,12 +260,12 @@ TEST_F(PairFile, DamagedEventTableIsRefusedUntouched) {
     bad[23 + 2] = 1; // an event in a group that must stay empty
     tmp.write("FAM.CRD", bad);
     int opened = -1;
-    FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
+    FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
     EXPECT_NE(r.screen.find("Event table of the file is damaged - file not opened"), std::string::npos)
         << r.screen;
     r = open_pair("FAM", {KEY_ENTER}, &opened);
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(card_file_handle, -1);
+    EXPECT_EQ(session().family.card_file_handle, -1);
     EXPECT_EQ(tmp.read("FAM.CRD"), bad);
 }
 
@@ -296,15 +298,15 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
         patch("FAM.CRD", 608, le16(c.count));
         patch("FAM.CRD", CRD_VERSION_AT + 2, le16(c.minor));
         int opened = 0;
-        FlowResult r = stop_at_key([&] { opened = data_file_open("FAM"); });
+        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
         EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
         forget_pair();
         r = open_pair("FAM", {KEY_ENTER}, &opened);
         ASSERT_EQ(opened, 1) << r.screen;
-        EXPECT_EQ(highest_number, 4);
+        EXPECT_EQ(session().family.highest_number, 4);
         EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
         add_card({"NEW,NELL"});
-        EXPECT_EQ(card_number(&desk[0]->card), 5);
+        EXPECT_EQ(card_number(&session().family.desk[0]->card), 5);
         ASSERT_EQ(file_quietly(), 1);
         close_pair();
         std::string now = tmp.read("FAM.CRD");
@@ -316,21 +318,22 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
 
 TEST_F(PairFile, EnsureOpenOffersCreationOnlyForAMissingFile) {
     // A missing name: "File Error Initializing" (a key), then the question.
-    snprintf(data_file_name, sizeof data_file_name, "NEWFAM");
+    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "NEWFAM");
     int result = -1;
-    FlowResult r = run_flow([&] { result = data_file_ensure_open(data_file_name); },
+    FlowResult r = run_flow([&] { result = data_file_ensure_open(session().family.data_file_name); },
                             {KEY_ENTER, KEY_ENTER, KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(result, 1) << r.screen;
-    EXPECT_TRUE(pair_is_open);
+    EXPECT_TRUE(session().family.pair_is_open);
     EXPECT_EQ(tmp.read("NEWFAM.CRD").size(), size_t(1115));
     close_pair();
 
     // A file of another kind under that name is refused, never re-created.
     tmp.write("ODD.CRD", std::string(600, 'x'));
-    snprintf(data_file_name, sizeof data_file_name, "ODD");
-    r = run_flow([&] { result = data_file_ensure_open(data_file_name); }, {KEY_ENTER, KEY_ESC});
+    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "ODD");
+    r = run_flow([&] { result = data_file_ensure_open(session().family.data_file_name); },
+                 {KEY_ENTER, KEY_ESC});
     EXPECT_EQ(result, 0) << r.screen;
-    EXPECT_FALSE(pair_is_open);
+    EXPECT_FALSE(session().family.pair_is_open);
     EXPECT_EQ(tmp.read("ODD.CRD"), std::string(600, 'x'));
 }
 
@@ -342,12 +345,12 @@ using CreateDialog = PairTest;
 
 TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
     // F2 in the picker, a new name, Return; the new file is empty (a key).
-    data_file_name[0] = '\0';
+    session().family.data_file_name[0] = '\0';
     int result = -1;
-    FlowResult r = run_flow([&] { result = data_file_ensure_open(data_file_name); },
+    FlowResult r = run_flow([&] { result = data_file_ensure_open(session().family.data_file_name); },
                             {KEY_F2, 'K', 'i', 'n', KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(result, 1) << r.screen;
-    EXPECT_STREQ(data_file_name, "Kin");
+    EXPECT_STREQ(session().family.data_file_name, "Kin");
     EXPECT_EQ(tmp.read("Kin.CRD").size(), size_t(1115));
     add_card({"SMITH,JOHN"});
     ASSERT_EQ(file_quietly(), 1);
@@ -370,7 +373,7 @@ TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         char name[44] = "";
-        r = run_flow([&] { result = create_file_dialog(name); }, c.keys);
+        r = run_flow([&] { result = create_file_dialog(session().family, name); }, c.keys);
         EXPECT_EQ(result, c.result) << r.screen;
         EXPECT_EQ(r.keys_left, size_t(0)) << r.screen;
         EXPECT_EQ(tmp.read("Kin.CRD").size(), c.size);
@@ -389,8 +392,8 @@ TEST_F(CreateDialog, CardFileFoundInAFallbackDirectoryBecomesTheDataDirectory) {
     ASSERT_EQ(opened, 1) << r.screen;
     EXPECT_STREQ(data_directory, "");
     uint8_t record[CARD_RECORD_SIZE];
-    EXPECT_NE(card_record_read(1, record), nullptr);
-    EXPECT_EQ(card_record_read(2, record), nullptr); // beyond the end of the file
+    EXPECT_NE(card_record_read(session().family, 1, record), nullptr);
+    EXPECT_EQ(card_record_read(session().family, 2, record), nullptr); // beyond the end of the file
 }
 
 } // namespace

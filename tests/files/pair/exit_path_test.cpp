@@ -4,6 +4,7 @@
 // the user gives up on leaves the file as it was last filed, and the index is
 // rebuilt from it at the next opening.
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -32,15 +33,16 @@ TEST_F(ExitPath, EveryWayOutFilesTheDesk) {
         forget_pair();
         create_pair("FAM");
         ASSERT_NE(add_card({"Smith,Anna", "Jones,Anna"}), nullptr);
-        std::string in_memory(reinterpret_cast<const char*>(desk[0]->card.bytes), CARD_RECORD_SIZE);
+        std::string in_memory(reinterpret_cast<const char*>(session().family.desk[0]->card.bytes),
+                              CARD_RECORD_SIZE);
         const int stamp_before = word_in("FAM.CRD", CRD_UPDATE_STAMP_AT);
 
         FlowResult r = run_flow(c.leave, c.keys);
         platform_request_quit(false);
         ASSERT_TRUE(r.exited) << r.screen;
         EXPECT_EQ(r.exit_code, c.exit_code);
-        EXPECT_FALSE(pair_is_open);
-        EXPECT_EQ(card_file_handle, -1);
+        EXPECT_FALSE(session().family.pair_is_open);
+        EXPECT_EQ(session().family.card_file_handle, -1);
         // Both files carry the raised stamp: the next opening needs no rebuild.
         EXPECT_EQ(word_in("FAM.CRD", CRD_UPDATE_STAMP_AT), stamp_before + 1);
         EXPECT_EQ(word_in("FAM.KEY", 16), stamp_before + 1); // page zero's stamp
@@ -50,7 +52,7 @@ TEST_F(ExitPath, EveryWayOutFilesTheDesk) {
         r = open_pair("FAM", {}, &opened);
         ASSERT_EQ(opened, 1) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        EXPECT_EQ(highest_number, 1);
+        EXPECT_EQ(session().family.highest_number, 1);
         std::string on_disk = record_on_disk("FAM", 1);
         on_disk[CARD_FLAGS_AT] = in_memory[CARD_FLAGS_AT]; // the edited flag is the desk's own
         EXPECT_EQ(on_disk, in_memory);
@@ -68,10 +70,12 @@ TEST_F(ExitPath, AFilingGivenUpPutsThePairBackAsItWasAtItsLastSave) {
     // the user will not end the program for it; the user is told the pair
     // is as it was at its last save.
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { abort_program(nullptr); }, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([] { abort_program(nullptr); }, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}, &screens);
     ASSERT_TRUE(r.exited) << r.screen;
     fs_set_free_space_override(-1);
-    EXPECT_TRUE(any_screen_shows(screens, "Changes could not be saved - the family file is as it was at its last save"))
+    EXPECT_TRUE(any_screen_shows(
+        screens, "Changes could not be saved - the family file is as it was at its last save"))
         << r.screen;
     EXPECT_EQ(tmp.read("FAM.CRD"), card_saved);
     EXPECT_EQ(tmp.read("FAM.KEY"), key_saved);
@@ -81,6 +85,6 @@ TEST_F(ExitPath, AFilingGivenUpPutsThePairBackAsItWasAtItsLastSave) {
     int opened = -1;
     r = open_pair("FAM", {' '}, &opened); // the file is empty, and says so
     ASSERT_EQ(opened, 1) << r.screen;
-    EXPECT_EQ(highest_number, 0);
+    EXPECT_EQ(session().family.highest_number, 0);
     EXPECT_TRUE(index_walk(0).empty());
 }

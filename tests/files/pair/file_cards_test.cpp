@@ -2,6 +2,7 @@
 // cards and a disk too full for the card file to grow.
 
 #include "files/pair/pair_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -12,7 +13,7 @@ using FileCards = PairTest;
 TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
     create_pair("FAM");
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Filing Cards"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("No Changes to save"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("PRESS ANY KEY"), std::string::npos) << r.screen;
@@ -21,7 +22,7 @@ TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
     create_pair("FAM");
     const std::string before = tmp.read("FAM.CRD");
     const std::string screen = vconsole_dump();
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(r.keys_left, size_t(0));
     EXPECT_EQ(vconsole_dump(), screen); // the window is gone again
@@ -38,15 +39,15 @@ TEST_F(FileCards, QuietFilingWritesTheSameRecordsWithoutAWord) {
         add_card({"JONES,MARY"}, 900);
         const std::string screen = vconsole_dump();
         vconsole_clear_tones();
-        quiet_filing = quiet == 1;
+        session().family.filing_quietly = quiet == 1;
         int result = -1;
-        FlowResult r = run_flow([&] { result = file_cards(); },
+        FlowResult r = run_flow([&] { result = file_cards(session().family); },
                                 quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
-        quiet_filing = false;
+        session().family.filing_quietly = false;
         EXPECT_EQ(result, 1) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        EXPECT_EQ(desk[0]->status, CARD_SAVED);
-        EXPECT_EQ(desk[1]->status, CARD_SAVED);
+        EXPECT_EQ(session().family.desk[0]->status, CARD_SAVED);
+        EXPECT_EQ(session().family.desk[1]->status, CARD_SAVED);
         if (quiet) {
             EXPECT_EQ(vconsole_dump(), screen);
             EXPECT_TRUE(vconsole_tones().empty());
@@ -82,11 +83,11 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
 }
 
 TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
-    // Filing begins the save journal (sync 1, and its directory, sync 2) with
-    // the old card count (sync 3) and syncs the card file (sync 4); then the
+    // Filing begins the save journal with the old card count in it (sync 1,
+    // and its directory, sync 2) and syncs the card file (sync 3); then the
     // journal takes the old key pages, page zero among them (the chunk they
-    // lie in, sync 5), the key file's pages are written and synced (sync 6),
-    // and page zero is stamped and synced (sync 7). A sync that fails is
+    // lie in, sync 4), the key file's pages are written and synced (sync 5),
+    // and page zero is stamped and synced (sync 6). A sync that fails is
     // told; before the key pages are durable the key file keeps its "being
     // changed" mark.
     struct Case {
@@ -98,13 +99,12 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
     };
     const Case cases[] = {
         {"all synced", 0, nullptr, false, true},
-        {"the journal fails", 1, "Save journal", true, false},
+        {"the journal with the card count fails", 1, "Save journal", true, false},
         {"the journal's directory fails", 2, "Save journal", true, false},
-        {"the journal of the card count fails", 3, "Save journal", true, false},
-        {"the card file fails", 4, "Card file not saved to disk", true, true},
-        {"the journal of the key pages fails", 5, "Save journal", true, true},
-        {"the key pages fail", 6, "Data base error - no more space on file", true, true},
-        {"the key stamp fails", 7, "Data base error - no more space on file", false, true},
+        {"the card file fails", 3, "Card file not saved to disk", true, true},
+        {"the journal of the key pages fails", 4, "Save journal", true, true},
+        {"the key pages fail", 5, "Data base error - no more space on file", true, true},
+        {"the key stamp fails", 6, "Data base error - no more space on file", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,12 +115,13 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         const int marked = int(page_changing_stamp(0) & 0xFFFF);
         EXPECT_EQ(word_in("FAM.KEY", 16), marked);
         if (c.failing_sync > 0) fs_inject_fault(FS_OP_SYNC, c.failing_sync, EIO, false);
-        quiet_filing = true;
+        session().family.filing_quietly = true;
         std::vector<std::string> screens;
         int result = -1;
         // One key for each message (a refused journal is told, then the write it refused).
-        FlowResult r = run_flow_watching([&] { result = file_cards(); }, {KEY_ENTER, KEY_ENTER}, &screens);
-        quiet_filing = false;
+        FlowResult r = run_flow_watching([&] { result = file_cards(session().family); },
+                                         {KEY_ENTER, KEY_ENTER}, &screens);
+        session().family.filing_quietly = false;
         fs_clear_faults();
         if (c.card_written) {
             EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 11), std::string("NEWA,Alpha\0", 11));
@@ -149,17 +150,17 @@ TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
     add_card({"GOOD,GUS"});
     ASSERT_EQ(file_quietly(), 1);
     const std::string good_record = record_on_disk("FAM", 1);
-    DeskEntry* spoiled = desk[0];
+    DeskEntry* spoiled = session().family.desk[0];
     spoiled->status = CARD_CHANGED;
     card_set_names_length(&spoiled->card, 250); // the names block now runs into zeros and beyond
     memset(spoiled->card.bytes + CARD_HEAD_SIZE, 'x', 250);
     DeskEntry* other = add_card({"OTHER,OLA"});
-    quiet_filing = true;
+    session().family.filing_quietly = true;
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Card # 1 is damaged - not saved"), std::string::npos) << r.screen;
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
-    quiet_filing = false;
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
+    session().family.filing_quietly = false;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(record_on_disk("FAM", 1), good_record);
     EXPECT_EQ(spoiled->status, CARD_CHANGED);
@@ -175,31 +176,32 @@ TEST_F(FileCards, DiskTooFullOffersOtherFilesAndWritesNothingOnNo) {
     const std::string before = tmp.read("FAM.CRD");
     fs_set_free_space_override(100); // two new records need 1010 bytes
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = file_cards(); });
+    FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Not enough space on disk for this file"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("Delete B.CRD?"), std::string::npos) << r.screen;
     // "Delete B.CRD?" yes, "a Card Data File, are you sure?" yes, "Delete
     // OLD.TXT?" no, "Still not enough room, Abort Program?" no. The pair's own
     // files and the disk markers are never offered.
-    r = run_flow([&] { result = file_cards(); }, {'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); },
+                 {'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, size_t(0));
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(tmp.exists("B.CRD"));
     EXPECT_TRUE(tmp.exists("OLD.TXT"));
     EXPECT_EQ(tmp.read("FAM.CRD"), before);
-    EXPECT_EQ(desk[0]->status, CARD_NEW);
-    EXPECT_EQ(desk[1]->status, CARD_NEW);
+    EXPECT_EQ(session().family.desk[0]->status, CARD_NEW);
+    EXPECT_EQ(session().family.desk[1]->status, CARD_NEW);
 
     // Yes to the last question ends the program with nothing written.
-    r = stop_at_key([&] { result = file_cards(); });
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER});
+    r = stop_at_key([&] { result = file_cards(session().family); });
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
     EXPECT_TRUE(r.keys_ran_out);
     EXPECT_NE(r.screen.find("Still not enough room, Abort Program?"), std::string::npos) << r.screen;
-    r = run_flow([&] { result = file_cards(); }, {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
+    r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(r.exited) << r.screen;
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(disk_failed);
+    EXPECT_TRUE(guarded_disk_failed());
     EXPECT_EQ(tmp.read("FAM.CRD"), before);
 }
 

@@ -14,26 +14,26 @@ public:
     // closes it and opens it again, so that the files on disk are a saved pair.
     void make_full_pair() {
         create_pair("FAM");
-        quiet_filing = true;
+        session().family.filing_quietly = true;
         int warnings = CARD_LIMIT - CARD_WARNING - 1; // numbers 2002 to 2040
         FlowResult r = run_flow(
             [] {
-                while (highest_number < card_limit) {
-                    DeskEntry* entry = card_load(0);
+                while (session().family.highest_number < session().family.card_limit) {
+                    DeskEntry* entry = card_load(session().family, 0);
                     ASSERT_NE(entry, nullptr);
                     std::string name = "Full,Card" + std::to_string(card_number(&entry->card));
                     ASSERT_EQ(card_area_resize(entry, 0, int(name.size()) + 1), 1);
                     memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.c_str(), name.size() + 1);
                     card_set_names_length(&entry->card, int(name.size()) + 1);
                     index_and_desk(entry, {name});
-                    if (desk_count >= 90 || highest_number == card_limit) {
-                        ASSERT_EQ(file_cards(), 1);
-                        desk_clear();
+                    if (session().family.desk_count >= 90 || session().family.highest_number == session().family.card_limit) {
+                        ASSERT_EQ(file_cards(session().family), 1);
+                        desk_clear(session().family);
                     }
                 }
             },
             std::vector<int>(size_t(warnings), KEY_ENTER));
-        quiet_filing = false;
+        session().family.filing_quietly = false;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(r.keys_left, 0u);
         close_pair();
@@ -49,7 +49,7 @@ public:
 
     // Card 1, grown until its variable area is exactly full.
     DeskEntry* full_card() {
-        DeskEntry* card = desk_take(1);
+        DeskEntry* card = desk_take(session().family, 1);
         int at = comments_offset(&card->card);
         int fill = card->card.capacity - at - 1;
         EXPECT_EQ(card_area_resize(card, at, fill), 1);
@@ -67,14 +67,14 @@ TEST_F(FileEnlarge, NoLeavesTheFullFileAsItWasForANewCardAndAGrowingCard) {
     make_full_pair();
     const std::string card_file = tmp.read("FAM.CRD"), key_file = tmp.read("FAM.KEY");
     // The question as the program asks it (stopped there: nothing is held).
-    FlowResult r = run_flow([] { offer_enlargement(); }, {});
+    FlowResult r = run_flow([] { offer_enlargement(session().family); }, {});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_NE(r.screen.find("This file holds 2040 cards"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("Older versions of the"), std::string::npos) << r.screen;
     clear_screen_state();
     DeskEntry* entry = nullptr;
     for (const std::vector<int>& no : {FILE_IS_FULL_AND_NO, std::vector<int>{KEY_ENTER, 'N', KEY_ENTER}}) {
-        r = run_flow([&] { entry = card_load(0); }, no);
+        r = run_flow([&] { entry = card_load(session().family, 0); }, no);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(entry, nullptr);
     }
@@ -89,8 +89,8 @@ TEST_F(FileEnlarge, NoLeavesTheFullFileAsItWasForANewCardAndAGrowingCard) {
               before);
     EXPECT_EQ(card_entry_expansion_count(card), 0);
 
-    EXPECT_EQ(file_version_minor, FILE_VERSION_MINOR);
-    EXPECT_EQ(card_limit, CARD_LIMIT);
+    EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_MINOR);
+    EXPECT_EQ(session().family.card_limit, CARD_LIMIT);
     EXPECT_EQ(tmp.read("FAM.CRD"), card_file);
     EXPECT_EQ(tmp.read("FAM.KEY"), key_file);
     EXPECT_FALSE(tmp.exists("FAM.CR~"));
@@ -102,7 +102,7 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     make_full_pair();
     const std::string card_file = tmp.read("FAM.CRD"), key_file = tmp.read("FAM.KEY");
     DeskEntry* entry = nullptr;
-    FlowResult r = run_flow([&] { entry = card_load(0); }, FILE_IS_FULL_AND_YES);
+    FlowResult r = run_flow([&] { entry = card_load(session().family, 0); }, FILE_IS_FULL_AND_YES);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(card_number(&entry->card), CARD_LIMIT + 1);
@@ -115,8 +115,8 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     EXPECT_EQ(version_on_disk(), FILE_VERSION_WIDE_MINOR);
     now[CRD_VERSION_AT + 2] = char(FILE_VERSION_MINOR);
     EXPECT_EQ(now, card_file);
-    EXPECT_EQ(file_version_minor, FILE_VERSION_WIDE_MINOR);
-    EXPECT_EQ(card_limit, CARD_LIMIT_WIDE);
+    EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_WIDE_MINOR);
+    EXPECT_EQ(session().family.card_limit, CARD_LIMIT_WIDE);
 
     const char name[] = "After,Enlarging";
     ASSERT_EQ(card_area_resize(entry, 0, int(sizeof name)), 1);
@@ -139,20 +139,20 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     close_pair();
 
     reopen();
-    EXPECT_EQ(file_version_minor, FILE_VERSION_WIDE_MINOR);
-    EXPECT_EQ(highest_number, CARD_LIMIT + 2);
+    EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_WIDE_MINOR);
+    EXPECT_EQ(session().family.highest_number, CARD_LIMIT + 2);
     CardSummary summary;
-    ASSERT_EQ(card_summary(CARD_LIMIT + 1, &summary), 1);
+    ASSERT_EQ(card_summary(session().family, CARD_LIMIT + 1, &summary), 1);
     EXPECT_STREQ(summary.name, name);
-    EXPECT_EQ(index_check_entries(nullptr, 0), DB_OK);
-    EXPECT_EQ(check_free_chain(nullptr, 0, nullptr), 1);
+    EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
+    EXPECT_EQ(check_free_chain(session().family, nullptr, 0, nullptr), 1);
     int found = 0;
     for (const std::string& entry_text : index_walk(NAME_KEY))
         if (entry_text == std::string(name) + "#" + std::to_string(CARD_LIMIT + 1)) found++;
     EXPECT_EQ(found, 1);
     close_pair();
-    EXPECT_EQ(file_version_minor, FILE_VERSION_MINOR) << "a closed pair leaves the limit of a new one";
-    EXPECT_EQ(card_limit, CARD_LIMIT);
+    EXPECT_EQ(session().family.file_version_minor, FILE_VERSION_MINOR) << "a closed pair leaves the limit of a new one";
+    EXPECT_EQ(session().family.card_limit, CARD_LIMIT);
 }
 
 // A 1.1 file that fits stays 1.1, every byte of it: editing, filing and
@@ -163,7 +163,7 @@ TEST_F(FileEnlarge, AnOldFileThatFitsStaysOld) {
     ASSERT_EQ(file_quietly(), 1);
     close_pair();
     reopen();
-    DeskEntry* card = desk_take(1);
+    DeskEntry* card = desk_take(session().family, 1);
     card_set_text(&card->card, CARD_CITY, "Oldtown");
     card_mark_changed(card);
     close_pair();

@@ -77,7 +77,8 @@ std::vector<std::string> records_of(const std::string& card_file) {
     std::vector<std::string> records;
     for (int n = 1; n <= count; n++) {
         size_t at = base + size_t(n) * CARD_RECORD_SIZE;
-        records.push_back(at + CARD_RECORD_SIZE <= card_file.size() ? card_file.substr(at, CARD_RECORD_SIZE) : "");
+        records.push_back(at + CARD_RECORD_SIZE <= card_file.size() ? card_file.substr(at, CARD_RECORD_SIZE)
+                                                                    : "");
     }
     return records;
 }
@@ -92,9 +93,9 @@ protected:
         std::string old_name = name, new_name = old_name;
         new_name[new_name.size() - 1] = letter;
         int number = card_number(&entry->card);
-        remove_name_keys(key_index, old_name.c_str(), number);
+        remove_name_keys(session().family.key_index, old_name.c_str(), number);
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, new_name.data(), new_name.size());
-        add_name_keys(key_index, new_name.c_str(), number);
+        add_name_keys(session().family.key_index, new_name.c_str(), number);
         card_mark_changed(entry);
     }
 
@@ -130,18 +131,18 @@ protected:
             write_bytes(tmp.file("FAM." + std::to_string(k) + ".CRD"), read_bytes(tmp.file("FAM.CRD")));
             write_bytes(tmp.file("FAM." + std::to_string(k) + ".KEY"), read_bytes(tmp.file("FAM.KEY")));
         };
-        if (data_file_open("FAM") != 1) _exit(2);
-        pair_is_open = true;
-        quiet_filing = true;
+        if (data_file_open(session().family, "FAM") != 1) _exit(2);
+        session().family.pair_is_open = true;
+        session().family.filing_quietly = true;
         for (int round = 1; round <= ROUNDS; round++) {
             DeskEntry* a = add_card({"NEW" + std::to_string(round) + ",Ann"});
             DeskEntry* b = add_card({"NEW" + std::to_string(round) + ",Bob"}, round == 2 ? 900 : 0);
             if (a == nullptr || b == nullptr) _exit(4);
             marry(a, b);
-            DeskEntry* long_card = card_get(1);
+            DeskEntry* long_card = card_get(session().family, 1);
             if (long_card == nullptr) _exit(5);
             rename_same_length(long_card, char('A' + round));
-            if (file_cards() == 1) {
+            if (file_cards(session().family) == 1) {
                 snapshot(round);
                 say("S " + std::to_string(round));
             }
@@ -157,8 +158,8 @@ protected:
 
     struct ChildRun {
         bool killed = false;
-        int last_save = 0;  // 0: none completed
-        long writes = -1;   // the session's write calls, when it ran to its end
+        int last_save = 0; // 0: none completed
+        long writes = -1;  // the session's write calls, when it ran to its end
     };
 
     // Runs the session in a child; `arm` sets up the fault before it starts.
@@ -230,7 +231,8 @@ protected:
             for (long k = 1; k <= total; k++) at.push_back(k);
             return at;
         }
-        for (int i = 0; i < count; i++) at.push_back(1 + long(i) * (total - 1) / (count - 1 > 0 ? count - 1 : 1));
+        for (int i = 0; i < count; i++)
+            at.push_back(1 + long(i) * (total - 1) / (count - 1 > 0 ? count - 1 : 1));
         return at;
     }
 
@@ -257,8 +259,8 @@ TEST_F(PowerCut, ATornWriteAtAnyPointLeavesExactlyTheLastCompletedSave) {
             ChildRun run = run_child([&] { fs_set_tear_point(k, tear.how); }, false);
             if (!run.killed) continue;
             stopped++;
-            JournalReport report = journal_roll_back(tmp.file("FAM.CRJ"), tmp.file("FAM.CRD"), tmp.file("FAM.KEY"),
-                                                     true, true);
+            JournalReport report =
+                journal_roll_back(tmp.file("FAM.CRJ"), tmp.file("FAM.CRD"), tmp.file("FAM.KEY"), true, true);
             ASSERT_NE(report.outcome, JOURNAL_FAILED) << report.why;
             PairBytes now = {tmp.read("FAM.CRD"), tmp.read("FAM.KEY")};
             bool last = now == saved(run.last_save);
@@ -312,9 +314,10 @@ TEST_F(PowerCut, TheNextOpeningPutsTheLastSaveBackAndSaysSo) {
     ASSERT_TRUE(cut) << "no kill left a journal over changed files";
     std::vector<std::string> screens;
     int opened = 0;
-    FlowResult r = run_flow_watching([&] { opened = data_file_open("FAM"); }, {KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([&] { opened = data_file_open(session().family, "FAM"); }, {KEY_ENTER}, &screens);
     ASSERT_EQ(opened, 1) << r.screen;
-    pair_is_open = true;
+    session().family.pair_is_open = true;
     EXPECT_EQ(r.keys_left, 0u) << r.screen;
     EXPECT_TRUE(any_screen_shows(screens, "Last save of FAM not completed - file put back as saved before"))
         << r.screen;
@@ -345,7 +348,7 @@ TEST_F(PowerCut, ACardMadeOnAFullDiskLeavesThePairAsAtItsLastSave) {
         FlowResult r = run_flow(
             [&] {
                 for (int i = 0; i < 12; i++) add_card({"FULL" + std::to_string(i) + ",Disk"});
-                file_cards();
+                file_cards(session().family);
                 close_open_pair_for_exit();
             },
             std::vector<int>(200, 'N'));

@@ -28,13 +28,15 @@ protected:
         append_link(child, PARENTS, card_number(&parent->card));
     }
     static std::vector<int> links(int number, LinkList list) {
-        DeskEntry* entry = card_get(number);
+        DeskEntry* entry = card_get(session().family, number);
         std::vector<int> out;
         if (entry == nullptr) return out;
         const CardRecord* c = &entry->card;
         KinLink kin;
         SpouseLink spouse;
-        int count = list == SPOUSES ? card_spouse_count(c) : list == PARENTS ? card_parent_count(c) : card_child_count(c);
+        int count = list == SPOUSES   ? card_spouse_count(c)
+                    : list == PARENTS ? card_parent_count(c)
+                                      : card_child_count(c);
         for (int i = 0; i < count; i++) {
             if (list == SPOUSES && spouse_link_read(c, i, &spouse)) out.push_back(spouse.spouse);
             if (list == PARENTS && parent_link_read(c, i, &kin)) out.push_back(kin.number);
@@ -48,9 +50,9 @@ protected:
         PairCheck check;
         std::string why;
         if (!check_pair_paths("FAM", &check.paths, &why)) return ::testing::AssertionFailure() << why;
-        key_index.db_errors_quiet = true;
-        check_pair(&check);
-        key_index.db_errors_quiet = false;
+        session().family.key_index.db_errors_quiet = true;
+        check_pair(session().family, &check);
+        session().family.key_index.db_errors_quiet = false;
         if (!check.report.stopped.empty()) return ::testing::AssertionFailure() << check.report.stopped;
         std::string problems;
         for (const std::string& p : check.report.problems) problems += p + "\n";
@@ -82,7 +84,7 @@ TEST_F(MergeTest, TheKeptCardTakesTheOtherCardsDataNamesAndLinksOnBothSides) {
     ASSERT_EQ(file_quietly(), 1);
 
     MergeReport report;
-    ASSERT_EQ(merge_cards(a, o, &report), "");
+    ASSERT_EQ(merge_cards(session().family, a, o, &report), "");
     EXPECT_EQ(report.links_moved, 2); // Dora and Adam; the marriage was there already
     EXPECT_EQ(report.fields_filled, 2);
     EXPECT_EQ(report.conflicts, 2); // occupation and birth date
@@ -94,8 +96,8 @@ TEST_F(MergeTest, TheKeptCardTakesTheOtherCardsDataNamesAndLinksOnBothSides) {
     EXPECT_EQ(links(b, SPOUSES), (std::vector<int>{a}));
     EXPECT_EQ(links(d, PARENTS), (std::vector<int>{a}));
     EXPECT_EQ(links(p, CHILDREN), (std::vector<int>{a}));
-    const CardRecord* kept = &card_get(a)->card;
-    EXPECT_EQ(names_of(card_get(a)), "Old,Abel|Olde,Abell");
+    const CardRecord* kept = &card_get(session().family, a)->card;
+    EXPECT_EQ(names_of(card_get(session().family, a)), "Old,Abel|Olde,Abell");
     char text[32];
     card_text(kept, CARD_BIRTH_PLACE, text, sizeof text);
     EXPECT_STREQ(text, "Millbrook");
@@ -103,15 +105,18 @@ TEST_F(MergeTest, TheKeptCardTakesTheOtherCardsDataNamesAndLinksOnBothSides) {
     EXPECT_STREQ(text, "Farmer");
     EXPECT_EQ(card_death_date(kept) >> 20, 1870u);
     EXPECT_EQ(card_birth_date(kept) >> 20, 1800u);
-    EXPECT_STREQ(card_comments(kept), "Merged with card 0003 (Abell Olde):\n Birth date: 1801\n Occup: Smith\nKept the forge.");
+    EXPECT_STREQ(card_comments(kept),
+                 "Merged with card 0003 (Abell Olde):\n Birth date: 1801\n Occup: Smith\nKept the forge.");
 
-    quiet_filing = true;
-    ASSERT_EQ(finish_merge(o), 1);
+    session().family.filing_quietly = true;
+    ASSERT_EQ(finish_merge(session().family, o), 1);
     CardSummary gone;
-    EXPECT_EQ(card_summary(o, &gone), -1); // a deleted record
+    EXPECT_EQ(card_summary(session().family, o, &gone), -1); // a deleted record
     std::vector<std::string> keys = index_walk(NAME_KEY);
-    EXPECT_EQ(std::count(keys.begin(), keys.end(), "Olde,Abell#" + std::to_string(a)), 1) << ::testing::PrintToString(keys);
-    for (const std::string& key : keys) EXPECT_EQ(key.find("#" + std::to_string(o)), std::string::npos) << key;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "Olde,Abell#" + std::to_string(a)), 1)
+        << ::testing::PrintToString(keys);
+    for (const std::string& key : keys)
+        EXPECT_EQ(key.find("#" + std::to_string(o)), std::string::npos) << key;
     EXPECT_TRUE(pair_checks_sound());
 }
 
@@ -124,12 +129,14 @@ TEST_F(MergeTest, MergesThatCannotBeOnePersonAreRefusedAndChangeNothing) {
     const int f = card_number(&father->card), s = card_number(&son->card), g = card_number(&grandson->card);
     ASSERT_EQ(file_quietly(), 1);
     MergeReport report;
-    EXPECT_EQ(merge_cards(f, f, &report), "A card cannot be merged with itself");
-    EXPECT_EQ(merge_cards(f, s, &report), "A person cannot be merged with an ancestor or a descendant");
-    EXPECT_EQ(merge_cards(g, f, &report), "A person cannot be merged with an ancestor or a descendant");
+    EXPECT_EQ(merge_cards(session().family, f, f, &report), "A card cannot be merged with itself");
+    EXPECT_EQ(merge_cards(session().family, f, s, &report),
+              "A person cannot be merged with an ancestor or a descendant");
+    EXPECT_EQ(merge_cards(session().family, g, f, &report),
+              "A person cannot be merged with an ancestor or a descendant");
     EXPECT_EQ(links(f, CHILDREN), (std::vector<int>{s}));
-    EXPECT_EQ(names_of(card_get(f)), "Old,Abel");
-    EXPECT_EQ(desk_find(f)->status, CARD_SAVED);
+    EXPECT_EQ(names_of(card_get(session().family, f)), "Old,Abel");
+    EXPECT_EQ(desk_find(session().family, f)->status, CARD_SAVED);
 }
 
 TEST_F(MergeTest, SameSexSpousesAndImplausibleAgesAreWarnedAbout) {
@@ -141,19 +148,20 @@ TEST_F(MergeTest, SameSexSpousesAndImplausibleAgesAreWarnedAbout) {
     parent_of(other, child);
     ASSERT_EQ(file_quietly(), 1);
     MergeReport report;
-    ASSERT_EQ(merge_cards(card_number(&keep->card), card_number(&other->card), &report), "");
+    ASSERT_EQ(merge_cards(session().family, card_number(&keep->card), card_number(&other->card), &report),
+              "");
     ASSERT_EQ(report.warnings.size(), 2u) << ::testing::PrintToString(report.warnings);
     EXPECT_EQ(report.warnings[0], "Warning! Both are same sex: Eli Lund and Carl Berg");
     EXPECT_EQ(report.warnings[1], "Warning! Parent age at birth: 5 years (Eli Lund, child Ada Lund)");
-    quiet_filing = true;
-    ASSERT_EQ(finish_merge(card_number(&other->card)), 1);
+    session().family.filing_quietly = true;
+    ASSERT_EQ(finish_merge(session().family, card_number(&other->card)), 1);
     EXPECT_TRUE(pair_checks_sound());
 }
 
 TEST_F(MergeTest, TheBackupPairHoldsTheFileAsItWasBeforeTheMerge) {
     person("Old,Abel", SEX_MALE, 1800);
-    quiet_filing = true;
-    ASSERT_EQ(keep_backup_pair(), "");
+    session().family.filing_quietly = true;
+    ASSERT_EQ(keep_backup_pair(session().family), "");
     std::string crd = tmp.read("FAM.CRD"), key = tmp.read("FAM.KEY");
     EXPECT_EQ(tmp.read("FAM.CR~"), crd);
     EXPECT_EQ(tmp.read("FAM.KE~"), key);
@@ -164,15 +172,15 @@ TEST_F(MergeTest, NotADuplicateIsACommentLineOnBothCardsThatTheSearchHonours) {
     DeskEntry* one = person("Old,Bess", SEX_FEMALE, 1802);
     DeskEntry* two = person("Old,Bess", SEX_FEMALE, 1802);
     const int x = card_number(&one->card), y = card_number(&two->card);
-    std::vector<DuplicatePair> pairs = find_duplicates(duplicate_facts_of_file());
+    std::vector<DuplicatePair> pairs = find_duplicates(duplicate_facts_of_file(session().family));
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].score, 70);
 
     ASSERT_TRUE(card_set_comments(one, comments_with_not_duplicate(card_comments(&one->card), y)));
     ASSERT_TRUE(card_set_comments(two, comments_with_not_duplicate(card_comments(&two->card), x)));
     EXPECT_STREQ(card_comments(&one->card), "Not a duplicate of: 0002");
-    EXPECT_EQ(not_duplicate_marks(card_comments(&two->card)), (std::vector<uint16_t>{uint16_t(x)}));
-    EXPECT_TRUE(find_duplicates(duplicate_facts_of_file()).empty());
+    EXPECT_EQ(not_duplicate_marks(card_comments(&two->card), session().family.card_limit), (std::vector<uint16_t>{uint16_t(x)}));
+    EXPECT_TRUE(find_duplicates(duplicate_facts_of_file(session().family)).empty());
     ASSERT_EQ(file_quietly(), 1);
     EXPECT_TRUE(pair_checks_sound());
 }

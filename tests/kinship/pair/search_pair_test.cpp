@@ -39,12 +39,12 @@ TEST_F(KinshipSearchTest, SurnamesThatSoundAlikeAreFoundThroughEveryNameInIndexO
 
     int status = -1;
     // Key order: Jones, Mayer, Meyer, Schmidt, Smith, Smyth (Jones's aka).
-    EXPECT_EQ(cards_sounding_like("Smyth", &status), (std::vector<uint16_t>{uint16_t(schmidt), uint16_t(smith),
-                                                                           uint16_t(jones)}));
+    EXPECT_EQ(cards_sounding_like(session().family, "Smyth", &status),
+              (std::vector<uint16_t>{uint16_t(schmidt), uint16_t(smith), uint16_t(jones)}));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(cards_sounding_like("Maier,Hans", &status).size(), 2u);
-    EXPECT_TRUE(cards_sounding_like("Quackenbush", &status).empty());
-    EXPECT_TRUE(cards_sounding_like(" ,", &status).empty());
+    EXPECT_EQ(cards_sounding_like(session().family, "Maier,Hans", &status).size(), 2u);
+    EXPECT_TRUE(cards_sounding_like(session().family, "Quackenbush", &status).empty());
+    EXPECT_TRUE(cards_sounding_like(session().family, " ,", &status).empty());
 }
 
 TEST_F(KinshipSearchTest, EventsMatchByPlaceYearsAndKindReadingEachCardWhole) {
@@ -64,71 +64,81 @@ TEST_F(KinshipSearchTest, EventsMatchByPlaceYearsAndKindReadingEachCardWhole) {
     ASSERT_EQ(spouse_link_write(&carl->card, 0, &link), 1);
     DeskEntry* eli = add_card({"Lund,Eli"});
     set_birth(eli, 1860, "Upper Millbrook, Avalon");
-    set_comments(eli, "Moved to Ferndale as a boy.\nBirth place as given: Upper Millbrook, Avalon County,\n  Old Kingdom");
+    set_comments(
+        eli,
+        "Moved to Ferndale as a boy.\nBirth place as given: Upper Millbrook, Avalon County,\n  Old Kingdom");
     int a = card_number(&anna->card), c = card_number(&carl->card), d = card_number(&dora->card),
         e = card_number(&eli->card);
     ASSERT_GT(card_entry_expansion_count(carl), 0);
     ASSERT_EQ(file_quietly(), 1);
-    desk_clear();
+    desk_clear(session().family);
 
+    const int birth = session().family.birth_event, marriage = session().family.marriage_event,
+              death = session().family.death_event;
+    // The place is kept as plain text here and the query made in the loop: an
+    // array of aggregates holding strings draws a false "may be used
+    // uninitialized" from gcc 12.
     struct Case {
-        EventQuery query;
+        const char* place;
+        int from_year, to_year, event;
         std::vector<int> cards;
     } cases[] = {
-        {{"millbrook", 0, 0, -1}, {a, c, e}},      // a birth, a marriage place, a whole place kept
-        {{"MILLBROOK", 1849, 1855, -1}, {a}},      // in any case, in the range
-        {{"Old Kingdom", 1860, 1860, -1}, {e}},    // the kept place, continued, with its event's year
-        {{"Old Kingdom", 1861, 0, -1}, {}},
-        {{"Ferndale", 0, 0, -1}, {c}},             // free text of the comments does not count
-        {{"", 1889, 1890, -1}, {c}},               // only the marriage falls in the range (Dora's half is empty)
-        {{"", 1870, 0, -1}, {c, d}},               // from a year on
-        {{"", 0, 1849, -1}, {c}},                  // up to a year
-        {{"Kingdom", 0, 0, birth_event}, {e}},
-        {{"Millbrook", 0, 0, birth_event}, {a, e}}, // one kind of event
-        {{"Millbrook", 0, 0, marriage_event}, {c}},
-        {{"Avalon", 0, 0, death_event}, {}},
-        {{"Nowhere", 0, 0, -1}, {}},
+        {"millbrook", 0, 0, -1, {a, c, e}},   // a birth, a marriage place, a whole place kept
+        {"MILLBROOK", 1849, 1855, -1, {a}},   // in any case, in the range
+        {"Old Kingdom", 1860, 1860, -1, {e}}, // the kept place, continued, with its event's year
+        {"Old Kingdom", 1861, 0, -1, {}},
+        {"Ferndale", 0, 0, -1, {c}}, // free text of the comments does not count
+        {"", 1889, 1890, -1, {c}},   // only the marriage falls in the range (Dora's half is empty)
+        {"", 1870, 0, -1, {c, d}},   // from a year on
+        {"", 0, 1849, -1, {c}},      // up to a year
+        {"Kingdom", 0, 0, birth, {e}},
+        {"Millbrook", 0, 0, birth, {a, e}}, // one kind of event
+        {"Millbrook", 0, 0, marriage, {c}},
+        {"Avalon", 0, 0, death, {}},
+        {"Nowhere", 0, 0, -1, {}},
     };
     for (const Case& k : cases) {
+        const EventQuery query{k.place, k.from_year, k.to_year, k.event};
         int failed = -1, progress_calls = 0;
-        std::vector<uint16_t> found =
-            find_cards_by_events(k.query, [&](int, int) { progress_calls++; }, &failed);
+        std::vector<uint16_t> found = find_cards_by_events(
+            session().family, query, [&](int, int) { progress_calls++; }, &failed);
         std::vector<uint16_t> expected(k.cards.begin(), k.cards.end());
-        EXPECT_EQ(found, expected) << k.query.place << " " << k.query.from_year << "-" << k.query.to_year;
+        EXPECT_EQ(found, expected) << k.place << " " << k.from_year << "-" << k.to_year;
         EXPECT_EQ(failed, 0);
         EXPECT_GE(progress_calls, 1);
     }
 
     // A change on the desk counts before it is filed.
-    DeskEntry* taken = desk_take(d);
+    DeskEntry* taken = desk_take(session().family, d);
     ASSERT_NE(taken, nullptr);
     card_set_text(&taken->card, CARD_BIRTH_PLACE, "Millbrook");
     card_mark_changed(taken);
     int failed = 0;
-    EXPECT_EQ(find_cards_by_events({"millbrook", 1870, 1870, -1}, nullptr, &failed), (std::vector<uint16_t>{uint16_t(d)}));
+    EXPECT_EQ(find_cards_by_events(session().family, {"millbrook", 1870, 1870, -1}, nullptr, &failed),
+              (std::vector<uint16_t>{uint16_t(d)}));
 }
 
 // Both searches reach the cards of a 1.2 file above 2040, here above 40000,
 // with the numbers below given up (records never written).
 TEST_F(KinshipSearchTest, SearchesReachCardsFarAboveTheOldLimit) {
     constexpr int GIVEN_UP = 40000;
-    set_file_version(FILE_VERSION_WIDE_MINOR);
-    ASSERT_EQ(guarded_truncate(card_file_handle, records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);
-    highest_number = GIVEN_UP;
+    set_file_version(session().family, FILE_VERSION_WIDE_MINOR);
+    ASSERT_EQ(guarded_truncate(session().family.card_file_handle, session().family.records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);
+    session().family.highest_number = GIVEN_UP;
     DeskEntry* anna = add_card({"Maier,Anna"});
     set_birth(anna, 1850, "Millbrook");
     DeskEntry* hans = add_card({"Meyer,Hans"});
     int a = card_number(&anna->card), h = card_number(&hans->card);
     ASSERT_EQ(a, GIVEN_UP + 1);
     ASSERT_EQ(file_quietly(), 1);
-    desk_clear();
+    desk_clear(session().family);
 
     int status = -1;
-    std::vector<uint16_t> alike = cards_sounding_like("Mayer", &status);
+    std::vector<uint16_t> alike = cards_sounding_like(session().family, "Mayer", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(alike, (std::vector<uint16_t>{uint16_t(a), uint16_t(h)}));
     int failed = -1;
-    EXPECT_EQ(find_cards_by_events({"Millbrook", 0, 0, -1}, nullptr, &failed),
+    EXPECT_EQ(find_cards_by_events(session().family, {"Millbrook", 0, 0, -1}, nullptr, &failed),
               (std::vector<uint16_t>{uint16_t(a)}));
     EXPECT_EQ(failed, 0);
 }

@@ -39,22 +39,22 @@ namespace {
 constexpr int END_DEADLINE_MS = 8000;
 
 enum class Ending {
-    CLOSE,              // the terminal closes
-    TYPE_THEN_CLOSE,    // a key, and at once the terminal closes
-    TYPE,               // a key typed; the terminal stays
-    TYPE_WAIT_CLOSE,    // a key typed; once the program stops, the terminal closes
-    LEADER_GOES_CLOSE,  // the session leader exits, then the terminal closes
+    CLOSE,             // the terminal closes
+    TYPE_THEN_CLOSE,   // a key, and at once the terminal closes
+    TYPE,              // a key typed; the terminal stays
+    TYPE_WAIT_CLOSE,   // a key typed; once the program stops, the terminal closes
+    LEADER_GOES_CLOSE, // the session leader exits, then the terminal closes
 };
 
 struct Case {
     const char* name;
-    bool background;      // the program in a process group of its own
-    bool ignore_ttin;     // SIGTTIN ignored: a background read fails with EIO
-    bool ignore_ttou;     // SIGTTOU ignored: a background tcsetattr/write goes through
-    bool tostop;          // the terminal stops background writers
+    bool background;  // the program in a process group of its own
+    bool ignore_ttin; // SIGTTIN ignored: a background read fails with EIO
+    bool ignore_ttou; // SIGTTOU ignored: a background tcsetattr/write goes through
+    bool tostop;      // the terminal stops background writers
     Ending ending;
-    bool stops_at_first;  // the program is stopped before it can draw
-    bool continued;       // its process group is sent SIGCONT again and again while it leaves
+    bool stops_at_first; // the program is stopped before it can draw
+    bool continued;      // its process group is sent SIGCONT again and again while it leaves
 };
 
 struct Running {
@@ -245,8 +245,8 @@ const Case CASES[] = {
      Ending::LEADER_GOES_CLOSE, false, false},
     {"background, its reads fail with EIO (SIGTTIN ignored)", true, true, true, false, Ending::TYPE, false,
      false},
-    {"background with TOSTOP, its reads fail (SIGTTIN and SIGTTOU ignored)", true, true, true, true, Ending::TYPE,
-     false, false},
+    {"background with TOSTOP, its reads fail (SIGTTIN and SIGTTOU ignored)", true, true, true, true,
+     Ending::TYPE, false, false},
     {"background, a read stops it (SIGTTIN), then the terminal closes", true, false, true, false,
      Ending::TYPE_WAIT_CLOSE, false, false},
     {"background, setting the terminal up stops it (SIGTTOU), then the terminal closes", true, false, false,
@@ -274,9 +274,7 @@ TEST_F(TerminalEnd, EveryWayATerminalEndsReachesTheExitPath) {
         ASSERT_NE(status, -2) << "the terminal could not be set up";
         ASSERT_NE(status, -1) << "the program never ended; it wrote:\n" << seen;
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 2) << "not through the quit path";
-        }
+        if (WIFEXITED(status)) { EXPECT_EQ(WEXITSTATUS(status), 2) << "not through the quit path"; }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "compose_fixture.h"
 
 #include "support/e2e_keys.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -112,9 +113,9 @@ TEST_F(ComposeE2eTest, ReportSavedOneWeekLoadsTheSameFormTheNextAndPrints) {
     parent_of(john, mary);
     parent_of(kid, john);
     ASSERT_EQ(card_number(&john->card), 1);
-    quiet_filing = true;
-    FlowResult closed = run_flow([] { close_data_file_pair(); }, {});
-    quiet_filing = false;
+    session().family.filing_quietly = true;
+    FlowResult closed = run_flow([] { close_data_file_pair(session().family); }, {});
+    session().family.filing_quietly = false;
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
 
     std::string composed;

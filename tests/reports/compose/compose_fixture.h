@@ -26,7 +26,7 @@ protected:
         report_date_confirmed = false;
         report_directory[0] = '\0';
         std::strcpy(today_text, "15 Mar 2024");
-        std::strcpy(data_file_name, "FAM");
+        std::strcpy(session().family.data_file_name, "FAM");
         print_channel_reset();
         lpt_close_all();
         setenv("KINFOLIO_LPT1", tmp.file("lpt1.prn").c_str(), 1);
@@ -37,7 +37,7 @@ protected:
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
         collect_report_cards = false;
-        report_list_clear();
+        report_list_clear(session().family.report_list);
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");
         print_channel_reset();
@@ -80,7 +80,8 @@ protected:
     // The summary of a card as the report keeps its subject.
     static CardSummary subject_of(const DeskEntry* entry) {
         CardSummary summary = {};
-        FlowResult r = run_flow([&] { EXPECT_EQ(card_summary(card_number(&entry->card), &summary), 1); }, {});
+        FlowResult r = run_flow(
+            [&] { EXPECT_EQ(card_summary(session().family, card_number(&entry->card), &summary), 1); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         return summary;
     }

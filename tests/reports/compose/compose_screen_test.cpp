@@ -1,6 +1,7 @@
 // Composing a report on screen: the chart form, its fields, and the choices
 // that add, change and delete charts.
 #include "compose_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -218,7 +219,7 @@ TEST_F(ComposeTest, SubjectChosenThroughTheCardSearch) {
     EXPECT_EQ(key, KEY_ENTER);
     EXPECT_EQ(chart.subject.number, 1);
     EXPECT_STREQ(chart.subject.name, "Smith,John");
-    EXPECT_NE(current_card, nullptr);
+    EXPECT_NE(session().family.current_card, nullptr);
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn) {
     // The end of every report: lists, collection, header and the report list.
     EXPECT_EQ(print_channel.page_header, nullptr);
     EXPECT_FALSE(collect_report_cards);
-    EXPECT_EQ(report_list.count, 0);
+    EXPECT_EQ(session().family.report_list.count, 0);
     EXPECT_EQ(continuation_list.numbers, nullptr);
 }
 

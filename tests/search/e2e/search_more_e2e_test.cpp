@@ -85,7 +85,8 @@ TEST(SearchByPlaceAndDate, ThePlaceAndTheYearsOfTheSampleFamilyFindTheirCards) {
     std::vector<std::string> card;
     ASSERT_TRUE(e2e_peek(tmux, "Hollenbeck,Josiah Amos", &card));
     bool at_harlow = false;
-    for (const std::string& line : card) at_harlow = at_harlow || line.find("Place:Harlow Bay") != std::string::npos;
+    for (const std::string& line : card)
+        at_harlow = at_harlow || line.find("Place:Harlow Bay") != std::string::npos;
     EXPECT_TRUE(at_harlow);
     ASSERT_TRUE(e2e_wait(tmux, "Events at \"harlow bay\""));
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F10 - Search by place and date"));

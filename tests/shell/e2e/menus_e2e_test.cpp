@@ -42,7 +42,8 @@ TEST_F(FilesMenuRun, NewFileFromTheCommandLineIsCreatedChosenAgainAndReopens) {
         // The answer offered, on the line under the question.
         size_t question = asked.find("Should one be created?");
         size_t next_line = asked.find('\n', question) + 1;
-        EXPECT_NE(asked.substr(next_line, asked.find('\n', next_line) - next_line).find("Yes"), std::string::npos)
+        EXPECT_NE(asked.substr(next_line, asked.find('\n', next_line) - next_line).find("Yes"),
+                  std::string::npos)
             << asked;
         tmux.send_keys({"Enter"});
         ASSERT_TRUE(tmux.wait_for("File is Empty.")) << tmux.capture();

@@ -36,8 +36,7 @@ const Way WAYS[] = {
 
 // The sample family copied into dir.
 void copy_sample(const TempDir& dir) {
-    for (const char* name : {"SAMPLE.CRD", "SAMPLE.KEY", "SAMPLE.RPD"})
-    {
+    for (const char* name : {"SAMPLE.CRD", "SAMPLE.KEY", "SAMPLE.RPD"}) {
         std::ifstream in(build_dir() + "/sample/" + name, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
@@ -56,9 +55,8 @@ int check_pair(const TempDir& dir, const std::string& stem, std::string* out) {
 
 // The pair as GEDCOM, through the exchange program ("" when it fails).
 std::string exported(const TempDir& dir, const std::string& stem) {
-    std::string command = "cd " + shell_quote(dir.path()) + " && " +
-                          shell_quote(build_dir() + "/kinged") + " export " + stem +
-                          " out.ged > /dev/null 2>&1";
+    std::string command = "cd " + shell_quote(dir.path()) + " && " + shell_quote(build_dir() + "/kinged") +
+                          " export " + stem + " out.ged > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";
     return dir.read("out.ged");
 }
@@ -214,9 +212,11 @@ TEST(SignalOnEveryScreen, LeavesAPairThatPassesTheCheck) {
             // and not at all before.
             std::string gedcom = exported(dir, "SAMPLE");
             ASSERT_NE(gedcom, "");
-            EXPECT_EQ(*screen.filed == '\0' || gedcom.find(name_line(screen.filed)) != std::string::npos, true)
+            EXPECT_EQ(*screen.filed == '\0' || gedcom.find(name_line(screen.filed)) != std::string::npos,
+                      true)
                 << screen.filed << " was not filed";
-            EXPECT_EQ(*screen.not_filed == '\0' || gedcom.find(name_line(screen.not_filed)) == std::string::npos,
+            EXPECT_EQ(*screen.not_filed == '\0' ||
+                          gedcom.find(name_line(screen.not_filed)) == std::string::npos,
                       true)
                 << screen.not_filed << " was filed without its name";
         }

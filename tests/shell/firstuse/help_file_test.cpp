@@ -305,7 +305,7 @@ std::vector<std::string> help_window_rows(const std::string& screen) {
 std::vector<std::string> first_help_page(const std::string& topic) {
     harness_reset();
     screen_init();
-    in_help = false;
+    session().in_help = false;
     std::snprintf(help_file_name, sizeof help_file_name, "%s", help_path().c_str());
     std::vector<std::string> screens;
     FlowResult r = run_flow_watching([&] { show_help(topic.c_str()); }, {KEY_ESC}, &screens);
@@ -428,7 +428,7 @@ protected:
     void SetUp() override {
         harness_reset();
         screen_init();
-        in_help = false;
+        session().in_help = false;
         help_file_name[0] = '\0';
         char cwd[4096];
         ASSERT_TRUE(fs_current_dir(cwd, sizeof cwd));
@@ -484,7 +484,7 @@ TEST_F(HelpBesideProgram, TheViewerLooksThereAfterThePath) {
     FlowResult r = run_flow([] { show_help("main"); }, {});
     EXPECT_TRUE(screen_contains("Help file not available")) << r.screen;
     while (window_top > 0) close_window();
-    in_help = false;
+    session().in_help = false;
 
     help_program_dir = prefix.file("bin");
     r = run_flow([] { show_help("main"); }, {' '});
@@ -492,7 +492,7 @@ TEST_F(HelpBesideProgram, TheViewerLooksThereAfterThePath) {
     r = run_flow([] { show_help("main"); }, {});
     EXPECT_TRUE(screen_contains(" installed help")) << r.screen;
     while (window_top > 0) close_window();
-    in_help = false;
+    session().in_help = false;
 
     // A help file in the working directory still comes first.
     help_file_name[0] = '\0';

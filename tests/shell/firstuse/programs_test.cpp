@@ -60,8 +60,8 @@ TEST(CommandLine, AnUnknownOptionIsOneLineOnStandardErrorAndExitCodeTwo) {
     TempDir dir;
     for (const char* option : {"--bogus", "-x", "--HELP"}) {
         SCOPED_TRACE(std::string("kinsetup ") + option);
-        CommandResult r =
-            run_command("cd " + shell_quote(dir.path()) + " && echo N | " + built_program("kinsetup") + " " + option);
+        CommandResult r = run_command("cd " + shell_quote(dir.path()) + " && echo N | " +
+                                      built_program("kinsetup") + " " + option);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("proceed"), std::string::npos) << r.out;

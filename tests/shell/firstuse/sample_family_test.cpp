@@ -21,6 +21,7 @@
 #include "links/links.h"
 #include "storage/storage.h"
 #include "support/family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -39,16 +40,18 @@ protected:
         FlowResult r = open_pair("SAMPLE", {}, &opened);
         ASSERT_FALSE(r.keys_ran_out) << "opening the sample asked a question:\n" << r.screen;
         ASSERT_EQ(opened, 1) << r.screen;
-        stamp_before = update_stamp;
+        stamp_before = session().family.update_stamp;
     }
 
     // Every main card of the file.
     std::vector<DeskEntry*> all_cards() {
         std::vector<DeskEntry*> cards;
-        for (int number = 1; number <= highest_number; ++number) {
+        for (int number = 1; number <= session().family.highest_number; ++number) {
             uint8_t record[CARD_RECORD_SIZE];
-            if (card_record_read(number, record) == nullptr || record_kind(record) != RECORD_MAIN) continue;
-            DeskEntry* entry = card_get(number);
+            if (card_record_read(session().family, number, record) == nullptr ||
+                record_kind(record) != RECORD_MAIN)
+                continue;
+            DeskEntry* entry = card_get(session().family, number);
             EXPECT_NE(entry, nullptr) << "card " << number;
             if (entry != nullptr) {
                 card_pin(entry);
@@ -74,10 +77,10 @@ protected:
 
 TEST_F(SampleFamily, IsASoundPairWithEveryNameIndexed) {
     char why[256] = "";
-    EXPECT_EQ(check_key_tree(key_index, 0, why, sizeof why), 0) << why;
-    EXPECT_EQ(check_free_chain(why, sizeof why, nullptr), 1) << why;
+    EXPECT_EQ(check_key_tree(session().family.key_index, 0, why, sizeof why), 0) << why;
+    EXPECT_EQ(check_free_chain(session().family, why, sizeof why, nullptr), 1) << why;
     char table_why[256] = "";
-    EXPECT_EQ(check_event_table(&event_table, table_why, sizeof table_why), 1) << table_why;
+    EXPECT_EQ(check_event_table(&session().family.event_table, table_why, sizeof table_why), 1) << table_why;
 
     std::vector<DeskEntry*> cards = all_cards();
     ASSERT_GE(cards.size(), 25u);
@@ -85,14 +88,15 @@ TEST_F(SampleFamily, IsASoundPairWithEveryNameIndexed) {
     for (DeskEntry* entry : cards) {
         int number = card_number(&entry->card);
         EXPECT_EQ(check_card_layout(&entry->card, why, sizeof why), 1) << "card " << number << ": " << why;
-        EXPECT_EQ(check_link_halves(number, why, sizeof why), 1) << "card " << number << ": " << why;
+        EXPECT_EQ(check_link_halves(session().family, number, why, sizeof why), 1)
+            << "card " << number << ": " << why;
         for (int i = 0; i < card_name_count(&entry->card); ++i)
             names.insert(std::string(card_name(&entry->card, i)) + "#" + std::to_string(number));
     }
     std::vector<std::string> index = index_walk(NAME_KEY);
     EXPECT_EQ(std::multiset<std::string>(index.begin(), index.end()), names);
     EXPECT_EQ(index_walk(FIRST_NAME_KEY).size(), names.size());
-    EXPECT_TRUE(check_desk(why, sizeof why)) << why;
+    EXPECT_TRUE(check_desk(session().family, why, sizeof why)) << why;
 }
 
 TEST_F(SampleFamily, HoldsWhatEveryChartAndReportCanShow) {
@@ -187,8 +191,8 @@ TEST_F(SampleFamily, ChartsShowFourGenerationsAndMore) {
         EXPECT_EQ(check_chart_tree(why, sizeof why), 1) << why;
     }
     // Looking changes nothing.
-    EXPECT_FALSE(desk_has_changes());
-    EXPECT_EQ(update_stamp, stamp_before);
+    EXPECT_FALSE(desk_has_changes(session().family));
+    EXPECT_EQ(session().family.update_stamp, stamp_before);
 }
 
 TEST(SampleWriter, RefusesBadArgumentsAndReplacesOnlyWhenWhole) {

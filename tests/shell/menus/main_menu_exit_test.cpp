@@ -3,6 +3,7 @@
 // desk, and a later ESC with room on the disk files them and ends.
 
 #include "menus_fixture.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -20,8 +21,8 @@ TEST_F(MainMenuExit, AFilingThatFailsKeepsTheProgramAndTheChanges) {
     EXPECT_FALSE(r.exited);
     EXPECT_NE(r.screen.find("F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities"), std::string::npos)
         << r.screen;
-    ASSERT_EQ(desk_count, 1);
-    EXPECT_EQ(desk[0]->status, CARD_NEW);
+    ASSERT_EQ(session().family.desk_count, 1);
+    EXPECT_EQ(session().family.desk[0]->status, CARD_NEW);
     EXPECT_EQ(record_on_disk("FAM", 1), "");
 
     fs_set_free_space_override(-1);

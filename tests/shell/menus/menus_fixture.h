@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/family_file.h"
+#include "form/form.h"
 
 using namespace kinfolio;
 
@@ -40,7 +41,8 @@ public:
     // The numbers of the cards on the desk, in desk order.
     static std::vector<int> desk_numbers() {
         std::vector<int> numbers;
-        for (int i = 0; i < desk_count; i++) numbers.push_back(card_number(&desk[i]->card));
+        for (int i = 0; i < session().family.desk_count; i++)
+            numbers.push_back(card_number(&session().family.desk[i]->card));
         return numbers;
     }
 

@@ -60,7 +60,8 @@ TEST(MergeCards, TheDuplicatesOfAnAppendedTreeAreFoundComparedAndMerged) {
     ASSERT_TRUE(e2e_press(tmux, {"m"}, "Keep which card?"));
     ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Cards Merged"));
     EXPECT_TRUE(shows(tmux, "Card 0014 (Abell Olde) is merged into card 0001 (Abel Old).")) << tmux.capture();
-    EXPECT_TRUE(shows(tmux, "0 fields filled, 3 values kept in the comments, 1 links moved.")) << tmux.capture();
+    EXPECT_TRUE(shows(tmux, "0 fields filled, 3 values kept in the comments, 1 links moved."))
+        << tmux.capture();
     ASSERT_TRUE(e2e_press(tmux, {"Space"}, "No possible duplicates found"));
     ASSERT_TRUE(e2e_press(tmux, {"Space"}, "F6-Merge"));
     ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
