@@ -8,9 +8,9 @@
 //
 // The server is killed when the Tmux goes away, which hangs up the pane's
 // terminal: whatever still runs there leaves through its own exit path. Every
-// process of the pane's session is waited for; one still there after
-// leave_deadline_ms has failed to leave and is killed, so that no test leaves
-// a process behind.
+// process of the pane's session is waited for; what is still there after
+// leave_deadline_ms is killed, so that no test leaves a process behind, and
+// fails the test when the command itself had not ended.
 
 #include "support/harness.h"
 
@@ -99,8 +99,13 @@ Tmux::~Tmux() {
         run("kill-server");
         if (!socket_path.empty()) unlink(socket_path.c_str());
         if (pane_session > 0) {
+            // Once the command has ended (its exit code written) what is left
+            // is the sleep that kept the pane open, which a hang-up after the
+            // command ended does not reach.
+            std::string rc = work + "/rc";
             std::vector<std::pair<int, std::string>> left = session_processes(pane_session);
-            for (int waited = 0; !left.empty() && waited < leave_deadline_ms; waited += 10) {
+            for (int waited = 0; !left.empty() && !std::filesystem::exists(rc) && waited < leave_deadline_ms;
+                 waited += 10) {
                 sleep_ms(10);
                 left = session_processes(pane_session);
             }
@@ -109,7 +114,7 @@ Tmux::~Tmux() {
                 kill(pid, SIGKILL);
                 killed += "\n  " + std::to_string(pid) + " " + command;
             }
-            if (!killed.empty())
+            if (!killed.empty() && !std::filesystem::exists(rc))
                 ADD_FAILURE() << "still running " << leave_deadline_ms
                               << " ms after its terminal closed, killed:" << killed;
         }
