@@ -159,6 +159,22 @@ static void restore_at_exit() {
     terminal_console_close();
 }
 
+// A terminal that has hung up belongs to no session any more, and the shell
+// that held it, dying of the hang-up, sends SIGCONT to the job that was in
+// front (this process's group). A SIGCONT discards every stop still pending,
+// and the leak checker of sanitizer builds stops the process at its exit (it
+// attaches as a tracer and waits for the stop) to scan its memory: a SIGCONT in
+// between leaves it waiting for ever while the process spins, waiting for it.
+// So a process whose terminal has hung up leaves that group as it closes the
+// console; what is sent to the terminal's old job can no longer reach it. A
+// terminal that is still there (its modes can be read) keeps its job as it is.
+static void leave_hung_up_job() {
+    termios modes;
+    if (tcgetattr(STDIN_FILENO, &modes) == 0 || errno != EIO) return;
+    // Refused to a session leader, which had its SIGCONT with the hang-up itself.
+    setpgid(0, 0);
+}
+
 // Checks everything that can be checked before the terminal is touched; false
 // with the reason when the console cannot run here.
 static bool check_terminal(std::string* why, const char** term) {
@@ -348,6 +364,7 @@ void terminal_console_close() {
     if (out_file) fclose(out_file);
     out_file = nullptr;
     out_fd = -1;
+    leave_hung_up_job();
 }
 
 void terminal_console_bell() {

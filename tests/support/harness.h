@@ -98,7 +98,9 @@ std::string harness_make_temp_dir(const char* prefix);
 
 // ---------------------------------------------------------------------------
 // tmux.cpp: a program in a detached tmux session on its own server socket, for
-// end-to-end tests. The server is killed when the Tmux goes away.
+// end-to-end tests. The server is killed when the Tmux goes away, and every
+// process of the pane is waited for; one that does not leave after its
+// terminal closed fails the test and is killed.
 struct TmuxOptions {
     std::string term = "xterm-256color";                  // TERM inside the pane
     bool unset_term = false;                              // start the program with TERM unset
@@ -140,7 +142,16 @@ struct Tmux {
     std::string socket; // unique server socket name
     std::string work;   // private directory (exit-code file, wrapper script)
     bool started = false;
+    int pane_session = 0; // the session of the pane's processes (its first process), 0 = unknown
+    // How long the pane's processes may take to end once the server is gone:
+    // they are meant to leave within a second, the rest is room for a loaded
+    // machine and sanitizer builds.
+    int leave_deadline_ms = 10000;
 };
+
+// The processes of a session that have not ended (zombies are left out), each
+// with its command line.
+std::vector<std::pair<int, std::string>> session_processes(int session);
 
 // Quotes a text for /bin/sh.
 std::string shell_quote(const std::string& text);

@@ -5,6 +5,12 @@
 // working directory, sets up the environment, runs the command line, writes the
 // command's exit code into "rc" and then keeps the pane open (sleeping) so that
 // what the program left on the screen can still be captured.
+//
+// The server is killed when the Tmux goes away, which hangs up the pane's
+// terminal: whatever still runs there leaves through its own exit path. Every
+// process of the pane's session is waited for; what is still there after
+// leave_deadline_ms is killed, so that no test leaves a process behind, and
+// fails the test when the command itself had not ended.
 
 #include "support/harness.h"
 
@@ -16,6 +22,9 @@
 #include <sstream>
 #include <thread>
 
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +44,35 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 } // namespace
+
+std::vector<std::pair<int, std::string>> session_processes(int session) {
+    std::vector<std::pair<int, std::string>> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return found;
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (command) state ppid pgrp session ...
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long ppid = 0, pgrp = 0, sid = 0;
+        if (!(fields >> state >> ppid >> pgrp >> sid) || sid != session || state == 'Z') continue;
+        std::ifstream cmdline_in(std::string("/proc/") + entry->d_name + "/cmdline");
+        std::string cmdline;
+        std::getline(cmdline_in, cmdline);
+        for (char& c : cmdline)
+            if (c == '\0') c = ' ';
+        found.emplace_back(static_cast<int>(pid), cmdline);
+    }
+    closedir(proc);
+    return found;
+}
 
 std::string shell_quote(const std::string& text) {
     std::string out = "'";
@@ -60,6 +98,26 @@ Tmux::~Tmux() {
         std::string socket_path = display("#{socket_path}");
         run("kill-server");
         if (!socket_path.empty()) unlink(socket_path.c_str());
+        if (pane_session > 0) {
+            // Once the command has ended (its exit code written) what is left
+            // is the sleep that kept the pane open, which a hang-up after the
+            // command ended does not reach.
+            std::string rc = work + "/rc";
+            std::vector<std::pair<int, std::string>> left = session_processes(pane_session);
+            for (int waited = 0; !left.empty() && !std::filesystem::exists(rc) && waited < leave_deadline_ms;
+                 waited += 10) {
+                sleep_ms(10);
+                left = session_processes(pane_session);
+            }
+            std::string killed;
+            for (const auto& [pid, command] : left) {
+                kill(pid, SIGKILL);
+                killed += "\n  " + std::to_string(pid) + " " + command;
+            }
+            if (!killed.empty() && !std::filesystem::exists(rc))
+                ADD_FAILURE() << "still running " << leave_deadline_ms
+                              << " ms after its terminal closed, killed:" << killed;
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
@@ -101,8 +159,11 @@ bool Tmux::start(const std::string& command, const TmuxOptions& options) {
     started = true;
     // The session is there once its pane can be captured.
     for (int waited = 0; waited < 5000; waited += POLL_MS) {
-        if (run(std::string("has-session -t ") + SESSION + " && echo up").find("up") != std::string::npos)
+        if (run(std::string("has-session -t ") + SESSION + " && echo up").find("up") != std::string::npos) {
+            // The pane's first process leads the session its processes run in.
+            pane_session = atoi(display("#{pane_pid}").c_str());
             return true;
+        }
         sleep_ms(POLL_MS);
     }
     return false;

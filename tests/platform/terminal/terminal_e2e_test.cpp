@@ -2,10 +2,13 @@
 // 80 x 25, keys sent by name, the codes read back off the screen. Also the
 // refusals (no terminal, no TERM, an unknown TERM), which must leave the tty as
 // it was, the request to enlarge a small window, colours and glyphs, and the
-// orderly quit on SIGHUP and SIGTERM.
+// orderly quit on SIGHUP and SIGTERM, and the suite's guard against a process
+// that outlives its terminal.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -312,6 +315,26 @@ TEST(TerminalQuit, HangupAndTerminateEndTheProgramThroughItsExitPath) {
         EXPECT_EQ(tmux.exit_code(), 2) << signal_name; // the quit path, not death by signal
         EXPECT_EQ(read_file(before), read_file(after)) << signal_name << ": tty restored";
     }
+}
+
+// A process that does not leave when its terminal closes (here a shell and its
+// command that ignore the hang-up) fails the test that started it, and is
+// killed rather than left running.
+TEST(TerminalQuit, AProcessThatOutlivesItsTerminalFailsTheTestAndIsKilled) {
+    auto tmux = std::make_unique<Tmux>();
+    tmux->leave_deadline_ms = 300;
+    ASSERT_TRUE(tmux->start("trap '' HUP; sleep 60; sleep 60"));
+    int session = tmux->pane_session;
+    ASSERT_GT(session, 0);
+    for (int waited = 0; waited < 5000 && session_processes(session).size() < 2; waited += 20) usleep(20000);
+    ASSERT_EQ(session_processes(session).size(), 2u) << "the shell and its sleep";
+    EXPECT_NONFATAL_FAILURE(tmux.reset(), "after its terminal closed, killed");
+    bool gone = false;
+    for (int waited = 0; waited < 5000 && !gone; waited += 20) {
+        gone = session_processes(session).empty();
+        if (!gone) usleep(20000);
+    }
+    EXPECT_TRUE(gone);
 }
 
 } // namespace

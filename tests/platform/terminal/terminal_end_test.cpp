@@ -54,6 +54,7 @@ struct Case {
     bool tostop;      // the terminal stops background writers
     Ending ending;
     bool stops_at_first; // the program is stopped before it can draw
+    bool continued;      // its process group is sent SIGCONT again and again while it leaves
 };
 
 struct Running {
@@ -74,6 +75,15 @@ char process_state(pid_t pid) {
     size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size()) return '?';
     return stat[close + 2];
+}
+
+// A line of /proc/PID/status ("TracerPid:\t123"), without its line end; "" when absent.
+std::string status_line(pid_t pid, const std::string& name) {
+    std::string status = read_path("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("\n" + name + ":");
+    if (at == std::string::npos) return "";
+    size_t end = status.find('\n', at + 1);
+    return status.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
 }
 
 // Reads whatever the program wrote, for up to ms; appends it to *seen.
@@ -150,8 +160,12 @@ bool start(const std::string& program, const Case& c, Running* run) {
 
 // Waits for the program to end; true with its wait status in *status. The
 // program is the leader's child: once it has ended (a zombie), the leader is
-// sent away, and the program, orphaned, is collected here.
-bool wait_end(Running* run, int deadline_ms, int* status) {
+// sent away, and the program, orphaned, is collected here. With continued_group
+// (a process group, 0 = none) that group is sent SIGCONT without pause
+// meanwhile, as a shell that dies of the hang-up sends it once to the job that
+// held the terminal: whenever the program is stopped on its way out, by
+// whatever stops it, one arrives.
+bool wait_end(Running* run, int deadline_ms, pid_t continued_group, int* status) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
     while (std::chrono::steady_clock::now() < until) {
         if (waitpid(run->program, status, WNOHANG) == run->program) return true;
@@ -161,7 +175,12 @@ bool wait_end(Running* run, int deadline_ms, int* status) {
             run->leader = 0;
             continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (continued_group > 0) {
+            auto pause_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+            while (std::chrono::steady_clock::now() < pause_end) kill(-continued_group, SIGCONT);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     return false;
 }
@@ -177,6 +196,7 @@ int run_case(const std::string& program, const Case& c, std::string* seen) {
         if (ready) break;
     }
     drain(run.master, 100, seen);
+    pid_t group = getpgid(run.program); // the process group it was started in
     switch (c.ending) {
         case Ending::CLOSE: close(run.master); break;
         case Ending::TYPE_THEN_CLOSE:
@@ -202,9 +222,10 @@ int run_case(const std::string& program, const Case& c, std::string* seen) {
             break;
     }
     int status = 0;
-    bool ended = wait_end(&run, END_DEADLINE_MS, &status);
+    bool ended = wait_end(&run, END_DEADLINE_MS, c.continued ? group : 0, &status);
     if (!ended) {
-        *seen += "\n[state " + std::string(1, process_state(run.program)) + "]";
+        *seen += "\n[state " + std::string(1, process_state(run.program)) + ", " +
+                 status_line(run.program, "TracerPid") + "]";
         kill(run.program, SIGKILL);
     }
     if (c.ending == Ending::TYPE) close(run.master);
@@ -217,18 +238,25 @@ int run_case(const std::string& program, const Case& c, std::string* seen) {
 }
 
 const Case CASES[] = {
-    {"the terminal closes", false, false, false, false, Ending::CLOSE, false},
-    {"keys typed and the terminal closes at once", false, false, false, false, Ending::TYPE_THEN_CLOSE,
+    {"the terminal closes", false, false, false, false, Ending::CLOSE, false, false},
+    {"keys typed and the terminal closes at once", false, false, false, false, Ending::TYPE_THEN_CLOSE, false,
      false},
     {"the session leader goes first, then the terminal closes", false, false, false, false,
-     Ending::LEADER_GOES_CLOSE, false},
-    {"background, its reads fail with EIO (SIGTTIN ignored)", true, true, true, false, Ending::TYPE, false},
+     Ending::LEADER_GOES_CLOSE, false, false},
+    {"background, its reads fail with EIO (SIGTTIN ignored)", true, true, true, false, Ending::TYPE, false,
+     false},
     {"background with TOSTOP, its reads fail (SIGTTIN and SIGTTOU ignored)", true, true, true, true,
-     Ending::TYPE, false},
+     Ending::TYPE, false, false},
     {"background, a read stops it (SIGTTIN), then the terminal closes", true, false, true, false,
-     Ending::TYPE_WAIT_CLOSE, false},
+     Ending::TYPE_WAIT_CLOSE, false, false},
     {"background, setting the terminal up stops it (SIGTTOU), then the terminal closes", true, false, false,
-     false, Ending::CLOSE, true},
+     false, Ending::CLOSE, true, false},
+    // A dying shell sends SIGCONT to the job that held the terminal. SIGCONT
+    // discards any stop still pending, so a stop on the way out (the leak
+    // checker of sanitizer builds stops the process to scan it) must not be
+    // taken in that job's group.
+    {"the terminal closes, and the job it held is continued while it leaves", false, false, false, false,
+     Ending::CLOSE, false, true},
 };
 
 class TerminalEnd : public ::testing::Test {
@@ -250,19 +278,23 @@ TEST_F(TerminalEnd, EveryWayATerminalEndsReachesTheExitPath) {
     }
 }
 
-// The program itself, at its main menu, in the case that used to spin: it
-// leaves through its exit path (code 0) and keeps no marker file behind.
-TEST_F(TerminalEnd, TheProgramLeavesWhenItsReadsFail) {
-    TempDir dir;
-    std::string cwd = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    std::string seen;
-    int status = run_case(kinfolio_binary(), CASES[3], &seen);
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
-    EXPECT_NE(seen.find("Utilities"), std::string::npos) << "the main menu was never drawn";
-    ASSERT_NE(status, -1) << "the program never ended";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+// The program itself, at its main menu: when its reads fail (the case that
+// used to spin), and when its terminal closes while the job is continued, it
+// leaves through its exit path (code 0).
+TEST_F(TerminalEnd, TheProgramLeavesThroughItsExitPath) {
+    for (const Case& c : {CASES[3], CASES[7]}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string cwd = std::filesystem::current_path().string();
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        std::string seen;
+        int status = run_case(kinfolio_binary(), c, &seen);
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        EXPECT_NE(seen.find("Utilities"), std::string::npos) << "the main menu was never drawn";
+        ASSERT_NE(status, -1) << "the program never ended; it wrote:\n" << seen;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 } // namespace
