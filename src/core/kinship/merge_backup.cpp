@@ -12,23 +12,9 @@ namespace kinfolio {
 
 namespace {
 
+// A backup copy of a whole file, on the disk before the pair changes.
 bool copy_file(const std::string& from, const std::string& to) {
-    int in = fs_open(from.c_str(), FS_READ_ONLY);
-    if (in < 0) return false;
-    int out = fs_create(to.c_str());
-    bool ok = out >= 0;
-    uint8_t buffer[8192];
-    while (ok) {
-        long got = fs_read(in, buffer, sizeof buffer);
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = fs_write(out, buffer, size_t(got)) == got;
-    }
-    fs_close(in);
-    if (out >= 0 && fs_close(out) != 0) ok = false;
-    return ok;
+    return file_copy(from.c_str(), to.c_str(), true);
 }
 
 // NAME.CRD as NAME.CR~ (the last letter of the extension becomes "~").
