@@ -90,7 +90,9 @@ void time_best(const char* what, Run run) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --wide: a version 1.2 file filled to its 65,535 records instead of a 1.1 file's 2,040.
+    bool wide = argc > 1 && std::string(argv[1]) == "--wide";
     std::string why;
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no virtual console");
     vconsole_set_exhausted_hook(no_key_left);
@@ -103,10 +105,11 @@ int main() {
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
 
-    if (!data_file_create(session().family, "BENCH")) fail("create failed");
+    if (!data_file_create(session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR))
+        fail("create failed");
     session().family.pair_is_open = true;
     int cards = 0;
-    while (session().family.highest_number < CARD_LIMIT - 1) {
+    while (session().family.highest_number < session().family.card_limit - 1) {
         DeskEntry* entry = card_load(session().family, 0);
         if (entry == nullptr) fail("no number for a new card");
         if (!fill_card(entry, card_number(&entry->card))) fail("card could not be filled");

@@ -170,8 +170,18 @@ std::vector<DuplicatePair> find_duplicates(const std::vector<DuplicateFacts>& ca
         for (const std::string& code : cards[i].sounds) groups["#" + code].push_back(i);
         groups["@" + cards[i].surname.substr(0, 2)].push_back(i);
     }
-    std::set<std::pair<uint16_t, uint16_t>> seen;
+    // The best DUPLICATE_PAIR_LIMIT pairs are kept in a heap whose top is the
+    // pair the list would show last, so that memory stays bounded however many
+    // pairs a large file of few surnames makes. A pair met again in another
+    // group scores the same: it is either kept already or no better than the
+    // worst pair kept, which only gets better.
+    auto shown_before = [](const DuplicatePair& p, const DuplicatePair& q) {
+        if (p.score != q.score) return p.score > q.score;
+        if (p.first != q.first) return p.first < q.first;
+        return p.second < q.second;
+    };
     std::vector<DuplicatePair> pairs;
+    std::set<std::pair<uint16_t, uint16_t>> kept;
     for (const auto& [code, members] : groups) {
         for (size_t x = 0; x < members.size(); x++) {
             for (size_t y = x + 1; y < members.size(); y++) {
@@ -181,19 +191,26 @@ std::vector<DuplicatePair> find_duplicates(const std::vector<DuplicateFacts>& ca
                     std::find(only.begin(), only.end(), b.number) == only.end())
                     continue;
                 std::pair<uint16_t, uint16_t> key{std::min(a.number, b.number), std::max(a.number, b.number)};
-                if (!seen.insert(key).second) continue;
+                if (kept.count(key) != 0) continue;
                 std::string reasons;
                 int score = duplicate_score(a, b, &reasons);
-                if (score >= DUPLICATE_MIN_SCORE) pairs.push_back({key.first, key.second, score, reasons});
+                if (score < DUPLICATE_MIN_SCORE) continue;
+                DuplicatePair pair{key.first, key.second, score, reasons};
+                if (pairs.size() < size_t(DUPLICATE_PAIR_LIMIT)) {
+                    pairs.push_back(pair);
+                    std::push_heap(pairs.begin(), pairs.end(), shown_before);
+                    kept.insert(key);
+                } else if (shown_before(pair, pairs.front())) {
+                    std::pop_heap(pairs.begin(), pairs.end(), shown_before);
+                    kept.erase({pairs.back().first, pairs.back().second});
+                    pairs.back() = pair;
+                    std::push_heap(pairs.begin(), pairs.end(), shown_before);
+                    kept.insert(key);
+                }
             }
         }
     }
-    std::sort(pairs.begin(), pairs.end(), [](const DuplicatePair& p, const DuplicatePair& q) {
-        if (p.score != q.score) return p.score > q.score;
-        if (p.first != q.first) return p.first < q.first;
-        return p.second < q.second;
-    });
-    if (pairs.size() > size_t(DUPLICATE_PAIR_LIMIT)) pairs.resize(DUPLICATE_PAIR_LIMIT);
+    std::sort(pairs.begin(), pairs.end(), shown_before);
     return pairs;
 }
 
