@@ -307,6 +307,11 @@ constexpr int GEDCOM_ERROR = 2;   // a usage or file error
 // existing one; under temporary names until complete). The report holds what
 // was not kept and, on refusal, why. *message: a one-line error for exit 2.
 int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
+// Reads the GEDCOM file at `path` and indexes its persons: GEDCOM_DONE, GEDCOM_ERROR
+// (*message says why) or GEDCOM_REFUSED (the report's closing line says why: no
+// header, no persons, or bytes that are not GEDCOM text).
+int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* index, GedcomReport* report,
+                        std::string* message);
 // ---------------------------------------------------------------------------
 // gedcom_append.cpp: a GEDCOM file's persons added to an existing pair.
 

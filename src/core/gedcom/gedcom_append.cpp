@@ -79,22 +79,9 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     compute_event_layout(ff);
 
     GedcomFile file;
-    int loaded = gedcom_load(options->gedcom_path, &file, report, message);
-    if (loaded == 0) return GEDCOM_ERROR;
-    if (loaded < 0) {
-        report->closing = "file refused: " + *message;
-        return GEDCOM_REFUSED;
-    }
-    if (!file.has_head) {
-        report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
-        return GEDCOM_REFUSED;
-    }
     PersonIndex index;
-    person_index_build(&file, &index, report);
-    if (index.persons.empty()) {
-        report->closing = "file refused: it holds no persons (INDI records)";
-        return GEDCOM_REFUSED;
-    }
+    int read = gedcom_read_persons(options->gedcom_path, &file, &index, report, message);
+    if (read != GEDCOM_DONE) return read;
     ImportPlan plan;
     gedcom_plan_build(ff, &file, &index, {}, &plan, report);
     plan_number_cards(ff, &plan); // the records each card takes; the numbers come from the pool

@@ -186,6 +186,26 @@ static bool sync_pair(const std::string& stem) {
     return true;
 }
 
+int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* index, GedcomReport* report,
+                        std::string* message) {
+    int loaded = gedcom_load(path, file, report, message);
+    if (loaded == 0) return GEDCOM_ERROR;
+    if (loaded < 0) {
+        report->closing = "file refused: " + *message;
+        return GEDCOM_REFUSED;
+    }
+    if (!file->has_head) {
+        report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
+        return GEDCOM_REFUSED;
+    }
+    person_index_build(file, index, report);
+    if (index->persons.empty()) {
+        report->closing = "file refused: it holds no persons (INDI records)";
+        return GEDCOM_REFUSED;
+    }
+    return GEDCOM_DONE;
+}
+
 int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message) {
     const std::string& name = options->name;
     if (!plain_stem(name)) {
@@ -207,22 +227,9 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         compute_event_layout(ff);
     }
     GedcomFile file;
-    int loaded = gedcom_load(options->gedcom_path, &file, report, message);
-    if (loaded == 0) return GEDCOM_ERROR;
-    if (loaded < 0) {
-        report->closing = "file refused: " + *message;
-        return GEDCOM_REFUSED;
-    }
-    if (!file.has_head) {
-        report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
-        return GEDCOM_REFUSED;
-    }
     PersonIndex index;
-    person_index_build(&file, &index, report);
-    if (index.persons.empty()) {
-        report->closing = "file refused: it holds no persons (INDI records)";
-        return GEDCOM_REFUSED;
-    }
+    int read = gedcom_read_persons(options->gedcom_path, &file, &index, report, message);
+    if (read != GEDCOM_DONE) return read;
     // Without --format the tree may take a file of either version: the limit
     // is the larger one, and the version the smallest that holds the tree.
     const int limit = options->format_minor == FILE_VERSION_MINOR ? CARD_LIMIT : CARD_LIMIT_WIDE;
