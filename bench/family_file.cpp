@@ -76,7 +76,7 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
 
 void file_and_clear_desk() {
     session().family.filing_quietly = true;
-    if (!file_cards(session().family)) fail("filing failed");
+    if (!file_cards(session().family).is_ok()) fail("filing failed");
     session().family.filing_quietly = false;
     desk_clear(session().family);
 }
@@ -101,7 +101,7 @@ int main() {
 
     // 1. A full file.
     Clock::time_point start = Clock::now();
-    if (!data_file_create(session().family, "BENCH")) fail("create failed");
+    if (!data_file_create(session().family, "BENCH").is_ok()) fail("create failed");
     session().family.pair_is_open = true;
     std::vector<bool> is_card(CARD_LIMIT + 1, false);
     int cards = 0;
@@ -124,7 +124,7 @@ int main() {
 
     // 2. The index rebuilt from the cards.
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "BENCH");
-    if (!data_file_open(session().family, session().family.data_file_name)) fail("open failed");
+    if (!data_file_open(session().family, session().family.data_file_name).is_ok()) fail("open failed");
     session().family.pair_is_open = true;
     desk_clear(session().family);
     start = Clock::now();
@@ -155,7 +155,7 @@ int main() {
         changed++;
     }
     session().family.filing_quietly = true;
-    if (!file_cards(session().family)) fail("filing the changes failed");
+    if (!file_cards(session().family).is_ok()) fail("filing the changes failed");
     session().family.filing_quietly = false;
     std::snprintf(detail, sizeof detail, "%d cards", changed);
     report("change and file 100 cards", start, detail);
@@ -168,7 +168,7 @@ int main() {
     // 6. The whole pair checked as `kinfolio --check` checks it.
     start = Clock::now();
     PairCheck check;
-    if (!check_pair_paths("BENCH", &check.paths, &why)) fail("the pair cannot be named");
+    if (!check_pair_paths("BENCH", &check.paths).is_ok()) fail("the pair cannot be named");
     session().family.key_index.db_errors_quiet = true;
     check_pair(session().family, &check);
     session().family.key_index.db_errors_quiet = false;

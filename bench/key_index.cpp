@@ -246,7 +246,7 @@ void make_family_file() {
     // Keys for the "File is Empty" notice and the warnings near the card limit.
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
     int version = CARDS > CARD_LIMIT ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR;
-    if (!data_file_create(session().family, FAMILY, version)) bench_fail("create failed");
+    if (!data_file_create(session().family, FAMILY, version).is_ok()) bench_fail("create failed");
     session().family.pair_is_open = true;
     session().family.filing_quietly = true;
     for (int card = 1; card <= CARDS; card++) {
@@ -260,7 +260,7 @@ void make_family_file() {
         card_set_names_length(&entry->card, int(block.size()));
         session().family.desk[session().family.desk_count++] = entry;
         if (session().family.desk_count == 90 || card == CARDS) {
-            if (!file_cards(session().family)) bench_fail("filing failed");
+            if (!file_cards(session().family).is_ok()) bench_fail("filing failed");
             desk_clear(session().family);
         }
     }
@@ -272,7 +272,7 @@ void make_family_file() {
 void open_family(const char* what) {
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", FAMILY);
     auto start = std::chrono::steady_clock::now();
-    if (!data_file_open(session().family, session().family.data_file_name)) bench_fail("open failed");
+    if (!data_file_open(session().family, session().family.data_file_name).is_ok()) bench_fail("open failed");
     if (what != nullptr) record(what, start);
     session().family.pair_is_open = true;
 }

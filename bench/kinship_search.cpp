@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
 
-    if (!data_file_create(session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR))
+    if (!data_file_create(session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR)
+             .is_ok())
         fail("create failed");
     session().family.pair_is_open = true;
     int cards = 0;
@@ -117,12 +118,12 @@ int main(int argc, char** argv) {
         cards++;
         if (session().family.desk_count == 90) {
             session().family.filing_quietly = true;
-            if (!file_cards(session().family)) fail("filing failed");
+            if (!file_cards(session().family).is_ok()) fail("filing failed");
             desk_clear(session().family);
         }
     }
     session().family.filing_quietly = true;
-    if (!file_cards(session().family)) fail("filing failed");
+    if (!file_cards(session().family).is_ok()) fail("filing failed");
     desk_clear(session().family);
     std::printf("%d cards in %d records, 2 names each\n", cards, session().family.highest_number);
 

@@ -214,7 +214,8 @@ double import_tree(const std::string& path, const std::string& name, std::string
 
 void open_pair(const char* stem) {
     snprintf(family_file.data_file_name, sizeof family_file.data_file_name, "%s", stem);
-    if (!data_file_open(family_file, family_file.data_file_name)) fail(std::string("cannot open ") + stem);
+    if (!data_file_open(family_file, family_file.data_file_name).is_ok())
+        fail(std::string("cannot open ") + stem);
     family_file.pair_is_open = true;
 }
 
@@ -233,7 +234,7 @@ void fill_to_limit() {
             fail("index refused a name");
         family_file.desk[family_file.desk_count++] = entry;
         if (family_file.desk_count >= 90 || family_file.highest_number >= family_file.card_limit) {
-            if (!file_cards(family_file)) fail("filing failed");
+            if (!file_cards(family_file).is_ok()) fail("filing failed");
             desk_clear(family_file);
         }
     }
@@ -403,8 +404,8 @@ int main(int argc, char** argv) {
     start = Clock::now();
     {
         PairCheck check;
-        std::string why;
-        if (!check_pair_paths("FULL", &check.paths, &why)) fail(why);
+        Status named = check_pair_paths("FULL", &check.paths);
+        if (!named.is_ok()) fail(named.message());
         family_file.key_index.db_errors_quiet = true;
         check_pair(family_file, &check);
         double ms = ms_since(start);

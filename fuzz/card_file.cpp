@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);
     give_keys(20000);
-    if (data_file_open(session().family, "FUZZ") == 1) {
+    if (data_file_open(session().family, "FUZZ").is_ok()) {
         session().family.pair_is_open = true;
         for (int number = 1; number <= session().family.highest_number && number <= session().family.card_limit; number++) {
             give_keys(16);
@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
             if (session().family.desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
-                file_cards(session().family);
+                (void)file_cards(session().family);
                 desk_clear(session().family);
             }
         }
         give_keys(64);
-        file_cards(session().family);
+        (void)file_cards(session().family);
         close_data_file_pair(session().family);
     } else if (session().family.card_file_handle >= 0) {
         guarded_close(session().family.card_file_handle);

@@ -110,7 +110,8 @@ void FamilyFileTest::forget_pair() {
 }
 
 void FamilyFileTest::create_pair(const char* stem) {
-    FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create(session().family, stem), 1); }, {KEY_ENTER});
+    FlowResult r =
+        run_flow([&] { ASSERT_TRUE(status_ok(data_file_create(session().family, stem))); }, {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     session().family.pair_is_open = true;
 }
@@ -125,7 +126,7 @@ void FamilyFileTest::close_pair() {
 
 FlowResult FamilyFileTest::open_pair(const char* stem, const std::vector<int>& keys, int* result) {
     *result = -1;
-    FlowResult r = run_flow([&] { *result = data_file_open(session().family, stem); }, keys);
+    FlowResult r = run_flow([&] { *result = data_file_open(session().family, stem).is_ok() ? 1 : 0; }, keys);
     if (*result == 1) session().family.pair_is_open = true;
     return r;
 }
@@ -195,8 +196,8 @@ void FamilyFileTest::append_link(DeskEntry* entry, LinkList list, int number, in
     if (list != SPOUSES) c->bytes[CARD_HEAD_SIZE + at + 2] = uint8_t(relation);
 }
 
-int FamilyFileTest::file_quietly() {
-    int result = -1;
+Status FamilyFileTest::file_quietly() {
+    Status result(-1, "the filing did not return");
     session().family.filing_quietly = true;
     FlowResult r = run_flow([&] { result = file_cards(session().family); }, {});
     session().family.filing_quietly = false;

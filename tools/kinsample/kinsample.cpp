@@ -394,7 +394,7 @@ int run(int argc, char** argv) {
     std::string work = "KSAMPLE_";
     remove_pair(work);
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice, if shown
-    if (data_file_create(session().family, work.c_str()) != 1) fail("cannot create the family file");
+    if (!data_file_create(session().family, work.c_str()).is_ok()) fail("cannot create the family file");
     vconsole_clear_keys();
     session().family.pair_is_open = true;
 
@@ -414,7 +414,7 @@ int run(int argc, char** argv) {
         marriages += card_spouse_count(&entry->card);
         parent_links += card_child_count(&entry->card);
     }
-    if (file_cards(session().family) != 1) fail("the cards could not be filed");
+    if (!file_cards(session().family).is_ok()) fail("the cards could not be filed");
     close_data_file_pair(session().family);
     if (session().family.pair_is_open) fail("the pair could not be closed");
 

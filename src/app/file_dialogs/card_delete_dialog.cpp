@@ -24,7 +24,7 @@ int card_delete_confirm(DeskEntry* entry) {
     int answer = 'N';
     int key = ask_yes_no('N', &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return card_delete(session().family, entry);
+    return card_delete(session().family, entry).is_ok();
 }
 
 } // namespace kinfolio

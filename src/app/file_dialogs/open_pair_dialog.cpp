@@ -27,7 +27,7 @@ static int offer_creation(char* name, int default_answer) {
     int answer = default_answer;
     int key = ask_yes_no(default_answer, &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return data_file_create(session().family, name);
+    return data_file_create(session().family, name).is_ok();
 }
 
 // Runs the picker and the create dialogue in their window until a pair is
@@ -58,7 +58,7 @@ static bool choose_and_open(char* name) {
             name[0] = '\0';
             continue;
         }
-        if (data_file_open(session().family, name)) break;
+        if (data_file_open(session().family, name).is_ok()) break;
         // A file that exists but could not be opened (another kind of file,
         // a damaged header) is left alone: creating would destroy it.
         if (!card_file_exists(name) && offer_creation(name, 'N')) break;

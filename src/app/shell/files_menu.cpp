@@ -80,7 +80,7 @@ static void put_away_selected() {
 
 // F2 Save Changes.
 static void files_save_changes() {
-    file_cards(session().family);
+    (void)file_cards(session().family); // a failure has been told
 }
 
 // F3 Put Away Cards.

@@ -147,7 +147,7 @@ void remove_links(FamilyFile& ff, PairCheck* check) {
                 done.push_back(std::string(LIST_WORDS[removals[k].list]) + " link to card " +
                                std::to_string(target));
         }
-        if (card_write(ff, entry) == 1) {
+        if (card_write(ff, entry).is_ok()) {
             for (const std::string& what : done)
                 check_change(&check->report, "card %d: removed the %s", number, what.c_str());
         } else {

@@ -31,7 +31,7 @@ bool copy_file(const std::string& from, const std::string& to) {
 }
 
 int file_and_clear(FamilyFile& ff, std::string* message) {
-    if (!file_cards(ff)) {
+    if (!file_cards(ff).is_ok()) {
         *message = "the cards could not be written (disk full?)";
         return 0;
     }
@@ -94,7 +94,7 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
 
     ff.filing_quietly = true;
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name.c_str());
-    if (!data_file_open(ff, ff.data_file_name)) {
+    if (!data_file_open(ff, ff.data_file_name).is_ok()) {
         *message = "cannot open " + name;
         return GEDCOM_ERROR;
     }

@@ -55,7 +55,7 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message) 
 
 // Files the desk quietly and puts every card away.
 static int file_desk(FamilyFile& ff, std::string* message) {
-    if (!file_cards(ff)) {
+    if (!file_cards(ff).is_ok()) {
         *message = "the cards could not be written (disk full?)";
         return 0;
     }
@@ -138,7 +138,7 @@ int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan
 int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
     ff.filing_quietly = true;
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", stem); // the key file takes its name
-    if (!data_file_create(ff, stem, version_minor)) {
+    if (!data_file_create(ff, stem, version_minor).is_ok()) {
         *message = std::string("cannot create ") + stem + ".CRD";
         return 0;
     }

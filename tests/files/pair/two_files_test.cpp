@@ -18,10 +18,10 @@ protected:
     static void create_pair(FamilyFile& family, const char* stem) {
         ASSERT_TRUE(desk_tables_alloc(family));
         snprintf(family.data_file_name, sizeof family.data_file_name, "%s", stem);
-        int made = 0;
+        Status made(-1);
         // A new file is empty, and says so.
         FlowResult r = run_flow([&] { made = data_file_create(family, stem); }, {KEY_ENTER});
-        ASSERT_EQ(made, 1) << r.screen;
+        ASSERT_TRUE(status_ok(made)) << r.screen;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         family.pair_is_open = true;
     }
@@ -45,9 +45,8 @@ protected:
     static void marry(DeskEntry* a, DeskEntry* b) {
         bool grew = false;
         int ia = card_spouse_count(&a->card), ib = card_spouse_count(&b->card);
-        ASSERT_EQ(make_link_room(a, spouse_link_offset(&a->card, ia), b, spouse_link_offset(&b->card, ib),
-                                 SPOUSE_LINK_SIZE, &grew),
-                  1);
+        ASSERT_TRUE(status_ok(make_link_room(a, spouse_link_offset(&a->card, ia), b,
+                                             spouse_link_offset(&b->card, ib), SPOUSE_LINK_SIZE, &grew)));
         card_set_spouse_count(&a->card, ia + 1);
         card_set_spouse_count(&b->card, ib + 1);
         SpouseLink link = {};
@@ -94,7 +93,7 @@ protected:
     static void file_and_close(FamilyFile& family) {
         FlowResult r = run_flow(
             [&] {
-                EXPECT_EQ(file_cards_quietly(family), 1);
+                EXPECT_TRUE(status_ok(file_cards_quietly(family)));
                 close_data_file_pair(family);
             },
             {});
@@ -108,8 +107,7 @@ protected:
         EXPECT_TRUE(desk_tables_alloc(family));
         family.key_index.db_errors_quiet = true;
         PairCheck check;
-        std::string why;
-        EXPECT_TRUE(check_pair_paths(stem, &check.paths, &why)) << why;
+        EXPECT_TRUE(status_ok(check_pair_paths(stem, &check.paths)));
         FlowResult r = run_flow([&] { check_pair(family, &check); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         std::string lines = check.report.stopped;
@@ -180,11 +178,11 @@ TEST_F(TwoFilesTest, ACardCopiedIntoAnotherOpenFileTakesItsNamesAndEventsButNotI
     EXPECT_EQ(check_lines("JONES"), "");
 
     // Opened again, JONES finds the copy by both its names, in its own index.
-    int opened = 0;
+    Status opened(-1);
     FamilyFile again;
     ASSERT_TRUE(desk_tables_alloc(again));
     FlowResult r = run_flow([&] { opened = data_file_open(again, "JONES"); }, {});
-    ASSERT_EQ(opened, 1) << r.screen;
+    ASSERT_TRUE(status_ok(opened)) << r.screen;
     again.pair_is_open = true;
     int32_t card = 0;
     EXPECT_EQ(key_find(again.key_index, NAME_KEY, "Smyth,John ", &card), DB_OK);
