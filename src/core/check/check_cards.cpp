@@ -12,7 +12,7 @@
 
 namespace kinfolio {
 
-static const char* const KIND_WORDS[] = {"beyond the end of the file", "a blank record", "a main card",
+static constexpr char KIND_WORDS[][27] = {"beyond the end of the file", "a blank record", "a main card",
                                          "an expansion record", "a deleted record"};
 
 // Reads record `number` into record; false when it cannot be read whole.

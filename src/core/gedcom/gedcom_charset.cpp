@@ -224,9 +224,9 @@ static const BaseLetter BASE_LETTERS[] = {
 // Signs without a place in code page 437, and what stands for them.
 struct SignStandIn {
     uint16_t sign;
-    const char* text;
+    char text[4];
 };
-static const SignStandIn SIGN_STAND_INS[] = {
+static constexpr SignStandIn SIGN_STAND_INS[] = {
     {0x2018, "'"},   {0x2019, "'"},   {0x201A, ","},   {0x201C, "\""},  {0x201D, "\""}, {0x201E, "\""},
     {0x2013, "-"},   {0x2014, "-"},   {0x2026, "..."}, {0x2022, "*"},   {0x2039, "<"},  {0x203A, ">"},
     {0x02B9, "'"},   {0x02BA, "\""},  {0x02BC, "'"},   {0x02BB, "'"},   {0x02C6, "^"},  {0x02DC, "~"},
