@@ -28,7 +28,7 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
 
 // Asks for a new name in the current window and creates the session's pair in
 // the configured directories: 1 / 0; name (44 bytes) receives the new stem.
-int create_file_dialog(Session& s, char* name);
+int create_file_dialog(Session& session, char* name);
 
 // ---------------------------------------------------------------------------
 // open_pair_dialog.cpp
@@ -37,7 +37,7 @@ int create_file_dialog(Session& s, char* name);
 // configured directories, offering the picker and the create dialogue; 1 when
 // a pair is open on return, 0 when the user gave up. Directories where the
 // files were found instead become the configured ones.
-int data_file_ensure_open(Session& s, char* name);
+int data_file_ensure_open(Session& session, char* name);
 
 // ---------------------------------------------------------------------------
 // card_delete_dialog.cpp

@@ -675,9 +675,9 @@ Session& session();
 
 // Makes the configured data and index directories those the session's family
 // file is next opened or made in.
-void session_direct_family(Session& s);
+void session_direct_family(Session& session);
 // Keeps as the configured directories those the family file's pair was found
 // in: opening a pair found elsewhere makes its directories the program's.
-void session_keep_family_directories(Session& s);
+void session_keep_family_directories(Session& session);
 
 } // namespace kinfolio

@@ -87,21 +87,21 @@ static bool ask_name(const char* question, char* entry) {
 // filing (an empty file, a file nearly full) left to the report, and puts
 // everything back.
 template <typename Work>
-static void in_data_directory(Session& s, Work work) {
+static void in_data_directory(Session& session, Work work) {
     SilentAsker silent;
     Asker* before = &asker();
-    bool quiet = s.family.filing_quietly;
+    bool quiet = session.family.filing_quietly;
     set_asker(&silent);
     char here[512];
     bool moved = false;
-    const char* data = s.configuration.data_directory;
+    const char* data = session.configuration.data_directory;
     if (data[0] != '\0' && fs_current_dir(here, sizeof here)) moved = fs_change_dir(data);
-    s.family.data_directory[0] = '\0';
-    s.family.index_directory[0] = '\0';
+    session.family.data_directory[0] = '\0';
+    session.family.index_directory[0] = '\0';
     work();
     set_asker(before);
-    s.family.filing_quietly = quiet;
-    session_direct_family(s);
+    session.family.filing_quietly = quiet;
+    session_direct_family(session);
     if (moved) fs_change_dir(here);
 }
 
