@@ -499,6 +499,12 @@ struct FamilyFile : CardEventLayout {
     int file_version_minor = FILE_VERSION_MINOR; // the card file's version is 1, file_version_minor (1 or 2)
     int card_limit = CARD_LIMIT;                 // highest card number the file may hold (2040 or 65535)
     char data_file_name[DATA_FILE_NAME_MAX + 1] = ""; // stem of the data file; "" = none chosen
+    // The directories the pair is opened or made in ("" = the current one;
+    // each ends in ":" "\" or "/"): set by whoever opens the pair. Opening
+    // finds the files elsewhere when they are not there, and these become
+    // the directories they were found in.
+    char data_directory[ENGINE_DIRECTORY_SIZE] = "";
+    char index_directory[ENGINE_DIRECTORY_SIZE] = "";
     // The card file's own name as opened (directory, stem, ".CRD"); "" while
     // none is open.
     char card_file_path[128] = "";
