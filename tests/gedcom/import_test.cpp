@@ -8,6 +8,7 @@
 
 #include "gedcom_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -438,7 +439,7 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
         table.defs[i].role = defs[i].role;
         memcpy(table.defs[i].label, defs[i].label, 7);
     }
-    ASSERT_EQ(check_event_table(&table, nullptr, 0), 1);
+    ASSERT_TRUE(status_ok(check_event_table(&table)));
     session().family.event_table = table;
     compute_event_layout(session().family);
     create_pair("OTHER");
