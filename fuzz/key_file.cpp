@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
     screen_init(); // the message box sits on the window stack
-    snprintf(index_directory, sizeof index_directory, "%s/", scratch);
+    snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", scratch);
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FUZZ");
     snprintf(key_path, sizeof key_path, "%s/FUZZ.KEY", scratch);
 
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name, index_directory,
-                  nullptr) != 0)
+        dict_read(session().family.key_index, handle, session().family.data_file_name,
+                  session().family.index_directory, nullptr) != 0)
         abort();
     guarded_close(handle);
     return 0;

@@ -21,7 +21,8 @@ void family_machine_reset() {
     harness_reset();
     screen_init();
     guarded_files_reset();
-    config_set_defaults(); // clears the data and index directories too
+    config_set_defaults(session().configuration); // clears the data and index directories too
+    session_direct_family(session());
     guarded_set_disk_failed(false);
 }
 
@@ -55,9 +56,11 @@ void FamilyFileTest::SetUp() {
     } else {
         ASSERT_TRUE(enter_test_dir(&place, work.path()));
         std::string dir = tmp.path() + "/";
-        ASSERT_LT(dir.size(), sizeof data_directory);
-        snprintf(data_directory, sizeof data_directory, "%s", dir.c_str());
-        snprintf(index_directory, sizeof index_directory, "%s", dir.c_str());
+        Configuration& config = session().configuration;
+        ASSERT_LT(dir.size(), sizeof config.data_directory);
+        snprintf(config.data_directory, sizeof config.data_directory, "%s", dir.c_str());
+        snprintf(config.index_directory, sizeof config.index_directory, "%s", dir.c_str());
+        session_direct_family(session());
     }
 
     event_table_default(&session().family.event_table);

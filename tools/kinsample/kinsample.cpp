@@ -384,7 +384,6 @@ int run(int argc, char** argv) {
     install_program_hooks(); // the fatal-error and notice hooks, as the program installs them
     screen_init();
     init_run_state();
-    config_set_defaults(); // the pair goes into FOLDER whatever a kinfolio.cfg says
     session().family.filing_quietly = true;
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);

@@ -35,7 +35,6 @@ int enlarge_command(int count, char** args) {
         fs_write(2, ENLARGE_USAGE, std::strlen(ENLARGE_USAGE));
         return CHECK_UNREADABLE;
     }
-    config_set_defaults();
     PairPaths paths;
     Status named = check_pair_paths(args[1], &paths);
     if (!named.is_ok()) return enlarge_stopped(named.message());

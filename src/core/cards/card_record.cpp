@@ -41,11 +41,11 @@ namespace kinfolio {
 
 const char SEX_CHARS[5] = "_MFU";
 
-const char* const END_REASON_NAMES[END_REASON_COUNT] = {
+const char END_REASON_NAMES[END_REASON_COUNT][14] = {
     "Still Married", "Annuled", "Death", "Divorce", "Other",
 };
 
-const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT] = {
+const char KIN_RELATION_NAMES[KIN_RELATION_COUNT][11] = {
     "Biological",
     "Adopted",
     "Step",
@@ -65,7 +65,7 @@ const CardTextField CARD_TEXT_FIELDS[CARD_TEXT_COUNT] = {
 };
 
 // Relation words by relation, then by the other card's sex code.
-static const char* const RELATION_WORDS[3][4] = {
+static constexpr char RELATION_WORDS[3][4][9] = {
     {"Spouse ", "Husband", "Wife   ", "Spouse "},
     {"Parent", "Father", "Mother", "Parent"},
     {"Child   ", "Son     ", "Daughter", "Child   "},

@@ -74,9 +74,9 @@ constexpr int RELATION_CHILD = 2;
 
 // SpouseLink end reasons and KinLink relations, in code order.
 constexpr int END_REASON_COUNT = 5;
-extern const char* const END_REASON_NAMES[END_REASON_COUNT]; // "Still Married" ...
+extern const char END_REASON_NAMES[END_REASON_COUNT][14]; // "Still Married" ...
 constexpr int KIN_RELATION_COUNT = 4;
-extern const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT]; // "Biological" ...
+extern const char KIN_RELATION_NAMES[KIN_RELATION_COUNT][11]; // "Biological" ...
 
 // The head's text fields, all zero-terminated and zero-padded.
 enum CardText {
@@ -526,6 +526,12 @@ struct FamilyFile : CardEventLayout {
     int file_version_minor = FILE_VERSION_MINOR; // the card file's version is 1, file_version_minor (1 or 2)
     int card_limit = CARD_LIMIT;                 // highest card number the file may hold (2040 or 65535)
     char data_file_name[DATA_FILE_NAME_MAX + 1] = ""; // stem of the data file; "" = none chosen
+    // The directories the pair is opened or made in ("" = the current one;
+    // each ends in ":" "\" or "/"): set by whoever opens the pair. Opening
+    // finds the files elsewhere when they are not there, and these become
+    // the directories they were found in.
+    char data_directory[ENGINE_DIRECTORY_SIZE] = "";
+    char index_directory[ENGINE_DIRECTORY_SIZE] = "";
     // The card file's own name as opened (directory, stem, ".CRD"); "" while
     // none is open.
     char card_file_path[128] = "";
@@ -613,7 +619,7 @@ constexpr uint8_t CARD_IN_FILE = 5;   // in the cache, as the file holds it
 constexpr int CARD_STATUS_COUNT = 6;
 // The names shown in the status column of the lists, in code order:
 // "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File".
-extern const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT];
+extern const char CARD_STATUS_NAMES[CARD_STATUS_COUNT][10];
 
 // True when a desk card is New or Changed (not yet filed).
 bool desk_has_changes(FamilyFile& ff);
@@ -831,11 +837,11 @@ constexpr int DATE_TEXT_SIZE = 27;    // with its terminating zero
 constexpr int DATE_LABEL_LENGTH = 8;  // the qualifier label before the date
 constexpr int DATE_FIELD_LENGTH = 11; // day, month and year with their blanks
 
-extern const char* const MONTH_NAMES[13];     // [0] "___", [1..12] "Jan" .. "Dec"
-extern const char* const MONTH_CODES[13];     // [1..12] "JA", "F", "MR" .. "D"; [0] ""
-extern const char* const QUALIFIER_NAMES[4];  // "Exact", "Approx", "Before", "After"
-extern const char* const QUALIFIER_LABELS[4]; // " Date:  ", ":Approx ", ":Before ", ": After "
-extern const char* const CALENDAR_LABELS[2];  // seven blanks, "(Jln C)"
+extern const char MONTH_NAMES[13][4];         // [0] "___", [1..12] "Jan" .. "Dec"
+extern const char MONTH_CODES[13][4];         // [1..12] "JA", "F", "MR" .. "D"; [0] ""
+extern const char QUALIFIER_NAMES[4][7];      // "Exact", "Approx", "Before", "After"
+extern const char QUALIFIER_LABELS[4][9];     // " Date:  ", ":Approx ", ":Before ", ": After "
+extern const char CALENDAR_LABELS[2][8];      // seven blanks, "(Jln C)"
 extern const char DATE_LETTERS[];             // A-Z and a-v (w, x, y, z are not date letters)
 extern const char DATE_DIGITS[];              // 0-9
 

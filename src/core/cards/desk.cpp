@@ -31,7 +31,7 @@
 
 namespace kinfolio {
 
-const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT] = {
+const char CARD_STATUS_NAMES[CARD_STATUS_COUNT][10] = {
     "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File",
 };
 

@@ -12,8 +12,8 @@
 
 namespace kinfolio {
 
-static const char* const KIND_WORDS[] = {"beyond the end of the file", "a blank record", "a main card",
-                                         "an expansion record", "a deleted record"};
+static constexpr char KIND_WORDS[][27] = {"beyond the end of the file", "a blank record", "a main card",
+                                          "an expansion record", "a deleted record"};
 
 // Reads record `number` into record; false when it cannot be read whole.
 static bool read_record(FamilyFile& ff, int number, uint8_t* record) {

@@ -18,7 +18,7 @@ namespace kinfolio {
 
 namespace {
 
-const char* const KEY_WORDS[2] = {"full-name", "first-name"};
+constexpr char KEY_WORDS[2][11] = {"full-name", "first-name"};
 
 // One index entry: key number, value as the key compares it, card.
 using Entry = std::tuple<int, std::string, int32_t>;

@@ -22,7 +22,7 @@ namespace {
 constexpr int SPOUSES = 0;
 constexpr int PARENTS = 1;
 constexpr int CHILDREN = 2;
-const char* const LIST_WORDS[3] = {"spouse", "parent", "child"};
+constexpr char LIST_WORDS[3][7] = {"spouse", "parent", "child"};
 const int BACK_LIST[3] = {SPOUSES, CHILDREN, PARENTS};
 
 int list_count(const CardRecord* card, int list) {

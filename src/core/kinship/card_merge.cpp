@@ -19,7 +19,7 @@ namespace kinfolio {
 
 namespace {
 
-const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr char MONTHS[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A packed date as a comment line shows it: "Abt 12 Mar 1850".

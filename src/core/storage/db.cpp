@@ -25,7 +25,7 @@ namespace kinfolio {
 namespace {
 
 // Texts of codes -1 .. -32, indexed by -code - 1.
-const char* const LOW_ERROR_TEXTS[] = {
+constexpr char LOW_ERROR_TEXTS[][49] = {
     "database not opened",                              // -1
     " ",                                                // -2
     "invalid record",                                   // -3
@@ -61,7 +61,7 @@ const char* const LOW_ERROR_TEXTS[] = {
 };
 
 // Texts of codes -900 .. -910, indexed by -code - 900.
-const char* const HIGH_ERROR_TEXTS[] = {
+constexpr char HIGH_ERROR_TEXTS[][43] = {
     "no more space on file",                      // -900
     "system error",                               // -901
     "page fault",                                 // -902

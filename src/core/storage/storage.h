@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/status.h"
@@ -109,7 +110,7 @@ struct KeyDef {
 
 // Looks for a key file dir + name + ext and leaves in `dir` (ENGINE_DIRECTORY_SIZE
 // bytes) the directory where it is; returns an open guarded handle or -1.
-using KeyFileLocator = int (*)(char* dir, const char* name, const char* ext);
+using KeyFileLocator = std::function<int(char* dir, const char* name, const char* ext)>;
 
 // Reads the dictionary at the handle's current position, checks it, sizes the
 // pool from free memory and names the key file: key_stem + ".KEY" (the data

@@ -189,18 +189,19 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
     DeskEntry* lone = add_card({"LONE,LISA"});
     card_set_child_count(&linked->card, 1);
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = card_delete_confirm(linked); });
+    FlowResult r = stop_at_key([&] { result = card_delete_confirm(session().family, linked); });
     EXPECT_NE(r.screen.find("Can't delete LINKED,LUKE"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("It's still linked to other cards"), std::string::npos) << r.screen;
-    r = run_flow([&] { result = card_delete_confirm(linked); }, {KEY_ENTER});
+    r = run_flow([&] { result = card_delete_confirm(session().family, linked); }, {KEY_ENTER});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(desk_find(session().family, 1), linked);
 
-    r = run_flow([&] { result = card_delete_confirm(lone); }, {KEY_ENTER}); // the default is No
+    r = run_flow([&] { result = card_delete_confirm(session().family, lone); },
+                 {KEY_ENTER}); // the default is No
     EXPECT_EQ(result, 0);
     EXPECT_NE(r.screen.find("Card (LONE,LISA) will be permanently"), std::string::npos) << r.screen;
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);
-    r = run_flow([&] { result = card_delete_confirm(lone); }, {'Y', KEY_ENTER});
+    r = run_flow([&] { result = card_delete_confirm(session().family, lone); }, {'Y', KEY_ENTER});
     EXPECT_EQ(result, 1) << r.screen;
     EXPECT_EQ(desk_find(session().family, 2), nullptr);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 2);
