@@ -278,7 +278,7 @@ int ancestral_card(int from) {
 // takes, each timed.
 int session(const char* stem) {
     std::string message;
-    if (!gedcom_start(family_file, &message)) fail(message);
+    if (Status started = gedcom_start(family_file); !started.is_ok()) fail(started.message());
     std::string label = std::string(stem) + ": ";
     Clock::time_point start = Clock::now();
     open_pair(stem);
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--session") == 0) { return session(argv[2]); }
     std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
     std::string message;
-    if (!gedcom_start(family_file, &message)) fail(message);
+    if (Status started = gedcom_start(family_file); !started.is_ok()) fail(started.message());
     char dir[] = "/tmp/kinfolio-bench-large-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 
