@@ -87,10 +87,10 @@ void make_entries() {
 
 // A fresh key file with every entry.
 void build_key_file() {
-    db_initialize(session().family.key_index, "x", 1);
+    (void)db_initialize(session().family.key_index, "x", 1);
     for (const IndexEntry& e : entries) {
-        key_insert(session().family.key_index, NAME_KEY, e.name.c_str(), e.card);
-        key_insert(session().family.key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
+        (void)key_insert(session().family.key_index, NAME_KEY, e.name.c_str(), e.card);
+        (void)key_insert(session().family.key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
     }
 }
 
@@ -99,7 +99,7 @@ size_t index_walk_count() {
     int32_t card = 0;
     size_t count = 0;
     for (int key = 0; key < 2; key++) {
-        key_find(session().family.key_index, key, nullptr, nullptr);
+        (void)key_find(session().family.key_index, key, nullptr, nullptr);
         while (key_next(session().family.key_index, key, value, &card) == 0) count++;
     }
     return count;
@@ -109,7 +109,7 @@ long walk_key(int key) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     long sum = 0;
-    key_find(session().family.key_index, key, nullptr, nullptr);
+    (void)key_find(session().family.key_index, key, nullptr, nullptr);
     while (key_next(session().family.key_index, key, value, &card) == 0) sum += card + value[0];
     return sum;
 }
@@ -129,7 +129,7 @@ void BM_KeyFileWalk(benchmark::State& state) {
     build_key_file();
     db_close(session().family.key_index, 1);
     uint32_t stamp = 0;
-    db_open(session().family.key_index, "x", &stamp);
+    (void)db_open(session().family.key_index, "x", &stamp);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         long sum = walk_key(NAME_KEY) + walk_key(FIRST_NAME_KEY);

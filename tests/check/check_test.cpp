@@ -145,9 +145,9 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
         {"key entries naming cards 0, 999 and one past the last",
          [](CheckTest* t, const Family& f) {
              with_open_pair(t, [&] {
-                 key_insert(session().family.key_index, NAME_KEY, "GHOST,Gus", 999);
-                 key_insert(session().family.key_index, NAME_KEY, "NOBODY,Ned", 0);
-                 key_insert(session().family.key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
+                 (void)key_insert(session().family.key_index, NAME_KEY, "GHOST,Gus", 999);
+                 (void)key_insert(session().family.key_index, NAME_KEY, "NOBODY,Ned", 0);
+                 (void)key_insert(session().family.key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
              });
          },
          {},
@@ -156,8 +156,8 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entry naming a deleted card",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t,
-                            [&] { key_insert(session().family.key_index, NAME_KEY, "GONE,Gary", f.gone); });
+             with_open_pair(
+                 t, [&] { (void)key_insert(session().family.key_index, NAME_KEY, "GONE,Gary", f.gone); });
          },
          {},
          "entry \"GONE,Gary\" names card 7, which is a deleted record",

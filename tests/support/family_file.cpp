@@ -232,7 +232,7 @@ std::vector<std::string> FamilyFileTest::index_walk(int key) {
     std::vector<std::string> walk;
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(session().family.key_index, key, nullptr, &card);
+    (void)key_find(session().family.key_index, key, nullptr, &card);
     while (key_next(session().family.key_index, key, value, &card) == 0)
         walk.push_back(std::string(value) + "#" + std::to_string(card));
     return walk;

@@ -165,7 +165,7 @@ void rebuild_index(FamilyFile& ff, PairCheck* check) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt: the dictionary cannot be read");
         return;
     }
-    int initialized = db_initialize(ff.key_index, "x", ff.update_stamp);
+    int initialized = db_initialize(ff.key_index, "x", ff.update_stamp).code();
     if (initialized != DB_OK) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt (%s)",
                      db_error_text(initialized));

@@ -92,7 +92,7 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
 // cannot be written, and the pair is not opened.
 static Status read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
     uint32_t stamp = 0;
-    int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
+    int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp).code();
     bool sound = status == 0 && stamp == ff.update_stamp && index_check_entries(ff) != DB_KEY_FILE;
     if (!sound) {
         if (status == 0) db_close(ff.key_index, stamp);
@@ -206,7 +206,7 @@ Status data_file_open(FamilyFile& ff, const char* name) {
     if (ff.pair_read_only) return read_only_index_open(ff, &kept_table, must_rebuild);
 
     uint32_t stamp = 0;
-    int status = db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
+    int status = db_open_for(ff.key_index, "x", ff.update_stamp, &stamp).code();
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
