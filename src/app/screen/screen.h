@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cards/cards.h"
+#include "files/configuration.h"
 #include "platform/asker.h"
 #include "platform/colours.h"
 #include "platform/platform.h"
@@ -670,6 +671,7 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // calls take the family file they work on), and the tools have none.
 
 struct Session {
+    Configuration configuration;   // the installation's settings, from kinfolio.cfg
     FamilyFile family;             // the family file the program has open (or is about to open)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
@@ -678,5 +680,12 @@ struct Session {
 // The interactive program's session. Transitional: a screen should be given
 // its session, not reach for it.
 Session& session();
+
+// Makes the configured data and index directories those the session's family
+// file is next opened or made in.
+void session_direct_family(Session& session);
+// Keeps as the configured directories those the family file's pair was found
+// in: opening a pair found elsewhere makes its directories the program's.
+void session_keep_family_directories(Session& session);
 
 } // namespace kinfolio

@@ -815,9 +815,7 @@ std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_tex
         CardSummary summary;
         if (card_summary(ff, n, &summary) != 1) continue;
         DeskEntry* entry = card_get(ff, n);
-        char why[200];
-        bool damaged =
-            entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
+        bool damaged = entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card).is_ok();
         if (entry == nullptr || damaged) {
             if (unreadable != nullptr && *unreadable == 0) *unreadable = n;
             continue;

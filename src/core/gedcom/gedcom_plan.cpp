@@ -147,9 +147,10 @@ struct Builder {
     std::unordered_map<std::string, const GedcomNode*> objects; // OBJE xref -> record
     std::unordered_map<std::string, bool> cited;                // SOUR / OBJE records used
     std::vector<std::vector<KeptEntry>> kept;                   // kept lines of each plan
-    std::vector<int> seen;                                      // ancestor walk: plan -> walk number
+    std::vector<int> seen;                                      // ancestor walk: plan -> walk mark
     int walk = 0;
-    std::vector<int> todo; // the ancestor walk's persons still to see
+    std::vector<int> todo;      // the ancestor walk's persons still to see, going up
+    std::vector<int> todo_down; // and going down
 };
 
 } // namespace
@@ -815,17 +816,43 @@ static int relation_in(const GedcomNode* child, const GedcomNode* chil, const st
 }
 
 // True when `ancestor` is `person` or one of their ancestors in the links made so far.
+// Two walks go by turns, one up from `person` through the parents and one down
+// from `ancestor` through the children, and the answer is found by whichever
+// ends first: a walk that meets the other end (or a person the other walk has
+// seen) proves the line, a walk that runs out of persons disproves it. Each
+// question so costs the smaller of the two sides, which keeps a file that
+// builds a long line generation by generation, in either order, from asking
+// the whole line again at every link.
 static bool is_ancestor(Builder* b, int ancestor, int person) {
+    if (ancestor == person) return true;
     b->walk++;
-    std::vector<int>& todo = b->todo;
-    todo.assign(1, person);
-    while (!todo.empty()) {
-        int p = todo.back();
-        todo.pop_back();
-        if (p == ancestor) return true;
-        if (b->seen[size_t(p)] == b->walk) continue;
-        b->seen[size_t(p)] = b->walk;
-        for (const PlanKin& k : b->plan->cards[size_t(p)].parents) todo.push_back(k.other);
+    const int up_mark = 2 * b->walk, down_mark = 2 * b->walk + 1;
+    std::vector<int>& up = b->todo;
+    std::vector<int>& down = b->todo_down;
+    up.assign(1, person);
+    down.assign(1, ancestor);
+    b->seen[size_t(person)] = up_mark;
+    b->seen[size_t(ancestor)] = down_mark;
+    const std::vector<CardPlan>& cards = b->plan->cards;
+    while (!up.empty() && !down.empty()) {
+        int p = up.back();
+        up.pop_back();
+        for (const PlanKin& k : cards[size_t(p)].parents) {
+            int& mark = b->seen[size_t(k.other)];
+            if (mark == down_mark) return true;
+            if (mark == up_mark) continue;
+            mark = up_mark;
+            up.push_back(k.other);
+        }
+        int d = down.back();
+        down.pop_back();
+        for (const PlanKin& k : cards[size_t(d)].children) {
+            int& mark = b->seen[size_t(k.other)];
+            if (mark == up_mark) return true;
+            if (mark == down_mark) continue;
+            mark = down_mark;
+            down.push_back(k.other);
+        }
     }
     return false;
 }

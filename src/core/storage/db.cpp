@@ -167,7 +167,7 @@ int open_engine(KeyIndex& ix, uint32_t* stamp, bool check_trees, const uint32_t*
         // before anything walks it.
         for (int i = 0; i < ix.dict_file_count; i++) {
             if (ix.dict_files[i].type != 'k') continue;
-            status = check_key_tree(ix, i, nullptr, 0);
+            status = check_key_tree(ix, i).code();
             if (status != DB_OK) {
                 release_engine(ix);
                 return status;
