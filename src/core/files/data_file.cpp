@@ -262,7 +262,7 @@ void data_file_close(FamilyFile& ff) {
     } else {
         // The pair on disk is no completed save: closing it puts it back as it
         // was at its last save (file_guard/save_journal.h).
-        journal_mark_unsaved();
+        journal_mark_unsaved(ff.journal);
     }
     guarded_close(ff.card_file_handle);
     ff.card_file_handle = -1;
