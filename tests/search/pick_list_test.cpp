@@ -21,7 +21,7 @@ protected:
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
             int position = 0;
-            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, &p.summary,
+            p.key = pick_list(session(), mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, &p.summary,
                               "Cards on Desk");
             close_window();
         };
@@ -33,7 +33,7 @@ protected:
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
             int position = start - 1;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
+            p.key = pick_list(session(), PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
                               &p.summary, "Cards by Number");
             close_window();
         };
@@ -156,7 +156,7 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
         [&] {
             open_window(TEN_LINE_WINDOW);
             int position = 0;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
+            p.key = pick_list(session(), PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
                               &p.summary, "Cards by Number");
             close_window();
         },
