@@ -82,7 +82,8 @@ TEST_F(CardEdit, DecliningTheChildOfferMovesOnToTheComments) {
     // Without links the line is also the one after the spouses and after the
     // parents: a spouse and a parent are offered first.
     ASSERT_EQ(comments_line(session()), first_parent_line(session()));
-    run_all([&] { code = edit_card_line(session(), comments_line(session())); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    run_all([&] { code = edit_card_line(session(), comments_line(session())); },
+            {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(code, KEY_DOWN);
     EXPECT_EQ(card_move(comments_line(session()), code), comments_line(session()) + 1);
     EXPECT_EQ(card_child_count(&card->card), 0);
@@ -139,9 +140,9 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
     // City, state (a third letter refused), zip; Up from the zip goes back to
     // the state, Enter twice leaves the line.
     run_all([&] { code = edit_card_line(session(), 3); }, join({typed("Boston", {KEY_ENTER}),
-                                                     typed("MAX", {KEY_ENTER}),
-                                                     typed("02134", {KEY_UP}),
-                                                     {KEY_ENTER, KEY_ENTER}}));
+                                                                typed("MAX", {KEY_ENTER}),
+                                                                typed("02134", {KEY_UP}),
+                                                                {KEY_ENTER, KEY_ENTER}}));
     EXPECT_EQ(code, KEY_ENTER);
     char text[40];
     card_text(&card->card, CARD_CITY, text, sizeof text);
@@ -156,8 +157,9 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
 
     // A street typed past its 25 characters keeps 25; the county is left
     // alone and the phone gets its 15.
-    run_all([&] { code = edit_card_line(session(), 2); }, join({typed(std::string(30, 'S'), {KEY_ENTER, KEY_ENTER}),
-                                                     typed(std::string(20, '5'), {KEY_DOWN})}));
+    run_all(
+        [&] { code = edit_card_line(session(), 2); },
+        join({typed(std::string(30, 'S'), {KEY_ENTER, KEY_ENTER}), typed(std::string(20, '5'), {KEY_DOWN})}));
     EXPECT_EQ(code, KEY_DOWN);
     card_text(&card->card, CARD_STREET, text, sizeof text);
     EXPECT_EQ(std::string(text), std::string(25, 'S'));
@@ -293,7 +295,8 @@ TEST_F(CardEdit, CommentsAreEditedIntoTheCard) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(session(), comments_line(session()) + 1); }, typed("Born at sea", {KEY_ESC}));
+    run_all([&] { code = edit_card_line(session(), comments_line(session()) + 1); },
+            typed("Born at sea", {KEY_ESC}));
     EXPECT_EQ(code, KEY_ESC);
     EXPECT_STREQ(card_comments(&card->card), "Born at sea");
     EXPECT_EQ(names_of(card), "Smith,John ");

@@ -46,7 +46,8 @@ TEST_F(LinkRows, RemovingASpouseTakesTheLinkOffBothCards) {
     marry(card, wife);
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(session(), first_spouse_line(session())); }, {'N', KEY_ENTER, 'Y', KEY_ENTER});
+    run_all([&] { code = edit_card_line(session(), first_spouse_line(session())); },
+            {'N', KEY_ENTER, 'Y', KEY_ENTER});
     EXPECT_EQ(code, MOVE_LINE_UP);
     EXPECT_EQ(card_spouse_count(&card->card), 0);
     EXPECT_EQ(card_spouse_count(&wife->card), 0);
@@ -87,7 +88,8 @@ TEST_F(LinkRows, RemovingAParentOrAChildTakesBothHalvesAndStaysOnTheLine) {
         // line a parent too: declined. Then No to "entry OK", and Yes to
         // deleting the relationship.
         std::vector<int> offers(from_child ? 1 : 2, KEY_ENTER);
-        run_all([&] { code = edit_card_line(session(), line); }, join({offers, {'N', KEY_ENTER, 'Y', KEY_ENTER}}));
+        run_all([&] { code = edit_card_line(session(), line); },
+                join({offers, {'N', KEY_ENTER, 'Y', KEY_ENTER}}));
         EXPECT_EQ(code, MOVE_SAME_LINE) << from_child;
         EXPECT_EQ(card_child_count(&parent->card), 0);
         EXPECT_EQ(card_parent_count(&child->card), 0);
@@ -98,7 +100,8 @@ TEST_F(LinkRows, RemovingAParentOrAChildTakesBothHalvesAndStaysOnTheLine) {
         parent_of(parent, child);
         draw_card_image(session(), 0);
         line = from_child ? first_parent_line(session()) : first_child_line(session());
-        run_all([&] { code = edit_card_line(session(), line); }, join({offers, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}}));
+        run_all([&] { code = edit_card_line(session(), line); },
+                join({offers, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}}));
         EXPECT_EQ(code, 'Y');
         EXPECT_EQ(card_child_count(&parent->card), 1);
         EXPECT_EQ(card_parent_count(&child->card), 1);
@@ -112,7 +115,8 @@ TEST_F(LinkRows, RevisingAChildsBirthChangesTheChildsCard) {
     open_card_screen(parent);
     const int birth_line = first_child_line(session()) + 1;
     int code = 0;
-    FlowResult asked = run_until_wait([&] { code = edit_card_line(session(), birth_line); }, {'N', KEY_ENTER});
+    FlowResult asked =
+        run_until_wait([&] { code = edit_card_line(session(), birth_line); }, {'N', KEY_ENTER});
     EXPECT_NE(asked.screen.find("Do you wish to revise the birth date? "), std::string::npos) << asked.screen;
     while (window_top > 1) close_window();
 
@@ -141,7 +145,8 @@ TEST_F(LinkRows, ScrollingDrawsTheLinesItUncovers) {
     for (int i = 0; i < 8; i++) parent_of(parent, add_card({"Smith,Child" + std::to_string(i) + " "}));
     open_card_screen(parent);
     ASSERT_GT(comments_line(session()), current_window->inner.bottom - current_window->inner.top);
-    for (int n : {comments_line(session()), 1, comments_line(session()) - 3, 0, comments_line(session()) + 1}) {
+    for (int n :
+         {comments_line(session()), 1, comments_line(session()) - 3, 0, comments_line(session()) + 1}) {
         run_all([n] { card_show_line(session(), n); }, {});
         expect_image_shown();
         int line = 0, col = 0;

@@ -316,7 +316,8 @@ TEST_F(ChartsTest, NoMemberSelectedIsRefused) {
     CardSummary none = {};
     int result = -1;
     std::vector<std::string> seen;
-    FlowResult r = run_flow_watching([&] { result = show_family_chart(session(), &none, KEY_F7); }, {KEY_ENTER}, &seen);
+    FlowResult r =
+        run_flow_watching([&] { result = show_family_chart(session(), &none, KEY_F7); }, {KEY_ENTER}, &seen);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].find("Display Ancestors, No member selected"), std::string::npos) << seen[0];

@@ -169,7 +169,8 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
         marriage_keys("", "", '1'));
     in_window(john, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, tom)); },
               {KEY_ENTER, 'N', KEY_ENTER});
-    in_window(john, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, bob)); }, {KEY_ENTER});
+    in_window(john, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, bob)); },
+              {KEY_ENTER});
 
     struct Case {
         int chosen;
@@ -306,7 +307,8 @@ TEST_F(AddMember, AFullLinkCountTakesNoMoreLinks) {
         {});
     EXPECT_NE(screen.find("No room for more relationships on this card"), std::string::npos) << screen;
     FlowResult r = in_window(
-        father, [&] { linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); }, {' '});
+        father, [&] { linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); },
+        {' '});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(linked, 0);
     EXPECT_EQ(card_child_count(&card(father)->card), LINK_COUNT_LIMIT);

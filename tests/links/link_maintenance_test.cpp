@@ -21,7 +21,8 @@ public:
         if (john_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         if (mary_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         FlowResult r = in_window(
-            john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, mary)); }, keys);
+            john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, mary)); },
+            keys);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(file_all(), 1);
     }
@@ -164,16 +165,19 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     ASSERT_EQ(file_all(), 1);
     std::string father_before = link_bytes(father), son_before = link_bytes(son);
 
-    std::string screen = screen_at_key([&] { remove_parent_link(session(), desk_take(session().family, son), 0); }, {});
+    std::string screen =
+        screen_at_key([&] { remove_parent_link(session(), desk_take(session().family, son), 0); }, {});
     EXPECT_NE(screen.find("Changes will affect both cards"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Do you wish to delete this relationship? "), std::string::npos) << screen;
-    screen = screen_at_key([&] { remove_parent_link(session(), desk_take(session().family, son), 0); }, {KEY_ENTER});
+    screen = screen_at_key([&] { remove_parent_link(session(), desk_take(session().family, son), 0); },
+                           {KEY_ENTER});
     EXPECT_NE(screen.find("Do you wish to alter the relationsip? "), std::string::npos) << screen;
 
     // No to both questions: nothing changes, nothing is marked.
     int result = 0;
-    FlowResult r = run_flow([&] { result = remove_parent_link(session(), desk_take(session().family, son), 0); },
-                            {KEY_ENTER, KEY_ENTER});
+    FlowResult r =
+        run_flow([&] { result = remove_parent_link(session(), desk_take(session().family, son), 0); },
+                 {KEY_ENTER, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, KEY_ENTER);
     EXPECT_EQ(link_bytes(father), father_before);
@@ -182,7 +186,8 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     EXPECT_EQ(status_of(son), CARD_SAVED);
     EXPECT_EQ(window_top, 0);
     // ESC at the first question: ESC, nothing changes.
-    r = run_flow([&] { result = remove_child_link(session(), desk_take(session().family, father), 0); }, {KEY_ESC});
+    r = run_flow([&] { result = remove_child_link(session(), desk_take(session().family, father), 0); },
+                 {KEY_ESC});
     EXPECT_EQ(result, KEY_ESC);
     EXPECT_EQ(status_of(father), CARD_SAVED);
 
@@ -201,7 +206,8 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     EXPECT_EQ(status_of(son), CARD_CHANGED);
 
     // Delete: both halves and both counts.
-    r = run_flow([&] { result = remove_parent_link(session(), desk_take(session().family, son), 0); }, {'Y', KEY_ENTER});
+    r = run_flow([&] { result = remove_parent_link(session(), desk_take(session().family, son), 0); },
+                 {'Y', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, 'Y');
     EXPECT_EQ(links_of(son), "");
@@ -393,7 +399,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     int a = add_person({{"Smith,Al "}, SEX_MALE, 1950});
     int b = add_person({{"Smith,Bo "}, SEX_MALE, 1955});
     for (int child : {a, b})
-        in_window(mother, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
+        in_window(mother,
+                  [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
                   {KEY_ENTER});
     std::string sorted = "C" + std::to_string(a) + "/0 C" + std::to_string(b) + "/0";
     ASSERT_EQ(links_of(mother), sorted);

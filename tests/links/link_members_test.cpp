@@ -56,7 +56,8 @@ TEST_F(LinkMembers, ParentAndChildLinksCarryTheNamesAndRelationChosen) {
     std::vector<int> keys = {'3', KEY_ENTER, '2', KEY_ENTER, '2', KEY_ENTER};
     int linked = 0;
     FlowResult r = in_window(
-        father, [&] { linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); }, keys);
+        father, [&] { linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); },
+        keys);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(linked, 1);
 
@@ -158,8 +159,9 @@ TEST_F(LinkMembers, NewParentIsOfferedAsChildOfTheParentsSpouse) {
     in_window(
         john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, ann)); },
         marriage_keys("", "", '1'));
-    FlowResult r = in_window(tom, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, john)); },
-                             {KEY_ENTER /* relation */, KEY_ENTER /* Ann too: Yes */, KEY_ENTER});
+    FlowResult r =
+        in_window(tom, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, john)); },
+                  {KEY_ENTER /* relation */, KEY_ENTER /* Ann too: Yes */, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     // John (M) before Ann (F): both Biological.
@@ -173,7 +175,8 @@ TEST_F(LinkMembers, ListsAreKeptInTheirOrder) {
     int second = add_person({{"Smith,Second "}, SEX_MALE, 1950});
     int third = add_person({{"Smith,Third "}, SEX_MALE, 0});
     for (int child : {first, second, third})
-        in_window(mother, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
+        in_window(mother,
+                  [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
                   {KEY_ENTER});
     EXPECT_EQ(links_of(mother), "C" + std::to_string(third) + "/0 C" + std::to_string(second) + "/0 C" +
                                     std::to_string(first) + "/0");
@@ -183,9 +186,11 @@ TEST_F(LinkMembers, ListsAreKeptInTheirOrder) {
     int adoptive = add_person({{"Doe,Adele "}, SEX_FEMALE, 1930});
     int birth_mother = add_person({{"Roe,Beth "}, SEX_FEMALE, 1935});
     int father = add_person({{"Smith,Frank "}, SEX_MALE, 1930});
-    in_window(child, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, adoptive)); },
+    in_window(child,
+              [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, adoptive)); },
               {'2', KEY_ENTER});
-    in_window(child, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, birth_mother)); },
+    in_window(child,
+              [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, birth_mother)); },
               {KEY_ENTER});
     in_window(child, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, father)); },
               {KEY_ENTER});
@@ -229,7 +234,8 @@ TEST_F(LinkMembers, ALinkOnAnExactlyFullCardAddsAnExpansionRecord) {
     ASSERT_EQ(card_entry_expansion_count(full), 0);
 
     FlowResult r = in_window(
-        parent, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); }, {KEY_ENTER});
+        parent, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
+        {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     DeskEntry* grown = card(parent);
     EXPECT_EQ(card_entry_expansion_count(grown), 1);
@@ -317,10 +323,11 @@ TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
     std::string mine_before = link_bytes(mine), theirs_before = link_bytes(theirs);
     session().family.highest_number = CARD_LIMIT - 1;
     int linked = -1;
-    FlowResult r =
-        in_window(mine, [&] { linked = link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, theirs)); },
-                  {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */, 'N',
-                   KEY_ENTER /* not enlarged */});
+    FlowResult r = in_window(
+        mine,
+        [&] { linked = link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, theirs)); },
+        {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */, 'N',
+         KEY_ENTER /* not enlarged */});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(linked, 0);

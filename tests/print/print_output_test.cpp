@@ -134,8 +134,8 @@ TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow) {
         SCOPED_TRACE(c.question != nullptr ? c.question : "nothing asked");
         std::vector<std::string> screens;
         bool result = false;
-        FlowResult r = run_flow_watching([&] { result = set_print_spacing(session(), PRINTER_TARGET, c.cpi, c.lpi); },
-                                         c.keys, &screens);
+        FlowResult r = run_flow_watching(
+            [&] { result = set_print_spacing(session(), PRINTER_TARGET, c.cpi, c.lpi); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
         if (c.question != nullptr) { EXPECT_TRUE(any_screen_shows(screens, c.question)) << r.screen; }
@@ -190,7 +190,8 @@ TEST_F(PrintOutput, APortThatNamesACommandGetsEachJobOnItsInput) {
     begin_printer_job();
     EXPECT_TRUE(print_line(session(), "refused", PRINTER_TARGET));
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { close_print_target(session(), PRINTER_TARGET); }, {KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([] { close_print_target(session(), PRINTER_TARGET); }, {KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_TRUE(any_screen_shows(screens, "Printer error(lpt1:)-I/O Error")) << r.screen;
     EXPECT_FALSE(print_channel.output_active);
@@ -201,7 +202,8 @@ TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort) {
     setenv("KINFOLIO_LPT3", tmp.file("missing/lpt3.prn").c_str(), 1);
     begin_printer_job();
     std::vector<std::string> screens;
-    run_flow_watching([] { put_print_byte(session(), 'x', PRINTER_TARGET); }, {TAKEN_BY_POLL, 'N', KEY_ENTER}, &screens);
+    run_flow_watching([] { put_print_byte(session(), 'x', PRINTER_TARGET); }, {TAKEN_BY_POLL, 'N', KEY_ENTER},
+                      &screens);
     unsetenv("KINFOLIO_LPT3");
     EXPECT_TRUE(any_screen_shows(screens, "Printer error(lpt3:)-Time out")) << screens[0];
 }
@@ -230,8 +232,8 @@ TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage) {
     fs_inject_fault(FS_OP_WRITE, 1, ENOSPC, false); // the disk is full
     std::vector<std::string> screens;
     bool result = true;
-    FlowResult r =
-        run_flow_watching([&] { result = print_line(session(), "second", file); }, {TAKEN_BY_POLL, KEY_ENTER}, &screens);
+    FlowResult r = run_flow_watching([&] { result = print_line(session(), "second", file); },
+                                     {TAKEN_BY_POLL, KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_FALSE(result);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));

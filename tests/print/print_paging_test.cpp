@@ -188,7 +188,8 @@ TEST_F(PrintPaging, ChartWiderThanThePaperAsksFirst) {
         print_channel.print_width = static_cast<uint8_t>(c.width);
         std::vector<std::string> screens;
         bool fits = false;
-        FlowResult r = run_flow_watching([&] { fits = chart_fits_paper(session(), c.cpi); }, c.keys, &screens);
+        FlowResult r =
+            run_flow_watching([&] { fits = chart_fits_paper(session(), c.cpi); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(fits, c.fits);
         EXPECT_EQ(any_screen_shows(screens, "Chart will not fit on 8.5 in. paper.  Print anyway? "),

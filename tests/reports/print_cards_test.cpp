@@ -87,9 +87,9 @@ TEST_F(CardsTest, EscapeStopsTheJobWhichStillEndsAndClosesItsFile) {
     // The keyboard is polled before each card: an ESC waiting there stops the
     // job before the first one.
     FlowResult r = run_job([] { print_cards(session()); }, keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER},
-                                                           {KEY_F4, KEY_ENTER, KEY_ENTER},
-                                                           to_text_file("none.txt", false),
-                                                           {KEY_ESC}}));
+                                                                    {KEY_F4, KEY_ENTER, KEY_ENTER},
+                                                                    to_text_file("none.txt", false),
+                                                                    {KEY_ESC}}));
     EXPECT_TRUE(tmp.exists("none.txt"));
     EXPECT_EQ(tmp.read("none.txt"), "");
     EXPECT_FALSE(print_channel.output_active);

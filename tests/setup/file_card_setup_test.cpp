@@ -165,7 +165,8 @@ TEST_F(FileCardSetupTest, EditingOneEntry) {
 
 TEST_F(FileCardSetupTest, FixedEventsAreOfferedOnlyTheDateTypes) {
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { edit_event_def(session(), 1); }, {KEY_ENTER, '3', KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([] { edit_event_def(session(), 1); }, {KEY_ENTER, '3', KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_TRUE(any_screen_shows(screens, "This is used for BIRTH info"));
     EXPECT_TRUE(any_screen_shows(screens, "Choose type of entry"));

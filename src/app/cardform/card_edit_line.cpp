@@ -104,8 +104,7 @@ static int edit_event_row(Session& session, int n) {
     int event = n - 3;
     uint8_t* data = event_data(&session.family.current_card->card, event);
     for (int tries = 0; data == nullptr && tries < 2; tries++) {
-        if (event < 0 || event >= EVENT_DEF_LIMIT ||
-            session.family.event_offset[event] == EVENT_NOT_STORED ||
+        if (event < 0 || event >= EVENT_DEF_LIMIT || session.family.event_offset[event] == EVENT_NOT_STORED ||
             !card_entry_grow(session.family.current_card))
             break;
         data = event_data(&session.family.current_card->card, event);

@@ -70,7 +70,8 @@ int edit_child_row(Session& session, int n) {
     close_window();
     if (revise != 'Y') return 'Y';
     KinLink link;
-    if (child_link_read(&session.family.current_card->card, k / 2, &link)) edit_child_birth(session, &link, n);
+    if (child_link_read(&session.family.current_card->card, k / 2, &link))
+        edit_child_birth(session, &link, n);
     redraw_from(session, first_child_line(session));
     return MOVE_PAIR_DOWN;
 }

@@ -22,9 +22,8 @@ int edit_child_birth(Session& session, const KinLink* link, int line) {
     card_pin(child);
     bool changed_before = text_changed;
     text_changed = false;
-    int key =
-        edit_card_event(session, &child->card, session.family.birth_event,
-                        event_data(&child->card, session.family.birth_event), line, CHILD_EVENT_COLUMN);
+    int key = edit_card_event(session, &child->card, session.family.birth_event,
+                              event_data(&child->card, session.family.birth_event), line, CHILD_EVENT_COLUMN);
     if (text_changed) card_mark_changed(child);
     // Whatever the parent's line had changed before still counts for it.
     text_changed = changed_before;

@@ -51,7 +51,8 @@ static void print_way(Session& session, KinGraph* graph, const std::vector<Relat
     clear_window();
     PrintTarget target = open_print_target(session);
     if (!is_print_target(target)) return;
-    set_print_spacing(session, target, session.configuration.printer.cpi_index, session.configuration.printer.lpi_index);
+    set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                      session.configuration.printer.lpi_index);
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
     if (start_print_page(session, target)) {

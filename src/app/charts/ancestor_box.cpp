@@ -50,7 +50,8 @@ int fill_ancestor_box(Session& session, const ChartNode* person, ChartText* text
 
     char number[8];
     snprintf(number, sizeof number, "%3d", person->summary.number);
-    const char* birth = format_event_line(session, buffer, session.family.birth_event, event_data(card, session.family.birth_event));
+    const char* birth = format_event_line(session, buffer, session.family.birth_event,
+                                          event_data(card, session.family.birth_event));
     put_event_lines(text, line, column, birth);
     if (strlen(number) > 4) put_after_long_number(text, line, column, birth);
     chart_text_put(text, line, column, number, int(strlen(number)));

@@ -72,7 +72,8 @@ static int layout_from(Session& session, ChartNode* node, int next, int depth) {
         return next + node->height;
     }
     int row = next;
-    for (ChartNode* p = node->first_linked; p; p = p->next_sibling) row = layout_from(session, p, row, depth + 1);
+    for (ChartNode* p = node->first_linked; p; p = p->next_sibling)
+        row = layout_from(session, p, row, depth + 1);
     return larger(row, place_parents(session, node, depth));
 }
 

@@ -24,7 +24,8 @@ constexpr int CHARACTER_SIZES = 3;              // 10, 12 and 17 characters per 
 // printable width; the smallest type when none does (the fit test then asks).
 static int character_size_for_width(Session& session) {
     for (int index = 0; index < CHARACTER_SIZES; index++)
-        if (session.configuration.printer.printable_width * PAGE_FORMATS[index].cpi >= 10 * print_channel.print_width)
+        if (session.configuration.printer.printable_width * PAGE_FORMATS[index].cpi >=
+            10 * print_channel.print_width)
             return index;
     return CHARACTER_SIZES - 1;
 }

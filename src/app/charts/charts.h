@@ -261,7 +261,8 @@ int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text
 // Prints the pedigree chart of the subject, headed chart number `number`, for
 // chart_generations generations on a page laid out for `per_page`. Returns
 // when done or when the output stopped (print_channel.output_active).
-void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number, int per_page);
+void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
+                          int per_page);
 
 // descendant_print.cpp
 

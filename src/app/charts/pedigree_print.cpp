@@ -63,7 +63,8 @@ static int mark_person(Session& session, const ChartNode* p, ChartText* text, in
 
 int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text, int offset) {
     for (const ChartNode* p = root->first_linked; p; p = p->next_sibling)
-        if (mark_person(session, p, text, offset) < 0 || draw_ancestor_marks(session, p, text, offset) < 0) return -1;
+        if (mark_person(session, p, text, offset) < 0 || draw_ancestor_marks(session, p, text, offset) < 0)
+            return -1;
     return 0;
 }
 
@@ -82,7 +83,8 @@ static void chart_failed(const char* why) {
 
 // The chart number line and the empty line under it.
 static bool print_heading(Session& session, PrintTarget target, int number) {
-    return print_line_formatted(session, target, " %s%d", chart_label, number) && print_newline(session, target);
+    return print_line_formatted(session, target, " %s%d", chart_label, number) &&
+           print_newline(session, target);
 }
 
 // Lines [from, to) of the text.
@@ -144,7 +146,8 @@ static int place_subject_in_chart(Session& session, ChartText* text) {
 // the block (its underline and box; the name goes out as a line of its own).
 // False when a card for a box could not be had or memory ran short: a box
 // left empty would leave a hole in the chart, so such a chart is not printed.
-static bool draw_pedigree(Session& session, ChartText* text, ChartText* block, int* block_lines, bool narrow) {
+static bool draw_pedigree(Session& session, ChartText* text, ChartText* block, int* block_lines,
+                          bool narrow) {
     const int offset = narrow ? NARROW_CHART_OFFSET : 0;
     draw_ancestor_tree(&chart_root, text, offset, 1);
     if (draw_ancestor_marks(session, &chart_root, text, offset) < 0) return false;
@@ -160,18 +163,20 @@ static bool draw_pedigree(Session& session, ChartText* text, ChartText* block, i
 // The chart number line, the subject's block when it stands above the chart,
 // the chart and an empty line, kept on one page when they fit; stops at the
 // first output failure.
-static void print_pedigree_text(Session& session, const ChartText* text, const ChartText* block, int block_lines,
-                                PrintTarget target, int number) {
+static void print_pedigree_text(Session& session, const ChartText* text, const ChartText* block,
+                                int block_lines, PrintTarget target, int number) {
     const bool separate = block->lines != nullptr;
     int total = text->count + (separate ? block_lines + 2 : 0);
     if (!keep_lines_together(session, total + 2, target) || !print_heading(session, target, number)) return;
-    if (separate && !(print_line(session, chart_root.summary.name, target) &&
-                      print_text_lines(session, block, 0, block_lines, target) && print_newline(session, target)))
+    if (separate &&
+        !(print_line(session, chart_root.summary.name, target) &&
+          print_text_lines(session, block, 0, block_lines, target) && print_newline(session, target)))
         return;
     print_text_lines(session, text, 0, text->count, target) && print_newline(session, target);
 }
 
-void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number, int per_page) {
+void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
+                          int per_page) {
     box_height = PRINT_BOX_HEIGHT;
     stub_height = PRINT_STUB_HEIGHT;
     chart_name_width = PRINT_NAME_WIDTH;
@@ -202,7 +207,8 @@ void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTar
     ChartText text = {nullptr, 0, 0};
     ChartText block = {nullptr, 0, 0};
     int block_lines = 0;
-    if (alloc_chart_lines(session, count, pedigree_width(per_page > chart_generations ? per_page : chart_generations),
+    if (alloc_chart_lines(session, count,
+                          pedigree_width(per_page > chart_generations ? per_page : chart_generations),
                           &text) &&
         draw_pedigree(session, &text, &block, &block_lines, narrow))
         print_pedigree_text(session, &text, &block, block_lines, target, number);

@@ -85,11 +85,11 @@ static char* format_number_line(Session& session, char* buffer, const CardRecord
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];
     int number = card_number(card);
     if (number == 0)
-        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(session.family), "_____",
-                 sex, occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ",
+                 card_number_digits(session.family), "_____", sex, occupation_text);
     else
-        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ", card_number_digits(session.family), number, sex,
-                 occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ",
+                 card_number_digits(session.family), number, sex, occupation_text);
     return buffer;
 }
 
@@ -126,7 +126,8 @@ const char* card_image_line(Session& session, char* buffer, int n) {
     if (n == 1) return format_number_line(session, buffer, card);
     if (n == 2) return format_street_line(buffer, card);
     if (n == 3) return format_city_line(buffer, card);
-    if (n < first_spouse_line(session)) return format_event_line(session, buffer, n - 3, event_data(card, n - 3));
+    if (n < first_spouse_line(session))
+        return format_event_line(session, buffer, n - 3, event_data(card, n - 3));
     if (n < first_parent_line(session)) {
         int at = n - first_spouse_line(session);
         SpouseLink link;

@@ -65,7 +65,8 @@ static int confirm_death_date(const CardRecord* card) {
 // Edits the two fields of a date event; after a changed birth or death date
 // the card's two years are checked, and a date the user does not keep is
 // edited again.
-static int edit_date_event(Session& session, const CardRecord* card, int event, uint8_t* data, int line, int col) {
+static int edit_date_event(Session& session, const CardRecord* card, int event, uint8_t* data, int line,
+                           int col) {
     int style = session.family.event_table.defs[event].type;
     bool life_date = event == session.family.birth_event || event == session.family.death_event;
     int index = 1;
@@ -101,9 +102,9 @@ int edit_card_event(Session& session, const CardRecord* card, int event, uint8_t
 
 // The events of current_card.
 int edit_event_line(Session& session, int event, uint8_t* data, int line, int col) {
-    return edit_card_event(session, session.family.current_card != nullptr ? &session.family.current_card->card
-                                                                    : nullptr,
-                           event, data, line, col);
+    return edit_card_event(
+        session, session.family.current_card != nullptr ? &session.family.current_card->card : nullptr, event,
+        data, line, col);
 }
 
 } // namespace kinfolio

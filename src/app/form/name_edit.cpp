@@ -320,8 +320,7 @@ int edit_name(Session& session, DeskEntry* card, int width, int line, int index)
             char now[NAME_TEXT_SIZE];
             int length = name_at(card, at, now);
             if (length > 0) {
-                for (int failed = add_name_keys(session.family.key_index, now, number); failed > 0;
-                     failed--)
+                for (int failed = add_name_keys(session.family.key_index, now, number); failed > 0; failed--)
                     message_box(" INDEX FULL");
                 at += length;
             }

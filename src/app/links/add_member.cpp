@@ -51,8 +51,8 @@ static DeskEntry* get_member_card(Session& session, int answer, int* result) {
     int key = card_create(session, &summary);
     *result = key;
     if (key != KEY_ENTER || session.family.desk_count == 0) return nullptr;
-    return session.family.desk[session.family.desk_count -
-                                 1]; // the creation dialogue put the new card last on the desk
+    return session.family
+        .desk[session.family.desk_count - 1]; // the creation dialogue put the new card last on the desk
 }
 
 DeskEntry* add_member(Session& session, bool additional, int kind, int* result) {

@@ -46,8 +46,8 @@ static bool same_link(const SpouseLink* a, const SpouseLink* b) {
 enum MarriageStep { STEP_NAMES, STEP_DATE, STEP_PLACE, STEP_REASON, STEP_DONE };
 
 // The end reason question and its date. Returns the next step.
-static MarriageStep ask_end(Session& session, int line, SpouseLink* mine, SpouseLink* theirs, DeskEntry* entry,
-                            DeskEntry* spouse) {
+static MarriageStep ask_end(Session& session, int line, SpouseLink* mine, SpouseLink* theirs,
+                            DeskEntry* entry, DeskEntry* spouse) {
     move_to(line, 0);
     put_text("Select reason:", colours.text_attr);
     int reason = spouse_end_reason(mine);

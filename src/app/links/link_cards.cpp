@@ -16,7 +16,8 @@ int link_spouses(Session& session, int at_current, DeskEntry* current, int at_ot
     return 1;
 }
 
-int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent) {
+int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent,
+                      DeskEntry* parent) {
     if (!join_parent_child(at_in_child, child, at_in_parent, parent)) return 0;
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;

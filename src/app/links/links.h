@@ -67,7 +67,8 @@ int link_spouses(Session& session, int at_current, DeskEntry* current, int at_ot
 // at_in_parent (parent first), writes the numbers, asks the names shown on each
 // side and the relation, sorts the lists concerned and marks both cards
 // changed. Returns 1, or 0 with both cards as they were (as link_spouses).
-int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent);
+int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent,
+                      DeskEntry* parent);
 
 // ---------------------------------------------------------------------------
 // cross_link.cpp

@@ -180,7 +180,8 @@ bool print_text(Session& session, const char* text, PrintTarget target) {
 }
 
 bool print_newline(Session& session, PrintTarget target) {
-    if (is_printer(target) && session.configuration.printer.cr_with_lf != 0) put_print_byte(session, '\r', target);
+    if (is_printer(target) && session.configuration.printer.cr_with_lf != 0)
+        put_print_byte(session, '\r', target);
     put_print_byte(session, '\n', target);
     if (print_channel.output_active) {
         print_channel.current_line++;

@@ -114,7 +114,8 @@ bool end_print_page(Session& session, PrintTarget target) {
 
 bool keep_lines_together(Session& session, int n, PrintTarget target) {
     const PrintChannel& ch = print_channel;
-    if (n < ch.lines_per_page - 8 && ch.lines_per_page - ch.current_line - 3 < n) start_print_page(session, target);
+    if (n < ch.lines_per_page - 8 && ch.lines_per_page - ch.current_line - 3 < n)
+        start_print_page(session, target);
     return ch.output_active;
 }
 
@@ -122,7 +123,8 @@ bool align_to_slot(Session& session, PrintTarget target) {
     const PrintChannel& ch = print_channel;
     if (ch.slot_lines <= 0) return ch.output_active; // a page too short for slots (damaged paper length)
     while ((ch.current_line - 4) % ch.slot_lines != 0 && print_newline(session, target)) {}
-    if (ch.output_active && ch.lines_per_page - ch.current_line - 1 < ch.slot_lines) start_print_page(session, target);
+    if (ch.output_active && ch.lines_per_page - ch.current_line - 1 < ch.slot_lines)
+        start_print_page(session, target);
     return ch.output_active;
 }
 

@@ -30,7 +30,8 @@ void print_screen() {
         load_printer_setup(session(), session().configuration.printer.setup_name);
         print_channel.setup_loaded = true;
     }
-    set_print_spacing(session(), PRINTER_TARGET, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
+    set_print_spacing(session(), PRINTER_TARGET, session().configuration.printer.cpi_index,
+                      session().configuration.printer.lpi_index);
     print_channel.output_active = true;
     for (int row = 0; row < SCREEN_ROWS; row++) {
         if (!print_line(session(), rows[row], PRINTER_TARGET)) break;

@@ -160,7 +160,8 @@ static PrintTarget ask_print_target(Session& session) {
     }
     if (pdf)
         return PrintTarget{false, nullptr,
-                           pdf_pages_open(stream, session.configuration.printer.printable_width, session.configuration.printer.paper_length)};
+                           pdf_pages_open(stream, session.configuration.printer.printable_width,
+                                          session.configuration.printer.paper_length)};
     return PrintTarget{false, stream, nullptr};
 }
 

@@ -84,7 +84,8 @@ static bool print_comment_text(Session& session, const char* text, PrintTarget t
     for (const char* p = text; print_channel.output_active; p++) {
         bool line_end = (static_cast<uint8_t>(*p) & 0x7F) == '\n';
         if (*p == '\0' || line_end) {
-            if (*p != '\0' || p > start) print_comment_piece(session, start, static_cast<size_t>(p - start), target);
+            if (*p != '\0' || p > start)
+                print_comment_piece(session, start, static_cast<size_t>(p - start), target);
             if (*p == '\0' || p[1] == '\0') break;
             start = p + 1;
         }
@@ -101,15 +102,20 @@ static bool print_image_lines(Session& session, PrintTarget target) {
     int comments_at = comments_line(session);    // the line after the children
     for (int k = 0; k <= comments_at && print_channel.output_active; k++) {
         if (add_worksheet_entries) {
-            if (k == parents_at) print_blank_entries(session, BLANK_SPOUSE_LINES, 2, session.configuration.worksheet.spouses, target);
+            if (k == parents_at)
+                print_blank_entries(session, BLANK_SPOUSE_LINES, 2, session.configuration.worksheet.spouses,
+                                    target);
             if (k == children_at)
-                print_blank_entries(session, BLANK_PARENT_LINES, 1, session.configuration.worksheet.parents, target);
+                print_blank_entries(session, BLANK_PARENT_LINES, 1, session.configuration.worksheet.parents,
+                                    target);
             if (k == comments_at)
-                print_blank_entries(session, BLANK_CHILD_LINES, 2, session.configuration.worksheet.children, target);
+                print_blank_entries(session, BLANK_CHILD_LINES, 2, session.configuration.worksheet.children,
+                                    target);
         }
         print_line(session, card_image_line(session, buffer, k), target);
     }
-    if (print_channel.output_active) print_comment_text(session, card_image_line(session, buffer, comments_at + 1), target);
+    if (print_channel.output_active)
+        print_comment_text(session, card_image_line(session, buffer, comments_at + 1), target);
     return print_channel.output_active;
 }
 

@@ -102,8 +102,7 @@ static void select_block(Session& session, CardSelection* selection) {
     if (!ask_card_number(1, session.family.highest_number, 1, &first)) return;
     put_formatted(colours.text_attr, "\nEnding card number (%d to %d):", first,
                   session.family.highest_number);
-    if (!ask_card_number(first, session.family.highest_number, session.family.highest_number, &last))
-        return;
+    if (!ask_card_number(first, session.family.highest_number, session.family.highest_number, &last)) return;
     *selection = CardSelection{CARD_RANGE, first, last};
     put_formatted(colours.text_attr, "\n   Number of records selected to print: %d", last - first + 1);
 }
@@ -190,7 +189,8 @@ static void print_card_job(Session& session, const CardSelection* selection) {
     set_card_job_layout();
     PrintTarget target = open_print_target(session);
     if (!is_print_target(target)) return;
-    set_print_spacing(session, target, session.configuration.printer.cpi_index, session.configuration.printer.lpi_index);
+    set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                      session.configuration.printer.lpi_index);
     print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / cards_per_page);
     end_print_page(session, target); // a page an earlier job began is finished first
     show_top_line("ESC-Cancel Output", colours.top_line_attr);

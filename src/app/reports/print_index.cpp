@@ -79,7 +79,8 @@ static void list_by_name(Session& session, int key, PrintTarget target) {
         if (card_summary(session.family, card, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(value, &person, text);
-        if (!print_line_formatted(session, target, "        %-47s %-5d ", text, static_cast<int>(card))) return;
+        if (!print_line_formatted(session, target, "        %-47s %-5d ", text, static_cast<int>(card)))
+            return;
     }
 }
 
@@ -96,7 +97,8 @@ static void print_index_job(Session& session, const IndexKind* kind) {
     set_window_title(title, colours.top_line_attr);
     PrintTarget target = open_print_target(session);
     if (is_print_target(target)) {
-        set_print_spacing(session, target, session.configuration.printer.cpi_index, session.configuration.printer.lpi_index);
+        set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                          session.configuration.printer.lpi_index);
         show_top_line("ESC-Cancel Output", colours.top_line_attr);
         clear_window();
         if (start_print_page(session, target)) {

@@ -74,8 +74,9 @@ void load_report_file(Session& session) {
     for (int i = 0; i < report_chart_count; i++) named = named || reader.subjects[i].number != 0;
     // The subjects are cards of the family file, which is opened for them.
     if (named) {
-        int missing =
-            data_file_ensure_open(session, session.family.data_file_name) ? report_file_take_subjects(session, &reader) : -1;
+        int missing = data_file_ensure_open(session, session.family.data_file_name)
+                          ? report_file_take_subjects(session, &reader)
+                          : -1;
         if (missing != 0) message_box("Some charts have no subject yet: they are asked for at printing");
     }
     put_text("\n  Data Loaded  \n PRESS ANY KEY ", colours.text_attr);

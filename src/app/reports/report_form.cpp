@@ -122,7 +122,8 @@ void edit_chart_setup(Session& session, int mode, int index) {
         show_top_line("ESC - Done with this chart", colours.top_line_attr);
         show_bottom_line(FIELD_KEYS[field], colours.bottom_line_attr);
         draw_field(chart, field, colours.entry_attr);
-        int key = edit_chart_field(session, chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
+        int key =
+            edit_chart_field(session, chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
         // A type or format change moves other fields: the whole form again.
         draw_chart_form(chart, index);
         if (key == KEY_ESC) break;

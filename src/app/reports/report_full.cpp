@@ -51,8 +51,8 @@ static bool choose_missing_subject(Session& session, ChartSetup* chart, int numb
         if (!ask("", 'Y')) return false;
         session.family.current_card = pick_card(session, 0, session.family.current_card);
         if (session.family.current_card == nullptr) return true;
-        if (card_summary(session.family, card_number(&session.family.current_card->card),
-                         &chart->subject) != 1)
+        if (card_summary(session.family, card_number(&session.family.current_card->card), &chart->subject) !=
+            1)
             std::memset(&chart->subject, 0, sizeof chart->subject);
     }
     return true;
@@ -98,8 +98,8 @@ static bool check_report(Session& session, bool* attach) {
 }
 
 // The chart of one person (main chart or continuation) in the chart's kind.
-static void print_one_chart(Session& session, const ChartSetup* chart, const CardSummary* subject, PrintTarget target,
-                            int number, int per_page) {
+static void print_one_chart(Session& session, const ChartSetup* chart, const CardSummary* subject,
+                            PrintTarget target, int number, int per_page) {
     if (chart_type(chart) == CHART_PEDIGREE)
         print_pedigree_chart(session, subject, target, number, per_page);
     else

@@ -58,8 +58,8 @@ static void draw_line(Session& session, int mode, int line, const CardSummary* s
     put_clipped(text, colours.text_attr);
 }
 
-int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key, int* position, CardSummary* summary,
-              const char* title) {
+int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key, int* position,
+              CardSummary* summary, const char* title) {
     const CardSummary before = *summary;
     const Window* w = current_window;
     const int lines = w->inner.bottom - w->inner.top + 1;

@@ -44,8 +44,8 @@ int pick_list_over_matches(Session& session, int report_mode, CardSummary* summa
         return KEY_ESC;
     }
     int position = 0;
-    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_matches_prev, pick_list_matches_next, 0,
-                     &position, summary, title);
+    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_matches_prev,
+                     pick_list_matches_next, 0, &position, summary, title);
 }
 
 } // namespace kinfolio

@@ -21,7 +21,9 @@ static int name_step(Session& session, int key, CardSummary* summary, bool forwa
             return status;
         }
         // A key left behind by a card that is gone or damaged is passed over.
-        if (card > 0 && card <= session.family.card_limit && card_summary(session.family, int(card), summary) == 1) break;
+        if (card > 0 && card <= session.family.card_limit &&
+            card_summary(session.family, int(card), summary) == 1)
+            break;
     }
     static_assert(sizeof summary->name == KEY_LENGTH + 1, "a key text fills the name");
     memcpy(summary->name, value, KEY_LENGTH);

@@ -35,8 +35,8 @@ constexpr int PICK_SEVERAL = 1; // add cards to and remove them from the report 
 // report list. Returns KEY_ENTER with the summary holding the highlighted card,
 // KEY_ESC, or 0 after an index error. A list without any item sounds the
 // attention tone and returns KEY_ESC with the summary as it was.
-int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key, int* position, CardSummary* summary,
-              const char* title);
+int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key, int* position,
+              CardSummary* summary, const char* title);
 
 // ---------------------------------------------------------------------------
 // pick_list_desk.cpp: the steps over the cards on the desk ("Cards on Desk").

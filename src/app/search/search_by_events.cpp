@@ -28,7 +28,8 @@ static int year_from(const char* text) {
 
 // The date events of the open file, "Every event" first. events[i] is the
 // event table index of item i (-1 for every event).
-static int event_choices(Session& session, const char* items[EVENT_DEF_LIMIT + 1], int events[EVENT_DEF_LIMIT + 1],
+static int event_choices(Session& session, const char* items[EVENT_DEF_LIMIT + 1],
+                         int events[EVENT_DEF_LIMIT + 1],
                          char labels[EVENT_DEF_LIMIT][EVENT_LABEL_SIZE + 1]) {
     int count = 0;
     items[count] = "Every event";

@@ -119,8 +119,8 @@ int search_by_name(Session& session, int report_mode, CardSummary* summary, int 
     if (status < 0) return 0;
     if (status == 0 && key_prev(session.family.key_index, key, nullptr, &card) < 0) return 0;
     int position = 0; // the names keep their place in the index's cursor
-    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
-                     &position, summary, title);
+    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev,
+                     pick_list_names_next, key, &position, summary, title);
 }
 
 } // namespace kinfolio

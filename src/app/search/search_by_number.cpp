@@ -37,8 +37,8 @@ int search_by_number(Session& session, int report_mode, CardSummary* summary) {
     if (number == 0) number = 1;
     if (number < 0 || number > session.family.highest_number) number = session.family.highest_number;
     int position = number - 1;
-    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
-                     &position, summary, "Cards by Number");
+    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev,
+                     pick_list_numbers_next, 0, &position, summary, "Cards by Number");
 }
 
 } // namespace kinfolio

@@ -65,8 +65,8 @@ int search_menu(Session& session, int report_mode, CardSummary* summary) {
             case KEY_F2: {
                 int position = 0;
                 if (session.family.desk_count > 0)
-                    result = pick_list(session, mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, summary,
-                                       "Cards on Desk");
+                    result = pick_list(session, mode, pick_list_desk_prev, pick_list_desk_next, 0, &position,
+                                       summary, "Cards on Desk");
                 else
                     notice(" No cards are on the desk\n PRESS ANY KEY");
                 break;

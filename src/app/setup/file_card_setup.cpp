@@ -117,8 +117,7 @@ static void offer_new_file(Session& session) {
         message_box("Event setup is damaged - no file created");
         return;
     }
-    if (create_file_dialog(session, session.family.data_file_name))
-        session.family.pair_is_open = true;
+    if (create_file_dialog(session, session.family.data_file_name)) session.family.pair_is_open = true;
 }
 
 int file_card_setup(Session& session) {

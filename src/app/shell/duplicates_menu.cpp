@@ -169,7 +169,8 @@ static CompareResult compare_pair(Session& session, const DuplicatePair& pair) {
         show_bottom_line("M - Merge   N - Not a Duplicate   ESC - Back to the List",
                          colours.bottom_line_attr);
         clear_window();
-        std::vector<std::string> left = card_lines(session, pair.first), right = card_lines(session, pair.second);
+        std::vector<std::string> left = card_lines(session, pair.first),
+                                 right = card_lines(session, pair.second);
         move_to(0, 1);
         put_formatted(colours.entry_attr, "Score %d", pair.score);
         // The reasons on two lines at most, broken after a comma.
@@ -200,8 +201,10 @@ static CompareResult compare_pair(Session& session, const DuplicatePair& pair) {
         }
         if (key == 'M') {
             clear_window();
-            std::string first = person_name(session, pair.first) + " (card " + std::to_string(pair.first) + ")";
-            std::string second = person_name(session, pair.second) + " (card " + std::to_string(pair.second) + ")";
+            std::string first =
+                person_name(session, pair.first) + " (card " + std::to_string(pair.first) + ")";
+            std::string second =
+                person_name(session, pair.second) + " (card " + std::to_string(pair.second) + ")";
             const char* items[2] = {first.c_str(), second.c_str()};
             put_text("\nKeep which card? The other is merged into it", colours.text_attr);
             int chosen = 0;
@@ -252,7 +255,8 @@ static void find_possible_duplicates(Session& session) {
             move_to(row + 2, 1);
             put_formatted(top + row == at ? colours.entry_attr : colours.text_attr,
                           "%4d   %04d  %-28.28s  %04d  %-28.28s", p.score, p.first,
-                          person_name(session, p.first).c_str(), p.second, person_name(session, p.second).c_str());
+                          person_name(session, p.first).c_str(), p.second,
+                          person_name(session, p.second).c_str());
         }
         int key = get_key();
         if (key == KEY_ESC) break;

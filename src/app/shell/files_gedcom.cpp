@@ -159,7 +159,8 @@ void files_import_gedcom(Session& session) {
     show_report(text, where);
     const char* next = result == GEDCOM_DONE ? name : previous;
     snprintf(session.family.data_file_name, sizeof session.family.data_file_name, "%s", next);
-    if (session.family.data_file_name[0] != '\0') data_file_ensure_open(session, session.family.data_file_name);
+    if (session.family.data_file_name[0] != '\0')
+        data_file_ensure_open(session, session.family.data_file_name);
 }
 
 void files_export_gedcom(Session& session) {

@@ -110,7 +110,8 @@ void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i);
 // in the parent's card (both pinned), it deletes or alters them and returns
 // 'Y' deleted, 'M' altered, or the key that ended its question. `ff` is the
 // file the two cards are in.
-using KinLinkDecision = int (*)(FamilyFile& ff, int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
+using KinLinkDecision = int (*)(FamilyFile& ff, int at_child, DeskEntry* child, int at_parent,
+                                DeskEntry* parent);
 
 // The entry's link i of its child list (entry_is_parent) or of its parent
 // list, matched on the other card and handed to `decide`. A link to card 0, to

@@ -78,8 +78,8 @@ public:
     std::string pedigree_of(CardSummary s, int generations, int per_page, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
         chart_generations = generations;
-        return printed([&](PrintTarget t) { print_pedigree_chart(session(), &s, t, 1, per_page); }, 1 + 31 * per_page,
-                       keys, screens);
+        return printed([&](PrintTarget t) { print_pedigree_chart(session(), &s, t, 1, per_page); },
+                       1 + 31 * per_page, keys, screens);
     }
     std::string descendants(int subject, int generations, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
@@ -88,8 +88,8 @@ public:
     std::string descendants_of(CardSummary s, int generations, const std::vector<int>& keys = {},
                                std::vector<std::string>* screens = nullptr) {
         chart_generations = generations;
-        return printed([&](PrintTarget t) { print_descendant_chart(session(), &s, t, 1); }, 3 * generations + 57, keys,
-                       screens);
+        return printed([&](PrintTarget t) { print_descendant_chart(session(), &s, t, 1); },
+                       3 * generations + 57, keys, screens);
     }
 };
 

@@ -234,7 +234,8 @@ TEST_F(ReportSaveTest, AWriteThatFailsKeepsTheOldFileAndTheReport) {
 TEST_F(ReportSaveTest, DialoguesShowTheirOwnTitlesAndPromptLines) {
     make_report({{CHART_PEDIGREE, 4, 0, 0, 0, 0, nullptr, 0}});
     // From the compose screen: F6, then a new file.
-    run_watching([] { compose_report(session()); }, keys_of({{KEY_F6}, save_as_new("WEEKLY"), {'6', KEY_ENTER}}));
+    run_watching([] { compose_report(session()); },
+                 keys_of({{KEY_F6}, save_as_new("WEEKLY"), {'6', KEY_ENTER}}));
     ASSERT_GE(screens.size(), 3u);
     // The compose choice names F6; the picker its own keys under its title.
     EXPECT_NE(
