@@ -324,7 +324,7 @@ void BM_OpenTrusted(benchmark::State& state) {
         open_family("open, index trusted");
         state.PauseTiming();
         auto start = std::chrono::steady_clock::now();
-        if (index_check_entries(session().family, nullptr, 0) != DB_OK) state.SkipWithError("the index lies");
+        if (index_check_entries(session().family) != DB_OK) state.SkipWithError("the index lies");
         record("index entry check", start);
         close_data_file_pair(session().family);
         state.ResumeTiming();

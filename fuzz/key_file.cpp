@@ -101,10 +101,9 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
         check_status(key_delete(session().family.key_index, i % 2, name, i));
     }
     walk(0, true);
-    char why[120];
-    int verdict = check_key_tree(session().family.key_index, 0, why, sizeof why);
+    Status verdict = check_key_tree(session().family.key_index, 0);
     // A tree that was sound when opened stays sound through every change.
-    if (check_trees) check(verdict == 0);
+    if (check_trees) check(verdict.is_ok());
     db_close(session().family.key_index, stamp);
     check(session().family.key_index.db_mode == 0 && session().family.key_index.page_slots == nullptr &&
           session().family.key_index.page_zero == nullptr &&

@@ -5,6 +5,7 @@
 
 #include "storage_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -227,8 +228,7 @@ TEST_F(EngineTest, AReadOnlyEngineBesideAnotherReadsTheFileAndWritesNothing) {
     int32_t card = 0;
     EXPECT_EQ(key_find(reader, 0, "N10", &card), 0);
     EXPECT_EQ(card, 11);
-    char why[120];
-    EXPECT_EQ(check_key_tree(reader, 0, why, sizeof why), 0) << why;
+    EXPECT_TRUE(status_ok(check_key_tree(reader, 0)));
     // Every change is refused, and nothing reaches the disk.
     EXPECT_EQ(key_insert(reader, 0, "Z00", 99), DB_NO_SPACE);
     EXPECT_EQ(key_delete(reader, 0, "N10", 11), DB_NO_SPACE);

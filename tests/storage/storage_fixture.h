@@ -90,12 +90,13 @@ protected:
 
     // The tree checker's verdict, with its reason on failure.
     ::testing::AssertionResult tree_sound() {
-        char why[200];
-        int status = check_key_tree(ix, 0, why, sizeof why);
-        if (status == 0) return ::testing::AssertionSuccess();
+        Status status = check_key_tree(ix, 0);
+        if (status.is_ok()) return ::testing::AssertionSuccess();
         std::string picture;
         dump_key_tree(ix, 0, &picture);
-        return ::testing::AssertionFailure() << "check_key_tree " << status << ": " << why << "\n" << picture;
+        return ::testing::AssertionFailure()
+               << "check_key_tree " << status.code() << ": " << status.message() << "\n"
+               << picture;
     }
 
     // Every entry of a key, first to last or last to first (from a reset cursor).

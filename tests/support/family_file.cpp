@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -161,7 +162,7 @@ DeskEntry* FamilyFileTest::add_card(const std::vector<std::string>& names, int c
         EXPECT_EQ(card_area_resize(entry, at, comment_length), 1);
         memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(comment_length));
     }
-    EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
     index_and_desk(entry, names);
     return entry;
 }
@@ -174,7 +175,7 @@ void FamilyFileTest::marry(DeskEntry* a, DeskEntry* b) {
         SpouseLink link = {};
         link.spouse = card_number(&other->card);
         ASSERT_EQ(spouse_link_write(&one->card, i, &link), 1);
-        ASSERT_EQ(check_card_layout(&one->card, nullptr, 0), 1);
+        ASSERT_TRUE(status_ok(check_card_layout(&one->card)));
     }
 }
 

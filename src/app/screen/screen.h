@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <utility>
 #include <exception>
+#include <vector>
 
 #include "cards/cards.h"
 #include "files/configuration.h"
@@ -417,6 +418,13 @@ int choose_numbered(const char* const* items, int count, int* index);
 // 0): such a key leaves the list on screen as it stands and is returned as it
 // is, with *index the item highlighted.
 int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
+// choose_numbered over a table of texts in rows of N bytes (the core's name tables).
+template <size_t N>
+int choose_numbered(const char (*items)[N], int count, int* index) {
+    std::vector<const char*> texts;
+    for (int i = 0; i < count; i++) texts.push_back(items[i]);
+    return choose_numbered(texts.data(), count, index);
+}
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the framed menus (Reports, Files, Utilities and

@@ -113,7 +113,7 @@ static void offer_new_file(Session& session) {
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
     if (key == KEY_ESC || answer != 'Y') return;
-    if (!check_event_table(&session.family.event_table, nullptr, 0)) {
+    if (!check_event_table(&session.family.event_table).is_ok()) {
         message_box("Event setup is damaged - no file created");
         return;
     }

@@ -115,10 +115,10 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp);
 // records could not be read.
 int index_live_cards(FamilyFile& ff, uint8_t* live);
 // Tells whether the open index names only live main cards of the open card
-// file (its tree checked on the way): DB_OK; DB_KEY_FILE with the first lying
-// entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
-// DB_NO_SPACE when the card records could not be read. Changes nothing.
-int index_check_entries(FamilyFile& ff, char* why, size_t n);
+// file (its tree checked on the way): ok; DB_KEY_FILE with the first lying
+// entry as its message; DB_NOT_OPENED without an engine; DB_NO_SPACE when the
+// card records could not be read. Changes nothing.
+Status index_check_entries(FamilyFile& ff);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
 int data_file_sync(FamilyFile& ff);

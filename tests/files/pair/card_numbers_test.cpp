@@ -2,6 +2,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -63,7 +64,7 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 12 * 505 + 2), 7);
     EXPECT_EQ(uint8_t(record_on_disk("FAM", 12)[4]) & 0x18, 0x18);
     int length = 0;
-    EXPECT_EQ(check_free_chain(session().family, nullptr, 0, &length), 1);
+    EXPECT_TRUE(status_ok(check_free_chain(session().family, &length)));
     EXPECT_EQ(length, 3);
     // Both names of the deleted cards left the index.
     for (const std::string& entry : index_walk(NAME_KEY)) {

@@ -2,6 +2,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -153,7 +154,7 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
     FlowResult r = open_pair("FAM", {}, &opened);
     ASSERT_EQ(opened, 1) << r.screen;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
+    EXPECT_TRUE(status_ok(index_check_entries(session().family)));
     forget_pair();
 
     for (const Case& c : cases) {
@@ -174,7 +175,7 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
         EXPECT_TRUE(any_screen_shows(screens, message)) << r.screen;
         EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
         EXPECT_EQ(index_walk(FIRST_NAME_KEY).size(), FAMILY_NAME_WALK.size());
-        EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
+        EXPECT_TRUE(status_ok(index_check_entries(session().family)));
         close_pair();
 
         // Rebuilt for good: the next opening trusts it.
