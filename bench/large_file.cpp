@@ -48,8 +48,10 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-// The family file each step of this process works on.
-FamilyFile family_file;
+// The family file each step of this process works on, in the session the
+// charts are drawn for.
+Session bench_session;
+FamilyFile& family_file = bench_session.family;
 
 // A question of the core ends the benchmark with its text; its notices (the
 // "only room" warnings of the last 40 numbers) go to standard error.
@@ -328,7 +330,7 @@ int session(const char* stem) {
         if (card_summary(family_file, from, &summary) != 1) fail("no summary");
         start = Clock::now();
         chart_tree_start(&summary);
-        if (build_chart_tree(&chart_root, 4, kind, false) != 0) fail("chart failed");
+        if (build_chart_tree(bench_session, &chart_root, 4, kind, false) != 0) fail("chart failed");
         int nodes = chart_node_count();
         double ms = ms_since(start);
         free_chart_tree();
