@@ -383,8 +383,8 @@ int main(int argc, char** argv) {
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name, session().family.index_directory,
-                  nullptr) != 0)
+        dict_read(session().family.key_index, handle, session().family.data_file_name,
+                  session().family.index_directory, nullptr) != 0)
         return 1;
     guarded_close(handle);
     make_entries();

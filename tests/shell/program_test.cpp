@@ -133,7 +133,7 @@ TEST_F(ProgramTest, RefusedKeysSoundTheAttentionToneAndTheMenuStays) {
         ASSERT_TRUE(r.keys_ran_out) << "key " << key << "\n" << r.screen;
         EXPECT_EQ(vconsole_tones(), std::vector<int>{ATTENTION_TONE}) << "key " << key;
         EXPECT_EQ(screen_text(0, 58, 20), " ESC - Exit Program ") << "key " << key;
-        EXPECT_EQ(main_menu_dispatch(key), -1) << "key " << key;
+        EXPECT_EQ(main_menu_dispatch(session(), key), -1) << "key " << key;
     }
 }
 

@@ -27,7 +27,8 @@
 
 namespace kinfolio {
 
-static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
+static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE,
+              "the engine names key files in it");
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
@@ -189,7 +190,9 @@ int data_file_open(FamilyFile& ff, const char* name) {
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
         dict_read(ff.key_index, handle, ff.data_file_name, ff.index_directory,
-                  [&ff](char* dir, const char* stem, const char* ext) { return locate_file(ff, dir, stem, ext); }) != 0)
+                  [&ff](char* dir, const char* stem, const char* ext) {
+                      return locate_file(ff, dir, stem, ext);
+                  }) != 0)
         data_file_abort(ff, "Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
