@@ -252,7 +252,8 @@ enum CommandLineOption {
 // What the argument (nullptr = none) asks for.
 CommandLineOption command_line_option(const char* arg);
 
-// "<program> 1.07 (family file version 1.1)" and a line end.
+// "<program> 1.07 (family file versions 1.1 and 1.2)" and a line end: the
+// versions of the family file this program reads and writes.
 std::string version_line(const char* program);
 
 // Answers the option in arg: the usage text or the version line on standard
