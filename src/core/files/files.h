@@ -142,6 +142,10 @@ int index_live_cards(FamilyFile& ff, uint8_t* live);
 // entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
 // DB_NO_SPACE when the card records could not be read. Changes nothing.
 int index_check_entries(FamilyFile& ff, char* why, size_t n);
+// index_check_entries as the opening asks it, just after db_open_for has
+// checked the trees (when the engine checks them): only the cards the entries
+// name are looked at then.
+int index_check_opened_entries(FamilyFile& ff);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
 int data_file_sync(FamilyFile& ff);
