@@ -4,6 +4,7 @@
 #include "cardform_fixture.h"
 #include "search/search.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -19,7 +20,7 @@ protected:
         return run_all(
             [this, keep_window] {
                 open_window(CREATE_WINDOW);
-                result = card_create(&summary);
+                result = card_create(session(), &summary);
                 if (!keep_window) close_window();
             },
             keys);
@@ -79,7 +80,7 @@ TEST_F(CardCreate, ACompletedCardGoesOntoTheDesk) {
     const std::string n = "#" + std::to_string(number);
     EXPECT_EQ(index_walk(NAME_KEY), std::vector<std::string>{"Smith,John " + n});
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), std::vector<std::string>{"John  Smith" + n});
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
 }
 
 TEST_F(CardCreate, UpGoesBackAFieldAndTheNameCanBeChanged) {
@@ -114,7 +115,7 @@ TEST_F(CardCreate, ANameFormLeftWithoutANameCreatesNothing) {
 TEST_F(CardCreate, AFullDeskCreatesNothing) {
     for (int i = 0; i < DESK_LIMIT; i++) ASSERT_NE(add_card({"Card,Number "}), nullptr);
     const int highest = session().family.highest_number;
-    FlowResult r = run_until_wait([this] { result = card_create(&summary); }, {});
+    FlowResult r = run_until_wait([this] { result = card_create(session(), &summary); }, {});
     EXPECT_NE(r.screen.find("DESK FULL - 100 Cards on Desk. Please put some away."), std::string::npos)
         << r.screen;
     message_box_level = 0;

@@ -2,6 +2,7 @@
 // putting away, the limits of both sets, and damaged records.
 #include "cards/desk_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 #include <cstring>
 
@@ -37,8 +38,7 @@ TEST_F(DeskTest, LookingCachesAndChangingMovesToTheDesk) {
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->status, CARD_UNCHANGED);
     EXPECT_EQ(session().family.cache_count, 0);
-    char why[100];
-    EXPECT_TRUE(check_desk(session().family, why, sizeof why)) << why;
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 
     run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
     EXPECT_EQ(one->status, CARD_SAVED);
@@ -160,7 +160,7 @@ TEST_F(DeskTest, TheHundredAndFirstCardForTheDesk) {
     run_ok([&] { got = desk_take(session().family, 101); }, {KEY_ENTER});
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(session().family.cache_count, 1);
-    EXPECT_TRUE(check_desk(session().family, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 }
 
 TEST_F(DeskTest, AFullCacheGivesUpItsLeastRecentlyUsedUnpinnedCard) {
@@ -188,7 +188,7 @@ TEST_F(DeskTest, AFullCacheGivesUpItsLeastRecentlyUsedUnpinnedCard) {
     card_unpin(session().family.cache[1]);
     card_unpin(session().family.cache[1]);
     EXPECT_EQ(session().family.cache[1]->pin_count, 0); // stops at 0
-    EXPECT_TRUE(check_desk(session().family, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 }
 
 TEST_F(DeskTest, SummariesFromMemoryAndFromTheFile) {
@@ -287,17 +287,17 @@ TEST_F(DeskTest, AnEmptyFileIsTold) {
 
 TEST_F(DeskTest, PeekShowsTheCardAndPutsTheCurrentCardBack) {
     make_cards({"Able,Ann", "Baker,Bob"});
-    EXPECT_TRUE(shows(screen_at_wait([] { peek_card(0); }), "Peek at Card, No member selected"));
+    EXPECT_TRUE(shows(screen_at_wait([] { peek_card(session(), 0); }), "Peek at Card, No member selected"));
     EXPECT_EXIT(
         {
             vconsole_push_keys({KEY_ENTER});
-            peek_card(7);
+            peek_card(session(), 7);
         },
         ::testing::ExitedWithCode(99), "Card # 7 not found");
 
     DeskEntry* one = desk_take(session().family, 1);
     session().family.current_card = one;
-    std::string screen = screen_at_wait([] { peek_card(2); });
+    std::string screen = screen_at_wait([] { peek_card(session(), 2); });
     while (window_top > 0) close_window();
     EXPECT_TRUE(shows(screen, "PEEK at Card: Baker,Bob")) << screen;
     EXPECT_TRUE(shows(screen, "Press any key")) << screen;
@@ -305,7 +305,7 @@ TEST_F(DeskTest, PeekShowsTheCardAndPutsTheCurrentCardBack) {
     cache_find(session().family, 2)->pin_count = 0;
 
     uint8_t top = window_top;
-    run_ok([] { peek_card(2); }, {KEY_ENTER});
+    run_ok([] { peek_card(session(), 2); }, {KEY_ENTER});
     EXPECT_EQ(session().family.current_card, one);
     EXPECT_EQ(window_top, top);
     EXPECT_EQ(cache_find(session().family, 2)->pin_count, 0);

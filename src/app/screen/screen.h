@@ -11,14 +11,18 @@
 #include <cstdint>
 #include <utility>
 #include <exception>
+#include <vector>
 
 #include "cards/cards.h"
+#include "files/configuration.h"
 #include "platform/asker.h"
 #include "platform/colours.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
 namespace kinfolio {
+
+struct Session; // the program's session, below
 
 #if defined(__GNUC__)
 #define KF_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
@@ -414,6 +418,13 @@ int choose_numbered(const char* const* items, int count, int* index);
 // 0): such a key leaves the list on screen as it stands and is returned as it
 // is, with *index the item highlighted.
 int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
+// choose_numbered over a table of texts in rows of N bytes (the core's name tables).
+template <size_t N>
+int choose_numbered(const char (*items)[N], int count, int* index) {
+    std::vector<const char*> texts;
+    for (int i = 0; i < count; i++) texts.push_back(items[i]);
+    return choose_numbered(texts.data(), count, index);
+}
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the framed menus (Reports, Files, Utilities and
@@ -431,7 +442,7 @@ extern const char MENU_TOP_LINE[]; // "ESC - Main Menu"
 // program yet (the key is refused with the attention tone).
 struct MenuKey {
     int key;
-    void (*action)();
+    void (*action)(Session& session);
 };
 
 // A framed menu: its help topic, title, key line, description and keys.
@@ -450,7 +461,7 @@ struct MenuFrame {
 // menu (description, title, top line, key line), reads a key and runs its
 // action; any other key sounds the attention tone. Closes the window it opened
 // and returns 0.
-int run_menu_frame(const MenuFrame* menu);
+int run_menu_frame(Session& session, const MenuFrame* menu);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.
@@ -662,6 +673,7 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // calls take the family file they work on), and the tools have none.
 
 struct Session {
+    Configuration configuration;   // the installation's settings, from kinfolio.cfg
     FamilyFile family;             // the family file the program has open (or is about to open)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
@@ -670,5 +682,12 @@ struct Session {
 // The interactive program's session. Transitional: a screen should be given
 // its session, not reach for it.
 Session& session();
+
+// Makes the configured data and index directories those the session's family
+// file is next opened or made in.
+void session_direct_family(Session& session);
+// Keeps as the configured directories those the family file's pair was found
+// in: opening a pair found elsewhere makes its directories the program's.
+void session_keep_family_directories(Session& session);
 
 } // namespace kinfolio

@@ -27,7 +27,8 @@
 
 namespace kinfolio {
 
-static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
+static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE,
+              "the engine names key files in it");
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
@@ -122,10 +123,10 @@ int data_file_open(FamilyFile& ff, const char* name) {
     ff.free_chain_sound_head = 0;
     ff.pair_read_only = false;
 
-    int handle = locate_file(data_directory, ff.data_file_name, ".CRD");
+    int handle = locate_file(ff, ff.data_directory, ff.data_file_name, ".CRD");
     if (handle < 0) return open_failed(ff, &kept_table, "File Error Initializing");
     ff.card_file_handle = handle;
-    snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s%s.CRD", data_directory, ff.data_file_name);
+    snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s%s.CRD", ff.data_directory, ff.data_file_name);
     // A card file that cannot be written was opened for reading alone, and
     // with it the whole pair (read_only_pair.cpp).
     ff.pair_read_only = file_is_read_only(ff.card_file_path);
@@ -188,7 +189,10 @@ int data_file_open(FamilyFile& ff, const char* name) {
         ff.highest_number > CARD_LIMIT ? MAX_PAGES_GROWN * ((ff.highest_number + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(ff.key_index, handle, ff.data_file_name, index_directory, locate_file) != 0)
+        dict_read(ff.key_index, handle, ff.data_file_name, ff.index_directory,
+                  [&ff](char* dir, const char* stem, const char* ext) {
+                      return locate_file(ff, dir, stem, ext);
+                  }) != 0)
         data_file_abort(ff, "Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.

@@ -23,16 +23,15 @@ constexpr int TEXT_EVENT_WIDTH = 26;
 
 // GEDCOM event tags and the label beginnings of the file's events they go to.
 struct EventTag {
-    const char* tag;
-    const char* labels[2]; // label prefixes, letter case ignored
+    char tag[5];
+    char labels[2][5]; // label prefixes, letter case ignored; "" = none
 };
-static const EventTag EVENT_TAGS[] = {
-    {"CHR", {"CHR", "BAPT"}},    {"BAPM", {"BAPT", "CHR"}},   {"BURI", {"BUR", nullptr}},
-    {"CREM", {"CREM", nullptr}}, {"EMIG", {"EMIG", nullptr}}, {"IMMI", {"IMMI", nullptr}},
-    {"NATU", {"NATU", nullptr}}, {"CONF", {"CONF", nullptr}}, {"GRAD", {"GRAD", nullptr}},
-    {"RETI", {"RETI", nullptr}}, {"PROB", {"PROB", nullptr}}, {"WILL", {"WILL", nullptr}},
-    {"CENS", {"CENS", nullptr}}, {"ADOP", {"ADOP", nullptr}}, {"RELI", {"RELI", nullptr}},
-    {"EDUC", {"EDUC", nullptr}}, {"TITL", {"TITL", nullptr}}, {"NATI", {"NATI", nullptr}},
+static constexpr EventTag EVENT_TAGS[] = {
+    {"CHR", {"CHR", "BAPT"}}, {"BAPM", {"BAPT", "CHR"}}, {"BURI", {"BUR", ""}},  {"CREM", {"CREM", ""}},
+    {"EMIG", {"EMIG", ""}},   {"IMMI", {"IMMI", ""}},    {"NATU", {"NATU", ""}}, {"CONF", {"CONF", ""}},
+    {"GRAD", {"GRAD", ""}},   {"RETI", {"RETI", ""}},    {"PROB", {"PROB", ""}}, {"WILL", {"WILL", ""}},
+    {"CENS", {"CENS", ""}},   {"ADOP", {"ADOP", ""}},    {"RELI", {"RELI", ""}}, {"EDUC", {"EDUC", ""}},
+    {"TITL", {"TITL", ""}},   {"NATI", {"NATI", ""}},
 };
 
 static bool label_matches(const char* label, const char* prefix) {
@@ -69,7 +68,7 @@ static int event_for_tag(FamilyFile& ff, const std::string& tag, const std::stri
     for (const EventTag& t : EVENT_TAGS) {
         if (tag != t.tag) continue;
         for (const char* prefix : t.labels) {
-            if (prefix == nullptr) continue;
+            if (prefix[0] == '\0') continue;
             for (int i = 0; i < n; i++) {
                 if (i == ff.marriage_event || i == ff.birth_event || i == ff.death_event) continue;
                 if (ff.event_offset[i] == EVENT_NOT_STORED) continue;
@@ -428,10 +427,10 @@ static void take_event(FamilyFile& ff, Builder* b, int card, int event, const Ge
 
 // Words for the events a kept "Event" line names, by their GEDCOM tag.
 struct EventWord {
-    const char* tag;
-    const char* word;
+    char tag[5];
+    char word[23];
 };
-static const EventWord EVENT_WORDS[] = {
+static constexpr EventWord EVENT_WORDS[] = {
     {"RESI", "Residence"},
     {"OCCU", "Occupation"},
     {"CENS", "Census"},

@@ -108,8 +108,10 @@ void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i);
 // What is done with a parent-child link whose two halves were found: given the
 // parent link at at_child in the child's card and the child link at at_parent
 // in the parent's card (both pinned), it deletes or alters them and returns
-// 'Y' deleted, 'M' altered, or the key that ended its question.
-using KinLinkDecision = int (*)(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
+// 'Y' deleted, 'M' altered, or the key that ended its question. `ff` is the
+// file the two cards are in.
+using KinLinkDecision = int (*)(FamilyFile& ff, int at_child, DeskEntry* child, int at_parent,
+                                DeskEntry* parent);
 
 // The entry's link i of its child list (entry_is_parent) or of its parent
 // list, matched on the other card and handed to `decide`. A link to card 0, to
@@ -143,12 +145,11 @@ int32_t date_sort_key(PackedDate date);
 // ---------------------------------------------------------------------------
 // link_check.cpp: the debug checker of the two halves.
 
-// 1 when every link of card `number` has its other half on the other card, with
-// the same data (marriage date and place, end date and reason unless the end is
-// a death, relation), else 0 with the first fault in why (n bytes, may be
-// nullptr). Reads cards with card_get and shows no message for a card that is
+// Ok when every link of card `number` has its other half on the other card,
+// with the same data (marriage date and place, end date and reason unless the
+// end is a death, relation), else FAULT_FOUND with the first fault. Reads cards with card_get and shows no message for a card that is
 // there; a link to a card that cannot be fetched is a fault.
-int check_link_halves(FamilyFile& ff, int number, char* why, size_t n);
+Status check_link_halves(FamilyFile& ff, int number);
 
 // ---------------------------------------------------------------------------
 // link_index.cpp: from a link's offset to its index in its list.

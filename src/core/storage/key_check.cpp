@@ -26,19 +26,18 @@ struct TreeWalk {
     KeyEntry prev;       // the entry before, in order
     const uint8_t* live; // live[n] != 0 for the cards an entry may name, or nullptr
     int32_t live_count;  // entries of live
-    char* why;
-    size_t why_size;
-    const KeyDef* def; // the key of the entry looked at last, or nullptr
+    std::string why;     // the first fault
+    const KeyDef* def;   // the key of the entry looked at last, or nullptr
 };
 
 // Records the first fault and gives -909.
 __attribute__((format(printf, 2, 3))) int fault(TreeWalk* w, const char* format, ...) {
-    if (w->why != nullptr && w->why_size > 0) {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(w->why, w->why_size, format, args);
-        va_end(args);
-    }
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    w->why = text;
     return DB_KEY_FILE;
 }
 
@@ -206,15 +205,9 @@ void dump_node(KeyIndex& ix, const KeyTree* tree, int32_t page, int depth, std::
     for (int i = 0; i <= count; i++) dump_node(ix, tree, node_child(tree, node.bytes, i), depth + 1, out);
 }
 
-// The walk of check_key_tree and check_key_addresses.
-int walk_key_tree(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
-    if (why != nullptr && n > 0) why[0] = '\0';
-    TreeWalk w;
-    memset(&w, 0, sizeof w);
-    w.live = live;
-    w.live_count = live_count;
-    w.why = why;
-    w.why_size = n;
+// The walk of check_key_tree and check_key_addresses: the engine's status,
+// with the fault's text for DB_KEY_FILE.
+int walk_key_tree(KeyIndex& ix, TreeWalk& w, int file) {
     if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
         return fault(&w, "no open key file %d", file);
     tree_of_file(ix, file, &w.tree);
@@ -240,21 +233,35 @@ int walk_key_tree(KeyIndex& ix, int file, const uint8_t* live, int32_t live_coun
 
 } // namespace
 
-// The entries' cards of key file `file`, walking the tree alone.
-int check_key_entry_cards(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why,
-                          size_t n) {
-    if (why != nullptr && n > 0) why[0] = '\0';
-    TreeWalk w;
-    memset(&w, 0, sizeof w);
+// Checks the whole tree and the delete chain of key file `file`.
+Status check_key_tree(KeyIndex& ix, int file) {
+    return check_key_addresses(ix, file, nullptr, 0);
+}
+
+// The tree check, and every entry names a card marked in live.
+Status check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count) {
+    TreeWalk w{};
     w.live = live;
     w.live_count = live_count;
-    w.why = why;
-    w.why_size = n;
-    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
-        return fault(&w, "no open key file %d", file);
+    int status = walk_key_tree(ix, w, file);
+    return Status(status, std::move(w.why));
+}
+
+// Only the entries' cards of key file `file`, walking the tree alone.
+Status check_key_entry_cards(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count) {
+    TreeWalk w{};
+    w.live = live;
+    w.live_count = live_count;
+    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k') {
+        int status = fault(&w, "no open key file %d", file);
+        return Status(status, std::move(w.why));
+    }
     tree_of_file(ix, file, &w.tree);
     w.next_page = ix.page_zero[file].next_page;
-    if (w.next_page < 2) return fault(&w, "next page %ld", (long)w.next_page);
+    if (w.next_page < 2) {
+        int status = fault(&w, "next page %ld", (long)w.next_page);
+        return Status(status, std::move(w.why));
+    }
     int saved_file = page_current_file(ix);
     page_select_file(ix, file);
     page_preload(ix, file);
@@ -266,18 +273,7 @@ int check_key_entry_cards(KeyIndex& ix, int file, const uint8_t* live, int32_t l
         db_free(w.seen);
     }
     page_select_file(ix, saved_file);
-    return status;
-}
-
-// Checks the whole tree and the delete chain of key file `file`.
-int check_key_tree(KeyIndex& ix, int file, char* why, size_t n) {
-    return walk_key_tree(ix, file, nullptr, 0, why, n);
-}
-
-// The tree check, and every entry names a card marked in live.
-int check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why,
-                        size_t n) {
-    return walk_key_tree(ix, file, live, live_count, why, n);
+    return Status(status, std::move(w.why));
 }
 
 // A picture of the tree, one node per line, and the delete chain.
