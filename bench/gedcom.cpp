@@ -111,12 +111,11 @@ std::string deep_line(int generations, bool oldest_first) {
         }
     for (int n = 0; n + 1 < generations; n++) {
         int k = oldest_first ? n : generations - 2 - n;
-        std::string line = "@I" + std::to_string(3 * k + 1) + "@",
-                    spouse = "@I" + std::to_string(3 * k + 2) + "@";
+        std::string line = "@I" + std::to_string(3 * k + 1) + "@", spouse = "@I" + std::to_string(3 * k + 2) + "@";
         bool husband_line = k % 2 == 0;
-        g += "0 @F" + std::to_string(k + 1) + "@ FAM\n1 HUSB " + (husband_line ? line : spouse) +
-             "\n1 WIFE " + (husband_line ? spouse : line) + "\n1 CHIL @I" + std::to_string(3 * k + 4) +
-             "@\n1 CHIL @I" + std::to_string(3 * k + 3) + "@\n";
+        g += "0 @F" + std::to_string(k + 1) + "@ FAM\n1 HUSB " + (husband_line ? line : spouse) + "\n1 WIFE " +
+             (husband_line ? spouse : line) + "\n1 CHIL @I" + std::to_string(3 * k + 4) + "@\n1 CHIL @I" +
+             std::to_string(3 * k + 3) + "@\n";
     }
     return g + "0 TRLR\n";
 }

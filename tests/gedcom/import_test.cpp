@@ -260,8 +260,7 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         {"more persons than any card file numbers", persons_alone(65536), 1,
          "file refused: its 65536 persons need at least 65536 card records, and a card file holds at most "
          "65535; import the persons around one with --around XREF (and --max N)"},
-        {"a zero byte",
-         "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
+        {"a zero byte", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
          "file refused: line 4 holds a zero byte (this is no GEDCOM text)"},
         {"a line without end", "0 HEAD\n1 NOTE " + std::string(LINE_BYTES_LIMIT, 'x') + "\n0 TRLR\n", 1,
          "file refused: line 2 is longer than 1048576 characters (this is no GEDCOM text)"},

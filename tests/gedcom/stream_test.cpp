@@ -22,8 +22,8 @@ void dump_node(const GedcomNode& node, int depth, std::string* out) {
 std::string dump(const GedcomFile& file, const GedcomReport& report) {
     std::string out;
     for (const GedcomNode& record : file.records) dump_node(record, 0, &out);
-    out += "head " + std::to_string(file.has_head) + " trailer " + std::to_string(file.has_trailer) +
-           " lines " + std::to_string(file.lines) + " bad " + std::to_string(file.bad_lines) + "\n";
+    out += "head " + std::to_string(file.has_head) + " trailer " + std::to_string(file.has_trailer) + " lines " +
+           std::to_string(file.lines) + " bad " + std::to_string(file.bad_lines) + "\n";
     return out + report_text(&report);
 }
 
@@ -73,33 +73,27 @@ TEST(GedcomStream, ChunkedReadingGivesTheRecordsAndReportOfTheWholeText) {
         std::string bytes;
     };
     // A pair of UTF-16 units for U+1F333 and a lone first half.
-    const std::string pair_le = std::string("\x3C\xD8\x33\xDF", 4), lone_le = std::string("\x3C\xD8"
-                                                                                          "A\0",
-                                                                                          4);
+    const std::string pair_le = std::string("\x3C\xD8\x33\xDF", 4), lone_le = std::string("\x3C\xD8" "A\0", 4);
     const Case cases[] = {
         {"UTF-8, every line end, a bad byte",
          "0 HEAD\r\n1 CHAR UTF-8\r0 @I1@ INDI\n1 NAME J\xC3\xBCrgen /M\xE2\x82\xACller/\r\n1 NOTE a\xFF"
          "b \xF0\x9F\x8C\xB3\r\n2 CONC  more\n2 CONT x@@y\r\r\n0 TRLR\r\n"},
-        {"UTF-8 after a mark, with a bad byte", "\xEF\xBB\xBF"
-                                                "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME \xC3\xA9\xC3"
+        {"UTF-8 after a mark, with a bad byte", "\xEF\xBB\xBF" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME \xC3\xA9\xC3"
                                                 "\n0 TRLR\n"},
         {"ANSEL marks before their letters, CR line ends",
-         "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r1 NAME J\xE8urgen /Jos\xE2"
-         "e/\r1 NOTE \xA1\xE2\r\xFF\r0 TRLR\r"},
+         "0 HEAD\r1 CHAR ANSEL\r0 @I1@ INDI\r1 NAME J\xE8urgen /Jos\xE2" "e/\r1 NOTE \xA1\xE2\r\xFF\r0 TRLR\r"},
         {"Windows-1252 without CHAR", "0 HEAD\n0 @I1@ INDI\n1 NAME Ren\xE9 /\x93Smith\x94/\n0 TRLR\n"},
         {"IBM 850", "0 HEAD\n1 CHAR IBM850\n0 @I1@ INDI\n1 NAME Jos\xC6 /\xA2/\n0 TRLR"},
         {"UTF-16 LE with a mark, a pair and a lone half",
          utf16("0 HEAD\r\n1 CHAR UNICODE\r\n0 @I1@ INDI\r\n1 NAME T", false, "\xFF\xFE") + pair_le + lone_le +
              utf16(" /B/\r\n0 TRLR\r\n", false, "") + "\x41"},
         {"UTF-16 BE without a mark", utf16("0 HEAD\n1 CHAR UNICODE\n0 @I1@ INDI\n1 NAME A /B/\n", true, "")},
-        {"structure faults",
-         "1 NOTE before\n0 HEAD\n2 CONT none\n0 @I1@ INDI\n3 DATE 1900\nno level\n0 TRLR\n"
-         "0 @I2@ INDI\n"},
+        {"structure faults", "1 NOTE before\n0 HEAD\n2 CONT none\n0 @I1@ INDI\n3 DATE 1900\nno level\n0 TRLR\n"
+                             "0 @I2@ INDI\n"},
     };
     for (const Case& c : cases) {
         std::string whole = read_whole(c.bytes);
-        for (size_t step : {1, 2, 3, 5, 7, 64})
-            EXPECT_EQ(read_in_chunks(c.bytes, step), whole) << c.what << ", " << step;
+        for (size_t step : {1, 2, 3, 5, 7, 64}) EXPECT_EQ(read_in_chunks(c.bytes, step), whole) << c.what << ", " << step;
     }
 }
 
@@ -109,11 +103,9 @@ std::string long_file(const std::string& charset_line, size_t persons) {
     std::string out = "0 HEAD\r\n" + charset_line;
     for (size_t i = 1; i <= persons; i++) {
         std::string id = "@I" + std::to_string(i) + "@";
-        out += "0 " + id +
-               " INDI\r\n1 NAME Gr\xC3\xA9"
-               "ta" +
-               std::string(i % 37, 'x') + " /\xE2\x82\xAC\xF0\x9F\x8C\xB3/\r\n1 NOTE line " +
-               std::to_string(i) + "\n2 CONT " + std::string(i % 101, 'n') + "\r";
+        out += "0 " + id + " INDI\r\n1 NAME Gr\xC3\xA9" "ta" + std::string(i % 37, 'x') +
+               " /\xE2\x82\xAC\xF0\x9F\x8C\xB3/\r\n1 NOTE line " + std::to_string(i) + "\n2 CONT " +
+               std::string(i % 101, 'n') + "\r";
     }
     return out + "0 TRLR\r\n";
 }
@@ -181,15 +173,13 @@ TEST(GedcomStream, AFileWithoutCharIsUtf8OnlyWhenAllOfItIs) {
     std::string said = load_from_pipe(tmp, bytes, &piped);
     ASSERT_GT(piped.records.size(), 1u);
     EXPECT_EQ(gedcom_child(&piped.records[1], "NAME")->value.substr(0, 4), "Gr\xC3\xA9");
-    EXPECT_TRUE(contains(said, "bytes that are not UTF-8 (written as ?): 1 (line "))
-        << said.substr(said.size() - 300);
+    EXPECT_TRUE(contains(said, "bytes that are not UTF-8 (written as ?): 1 (line ")) << said.substr(said.size() - 300);
 }
 
 TEST(GedcomStream, PersonsOverTheLimitAreCountedWithoutKeepingRecords) {
     TempDir tmp;
-    const std::string persons =
-        "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n0 @I2@ INDI\n0 @I2@ INDI\n0 INDI\n0 @F1@ FAM\n"
-        "0 @I3@ INDI\n0 TRLR\n0 @I4@ INDI\n";
+    const std::string persons = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n0 @I2@ INDI\n0 @I2@ INDI\n0 INDI\n0 @F1@ FAM\n"
+                                "0 @I3@ INDI\n0 TRLR\n0 @I4@ INDI\n";
     struct Case {
         const char* what;
         std::string bytes;
@@ -217,8 +207,7 @@ TEST(GedcomStream, PersonsOverTheLimitAreCountedWithoutKeepingRecords) {
 
 TEST(GedcomStream, RecordsPastTheKeptBoundAreRefusedWithTheirLine) {
     std::string text = "0 HEAD\n";
-    for (int i = 1; i <= 20000; i++)
-        text += "0 @N" + std::to_string(i) + "@ NOTE " + std::string(40, 'z') + "\n";
+    for (int i = 1; i <= 20000; i++) text += "0 @N" + std::to_string(i) + "@ NOTE " + std::string(40, 'z') + "\n";
     GedcomFile file;
     GedcomReport report;
     GedcomLineParser parser(&file, &report, 0, 1 << 20);

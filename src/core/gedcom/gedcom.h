@@ -90,22 +90,22 @@ std::string gedcom_decode(const std::string& bytes, GedcomCharset* charset, Gedc
 // character cut by the end of a chunk is kept for the next one.
 constexpr size_t CHARSET_HEAD_BYTES = 65536;
 class GedcomDecoder {
-public:
+  public:
     void begin(const std::string& head, int whole_utf8, GedcomReport* report);
     void decode(const char* p, size_t n, bool last, std::string* out);
     GedcomCharset charset() const { return charset_; }
 
-private:
+  private:
     GedcomCharset charset_ = CHARSET_UTF8;
-    std::string value_; // the CHAR value, upper case
+    std::string value_;            // the CHAR value, upper case
     GedcomReport* report_ = nullptr;
-    size_t skip_ = 0;             // bytes of the byte order mark still to drop
-    bool pass_through_ = false;   // UTF-8 after a byte order mark: the bytes as they are
-    bool bad_seen_ = false;       // pass_through_: bytes that are not UTF-8 were seen
-    std::string held_;            // the start of a character cut by the end of a chunk
-    std::vector<uint32_t> marks_; // ANSEL marks waiting for their letter
-    int line_ = 1;                // the line of the next byte
-    bool after_cr_ = false;       // the last byte was a CR
+    size_t skip_ = 0;              // bytes of the byte order mark still to drop
+    bool pass_through_ = false;    // UTF-8 after a byte order mark: the bytes as they are
+    bool bad_seen_ = false;        // pass_through_: bytes that are not UTF-8 were seen
+    std::string held_;             // the start of a character cut by the end of a chunk
+    std::vector<uint32_t> marks_;  // ANSEL marks waiting for their letter
+    int line_ = 1;                 // the line of the next byte
+    bool after_cr_ = false;        // the last byte was a CR
 };
 
 // True when the first bytes of a file tell its character set (a byte order
@@ -160,7 +160,7 @@ constexpr size_t KEPT_BYTES_LIMIT = size_t(1) << 30;
 
 // Anything that takes the lines of a file one at a time, in order.
 class GedcomLineSink {
-public:
+  public:
     virtual ~GedcomLineSink() = default;
     // One line without its line end; `number` counts every line from 1, blank
     // ones too. False ends the reading.
@@ -170,33 +170,31 @@ public:
 // Cuts text, given in chunks of any size, into lines at any line end (CR, LF,
 // CR LF, mixed; a CR LF cut by the end of a chunk too) for a sink.
 class GedcomLineSplitter {
-public:
+  public:
     explicit GedcomLineSplitter(GedcomLineSink* sink) : sink_(sink) {}
     bool feed(const char* p, size_t n); // false when the sink ended the reading
     bool finish();                      // the last line, when it has no line end
     int lines() const { return line_; }
 
-private:
+  private:
     GedcomLineSink* sink_;
-    std::string carry_;    // the start of a line cut by the end of a chunk
-    int line_ = 0;         // lines given to the sink
+    std::string carry_;   // the start of a line cut by the end of a chunk
+    int line_ = 0;        // lines given to the sink
     bool skip_lf_ = false; // the last chunk ended in a CR: a LF next is its line end
 };
 
 // Counts the persons of a file as its level-0 lines come: INDI records with
 // an id before TRLR, each id once until more than `limit` are distinct.
 class GedcomPersonCount {
-public:
+  public:
     explicit GedcomPersonCount(int limit) : limit_(limit) {}
-    // A level-0 line (xref and tag as split). False once past TRLR.
+    // A level-0 line (xref and tag as split); nothing counts after TRLR.
     void record(const std::string& xref, const std::string& tag);
-    bool over() const {
-        return limit_ > 0 && int(ids_.size()) > limit_;
-    } // more distinct persons than the limit
+    bool over() const { return limit_ > 0 && int(ids_.size()) > limit_; } // more distinct persons than the limit
     bool trailer() const { return trailer_; }
     int count() const { return count_; } // INDI records with an id, duplicates included
 
-private:
+  private:
     int limit_;
     int count_ = 0;
     bool trailer_ = false;
@@ -212,7 +210,7 @@ bool gedcom_record_line(const char* p, const char* end, std::string* xref, std::
 // persons than that, and the reader only counts them to the end. More than
 // `kept_limit` bytes of records end the reading with *refusal set.
 class GedcomLineParser : public GedcomLineSink {
-public:
+  public:
     GedcomLineParser(GedcomFile* file, GedcomReport* report, int person_limit = 0,
                      size_t kept_limit = KEPT_BYTES_LIMIT);
     bool line(const char* p, const char* end, int number) override;
@@ -220,18 +218,17 @@ public:
     void finish(int lines);
     const std::string& refusal() const { return refusal_; }
 
-private:
+  private:
     void close_record();
     GedcomFile* file_;
     GedcomReport* report_;
-    int person_limit_;
     size_t kept_limit_;
-    size_t kept_ = 0;               // bytes of the records kept
-    std::vector<GedcomNode*> open_; // open_[k] is the last node of level k
+    size_t kept_ = 0;                 // bytes of the records kept
+    std::vector<GedcomNode*> open_;   // open_[k] is the last node of level k
     bool after_trailer_noted_ = false;
     std::string refusal_;
     GedcomPersonCount persons_;
-    int records_seen_ = 0; // level-0 lines read (kept or not)
+    int records_seen_ = 0;            // level-0 lines read (kept or not)
 };
 
 // Reads the records of UTF-8 text; faults go into the report.
@@ -444,6 +441,9 @@ int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* 
 // already there. Codes as gedcom_import.
 int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
 
+// The persons of a file, one line each: xref, name, birth year.
+std::string gedcom_list(const GedcomFile* file);
+
 // ---------------------------------------------------------------------------
 // gedcom_stream.cpp: a GEDCOM file read as a stream, in chunks.
 
@@ -460,8 +460,6 @@ constexpr size_t READ_CHUNK_BYTES = 1 << 20; // bytes read at a time
 // over the bytes when the file can be read twice.
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message,
                 int person_limit = 0);
-// The persons of a file, one line each: xref, name, birth year.
-std::string gedcom_list(const GedcomFile* file);
 
 // ---------------------------------------------------------------------------
 // gedcom_pair.cpp: writing planned cards into a new pair, and reading a pair.

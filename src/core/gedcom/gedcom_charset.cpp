@@ -595,8 +595,7 @@ void GedcomDecoder::decode(const char* p, size_t n, bool last, std::string* out)
             default: cp = REPLACEMENT; break;
         }
         if (cp == REPLACEMENT)
-            report_item(report_,
-                        std::string("bytes that are not ") + charset_name(charset_) + " (written as ?)",
+            report_item(report_, std::string("bytes that are not ") + charset_name(charset_) + " (written as ?)",
                         line_, false);
         append_utf8(cp, out);
         if (!marks_.empty()) {

@@ -93,7 +93,7 @@ static bool check_bytes(LoadCheck* c, const uint8_t* p, size_t n, std::string* w
 // The ids and tags of level-0 lines are ASCII in every set but UTF-16, which
 // never takes this pass.
 class RecordCounter : public GedcomLineSink {
-public:
+  public:
     explicit RecordCounter(int person_limit) : persons(person_limit) {}
     bool line(const char* p, const char* end, int) override {
         if (!persons.trailer() && gedcom_record_line(p, end, &xref_, &tag_)) {
@@ -106,7 +106,7 @@ public:
     int records = 0;       // level-0 lines before TRLR
     bool has_head = false; // the first of them is HEAD
 
-private:
+  private:
     std::string xref_, tag_;
 };
 
@@ -138,8 +138,7 @@ int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report,
             return -1;
         }
         std::string why;
-        if (got > 0 &&
-            !check_bytes(check, reinterpret_cast<const uint8_t*>(buffer.data()), size_t(got), &why)) {
+        if (got > 0 && !check_bytes(check, reinterpret_cast<const uint8_t*>(buffer.data()), size_t(got), &why)) {
             *message = why;
             return -2;
         }
