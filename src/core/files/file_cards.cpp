@@ -69,7 +69,7 @@ static bool make_room(FamilyFile& ff, long needed, long* free_bytes) {
         const char* name = base_name(found);
         if (!is_marker_file(name) && !is_open_pair_file(ff, name)) {
             if (asker().delete_for_room(name, is_card_file_name(name))) fs_remove(found);
-            if (!disk_free_space(ff, free_bytes)) *free_bytes = 0;
+            if (!disk_free_space(ff, free_bytes).is_ok()) *free_bytes = 0;
         }
         more = find_next(pattern, found, sizeof found);
     }
@@ -118,7 +118,7 @@ Status file_cards(FamilyFile& ff) {
     long free_bytes = 0;
     // When the free space cannot be found out the records are written anyway:
     // a full disk then shows as a short write, which stops the filing.
-    if (needed > 0 && disk_free_space(ff, &free_bytes) && needed > free_bytes) {
+    if (needed > 0 && disk_free_space(ff, &free_bytes).is_ok() && needed > free_bytes) {
         if (!make_room(ff, needed, &free_bytes)) {
             if (asker().abort_for_room()) {
                 guarded_set_disk_failed(true);

@@ -20,8 +20,8 @@ namespace kinfolio {
 // disk_space.cpp
 
 // Free bytes on the drive of the open card file, or of the current directory when
-// no card file is open. Returns 1, or 0 when the directory cannot be found out.
-int disk_free_space(FamilyFile& ff, long* free_bytes);
+// no card file is open. Ok, or NOT_DONE when the directory cannot be found out.
+Status disk_free_space(FamilyFile& ff, long* free_bytes);
 
 // ---------------------------------------------------------------------------
 // find_on_path.cpp
@@ -112,9 +112,9 @@ Status data_file_create(FamilyFile& ff, const char* name, int version_minor = FI
 // every main card.
 void index_rebuild(FamilyFile& ff, uint32_t stamp);
 // Marks live[n] (highest_number + 1 bytes) for every live main card n of the open
-// card file: written, neither deleted nor an expansion record. 1, or 0 when the
-// records could not be read.
-int index_live_cards(FamilyFile& ff, uint8_t* live);
+// card file: written, neither deleted nor an expansion record. Ok, or
+// DB_NO_SPACE ("card records unreadable") when the records could not be read.
+Status index_live_cards(FamilyFile& ff, uint8_t* live);
 // Tells whether the open index names only live main cards of the open card
 // file (its tree checked on the way): ok; DB_KEY_FILE with the first lying
 // entry as its message; DB_NOT_OPENED without an engine; DB_NO_SPACE when the
