@@ -173,5 +173,7 @@ private:
 
 // Formats a notice (at most 1023 bytes) and gives it to the asker in use.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats a notice the same way and gives it to `to` (a family file's asker).
+void tell(Asker& to, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace kinfolio
