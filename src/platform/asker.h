@@ -152,9 +152,11 @@ private:
     void (*on_stop_)();
 };
 
-// The asker the core reports to. The program installs its own at start-up, a
-// tool its batch asker; nullptr puts the silent one back. The asker must live
-// until it is replaced.
+// The asker the core reports to when no family file's asker is at hand (the
+// guarded file calls' disk prompts, the configuration, a family file made
+// without one). The program installs its own at start-up, a tool its batch
+// asker; nullptr puts the silent one back. The asker must live until it is
+// replaced.
 void set_asker(Asker* asker);
 Asker& asker();
 
