@@ -171,7 +171,8 @@ int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report,
         GedcomLineSplitter splitter(&counter);
         std::string held;
         bool utf8 = utf8_check_chunk(head.data(), head.size(), false, &held);
-        splitter.feed(head.data(), head.size());
+        size_t mark = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a UTF-8 byte order mark
+        splitter.feed(head.data() + mark, head.size() - mark);
         for (;;) {
             long got = next_chunk(&check);
             if (got < 0) return got == -1 ? 0 : -1;
