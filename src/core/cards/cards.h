@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "file_guard/save_journal.h"
 #include "platform/status.h"
 #include "storage/storage.h"
 
@@ -532,6 +533,9 @@ struct FamilyFile : CardEventLayout {
     // it and every change is refused.
     bool pair_read_only = false;
     KeyIndex key_index; // the name index of the pair
+    // The save journal of the pair (file_guard/save_journal.h): watching
+    // while the pair is open for writing.
+    SaveJournal journal;
 
     // The cards in memory (desk.cpp, card_cache.cpp).
     DeskEntry** desk = nullptr; // DESK_LIMIT slots; 0..desk_count-1 in use
