@@ -18,7 +18,8 @@ bool reader_installed() {
 class IndependentReaderTest : public GedcomTest {
 protected:
     // The tests run with an empty PATH; node and npm are found along the one the test found.
-    std::string with_path() const { return "PATH=" + shell_quote(found_place().path) + " "; }
+    // (exported, so that every command of the line finds them, not only the first).
+    std::string with_path() const { return "PATH=" + shell_quote(found_place().path) + "; export PATH; "; }
 
     // The reader, installed the way the install script does it when it is not there yet.
     bool ensure_reader(std::string* why) {
