@@ -89,7 +89,6 @@ int main() {
     vconsole_set_exhausted_hook(no_key_left);
     budget_total = mem_available();
     screen_init();
-    config_set_defaults();
     if (!desk_tables_alloc(session().family)) fail("no memory for the desk");
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);

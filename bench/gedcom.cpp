@@ -95,6 +95,31 @@ std::string researched_tree(int persons) {
     return out + "0 TRLR\n";
 }
 
+// One long line of descent: `generations` couples, each the child of the
+// couple before and with a second child besides, the line going on through
+// the husband and the wife by turns. Families are written oldest first, or
+// youngest first.
+std::string deep_line(int generations, bool oldest_first) {
+    std::string g = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+    // Generation k: the line's person 3k+1, the spouse 3k+2, the second child 3k+3.
+    for (int k = 0; k < generations; k++)
+        for (int i = 1; i <= 3; i++) {
+            int id = 3 * k + i;
+            bool male = (k % 2 == 0) == (i != 2);
+            g += "0 @I" + std::to_string(id) + "@ INDI\n1 NAME Given" + std::to_string(id) + " /Line" +
+                 std::to_string(k % 50) + "/\n1 SEX " + (male ? "M" : "F") + "\n";
+        }
+    for (int n = 0; n + 1 < generations; n++) {
+        int k = oldest_first ? n : generations - 2 - n;
+        std::string line = "@I" + std::to_string(3 * k + 1) + "@", spouse = "@I" + std::to_string(3 * k + 2) + "@";
+        bool husband_line = k % 2 == 0;
+        g += "0 @F" + std::to_string(k + 1) + "@ FAM\n1 HUSB " + (husband_line ? line : spouse) + "\n1 WIFE " +
+             (husband_line ? spouse : line) + "\n1 CHIL @I" + std::to_string(3 * k + 4) + "@\n1 CHIL @I" +
+             std::to_string(3 * k + 3) + "@\n";
+    }
+    return g + "0 TRLR\n";
+}
+
 void write_text(const char* path, const std::string& text) {
     int handle = fs_create(path);
     if (handle < 0 || fs_write(handle, text.data(), text.size()) != long(text.size()))
@@ -160,6 +185,15 @@ int main() {
     if (gedcom_export(session().family, "KEPT", "kept.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
         fail(message);
     std::printf("%-44s %9.1f ms\n", "export 1,000 persons with sources", ms_since(start));
+
+    // A line of 20,000 generations (60,000 persons): every link asks whether
+    // it would make a person their own ancestor.
+    write_text("line_oldest.ged", deep_line(20000, true));
+    import("line_oldest.ged", "LINEO", "", &ms, &closing);
+    std::printf("%-44s %9.1f ms   %s\n", "import a line of 20,000 generations", ms, closing.c_str());
+    write_text("line_youngest.ged", deep_line(20000, false));
+    import("line_youngest.ged", "LINEY", "", &ms, &closing);
+    std::printf("%-44s %9.1f ms   %s\n", "the same, youngest family first", ms, closing.c_str());
 
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);

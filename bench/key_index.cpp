@@ -237,9 +237,9 @@ void make_family_file() {
     static bool made = false;
     if (made) return;
     made = true;
-    config_set_defaults();
-    snprintf(data_directory, sizeof data_directory, "%s/", scratch);
-    snprintf(index_directory, sizeof index_directory, "%s/", scratch);
+    FamilyFile& ff = session().family;
+    snprintf(ff.data_directory, sizeof ff.data_directory, "%s/", scratch);
+    snprintf(ff.index_directory, sizeof ff.index_directory, "%s/", scratch);
     if (!desk_tables_alloc(session().family)) bench_fail("no memory for the desk");
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);
@@ -324,7 +324,7 @@ void BM_OpenTrusted(benchmark::State& state) {
         open_family("open, index trusted");
         state.PauseTiming();
         auto start = std::chrono::steady_clock::now();
-        if (index_check_entries(session().family, nullptr, 0) != DB_OK) state.SkipWithError("the index lies");
+        if (index_check_entries(session().family) != DB_OK) state.SkipWithError("the index lies");
         record("index entry check", start);
         close_data_file_pair(session().family);
         state.ResumeTiming();
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
     take_size_options(&argc, argv);
     if (mkdtemp(scratch) == nullptr || !console_open(CONSOLE_VIRTUAL, nullptr)) return 1;
     screen_init();
-    snprintf(index_directory, sizeof index_directory, "%s/", scratch);
+    snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", scratch);
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "BENCH");
     // The pool a family file of this many cards is given.
     session().family.key_index.page_grow_wanted =
@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name, index_directory,
+        dict_read(session().family.key_index, handle, session().family.data_file_name, session().family.index_directory,
                   nullptr) != 0)
         return 1;
     guarded_close(handle);

@@ -97,7 +97,6 @@ int main(int argc, char** argv) {
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no virtual console");
     vconsole_set_exhausted_hook(no_key_left);
     screen_init();
-    config_set_defaults();
     if (!desk_tables_alloc(session().family)) fail("no memory for the desk");
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);

@@ -177,7 +177,7 @@ int main() {
     install_program_hooks();
     screen_init();
     init_run_state();
-    config_set_defaults();
+    config_set_defaults(session().configuration);
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);
     print_channel_reset();

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CardSummary summary;
             card_summary(session().family, number, &summary);
             DeskEntry* entry = card_get(session().family, number);
-            if (entry && check_card_layout(&entry->card, nullptr, 0)) {
+            if (entry && check_card_layout(&entry->card).is_ok()) {
                 // Sound cards may be changed and filed; damaged ones are refused.
                 DeskEntry* taken = desk_take(session().family, number);
                 if (taken) {

@@ -34,23 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && fs_write(handle, data, size) != (long)size) { abort(); }
     fs_close(handle);
 
-    config_set_defaults();
+    Configuration config;
+    config_set_defaults(config);
     vconsole_clear_keys();
     vconsole_push_keys({KEY_ENTER}); // answers "Premature End of file"
-    config_read();
+    config_read(config);
 
     // What the rest of the program relies on.
-    if (strnlen(data_directory, sizeof data_directory) == sizeof data_directory ||
-        strnlen(index_directory, sizeof index_directory) == sizeof index_directory ||
-        strnlen(printer_settings.setup_name, sizeof printer_settings.setup_name) ==
-            sizeof printer_settings.setup_name ||
-        printer_settings.port > 2 || printer_settings.cpi_index > 2 || printer_settings.lpi_index > 1 ||
+    const PrinterSettings& printer = config.printer;
+    if (strnlen(config.data_directory, sizeof config.data_directory) == sizeof config.data_directory ||
+        strnlen(config.index_directory, sizeof config.index_directory) == sizeof config.index_directory ||
+        strnlen(printer.setup_name, sizeof printer.setup_name) == sizeof printer.setup_name ||
+        printer.port > 2 || printer.cpi_index > 2 || printer.lpi_index > 1 ||
         guarded_tracked_count() != 0) {
         __builtin_trap();
     }
     if (size >= (size_t)CONFIG_FILE_SIZE) {
         uint8_t image[CONFIG_FILE_SIZE];
-        config_build_image(image);
+        config_build_image(config, image);
         if (image[0] != data[0] || image[217] != data[217] || image[209] != data[209]) { __builtin_trap(); }
     }
     return 0;

@@ -28,9 +28,9 @@ inline void make_fuzz_family_file(char* scratch, void (*out_of_keys)(), std::vec
     vconsole_set_exhausted_hook(out_of_keys);
     screen_init();
     setenv("PATH", "", 1);
-    config_set_defaults();
-    data_directory[0] = 0;
-    index_directory[0] = 0;
+    config_set_defaults(session().configuration);
+    session().family.data_directory[0] = 0;
+    session().family.index_directory[0] = 0;
     session().family.filing_quietly = true;
     if (!desk_tables_alloc(session().family)) abort();
     vconsole_clear_keys();

@@ -101,10 +101,9 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
         check_status(key_delete(session().family.key_index, i % 2, name, i));
     }
     walk(0, true);
-    char why[120];
-    int verdict = check_key_tree(session().family.key_index, 0, why, sizeof why);
+    Status verdict = check_key_tree(session().family.key_index, 0);
     // A tree that was sound when opened stays sound through every change.
-    if (check_trees) check(verdict == 0);
+    if (check_trees) check(verdict.is_ok());
     db_close(session().family.key_index, stamp);
     check(session().family.key_index.db_mode == 0 && session().family.key_index.page_slots == nullptr &&
           session().family.key_index.page_zero == nullptr &&
@@ -120,7 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
     screen_init(); // the message box sits on the window stack
-    snprintf(index_directory, sizeof index_directory, "%s/", scratch);
+    snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", scratch);
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FUZZ");
     snprintf(key_path, sizeof key_path, "%s/FUZZ.KEY", scratch);
 
@@ -129,7 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name, index_directory,
+        dict_read(session().family.key_index, handle, session().family.data_file_name, session().family.index_directory,
                   nullptr) != 0)
         abort();
     guarded_close(handle);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vconsole_set_exhausted_hook(keys_ran_out);
     platform_set_exit_hook(program_ended);
     screen_init(); // the message box sits on the window stack
-    config_set_defaults();
+    config_set_defaults(session().configuration);
     // The port is a spool file in the scratch directory, opened and never written.
     static char spool[sizeof scratch + 16];
     snprintf(spool, sizeof spool, "%s/lpt1.prn", scratch);

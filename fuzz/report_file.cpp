@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vconsole_set_exhausted_hook(keys_ran_out);
     platform_set_exit_hook(program_ended);
     screen_init();
-    config_set_defaults();
+    config_set_defaults(session().configuration);
     std::strcpy(today_text, "15 Mar 2024");
     std::strcpy(session().family.data_file_name, "FAM");
     // An empty family file is open, so that the subjects a file names are

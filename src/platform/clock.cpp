@@ -7,22 +7,6 @@
 
 namespace kinfolio {
 
-// Invariants:
-//  1. start_ns() is the monotonic time the program started, read once.
-//  2. While ticks_fixed, clock_ticks returns fixed_ticks and only
-//     clock_advance_ticks moves it; the other two settings are independent.
-struct ClockState {
-    bool ticks_fixed;      // clock_set_ticks was called
-    uint32_t fixed_ticks;  // the tick count while fixed
-    bool seconds_fixed;    // clock_set_seconds was called
-    int64_t fixed_seconds; // seconds since 1970 while fixed
-    bool date_fixed;       // clock_set_date was called
-    int fixed_year;        // 4 digits
-    int fixed_month;       // 1..12
-    int fixed_day;         // 1..31
-};
-static ClockState clock_state = {};
-
 // Nanoseconds of the monotonic clock. The coarse clock (a few milliseconds
 // fine, read without asking the hardware) is far finer than a tick of 55 ms
 // and costs next to nothing: the guarded file calls read it on every access.
@@ -36,17 +20,28 @@ static int64_t monotonic_ns() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// The monotonic time the program started: read on first use, and touched while
-// the program's statics are set up so that ticks count from its start.
-static int64_t start_ns() {
-    static const int64_t start = monotonic_ns();
-    return start;
-}
-static const int64_t start_touched = start_ns();
+// Invariants:
+//  1. start_ns is the monotonic time the program started, read once while the
+//     program's statics are set up, so that ticks count from its start.
+//  2. While ticks_fixed, clock_ticks returns fixed_ticks and only
+//     clock_advance_ticks moves it; the other two settings are independent.
+struct ClockState {
+    int64_t start_ns = monotonic_ns(); // the monotonic time the program started
+    bool ticks_fixed = false;          // clock_set_ticks was called
+    uint32_t fixed_ticks = 0;          // the tick count while fixed
+    bool seconds_fixed = false;        // clock_set_seconds was called
+    int64_t fixed_seconds = 0;         // seconds since 1970 while fixed
+    bool date_fixed = false;           // clock_set_date was called
+    int fixed_year = 0;                // 4 digits
+    int fixed_month = 0;               // 1..12
+    int fixed_day = 0;                 // 1..31
+};
+// One per process: the program has one clock, and a test fixes it for all.
+static ClockState clock_state;
 
 uint32_t clock_ticks() {
     if (clock_state.ticks_fixed) return clock_state.fixed_ticks;
-    int64_t elapsed = monotonic_ns() - start_ns();
+    int64_t elapsed = monotonic_ns() - clock_state.start_ns;
     if (elapsed < 0) elapsed = 0;
     // ticks = elapsed seconds * 18.2, split into whole seconds and the rest so
     // that the product cannot overflow however long the program runs.
@@ -101,7 +96,9 @@ void clock_set_date(int year, int month, int day) {
 }
 
 void clock_use_real() {
-    clock_state = ClockState{};
+    clock_state.ticks_fixed = false;
+    clock_state.seconds_fixed = false;
+    clock_state.date_fixed = false;
 }
 
 } // namespace kinfolio

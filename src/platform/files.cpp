@@ -2,7 +2,7 @@
 // closing, the critical-error question and the faults a test injects.
 //
 // Invariants:
-//   1. Every handle this layer opened has its drive noted in handle_notes until
+//   1. Every handle this layer opened has its drive noted in file_table.notes until
 //      it is closed; a descriptor it did not open (standard error) counts as
 //      drive C.
 //   2. A fault fires on exactly one call and is then gone.
@@ -25,9 +25,6 @@
 
 namespace kinfolio {
 
-static int last_error = 0;
-static int (*critical_handler)(const CriticalErrorInfo* info) = nullptr;
-
 // The injected faults: each counts down the calls of its kind.
 struct FsFault {
     FsOp op;       // the kind of call it waits for
@@ -36,8 +33,19 @@ struct FsFault {
     bool short_io; // move half the bytes instead of failing
 };
 constexpr int MAX_FAULTS = 16;
-static FsFault faults[MAX_FAULTS];
-static int fault_count = 0;
+
+// The disk faults a test injects: the faults due, the kill point of a crash
+// trial, a disk that fills and a fixed free space. One per process: they
+// stand for the machine's one disk, whichever file a call is made on.
+struct DiskFaults {
+    FsFault due[MAX_FAULTS]; // the faults not yet fired, 0..count-1
+    int count = 0;
+    long write_calls = 0;    // write and sync calls made so far
+    long kill_at = 0;        // the write_calls figure that ends the program, 0 = none
+    long space_left = -1;    // the bytes files may still grow by in all; -1 = no limit
+    int64_t free_space = -1; // the free space fs_disk_space reports; -1 = the real one
+};
+static DiskFaults disk_faults;
 
 // What is known of an open descriptor.
 struct HandleNote {
@@ -46,11 +54,18 @@ struct HandleNote {
     int drive;   // 0 = A ... from the path's drive prefix
 };
 constexpr int MAX_NOTED_HANDLES = 1024;
-static HandleNote handle_notes[MAX_NOTED_HANDLES];
 
-static long write_calls = 0;     // write and sync calls made so far
-static bool sync_to_disk = true; // fs_sync waits for the disk
-static long kill_at = 0;         // the write_calls figure that ends the program, 0 = none
+// The file calls' own state: what is known of each descriptor, the error
+// number of the last failing call, whether a sync waits for the disk, and the
+// handler asked about critical errors. One per process: the descriptors and
+// the error number, like errno, are the process's.
+struct FileTable {
+    HandleNote notes[MAX_NOTED_HANDLES]; // by descriptor
+    int last_error = 0;
+    bool sync_to_disk = true; // fs_sync waits for the disk
+    int (*critical_handler)(const CriticalErrorInfo* info) = nullptr;
+};
+static FileTable file_table;
 
 // The I/O errors that are put to the user as critical errors, with the error
 // code the PC's handler gets for them (-1: read fault or write fault by the
@@ -73,11 +88,11 @@ static const CriticalError CRITICAL_ERRORS[] = {
 };
 
 void fs_set_last_error(int error) {
-    last_error = error;
+    file_table.last_error = error;
 }
 
 int fs_last_error() {
-    return last_error;
+    return file_table.last_error;
 }
 
 const char* fs_error_text(int error) {
@@ -85,52 +100,52 @@ const char* fs_error_text(int error) {
 }
 
 void fs_set_critical_handler(int (*handler)(const CriticalErrorInfo* info)) {
-    critical_handler = handler;
+    file_table.critical_handler = handler;
 }
 
 // ---------------------------------------------------------------------------
 // Faults.
 
 void fs_inject_fault(FsOp op, int nth, int error, bool short_io) {
-    if (nth < 1 || fault_count >= MAX_FAULTS) return;
-    faults[fault_count++] = FsFault{op, nth, error, short_io};
+    if (nth < 1 || disk_faults.count >= MAX_FAULTS) return;
+    disk_faults.due[disk_faults.count++] = FsFault{op, nth, error, short_io};
 }
 
 void fs_clear_faults() {
-    fault_count = 0;
+    disk_faults.count = 0;
 }
 
 void fs_set_kill_point(long nth) {
-    kill_at = nth > 0 ? write_calls + nth : 0;
+    disk_faults.kill_at = nth > 0 ? disk_faults.write_calls + nth : 0;
 }
 
 long fs_write_count() {
-    return write_calls;
+    return disk_faults.write_calls;
 }
 
 void fs_count_write() {
-    write_calls++;
-    if (kill_at != 0 && write_calls >= kill_at) raise(SIGKILL);
+    disk_faults.write_calls++;
+    if (disk_faults.kill_at != 0 && disk_faults.write_calls >= disk_faults.kill_at) raise(SIGKILL);
 }
 
 bool fs_fault_take(FsOp op, int* error, bool* short_io) {
     bool fired = false;
-    for (int i = 0; i < fault_count;) {
-        if (faults[i].op != op) {
+    for (int i = 0; i < disk_faults.count;) {
+        if (disk_faults.due[i].op != op) {
             i++;
             continue;
         }
-        faults[i].remaining--;
-        if (faults[i].remaining > 0 || fired) {
+        disk_faults.due[i].remaining--;
+        if (disk_faults.due[i].remaining > 0 || fired) {
             // A second fault due on the same call waits for the next one.
-            if (faults[i].remaining < 1) faults[i].remaining = 1;
+            if (disk_faults.due[i].remaining < 1) disk_faults.due[i].remaining = 1;
             i++;
             continue;
         }
         fired = true;
-        *error = faults[i].error;
-        *short_io = faults[i].short_io;
-        faults[i] = faults[--fault_count];
+        *error = disk_faults.due[i].error;
+        *short_io = disk_faults.due[i].short_io;
+        disk_faults.due[i] = disk_faults.due[--disk_faults.count];
         // The fault moved into slot i has not been counted yet: look at it.
     }
     return fired;
@@ -144,16 +159,16 @@ bool fs_disk_full(int error) {
 }
 
 bool fs_critical_retry(int error, FsOp op, int drive, bool device) {
-    last_error = error;
+    file_table.last_error = error;
     int code = -2;
     for (const CriticalError& c : CRITICAL_ERRORS)
         if (c.error == error) code = c.code;
-    if (code == -2 || critical_handler == nullptr) return false;
+    if (code == -2 || file_table.critical_handler == nullptr) return false;
     bool writing = op == FS_OP_WRITE || op == FS_OP_CREATE || op == FS_OP_SYNC || error == EROFS;
     if (code == -1) code = op == FS_OP_WRITE || op == FS_OP_SYNC ? 10 : op == FS_OP_READ ? 11 : 12;
     CriticalErrorInfo info = {device, writing, drive, code};
-    int answer = critical_handler(&info);
-    last_error = error;
+    int answer = file_table.critical_handler(&info);
+    file_table.last_error = error;
     return answer == CRITICAL_RETRY;
 }
 
@@ -164,20 +179,20 @@ void fs_note_handle(int fd, const char* path) {
     if (fd < 0 || fd >= MAX_NOTED_HANDLES) return;
     struct stat st;
     bool device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
-    handle_notes[fd] = HandleNote{true, device, fs_path_drive(path)};
+    file_table.notes[fd] = HandleNote{true, device, fs_path_drive(path)};
 }
 
 void fs_forget_handle(int fd) {
-    if (fd >= 0 && fd < MAX_NOTED_HANDLES) handle_notes[fd] = HandleNote{false, false, DEFAULT_DRIVE};
+    if (fd >= 0 && fd < MAX_NOTED_HANDLES) file_table.notes[fd] = HandleNote{false, false, DEFAULT_DRIVE};
 }
 
 int fs_handle_drive(int fd) {
-    if (fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open) return handle_notes[fd].drive;
+    if (fd >= 0 && fd < MAX_NOTED_HANDLES && file_table.notes[fd].open) return file_table.notes[fd].drive;
     return DEFAULT_DRIVE;
 }
 
 bool fs_handle_is_device(int fd) {
-    return fd >= 0 && fd < MAX_NOTED_HANDLES && handle_notes[fd].open && handle_notes[fd].device;
+    return fd >= 0 && fd < MAX_NOTED_HANDLES && file_table.notes[fd].open && file_table.notes[fd].device;
 }
 
 int fs_open_native(const char* path, int flags, FsOp op) {
@@ -199,7 +214,7 @@ int fs_open_native(const char* path, int flags, FsOp op) {
             struct stat st;
             if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
                 close(fd);
-                last_error = EISDIR;
+                file_table.last_error = EISDIR;
                 return -1;
             }
             fs_note_handle(fd, path);
@@ -216,7 +231,7 @@ int fs_open(const char* path, int mode) {
         case FS_READ_ONLY: flags = O_RDONLY; break;
         case 1: flags = O_WRONLY; break;
         case FS_READ_WRITE: flags = O_RDWR; break;
-        default: last_error = EINVAL; return -1;
+        default: file_table.last_error = EINVAL; return -1;
     }
     return fs_open_native(path, flags, FS_OP_OPEN);
 }
@@ -243,7 +258,7 @@ int fs_truncate(int handle, long size) {
         }
         int failed = errno;
         if (!fs_critical_retry(failed, FS_OP_WRITE, fs_handle_drive(handle), fs_handle_is_device(handle))) {
-            last_error = failed;
+            file_table.last_error = failed;
             return -1;
         }
     }
@@ -283,7 +298,7 @@ long fs_transfer_write(int fd, const void* buffer, size_t n, long position) {
         if (error == EINTR) continue;
         if (fs_disk_full(error)) {
             // A full disk: the write comes back short, as the PC reports it.
-            last_error = error;
+            file_table.last_error = error;
             break;
         }
         if (!fs_critical_retry(error, FS_OP_WRITE, fs_handle_drive(fd), fs_handle_is_device(fd)))
@@ -305,29 +320,34 @@ static long read_counted(int handle, void* buffer, size_t n, long position) {
     }
 }
 
-// The bytes files may still grow by in all (tests: a disk that fills); -1 = no limit.
-static long space_left = -1;
+void fs_set_free_space_override(int64_t free_bytes) {
+    disk_faults.free_space = free_bytes < 0 ? -1 : free_bytes;
+}
+
+int64_t fs_free_space_override() {
+    return disk_faults.free_space;
+}
 
 void fs_set_space_limit(long bytes) {
-    space_left = bytes;
+    disk_faults.space_left = bytes;
 }
 
 // With a space limit: the bytes of a write of n at `position` that fit, as on
 // a disk that is full once the limit is spent (overwriting needs no room).
 static size_t bytes_that_fit(int handle, size_t n, long position) {
-    if (space_left < 0) return n;
+    if (disk_faults.space_left < 0) return n;
     struct stat st;
     if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return n;
     long at = position >= 0 ? position : long(lseek(handle, 0, SEEK_CUR));
     if (at < 0) return n;
     long end = at + long(n);
     long growth = end > long(st.st_size) ? end - std::max(long(st.st_size), at) : 0;
-    if (growth <= space_left) {
-        space_left -= growth;
+    if (growth <= disk_faults.space_left) {
+        disk_faults.space_left -= growth;
         return n;
     }
-    long fits = std::max(long(st.st_size) - at, 0L) + space_left;
-    space_left = 0;
+    long fits = std::max(long(st.st_size) - at, 0L) + disk_faults.space_left;
+    disk_faults.space_left = 0;
     return size_t(std::max(fits, 0L));
 }
 
@@ -341,14 +361,14 @@ static long write_counted(int handle, const void* buffer, size_t n, long positio
         if (!fs_fault_take(FS_OP_WRITE, &error, &short_io)) {
             size_t fit = bytes_that_fit(handle, n, position);
             if (fit < n) {
-                last_error = ENOSPC;
+                file_table.last_error = ENOSPC;
                 return fit == 0 ? 0 : fs_transfer_write(handle, buffer, fit, position);
             }
             return fs_transfer_write(handle, buffer, n, position);
         }
         if (short_io) return fs_transfer_write(handle, buffer, n / 2, position);
         if (fs_disk_full(error)) {
-            last_error = error;
+            file_table.last_error = error;
             return 0;
         }
         if (!fs_critical_retry(error, FS_OP_WRITE, fs_handle_drive(handle), fs_handle_is_device(handle)))
@@ -366,7 +386,7 @@ long fs_write(int handle, const void* buffer, size_t n) {
 
 long fs_read_at(int handle, void* buffer, size_t n, long position) {
     if (position < 0) {
-        last_error = EINVAL;
+        file_table.last_error = EINVAL;
         return -1;
     }
     return read_counted(handle, buffer, n, position);
@@ -374,14 +394,14 @@ long fs_read_at(int handle, void* buffer, size_t n, long position) {
 
 long fs_write_at(int handle, const void* buffer, size_t n, long position) {
     if (position < 0) {
-        last_error = EINVAL;
+        file_table.last_error = EINVAL;
         return -1;
     }
     return write_counted(handle, buffer, n, position);
 }
 
 void fs_set_sync_to_disk(bool on) {
-    sync_to_disk = on;
+    file_table.sync_to_disk = on;
 }
 
 // fdatasync: the data and the file size, not the times of the file.
@@ -393,7 +413,7 @@ int fs_sync(int handle) {
         bool short_io = false;
         if (fs_fault_take(FS_OP_SYNC, &error, &short_io) && !short_io) {
             errno = error;
-        } else if (!sync_to_disk) {
+        } else if (!file_table.sync_to_disk) {
             fs_tear_after_sync(handle);
             return 0;
         } else {
@@ -409,7 +429,7 @@ int fs_sync(int handle) {
         }
         int failed = errno;
         if (!fs_critical_retry(failed, FS_OP_SYNC, fs_handle_drive(handle), fs_handle_is_device(handle))) {
-            last_error = failed;
+            file_table.last_error = failed;
             return -1;
         }
     }
@@ -421,7 +441,7 @@ long fs_seek(int handle, long position, int whence) {
         case 0: how = SEEK_SET; break;
         case 1: how = SEEK_CUR; break;
         case 2: how = SEEK_END; break;
-        default: last_error = EINVAL; return -1;
+        default: file_table.last_error = EINVAL; return -1;
     }
     for (;;) {
         int error = 0;
@@ -450,7 +470,7 @@ int fs_close(int handle) {
             // Given up: the handle is released all the same, so none leaks.
             fs_forget_handle(handle);
             close(handle);
-            last_error = error;
+            file_table.last_error = error;
             return -1;
         }
         fs_forget_handle(handle);
@@ -459,7 +479,7 @@ int fs_close(int handle) {
         // to repeat; the user is still told of an I/O error.
         int failed = errno;
         fs_critical_retry(failed, FS_OP_CLOSE, drive, device);
-        last_error = failed;
+        file_table.last_error = failed;
         return -1;
     }
 }

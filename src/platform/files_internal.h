@@ -55,6 +55,9 @@ int fs_open_native(const char* path, int flags, FsOp op);
 long fs_transfer_read(int fd, void* buffer, size_t n, long position = -1);
 long fs_transfer_write(int fd, const void* buffer, size_t n, long position = -1);
 
+// The free space fs_set_free_space_override fixed, or -1 for the real one.
+int64_t fs_free_space_override();
+
 // Counts one write or sync call against the kill point of a crash trial and
 // ends the program with SIGKILL when it is reached.
 void fs_count_write();

@@ -21,9 +21,12 @@
 
 namespace kinfolio {
 
-static std::vector<std::string> search_names; // the names found, in name order
-static size_t search_next = 0;                // the next one to hand out
-static int64_t free_space_override = -1;      // tests: the free space reported
+// The search in progress. One per process: only one search runs at a time.
+struct DirectorySearch {
+    std::vector<std::string> names; // the names found, in name order
+    size_t next = 0;                // the next one to hand out
+};
+static DirectorySearch search;
 
 // The native directory for the program's directory ("" = the current one).
 static bool native_directory(const char* directory, char* out, size_t n) {
@@ -46,8 +49,8 @@ static bool has_extension(const char* name, const char* extension) {
 }
 
 bool fs_search_begin(const char* directory, const char* extension) {
-    search_names.clear();
-    search_next = 0;
+    search.names.clear();
+    search.next = 0;
     char native[PATH_MAX];
     if (!native_directory(directory, native, sizeof native)) return false;
     DIR* dir = opendir(native);
@@ -64,16 +67,16 @@ bool fs_search_begin(const char* directory, const char* extension) {
         if (name[0] == '.' || !has_extension(name, extension)) continue;
         struct stat st;
         if (fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        search_names.push_back(name);
+        search.names.push_back(name);
     }
     closedir(dir);
-    std::sort(search_names.begin(), search_names.end());
+    std::sort(search.names.begin(), search.names.end());
     return true;
 }
 
 bool fs_search_next(char* name, size_t n) {
-    while (search_next < search_names.size()) {
-        const std::string& found = search_names[search_next++];
+    while (search.next < search.names.size()) {
+        const std::string& found = search.names[search.next++];
         // A name that does not fit is passed over rather than cut, which
         // would name another file.
         if (found.size() < n) {
@@ -95,16 +98,13 @@ bool fs_disk_space(const char* directory, uint64_t* free_bytes, uint64_t* total_
     }
     uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     uint64_t free_now = static_cast<uint64_t>(vfs.f_bavail) * unit;
-    if (free_space_override >= 0) free_now = static_cast<uint64_t>(free_space_override);
+    int64_t fixed_free = fs_free_space_override();
+    if (fixed_free >= 0) free_now = static_cast<uint64_t>(fixed_free);
     if (free_bytes != nullptr) *free_bytes = free_now;
     if (total_bytes != nullptr) *total_bytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
     if (cluster_bytes != nullptr)
         *cluster_bytes = unit > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(unit);
     return true;
-}
-
-void fs_set_free_space_override(int64_t free_bytes) {
-    free_space_override = free_bytes < 0 ? -1 : free_bytes;
 }
 
 bool fs_current_dir(char* out, size_t n) {

@@ -30,13 +30,18 @@ struct Unsynced {
     std::vector<uint8_t> old; // the bytes it wrote over (within the old size)
 };
 
-long tear_at = 0; // the call number that tears, 0 = none
-FsTear tear_how = FS_TEAR_NONE;
-std::map<int, std::vector<Unsynced>> unsynced; // by descriptor
+// The tear point of a power-cut trial. One per process: the trial ends the
+// whole program, whichever file the call that tears is made on.
+struct TearPoint {
+    long at = 0; // the call number that tears, 0 = none
+    FsTear how = FS_TEAR_NONE;
+    std::map<int, std::vector<Unsynced>> unsynced; // by descriptor
+};
+TearPoint tear;
 
 // Puts back every write since each file's last sync, the latest first.
 void lose_unsynced() {
-    for (auto& [fd, writes] : unsynced) {
+    for (auto& [fd, writes] : tear.unsynced) {
         for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
             if (!it->old.empty()) {
                 ssize_t put = pwrite(fd, it->old.data(), it->old.size(), it->position);
@@ -50,22 +55,22 @@ void lose_unsynced() {
 } // namespace
 
 void fs_set_tear_point(long nth, FsTear how) {
-    tear_at = nth > 0 && how != FS_TEAR_NONE ? fs_write_count() + nth : 0;
-    tear_how = how;
-    unsynced.clear();
+    tear.at = nth > 0 && how != FS_TEAR_NONE ? fs_write_count() + nth : 0;
+    tear.how = how;
+    tear.unsynced.clear();
 }
 
 void fs_tear_before_write(int fd, const void* buffer, size_t n, long position) {
-    if (tear_at == 0) return;
+    if (tear.at == 0) return;
     long at = position >= 0 ? position : long(lseek(fd, 0, SEEK_CUR));
     struct stat st;
     if (at < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (fs_write_count() + 1 == tear_at) {
+    if (fs_write_count() + 1 == tear.at) {
         const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-        if (tear_how == FS_TEAR_PREFIX) {
+        if (tear.how == FS_TEAR_PREFIX) {
             ssize_t put = pwrite(fd, bytes, n / 2, at);
             (void)put;
-        } else if (tear_how == FS_TEAR_SECTOR) {
+        } else if (tear.how == FS_TEAR_SECTOR) {
             // Whole but for one sector in its middle (the only one of a short write).
             size_t lost = (n / 2) / SECTOR_SIZE * SECTOR_SIZE;
             size_t lost_end = std::min(n, lost + SECTOR_SIZE);
@@ -77,12 +82,12 @@ void fs_tear_before_write(int fd, const void* buffer, size_t n, long position) {
                 ssize_t put = pwrite(fd, bytes + lost_end, n - lost_end, at + long(lost_end));
                 (void)put;
             }
-        } else if (tear_how == FS_TEAR_UNSYNCED) {
+        } else if (tear.how == FS_TEAR_UNSYNCED) {
             lose_unsynced();
         }
         raise(SIGKILL);
     }
-    if (tear_how != FS_TEAR_UNSYNCED) return;
+    if (tear.how != FS_TEAR_UNSYNCED) return;
     Unsynced write{at, long(st.st_size), {}};
     long old_end = std::min(at + long(n), long(st.st_size));
     if (old_end > at) {
@@ -90,19 +95,19 @@ void fs_tear_before_write(int fd, const void* buffer, size_t n, long position) {
         ssize_t got = pread(fd, write.old.data(), write.old.size(), at);
         write.old.resize(got > 0 ? size_t(got) : 0);
     }
-    unsynced[fd].push_back(std::move(write));
+    tear.unsynced[fd].push_back(std::move(write));
 }
 
 void fs_tear_before_sync(int) {
-    if (tear_at == 0) return;
-    if (fs_write_count() + 1 == tear_at) {
-        if (tear_how == FS_TEAR_UNSYNCED) lose_unsynced();
+    if (tear.at == 0) return;
+    if (fs_write_count() + 1 == tear.at) {
+        if (tear.how == FS_TEAR_UNSYNCED) lose_unsynced();
         raise(SIGKILL);
     }
 }
 
 void fs_tear_after_sync(int fd) {
-    if (tear_at != 0) unsynced.erase(fd);
+    if (tear.at != 0) tear.unsynced.erase(fd);
 }
 
 } // namespace kinfolio

@@ -11,22 +11,27 @@
 
 namespace kinfolio {
 
-static FatalErrorHook fatal_error_hook = nullptr;
-static NoticeHook notice_hook = nullptr;
-// One per process, as the memory budget they draw on is.
-static MemoryHook memory_hook = nullptr;
-static void* memory_context = nullptr;
+// The hooks the application installed. One per process: there is one
+// application above the layers, with one exit, one user to tell and one
+// memory budget to draw on.
+struct InstalledHooks {
+    FatalErrorHook fatal_error = nullptr;
+    NoticeHook notice = nullptr;
+    MemoryHook memory = nullptr;
+    void* memory_context = nullptr; // what the memory hook is called with
+};
+static InstalledHooks hooks;
 
 void set_fatal_error_hook(FatalErrorHook hook) {
-    fatal_error_hook = hook;
+    hooks.fatal_error = hook;
 }
 
 void set_notice_hook(NoticeHook hook) {
-    notice_hook = hook;
+    hooks.notice = hook;
 }
 
 void fatal_error(const char* message) {
-    if (fatal_error_hook != nullptr) fatal_error_hook(message);
+    if (hooks.fatal_error != nullptr) hooks.fatal_error(message);
     // No application, or a hook that came back: the message is all there is.
     const char* text = message != nullptr ? message : "";
     fs_write(2, "kinfolio: ", 10);
@@ -36,22 +41,22 @@ void fatal_error(const char* message) {
 }
 
 void notice(const char* format, ...) {
-    if (notice_hook == nullptr) return;
+    if (hooks.notice == nullptr) return;
     char text[250];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    notice_hook(text);
+    hooks.notice(text);
 }
 
 void set_memory_hook(MemoryHook hook, void* context) {
-    memory_hook = hook;
-    memory_context = context;
+    hooks.memory = hook;
+    hooks.memory_context = context;
 }
 
 void* memory_request(const char* what, size_t count, size_t size) {
-    if (memory_hook != nullptr) return memory_hook(memory_context, what, count, size);
+    if (hooks.memory != nullptr) return hooks.memory(hooks.memory_context, what, count, size);
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     return mem_alloc(count * size);
 }

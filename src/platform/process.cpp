@@ -15,26 +15,33 @@
 
 namespace kinfolio {
 
-static volatile sig_atomic_t quit_flag = 0;   // SIGHUP/SIGTERM arrived, or a test asked
-static void (*exit_hook)(int code) = nullptr; // a test's stand-in for the exit
-static void (*console_closer)() = nullptr;    // console_close once a console was opened
+// SIGHUP/SIGTERM arrived, or a test asked. One per process, as the signals
+// are; a flag of its own, the one thing the signal handler may write.
+static volatile sig_atomic_t quit_flag = 0;
+
+// The way out of the process. One per process: it has one exit.
+struct ExitPath {
+    void (*hook)(int code) = nullptr;   // a test's stand-in for the exit
+    void (*console_closer)() = nullptr; // console_close once a console was opened
+};
+static ExitPath exit_path;
 
 void process_set_console_closer(void (*closer)()) {
-    console_closer = closer;
+    exit_path.console_closer = closer;
 }
 
 [[noreturn]] void platform_exit(int code) {
-    if (exit_hook) {
-        exit_hook(code);
+    if (exit_path.hook) {
+        exit_path.hook(code);
         // The hook must not come back; carrying on would run the program past its end.
         abort();
     }
-    if (console_closer != nullptr) console_closer();
+    if (exit_path.console_closer != nullptr) exit_path.console_closer();
     exit(code);
 }
 
 void platform_set_exit_hook(void (*hook)(int code)) {
-    exit_hook = hook;
+    exit_path.hook = hook;
 }
 
 bool platform_quit_requested() {

@@ -4,6 +4,7 @@
 #include "cardform_fixture.h"
 #include "search/search.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -79,7 +80,7 @@ TEST_F(CardCreate, ACompletedCardGoesOntoTheDesk) {
     const std::string n = "#" + std::to_string(number);
     EXPECT_EQ(index_walk(NAME_KEY), std::vector<std::string>{"Smith,John " + n});
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), std::vector<std::string>{"John  Smith" + n});
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
 }
 
 TEST_F(CardCreate, UpGoesBackAFieldAndTheNameCanBeChanged) {

@@ -4,6 +4,7 @@
 #include "cardform_fixture.h"
 #include "cardform/cardform.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -167,7 +168,7 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
     EXPECT_EQ(std::string(text), std::string(15, '5'));
     card_text(&card->card, CARD_CITY, text, sizeof text);
     EXPECT_STREQ(text, "Boston");
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
 }
 
 TEST_F(CardEdit, SexFieldTakesOnlyTheSexLetters) {
@@ -269,7 +270,7 @@ TEST_F(DeathDate, BadDatesChangeNothingElse) {
     card_text(&card->card, CARD_DEATH_PLACE, place, sizeof place);
     EXPECT_STREQ(place, "Salem");
     EXPECT_EQ(date_year(card_birth_date(&card->card)), 1900);
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
 }
 
 TEST_F(CardEdit, TextEventTakesItsTwentyFiveCharacters) {
@@ -282,7 +283,7 @@ TEST_F(CardEdit, TextEventTakesItsTwentyFiveCharacters) {
     EXPECT_EQ(code, KEY_ENTER);
     const uint8_t* data = event_data(&card->card, source);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data)), std::string(25, 'r'));
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
 }
 
 } // namespace
@@ -297,7 +298,7 @@ TEST_F(CardEdit, CommentsAreEditedIntoTheCard) {
     EXPECT_EQ(code, KEY_ESC);
     EXPECT_STREQ(card_comments(&card->card), "Born at sea");
     EXPECT_EQ(names_of(card), "Smith,John ");
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
 }
 
 } // namespace
@@ -312,7 +313,7 @@ TEST_F(DamagedCardEdit, IsRefusedAndLeavesCardAndKeysAlone) {
     DeskEntry* entry = add_card({"Smith,Ann "});
     ASSERT_NE(entry, nullptr);
     card_set_spouse_count(&entry->card, 200); // links running far past the card's area
-    ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 0);
+    ASSERT_EQ(check_card_layout(&entry->card), FAULT_FOUND);
     const std::string before(reinterpret_cast<const char*>(entry->card.bytes), CARD_RECORD_SIZE);
     const std::vector<std::string> keys_before = index_walk(0);
     session().family.current_card = entry;

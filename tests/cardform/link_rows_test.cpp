@@ -4,6 +4,7 @@
 #include "cardform_fixture.h"
 #include "cardform/cardform.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -52,8 +53,8 @@ TEST_F(LinkRows, RemovingASpouseTakesTheLinkOffBothCards) {
     EXPECT_EQ(card_spouse_count(&wife->card), 0);
     EXPECT_EQ(window_top, 1);
     expect_image_shown();
-    EXPECT_EQ(check_card_layout(&card->card, nullptr, 0), 1);
-    EXPECT_EQ(check_card_layout(&wife->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
+    EXPECT_TRUE(status_ok(check_card_layout(&wife->card)));
 }
 
 TEST_F(LinkRows, TheSpouseRowsSecondLineHandsOnAndEntryOkMovesPastThePair) {
@@ -175,7 +176,7 @@ TEST_F(LinkRows, ASpouseCreatedFromTheAddRowIsLinkedOnBothCards) {
     EXPECT_EQ(names_of(wife), "Jones,Mary ");
     EXPECT_EQ(card_sex(&wife->card), SEX_FEMALE);
     EXPECT_EQ(find_spouse_link(&wife->card, card_number(&card->card)), 0);
-    EXPECT_EQ(check_link_halves(session().family, card_number(&card->card), nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_link_halves(session().family, card_number(&card->card))));
     const std::string n = "#" + std::to_string(link.spouse);
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Jones,Mary " + n, "Smith,John #1"}));
     EXPECT_EQ(session().family.current_card, card);

@@ -3,6 +3,7 @@
 // that follow every name, and names too long for their fields.
 #include "cardform_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -128,7 +129,7 @@ TEST_F(NameForm, ErasingAnAdditionalSurnameRemovesThatName) {
     EXPECT_STREQ(card_image_line(line, 0), "aka: Brown,Ann ; ");
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Brown,Ann " + n, "Doe,Jane " + n}));
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), (std::vector<std::string>{"Ann  Brown" + n, "Jane  Doe" + n}));
-    EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
 }
 
 TEST_F(NameForm, AddingANameAtTheEndOfTheBlock) {
@@ -143,7 +144,7 @@ TEST_F(NameForm, AddingANameAtTheEndOfTheBlock) {
     EXPECT_EQ(names_of(entry), "Doe,Jane |Roe,Janet |Poe,");
     EXPECT_EQ(index_walk(NAME_KEY),
               (std::vector<std::string>{"Doe,Jane " + n, "Poe," + n, "Roe,Janet " + n}));
-    EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
 }
 
 TEST_F(NameForm, EscapeKeepsTheNameAndItsKeys) {
@@ -203,7 +204,7 @@ TEST_F(NameForm, NamesOfThirtyCharactersStayWithinTheNameLimit) {
         run(entry, -1, c.keys);
         EXPECT_EQ(names_of(entry), c.stored);
         EXPECT_LE(strlen(card_name(&entry->card, 0)), size_t(NAME_LIMIT));
-        EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+        EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
     }
 }
 

@@ -2,6 +2,7 @@
 // read back byte for byte, links removed, and damaged expansion chains.
 #include "cards/desk_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 #include <cstring>
 
@@ -49,7 +50,7 @@ TEST_F(DeskTest, AFullCardGrowsByOneExpansionAndKeepsIt) {
     EXPECT_EQ(expansion_number(one->expansions), 4);
     EXPECT_EQ(card_next_expansion(&one->card), 4);
     EXPECT_EQ(one->expansions->head[CARD_FLAGS_AT] & FLAG_NOT_MAIN, FLAG_NOT_MAIN);
-    EXPECT_TRUE(check_card_layout(&one->card, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_card_layout(&one->card)));
     ASSERT_EQ(remove_child(one, 0), 1);
     EXPECT_EQ(one->card.capacity, MAIN_AREA_SIZE + EXPANSION_AREA_SIZE); // the capacity stays
     EXPECT_EQ(card_entry_expansion_count(one), 1);
@@ -61,7 +62,7 @@ TEST_F(DeskTest, AFullCardGrowsByOneExpansionAndKeepsIt) {
     DeskEntry* again = card_get(session().family, 1);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(bytes_of(again), before);
-    EXPECT_TRUE(check_card_layout(&again->card, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_card_layout(&again->card)));
     CardSummary s;
     EXPECT_EQ(card_summary(session().family, 4, &s), -1); // the expansion record is not a card
 }
@@ -82,7 +83,7 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     for (int i = 0; i < text; i++) one->card.bytes[CARD_HEAD_SIZE + at + i] = uint8_t('a' + i % 26);
     EXPECT_EQ(one->card.capacity, 1814);
     ASSERT_EQ(card_entry_expansion_count(one), 3);
-    ASSERT_TRUE(check_card_layout(&one->card, nullptr, 0));
+    ASSERT_TRUE(status_ok(check_card_layout(&one->card)));
     card_mark_changed(one);
     std::vector<uint8_t> before = bytes_of(one);
     run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
@@ -112,7 +113,7 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     ASSERT_EQ(remove_child(taken, 0), 1);
     ASSERT_EQ(card_area_resize(taken, spouse_link_offset(&taken->card, 0), -SPOUSE_LINK_SIZE), 1);
     card_set_spouse_count(&taken->card, 0);
-    ASSERT_TRUE(check_card_layout(&taken->card, nullptr, 0));
+    ASSERT_TRUE(status_ok(check_card_layout(&taken->card)));
     KinLink first;
     ASSERT_EQ(child_link_read(&taken->card, 0, &first), 1);
     EXPECT_EQ(first.number, 4);
@@ -274,7 +275,7 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     get_record(7, record);
     EXPECT_EQ(card_le16(record), 7);
     EXPECT_FALSE(session().family.filing_quietly); // put back after the quiet filing
-    EXPECT_TRUE(check_desk(session().family, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
     card_memory_free(block);
     mem_free(filler);
 }

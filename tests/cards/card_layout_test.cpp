@@ -135,7 +135,7 @@ TEST_F(CardLayout, LinkCountsBeyondTheCapacityReadNothing) {
     EXPECT_EQ(child_link_write(&c.card, 254, &k), 0);
     EXPECT_EQ(card_comments(&c.card), nullptr);
     EXPECT_EQ(find_spouse_link(&c.card, 12345), -1);
-    EXPECT_FALSE(check_card_layout(&c.card, nullptr, 0));
+    EXPECT_EQ(check_card_layout(&c.card), FAULT_FOUND);
 }
 
 TEST_F(CardLayout, CommentsAndBytesInUse) {

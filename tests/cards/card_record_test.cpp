@@ -7,6 +7,7 @@
 #include "cards/cards.h"
 #include "cards/card_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -68,7 +69,7 @@ TEST(CardRecord, HeadFieldsSitAtTheirOffsets) {
     EXPECT_EQ(card_text(&c.card, CARD_STATE, out, sizeof out), 2);
     EXPECT_STREQ(out, "CA");
     c.counts(0, 0, 0); // counts without their links would be a fault
-    EXPECT_TRUE(check_card_layout(&c.card, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_card_layout(&c.card)));
 }
 
 TEST(CardRecord, TextWithoutItsZeroIsReadCutToTheField) {
@@ -121,8 +122,7 @@ TEST(CardRecord, CheckerFindsEachDamage) {
     {
         HandCard c = sound_card();
         c.card.bytes = c.bytes.data();
-        char why[200];
-        ASSERT_TRUE(check_card_layout(&c.card, why, sizeof why)) << why;
+        ASSERT_TRUE(status_ok(check_card_layout(&c.card)));
     }
     struct Case {
         const char* what;
@@ -175,9 +175,9 @@ TEST(CardRecord, CheckerFindsEachDamage) {
         HandCard c = sound_card();
         c.card.bytes = c.bytes.data();
         k.damage(c);
-        char why[300];
-        EXPECT_FALSE(check_card_layout(&c.card, why, sizeof why));
-        EXPECT_NE(std::string(why).find(k.fault), std::string::npos) << why;
+        Status layout = check_card_layout(&c.card);
+        EXPECT_EQ(layout, FAULT_FOUND);
+        EXPECT_NE(layout.message().find(k.fault), std::string::npos) << layout.message();
         // Every reader stays inside the buffer of a damaged card (ASan checks).
         char dump[400];
         card_dump(&c.card, dump, sizeof dump);

@@ -2,6 +2,7 @@
 // putting away, the limits of both sets, and damaged records.
 #include "cards/desk_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 #include <cstring>
 
@@ -37,8 +38,7 @@ TEST_F(DeskTest, LookingCachesAndChangingMovesToTheDesk) {
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->status, CARD_UNCHANGED);
     EXPECT_EQ(session().family.cache_count, 0);
-    char why[100];
-    EXPECT_TRUE(check_desk(session().family, why, sizeof why)) << why;
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 
     run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
     EXPECT_EQ(one->status, CARD_SAVED);
@@ -160,7 +160,7 @@ TEST_F(DeskTest, TheHundredAndFirstCardForTheDesk) {
     run_ok([&] { got = desk_take(session().family, 101); }, {KEY_ENTER});
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(session().family.cache_count, 1);
-    EXPECT_TRUE(check_desk(session().family, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 }
 
 TEST_F(DeskTest, AFullCacheGivesUpItsLeastRecentlyUsedUnpinnedCard) {
@@ -188,7 +188,7 @@ TEST_F(DeskTest, AFullCacheGivesUpItsLeastRecentlyUsedUnpinnedCard) {
     card_unpin(session().family.cache[1]);
     card_unpin(session().family.cache[1]);
     EXPECT_EQ(session().family.cache[1]->pin_count, 0); // stops at 0
-    EXPECT_TRUE(check_desk(session().family, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 }
 
 TEST_F(DeskTest, SummariesFromMemoryAndFromTheFile) {

@@ -7,6 +7,7 @@
 
 #include "cards/cards.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -39,7 +40,7 @@ TEST_F(EventLayout, DefaultTableAndItsLayout) {
         EXPECT_EQ(table.defs[i].role, roles[i]);
     }
     EXPECT_EQ(event_count(&table), 6);
-    EXPECT_TRUE(check_event_table(&table, nullptr, 0));
+    EXPECT_TRUE(status_ok(check_event_table(&table)));
 
     // The layout in force before any file is opened is the default's.
     int16_t before[EVENT_DEF_LIMIT];
@@ -132,9 +133,9 @@ TEST_F(EventLayout, BrokenTablesAreReportedAndKeptSmall) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         set_table(k.defs, k.dates, k.texts);
-        char why[100];
-        EXPECT_FALSE(check_event_table(&session().family.event_table, why, sizeof why));
-        EXPECT_NE(std::string(why).find(k.fault), std::string::npos) << why;
+        Status table = check_event_table(&session().family.event_table);
+        EXPECT_EQ(table, FAULT_FOUND);
+        EXPECT_NE(table.message().find(k.fault), std::string::npos) << table.message();
         EXPECT_FALSE(compute_event_layout(session().family));
         EXPECT_LE(session().family.event_block_size,
                   (EVENT_LIMIT - 3) * DATE_EVENT_SIZE + EVENT_LIMIT * TEXT_EVENT_SIZE);
@@ -142,12 +143,12 @@ TEST_F(EventLayout, BrokenTablesAreReportedAndKeptSmall) {
     // Twenty events, and a count in group 2.
     set_table({{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}}, 3, 0);
     session().family.event_table.counts[1] = 17;
-    EXPECT_FALSE(check_event_table(&session().family.event_table, nullptr, 0));
+    EXPECT_EQ(check_event_table(&session().family.event_table), FAULT_FOUND);
     session().family.event_table.counts[1] = 0;
     session().family.event_table.counts[3] = 1;
-    EXPECT_FALSE(check_event_table(&session().family.event_table, nullptr, 0));
+    EXPECT_EQ(check_event_table(&session().family.event_table), FAULT_FOUND);
     // A label without its zero.
     set_table({{0, 0, "Married"}, {0, 1, "Birth  "}, {0, 2, "Death  "}}, 3, 0);
     memset(session().family.event_table.defs[1].label, 'L', 9);
-    EXPECT_FALSE(check_event_table(&session().family.event_table, nullptr, 0));
+    EXPECT_EQ(check_event_table(&session().family.event_table), FAULT_FOUND);
 }

@@ -135,10 +135,11 @@ TEST_F(CheckTest, TheNameIsAStemInTheConfiguredDirectoriesOrAPath) {
         EXPECT_EQ(last_line(run.out), "FAM: sound (4 cards, 10 index entries)");
     }
     // A stem: the data and index directories of kinfolio.cfg.
-    snprintf(data_directory, sizeof data_directory, "%s/", tmp.path().c_str());
-    snprintf(index_directory, sizeof index_directory, "%s/", tmp.path().c_str());
+    Configuration config;
+    snprintf(config.data_directory, sizeof config.data_directory, "%s/", tmp.path().c_str());
+    snprintf(config.index_directory, sizeof config.index_directory, "%s/", tmp.path().c_str());
     uint8_t image[CONFIG_FILE_SIZE];
-    config_build_image(image);
+    config_build_image(config, image);
     elsewhere.write("kinfolio.cfg", std::string(reinterpret_cast<char*>(image), sizeof image));
     ProgramRun run = run_program("--check FAM", elsewhere.path());
     EXPECT_EQ(run.code, 0) << run.out;

@@ -11,7 +11,10 @@ using namespace kinfolio;
 
 namespace {
 
-using ConfigFile = FilesTest;
+// Each case reads and writes a configuration of its own.
+struct ConfigFile : FilesTest {
+    Configuration config;
+};
 
 // The file image of a known set of settings, built by hand from the layout.
 std::string sample_image() {
@@ -36,42 +39,42 @@ std::string sample_image() {
     return b;
 }
 
-void expect_sample_settings() {
+void expect_sample_settings(const Configuration& config) {
     EXPECT_EQ(colours.border_attr, 0x4F);
     EXPECT_EQ(colours.text_attr, 0x1E);
     EXPECT_EQ(colours.bottom_line_attr, 0x0D);
-    EXPECT_STREQ(data_directory, "B:\\");
-    EXPECT_STREQ(index_directory, "data/keys/");
-    EXPECT_EQ(printer_settings.port, 2);
-    EXPECT_STREQ(printer_settings.setup_name, "OKI192");
-    EXPECT_EQ(printer_settings.cpi_index, 1);
-    EXPECT_EQ(printer_settings.lpi_index, 1);
-    EXPECT_EQ(printer_settings.printable_width, 300);
-    EXPECT_EQ(printer_settings.paper_length, -2);
-    EXPECT_EQ(printer_settings.form_feed, 1);
-    EXPECT_EQ(printer_settings.cr_with_lf, 0);
-    EXPECT_EQ(worksheet_counts.spouses, 3);
-    EXPECT_EQ(worksheet_counts.parents, 5);
-    EXPECT_EQ(worksheet_counts.children, 7);
+    EXPECT_STREQ(config.data_directory, "B:\\");
+    EXPECT_STREQ(config.index_directory, "data/keys/");
+    EXPECT_EQ(config.printer.port, 2);
+    EXPECT_STREQ(config.printer.setup_name, "OKI192");
+    EXPECT_EQ(config.printer.cpi_index, 1);
+    EXPECT_EQ(config.printer.lpi_index, 1);
+    EXPECT_EQ(config.printer.printable_width, 300);
+    EXPECT_EQ(config.printer.paper_length, -2);
+    EXPECT_EQ(config.printer.form_feed, 1);
+    EXPECT_EQ(config.printer.cr_with_lf, 0);
+    EXPECT_EQ(config.worksheet.spouses, 3);
+    EXPECT_EQ(config.worksheet.parents, 5);
+    EXPECT_EQ(config.worksheet.children, 7);
 }
 
-void expect_defaults() {
+void expect_defaults(const Configuration& config) {
     EXPECT_EQ(colours.border_attr, 0x70);
     EXPECT_EQ(colours.panel_attr, 0x07);
     EXPECT_EQ(colours.text_attr, 0x0F);
-    EXPECT_STREQ(data_directory, "");
-    EXPECT_EQ(printer_settings.port, 0);
-    EXPECT_EQ(printer_settings.printable_width, 80);
-    EXPECT_EQ(printer_settings.paper_length, 110);
-    EXPECT_EQ(worksheet_counts.spouses, 1);
-    EXPECT_EQ(worksheet_counts.parents, 2);
-    EXPECT_EQ(worksheet_counts.children, 4);
+    EXPECT_STREQ(config.data_directory, "");
+    EXPECT_EQ(config.printer.port, 0);
+    EXPECT_EQ(config.printer.printable_width, 80);
+    EXPECT_EQ(config.printer.paper_length, 110);
+    EXPECT_EQ(config.worksheet.spouses, 1);
+    EXPECT_EQ(config.worksheet.parents, 2);
+    EXPECT_EQ(config.worksheet.children, 4);
 }
 
 TEST_F(ConfigFile, MissingFileKeepsTheDefaults) {
-    FlowResult r = run_flow([] { config_read(); }, {});
+    FlowResult r = run_flow([this] { config_read(config); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen; // no message
-    expect_defaults();
+    expect_defaults(config);
 }
 
 TEST_F(ConfigFile, FoundAlongThePathThenInTheCurrentDirectoryFirst) {
@@ -81,19 +84,19 @@ TEST_F(ConfigFile, FoundAlongThePathThenInTheCurrentDirectoryFirst) {
     // Empty entries, one without a trailing separator, the right one last.
     setenv("PATH", (":" + at("nowhere") + "::" + at("bin")).c_str(), 1);
     ASSERT_TRUE(fs_change_dir(at("work").c_str()));
-    FlowResult r = run_flow([] { config_read(); }, {});
+    FlowResult r = run_flow([this] { config_read(config); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    expect_sample_settings();
+    expect_sample_settings(config);
     EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(markers_in(at("bin")), 0);
 
     // Saving writes a copy in the current directory, which wins from then on.
-    worksheet_counts.children = 9;
-    r = run_flow([] { config_write(); }, {});
+    config.worksheet.children = 9;
+    r = run_flow([this] { config_write(config); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    config_set_defaults();
-    config_read();
-    EXPECT_EQ(worksheet_counts.children, 9);
+    config_set_defaults(config);
+    config_read(config);
+    EXPECT_EQ(config.worksheet.children, 9);
     EXPECT_EQ(tmp.read("bin/kinfolio.cfg"), sample_image());
 }
 
@@ -102,24 +105,24 @@ TEST_F(ConfigFile, ReadOnlyFileInAPathDirectoryIsRead) {
     tmp.write("bin/kinfolio.cfg", sample_image());
     ASSERT_EQ(chmod(at("bin/kinfolio.cfg").c_str(), 0444), 0);
     setenv("PATH", at("bin").c_str(), 1);
-    config_read();
-    expect_sample_settings();
+    config_read(config);
+    expect_sample_settings(config);
 }
 
 TEST_F(ConfigFile, ShortFileIsReportedAndItsBytesUsed) {
     const size_t lengths[] = {0, 3, 6, 100, 210, 217};
     for (size_t n : lengths) {
         SCOPED_TRACE(n);
-        config_set_defaults();
+        config_set_defaults(config);
         tmp.write("kinfolio.cfg", sample_image().substr(0, n));
-        EXPECT_TRUE(stops_showing([] { config_read(); }, {}, "Configure - Premature End of file"));
+        EXPECT_TRUE(stops_showing([this] { config_read(config); }, {}, "Configure - Premature End of file"));
         EXPECT_EQ(guarded_tracked_count(), 0); // closed before the message
         uint8_t image[CONFIG_FILE_SIZE];
-        config_build_image(image);
+        config_build_image(config, image);
         std::string want = sample_image();
         uint8_t defaults[CONFIG_FILE_SIZE];
-        config_set_defaults();
-        config_build_image(defaults);
+        config_set_defaults(config);
+        config_build_image(config, defaults);
         for (size_t i = 0; i < CONFIG_FILE_SIZE; i++) {
             uint8_t expected = i < n ? (uint8_t)want[i] : defaults[i];
             if (image[i] != expected) {
@@ -129,7 +132,7 @@ TEST_F(ConfigFile, ShortFileIsReportedAndItsBytesUsed) {
         }
     }
     // The message takes one key and the program runs on.
-    FlowResult r = run_flow([] { config_read(); }, {' '});
+    FlowResult r = run_flow([this] { config_read(config); }, {' '});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
 }
@@ -137,23 +140,23 @@ TEST_F(ConfigFile, ShortFileIsReportedAndItsBytesUsed) {
 TEST_F(ConfigFile, LongerFileIsReadForItsFirstBytes) {
     std::string longer = sample_image() + std::string(100, '\x55');
     tmp.write("kinfolio.cfg", longer);
-    FlowResult r = run_flow([] { config_read(); }, {});
+    FlowResult r = run_flow([this] { config_read(config); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    expect_sample_settings();
+    expect_sample_settings(config);
 }
 
 TEST_F(ConfigFile, WrittenByteForByteAsTheLayout) {
     tmp.write("kinfolio.cfg", sample_image());
-    config_read();
+    config_read(config);
     tmp.write("kinfolio.cfg", "");
-    FlowResult r = run_flow([] { config_write(); }, {});
+    FlowResult r = run_flow([this] { config_write(config); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(tmp.read("kinfolio.cfg"), sample_image());
     EXPECT_EQ(markers_in(tmp.path()), 0);
 
     // The defaults as the layout gives them (kinsetup writes the same bytes).
-    config_set_defaults();
-    config_write();
+    config_set_defaults(config);
+    config_write(config);
     std::string defaults(CONFIG_FILE_SIZE, '\0');
     const unsigned char colour_bytes[6] = {0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
     for (int i = 0; i < 6; i++) defaults[i] = (char)colour_bytes[i];
@@ -166,12 +169,12 @@ TEST_F(ConfigFile, WrittenByteForByteAsTheLayout) {
 }
 
 TEST_F(ConfigFile, LongStringsAreCutInsideTheirFields) {
-    memset(data_directory, 'd', sizeof data_directory - 1);
-    data_directory[sizeof data_directory - 1] = '\0';
-    memset(printer_settings.setup_name, 's', sizeof printer_settings.setup_name - 1);
-    printer_settings.setup_name[sizeof printer_settings.setup_name - 1] = '\0';
+    memset(config.data_directory, 'd', sizeof config.data_directory - 1);
+    config.data_directory[sizeof config.data_directory - 1] = '\0';
+    memset(config.printer.setup_name, 's', sizeof config.printer.setup_name - 1);
+    config.printer.setup_name[sizeof config.printer.setup_name - 1] = '\0';
     uint8_t image[CONFIG_FILE_SIZE];
-    config_build_image(image);
+    config_build_image(config, image);
     EXPECT_EQ(image[6 + 63], 'd');
     EXPECT_EQ(image[6 + 64], 0);
     EXPECT_EQ(image[71], 0);
@@ -189,15 +192,15 @@ TEST_F(ConfigFile, DamagedFieldsGiveUsableSettings) {
     b[207] = 3;               // no such character size
     b[208] = (char)200;       // no such line spacing
     tmp.write("kinfolio.cfg", b);
-    FlowResult r = run_flow([] { config_read(); }, {});
+    FlowResult r = run_flow([this] { config_read(config); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(strlen(data_directory), 64u);
-    EXPECT_STREQ(index_directory, "data/keys/");
-    EXPECT_EQ(strlen(printer_settings.setup_name), 69u);
-    EXPECT_EQ(printer_settings.port, 0);
-    EXPECT_EQ(printer_settings.cpi_index, 0);
-    EXPECT_EQ(printer_settings.lpi_index, 0);
-    EXPECT_EQ(printer_settings.printable_width, 300);
+    EXPECT_EQ(strlen(config.data_directory), 64u);
+    EXPECT_STREQ(config.index_directory, "data/keys/");
+    EXPECT_EQ(strlen(config.printer.setup_name), 69u);
+    EXPECT_EQ(config.printer.port, 0);
+    EXPECT_EQ(config.printer.cpi_index, 0);
+    EXPECT_EQ(config.printer.lpi_index, 0);
+    EXPECT_EQ(config.printer.printable_width, 300);
 }
 
 TEST_F(ConfigFile, WriteFailuresAreReported) {
@@ -218,21 +221,21 @@ TEST_F(ConfigFile, WriteFailuresAreReported) {
         SCOPED_TRACE(c.what);
         fs_clear_faults();
         fs_inject_fault(c.op, c.nth, c.error, c.short_io);
-        EXPECT_TRUE(stops_showing([] { config_write(); }, {}, c.message));
+        EXPECT_TRUE(stops_showing([this] { config_write(config); }, {}, c.message));
         EXPECT_EQ(guarded_tracked_count(), 0);
         fs_clear_faults();
         fs_inject_fault(c.op, c.nth, c.error, c.short_io);
-        FlowResult r = run_flow([] { config_write(); }, {' '});
+        FlowResult r = run_flow([this] { config_write(config); }, {' '});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
     }
     // The short file left behind is reported at the next start.
     fs_clear_faults();
     fs_inject_fault(FS_OP_WRITE, 2, 0, true);
-    run_flow([] { config_write(); }, {' '});
+    run_flow([this] { config_write(config); }, {' '});
     fs_clear_faults();
     EXPECT_EQ(tmp.read("kinfolio.cfg").size(), 6u + 106u);
-    EXPECT_TRUE(stops_showing([] { config_read(); }, {}, "Configure - Premature End of file"));
+    EXPECT_TRUE(stops_showing([this] { config_read(config); }, {}, "Configure - Premature End of file"));
 }
 
 } // namespace

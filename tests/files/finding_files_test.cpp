@@ -85,7 +85,7 @@ protected:
         FlowResult r = run_flow(
             [&] {
                 open_window(ScreenRect{6, 6, 46, 18});
-                handle = locate_file(dir, "x", ".CRD");
+                handle = locate_file(session().family, dir, "x", ".CRD");
                 close_window();
             },
             keys);
@@ -110,28 +110,28 @@ TEST_F(LocateFile, FallsBackThroughTheConfiguredDirectories) {
     tmp.mkdir("given");
     tmp.mkdir("data");
     tmp.mkdir("index");
-    snprintf(data_directory, sizeof data_directory, "data/");
-    snprintf(index_directory, sizeof index_directory, "index/");
+    snprintf(session().family.data_directory, sizeof session().family.data_directory, "data/");
+    snprintf(session().family.index_directory, sizeof session().family.index_directory, "index/");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.where) + " from " + c.start);
         tmp.write(std::string(c.where) + "x.CRD", "card");
-        char* target = strcmp(c.start, "data/") == 0 ? data_directory : dir;
+        char* target = strcmp(c.start, "data/") == 0 ? session().family.data_directory : dir;
         snprintf(target, DIRECTORY_SIZE, "%s", c.start);
         handle = -2;
-        FlowResult r = run_flow([&] { handle = locate_file(target, "x", ".CRD"); }, {});
+        FlowResult r = run_flow([&] { handle = locate_file(session().family, target, "x", ".CRD"); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_GE(handle, 0);
         EXPECT_STREQ(target, c.result);
         if (handle >= 0) guarded_close(handle);
         fs_remove(at(std::string(c.where) + "x.CRD").c_str());
-        snprintf(data_directory, sizeof data_directory, "data/");
+        snprintf(session().family.data_directory, sizeof session().family.data_directory, "data/");
     }
 }
 
 TEST_F(LocateFile, AsksForAPathWhenNotFound) {
     tmp.mkdir("sub");
     tmp.write("sub/x.CRD", "card");
-    snprintf(index_directory, sizeof index_directory, "idx/");
+    snprintf(session().family.index_directory, sizeof session().family.index_directory, "idx/");
     FlowResult r = locate({'Y', KEY_ENTER, 's', 'u', 'b', KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_GE(handle, 0);
@@ -139,7 +139,7 @@ TEST_F(LocateFile, AsksForAPathWhenNotFound) {
 }
 
 TEST_F(LocateFile, QuestionsAndWaysOut) {
-    snprintf(index_directory, sizeof index_directory, "idx/");
+    snprintf(session().family.index_directory, sizeof session().family.index_directory, "idx/");
     struct Case {
         const char* what;
         std::vector<int> keys;

@@ -19,6 +19,7 @@
 #include "links/links.h"
 #include "support/family_file.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 // What a run of kinged gave.
 struct KingedRun {
@@ -118,9 +119,8 @@ protected:
         FlowResult r = open_pair(stem.c_str(), {}, &result);
         ASSERT_EQ(result, 1) << r.screen;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
-        char why[512];
-        EXPECT_EQ(check_key_tree(session().family.key_index, 0, why, sizeof why), 0) << why;
-        EXPECT_EQ(check_free_chain(session().family, why, sizeof why, nullptr), 1) << why;
+        EXPECT_TRUE(status_ok(check_key_tree(session().family.key_index, 0)));
+        EXPECT_TRUE(status_ok(check_free_chain(session().family)));
         std::vector<std::string> expected_keys;
         r = run_flow(
             [&] {
@@ -130,9 +130,8 @@ protected:
                     DeskEntry* entry = card_get(session().family, n);
                     ASSERT_NE(entry, nullptr);
                     const CardRecord* card = &entry->card;
-                    EXPECT_EQ(check_card_layout(card, why, sizeof why), 1) << "card " << n << ": " << why;
-                    EXPECT_EQ(check_link_halves(session().family, n, why, sizeof why), 1)
-                        << "card " << n << ": " << why;
+                    EXPECT_TRUE(status_ok(check_card_layout(card))) << "card " << n;
+                    EXPECT_TRUE(status_ok(check_link_halves(session().family, n))) << "card " << n;
                     for (int i = 0; i < card_name_count(card); i++)
                         expected_keys.push_back(std::string(card_name(card, i)) + "#" + std::to_string(n));
                     if (cards != nullptr) (*cards)[n] = view_of(card);

@@ -8,6 +8,7 @@
 
 #include "gedcom_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -256,13 +257,12 @@ TEST_F(ImportTest, RefusedFilesLeaveNothingBehind) {
         {"not GEDCOM", "hello\nworld\n", 1, "file refused: it does not begin with a GEDCOM header (0 HEAD)"},
         {"no persons", "0 HEAD\n1 CHAR UTF-8\n0 @F1@ FAM\n0 TRLR\n", 1, "file refused: it holds no persons"},
         {"more persons than an old card file numbers", line_of_descent(2100), 1,
-         "file refused: its 2100 persons need 2100 card records (with the expansion records of long cards), "
-         "and a "
-         "card file holds 2040; import the persons around one with --around XREF (and --max N)",
+         "file refused: its 2100 persons need at least 2100 card records, and a card file holds 2040; import "
+         "the persons around one with --around XREF (and --max N)",
          " --format 1.1"},
         {"more persons than any card file numbers", persons_alone(65536), 1,
-         "file refused: its 65536 persons need 65536 card records (with the expansion records of long cards), "
-         "and a card file holds at most 65535; import the persons around one with --around XREF (and --max N)"},
+         "file refused: its 65536 persons need at least 65536 card records, and a card file holds at most "
+         "65535; import the persons around one with --around XREF (and --max N)"},
         {"a zero byte", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A" + std::string(1, '\0') + "n /B/\n0 TRLR\n", 1,
          "file refused: line 4 holds a zero byte (this is no GEDCOM text)"},
         {"a line without end", "0 HEAD\n1 NOTE " + std::string(LINE_BYTES_LIMIT, 'x') + "\n0 TRLR\n", 1,
@@ -441,7 +441,7 @@ TEST_F(ImportTest, LikeTakesTheEventTableOfAnotherPair) {
         table.defs[i].role = defs[i].role;
         memcpy(table.defs[i].label, defs[i].label, 7);
     }
-    ASSERT_EQ(check_event_table(&table, nullptr, 0), 1);
+    ASSERT_TRUE(status_ok(check_event_table(&table)));
     session().family.event_table = table;
     compute_event_layout(session().family);
     create_pair("OTHER");

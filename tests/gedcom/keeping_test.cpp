@@ -172,6 +172,12 @@ TEST_F(KeepingTest, LoopsOfDescentAreNotMade) {
          "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I3@ "
          "(line 7): "
          "1 not kept (line 17)\n"},
+        {"a line closed between its ends",
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 @F2@ FAM\n1 HUSB @I3@\n1 CHIL @I1@\n"
+         "0 @F3@ FAM\n1 HUSB @I2@\n1 CHIL @I3@\n",
+         "a link that would make @I3@ their own ancestor (not linked): @I3@ (line 7) as a child of @I2@ "
+         "(line 5): "
+         "1 not kept (line 17)\n"},
         {"their own parent", "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I1@\n",
          "a link that would make @I1@ their own ancestor (not linked): @I1@ (line 3) as a child of @I1@ "
          "(line 3): "

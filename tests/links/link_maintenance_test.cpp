@@ -2,6 +2,7 @@
 // and altering links on both, and repairing links whose other half is missing.
 #include "links/links_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -293,7 +294,7 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
         ASSERT_FALSE(r.keys_ran_out) << c.what << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << c.what;
         EXPECT_EQ(links_of(owner), "") << c.what;
-        EXPECT_EQ(check_card_layout(&card(owner)->card, nullptr, 0), 1) << c.what;
+        EXPECT_TRUE(status_ok(check_card_layout(&card(owner)->card))) << c.what;
         if (c.target == -4) {
             EXPECT_EQ(link_bytes(target), other_before) << c.what;
             EXPECT_EQ(status_of(target), CARD_SAVED) << c.what;

@@ -12,6 +12,7 @@
 #include "form/form.h"
 #include "links/links.h"
 #include "support/family_file.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -169,16 +170,13 @@ public:
     // layout is sound.
     static void expect_halves_sound(const std::string& where) {
         for (int n : main_cards()) {
-            char why[160];
-            int sound = 0;
-            FlowResult r =
-                run_flow([&] { sound = check_link_halves(session().family, n, why, sizeof why); }, {});
+            Status sound;
+            FlowResult r = run_flow([&] { sound = check_link_halves(session().family, n); }, {});
             ASSERT_FALSE(r.keys_ran_out) << where << r.screen;
-            EXPECT_EQ(sound, 1) << where << ": " << why;
+            EXPECT_TRUE(status_ok(sound)) << where;
             DeskEntry* entry = card(n);
             ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(check_card_layout(&entry->card, why, sizeof why), 1)
-                << where << ": card " << n << ": " << why;
+            EXPECT_TRUE(status_ok(check_card_layout(&entry->card))) << where << ": card " << n;
         }
     }
 

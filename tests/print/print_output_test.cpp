@@ -63,7 +63,7 @@ TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile) {
     load_printer_setup("EPSON");
     for (int cpi = 0; cpi < 6; cpi++) {
         SCOPED_TRACE(cpi);
-        printer_settings.cpi_index = static_cast<uint8_t>(cpi % 3);
+        session().configuration.printer.cpi_index = static_cast<uint8_t>(cpi % 3);
         ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, cpi, cpi % 2));
     }
     EXPECT_EQ(spooled(), "\x1B"
@@ -197,7 +197,7 @@ TEST_F(PrintOutput, APortThatNamesACommandGetsEachJobOnItsInput) {
 }
 
 TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort) {
-    printer_settings.port = 2;
+    session().configuration.printer.port = 2;
     setenv("KINFOLIO_LPT3", tmp.file("missing/lpt3.prn").c_str(), 1);
     begin_printer_job();
     std::vector<std::string> screens;

@@ -40,7 +40,7 @@ TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft) {
     // 6 to 8 lines per inch at line 33 of 66: the rest of the page keeps its
     // share of the paper.
     print_channel.current_line = 33;
-    printer_settings.lpi_index = 1; // 8 lpi is the normal spacing: nothing asked
+    session().configuration.printer.lpi_index = 1; // 8 lpi is the normal spacing: nothing asked
     ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 1));
     EXPECT_EQ(print_channel.lines_per_page, 88);
     EXPECT_EQ(print_channel.current_line, 44);
@@ -55,7 +55,7 @@ TEST_F(PrintPaging, LinesLoseTrailingBlanksAndEndWithTheConfiguredLineEnd) {
     print_line("", PRINTER_TARGET);
     print_line_formatted(PRINTER_TARGET, "%-6s|%3d  ", "No.", 42);
     EXPECT_EQ(print_channel.current_line, 4);
-    printer_settings.cr_with_lf = 1;
+    session().configuration.printer.cr_with_lf = 1;
     print_text("a\tb", PRINTER_TARGET);
     print_newline(PRINTER_TARGET);
     EXPECT_EQ(spooled(), "Smith, John\n \n\nNo.   | 42\na\tb\r\n");
@@ -125,7 +125,7 @@ TEST_F(PrintPaging, EndOfPageFillsWithLineEndsOrOneFormFeed) {
         SCOPED_TRACE(c.at_line);
         lpt_close_all();
         tmp.write("lpt1.prn", "");
-        printer_settings.form_feed = c.form_feed ? 1 : 0;
+        session().configuration.printer.form_feed = c.form_feed ? 1 : 0;
         begin_printer_job();
         print_channel.current_line = static_cast<int16_t>(c.at_line);
         end_print_page(PRINTER_TARGET);
@@ -202,7 +202,7 @@ TEST_F(PrintPaging, AShortOrDamagedPaperLengthNeverLoops) {
     for (int16_t length : {int16_t(0), int16_t(3), int16_t(5), int16_t(10), int16_t(-40)}) {
         SCOPED_TRACE(length);
         print_channel_reset();
-        printer_settings.paper_length = length;
+        session().configuration.printer.paper_length = length;
         char header[] = "Header                                    Page    ";
         print_channel.page_header = header;
         print_channel.print_width = 10;

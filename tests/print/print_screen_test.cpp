@@ -53,9 +53,9 @@ TEST_F(PrintScreen, PrinterSetupGivesControlStringsTranslationAndLineEnds) {
                : i == 'S'                                     ? 's'
                                                               : i;
     });
-    std::snprintf(printer_settings.setup_name, sizeof printer_settings.setup_name, "%s", "MYPRN");
-    printer_settings.cpi_index = 1;
-    printer_settings.cr_with_lf = 1;
+    std::snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name, "%s", "MYPRN");
+    session().configuration.printer.cpi_index = 1;
+    session().configuration.printer.cr_with_lf = 1;
     draw_known_screen();
     vconsole_request_print();
     poll_key();

@@ -109,7 +109,7 @@ TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt) {
 
 TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup) {
     marry(john, mary);
-    worksheet_counts = WorksheetCounts{1, 2, 1};
+    session().configuration.worksheet = WorksheetCounts{1, 2, 1};
     report_list_add(session().family, 4);
     report_list_add(session().family, 1);
     run_job([] { print_cards(); },

@@ -17,6 +17,7 @@
 #include "form/form.h"
 #include "reports/reports.h"
 #include "support/family_file.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -56,7 +57,7 @@ protected:
         int at = comments_offset(&entry->card);
         ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
         std::memcpy(entry->card.bytes + CARD_HEAD_SIZE + at, text.data(), text.size());
-        ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+        ASSERT_TRUE(status_ok(check_card_layout(&entry->card)));
     }
 
     // Runs fn until the flow waits for a key after `keys` (a print job polls

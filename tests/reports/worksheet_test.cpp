@@ -56,7 +56,7 @@ TEST_F(WorksheetTest, CountsAreSavedToTheConfigurationModulo256) {
         run_flow([] { worksheet_menu(); },
                  keys_of({{'3', KEY_ENTER, KEY_DEL, '2', '6', '1', KEY_ENTER}, {'5', KEY_ENTER}, {KEY_ESC}}));
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(worksheet_counts.children, 5);
+    EXPECT_EQ(session().configuration.worksheet.children, 5);
     std::string cfg = tmp.read(CONFIG_FILE_NAME);
     ASSERT_EQ(cfg.size(), size_t(CONFIG_FILE_SIZE));
     EXPECT_EQ(cfg.substr(215, 3), std::string("\x01\x02\x05", 3));

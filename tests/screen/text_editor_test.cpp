@@ -11,6 +11,7 @@
 #include "cards/desk_fixture.h"
 #include "cardform/cardform.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -583,8 +584,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
 
     // What was on the card before its comments is byte for byte the same.
     EXPECT_EQ(before_comments(), head);
-    char why[200] = "";
-    EXPECT_TRUE(check_card_layout(&card->card, why, sizeof why)) << why;
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
     // The comments are the words, wrapped at W = 70: every character is kept.
     std::string comments = card_comments(&card->card);
     std::string flat = comments;
@@ -606,7 +606,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     run_ok([&] { edit_card_comments(0, 0); }, cut);
     EXPECT_STREQ(card_comments(&card->card), "");
     EXPECT_EQ(card_area_used(&card->card), at);
-    EXPECT_TRUE(check_card_layout(&card->card, why, sizeof why)) << why;
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
     EXPECT_EQ(before_comments(), head);
     close_window();
     session().family.current_card = nullptr;

@@ -4,6 +4,7 @@
 
 #include "setup_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -48,8 +49,7 @@ protected:
     }
 
     static void expect_sound_table() {
-        char why[120];
-        EXPECT_EQ(check_event_table(&session().family.event_table, why, sizeof why), 1) << why;
+        EXPECT_TRUE(status_ok(check_event_table(&session().family.event_table)));
     }
 
     // A table of 19 events: the default six and thirteen more date events.
@@ -220,7 +220,7 @@ TEST_F(FileCardSetupTest, AddedEventGoesIntoTheNewFile) {
     EXPECT_EQ(session().family.event_block_size, 84 + 26);
 
     EventTable stored = table_on_disk("NEWFAM");
-    EXPECT_EQ(check_event_table(&stored, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_event_table(&stored)));
     uint8_t a[EVENT_TABLE_SIZE], b[EVENT_TABLE_SIZE];
     event_table_encode(&stored, a);
     event_table_encode(&session().family.event_table, b);

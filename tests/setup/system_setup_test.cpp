@@ -50,11 +50,11 @@ std::vector<int> deletes(int n) {
 }
 
 TEST_F(SystemSetupTest, PanelShowsTheEightFields) {
-    snprintf(printer_settings.setup_name, sizeof printer_settings.setup_name, "%s", "IBMCOMP");
-    printer_settings.port = 2;
-    printer_settings.cpi_index = 1;
-    printer_settings.lpi_index = 1;
-    printer_settings.form_feed = 1;
+    snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name, "%s", "IBMCOMP");
+    session().configuration.printer.port = 2;
+    session().configuration.printer.cpi_index = 1;
+    session().configuration.printer.lpi_index = 1;
+    session().configuration.printer.form_feed = 1;
     FlowResult r = run_flow([] { printer_setup(-1); }, {});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_EQ(uint8_t(screen_text(8, 28, 1)[0]), 0xDA) << r.screen; // the panel's box
@@ -71,8 +71,8 @@ TEST_F(SystemSetupTest, PanelShowsTheEightFields) {
 }
 
 TEST_F(SystemSetupTest, MenuShowsWhereTheFilesAre) {
-    data_directory[0] = '\0';
-    snprintf(index_directory, sizeof index_directory, "%s", "C:");
+    session().configuration.data_directory[0] = '\0';
+    snprintf(session().configuration.index_directory, sizeof session().configuration.index_directory, "%s", "C:");
     FlowResult r = run_flow([] { system_setup_menu(); }, {});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_EQ(screen_text(17, 28, 28), " Data (.CRD) files found on:") << r.screen;
@@ -108,7 +108,7 @@ TEST_F(SystemSetupTest, PaperSizesTypedIntoTheirFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        config_set_defaults();
+        config_set_defaults(session().configuration);
         fs_remove("kinfolio.cfg");
         bool changed = c.width != 80 || c.length != 110;
         std::vector<int> keys = keys_of({to_field(c.field), c.typing, {KEY_ESC}});
@@ -117,8 +117,8 @@ TEST_F(SystemSetupTest, PaperSizesTypedIntoTheirFields) {
         if (changed) keys.push_back(KEY_ENTER); // "Save changes? " Yes
         std::vector<std::string> screens;
         run_setup(keys, &screens);
-        EXPECT_EQ(printer_settings.printable_width, c.width);
-        EXPECT_EQ(printer_settings.paper_length, c.length);
+        EXPECT_EQ(session().configuration.printer.printable_width, c.width);
+        EXPECT_EQ(session().configuration.printer.paper_length, c.length);
         EXPECT_EQ(any_screen_shows(screens, "Save changes? Yes"), changed);
         EXPECT_EQ(panel_row(12, 29).substr(16), c.shown);
         std::string cfg = saved_config();
@@ -137,7 +137,7 @@ TEST_F(SystemSetupTest, PaperSizesTypedIntoTheirFields) {
 TEST_F(SystemSetupTest, NumberedChoicesAndTheSaveQuestion) {
     std::vector<std::string> screens;
     run_setup({KEY_F3, 'Y', KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_UP, KEY_ESC, KEY_ESC}, &screens);
-    EXPECT_EQ(printer_settings.port, 0);
+    EXPECT_EQ(session().configuration.printer.port, 0);
     EXPECT_FALSE(any_screen_shows(screens, "Save changes?"));
 
     // Port lpt3: by its number key, 17 characters per inch, 8 lines per inch.
@@ -145,9 +145,9 @@ TEST_F(SystemSetupTest, NumberedChoicesAndTheSaveQuestion) {
                KEY_ESC, KEY_ENTER},
               &screens);
     EXPECT_TRUE(any_screen_shows(screens, " Select printer location:"));
-    EXPECT_EQ(printer_settings.port, 2);
-    EXPECT_EQ(printer_settings.cpi_index, 2);
-    EXPECT_EQ(printer_settings.lpi_index, 1);
+    EXPECT_EQ(session().configuration.printer.port, 2);
+    EXPECT_EQ(session().configuration.printer.cpi_index, 2);
+    EXPECT_EQ(session().configuration.printer.lpi_index, 1);
     std::string cfg = saved_config();
     ASSERT_EQ(cfg.size(), size_t(CONFIG_FILE_SIZE));
     EXPECT_EQ(cfg[136], 2);
@@ -157,7 +157,7 @@ TEST_F(SystemSetupTest, NumberedChoicesAndTheSaveQuestion) {
     // "Save changes? " answered No writes nothing.
     fs_remove("kinfolio.cfg");
     run_setup({KEY_F3, 'Y', KEY_ENTER, KEY_ENTER, '1', KEY_ESC, KEY_ESC, 'n', KEY_ENTER});
-    EXPECT_EQ(printer_settings.port, 0);
+    EXPECT_EQ(session().configuration.printer.port, 0);
     EXPECT_EQ(saved_config(), "");
 }
 
@@ -170,8 +170,8 @@ TEST_F(SystemSetupTest, UpWrapsToTheLastFieldAndYesNoAnswersAskNothing) {
         &screens);
     // Field 0, Up: field 7 (CR with LF) Yes; then field 0 again, Up, Up: field
     // 6 (form feed) Yes; then field 7 again, ESC.
-    EXPECT_EQ(printer_settings.cr_with_lf, 1);
-    EXPECT_EQ(printer_settings.form_feed, 1);
+    EXPECT_EQ(session().configuration.printer.cr_with_lf, 1);
+    EXPECT_EQ(session().configuration.printer.form_feed, 1);
     EXPECT_FALSE(any_screen_shows(screens, "Save changes?"));
     EXPECT_EQ(saved_config(), "");
 }
@@ -180,7 +180,7 @@ TEST_F(SystemSetupTest, NothingChangesWhenTheUserSaysNo) {
     std::vector<std::string> screens;
     run_setup({KEY_F3, KEY_ENTER, KEY_ESC}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, " Do you wish to change anything? No"));
-    const PrinterSettings& p = printer_settings;
+    const PrinterSettings& p = session().configuration.printer;
     EXPECT_EQ(std::vector<int>({p.port, p.setup_name[0], p.cpi_index, p.lpi_index, p.printable_width,
                                 p.paper_length, p.form_feed, p.cr_with_lf}),
               std::vector<int>({0, 0, 0, 0, 80, 110, 0, 0}));
@@ -195,7 +195,7 @@ TEST_F(SystemSetupTest, SetupFileChosenFromTheList) {
     std::vector<std::string> screens;
     run_setup({KEY_F3, 'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Printer Setup Files"));
-    EXPECT_STREQ(printer_settings.setup_name, "OKI");
+    EXPECT_STREQ(session().configuration.printer.setup_name, "OKI");
     EXPECT_FALSE(print_channel.setup_loaded);
     EXPECT_FALSE(any_screen_shows(screens, "Save changes?")); // a choice from the list asks nothing
     EXPECT_EQ(panel_row(9, 21), "Type:OKI             ");
@@ -208,13 +208,13 @@ TEST_F(SystemSetupTest, SetupFileChosenFromTheList) {
     run_setup(keys_of({{KEY_F3, 'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_F3},
                        typed(dir),
                        {KEY_ENTER, KEY_ENTER, KEY_ESC, KEY_ESC}}));
-    EXPECT_EQ(std::string(printer_settings.setup_name), dir + "STAR");
+    EXPECT_EQ(std::string(session().configuration.printer.setup_name), dir + "STAR");
 }
 
 // A directory and name longer than the setup file reader can open is refused
 // with a message and the old name kept.
 TEST_F(SystemSetupTest, OverLongSetupFilePathIsRefused) {
-    snprintf(printer_settings.setup_name, sizeof printer_settings.setup_name, "%s", "IBMCOMP");
+    snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name, "%s", "IBMCOMP");
     work.mkdir("p");
     std::string dir = work.path() + "/p/";
     ASSERT_LE(dir.size(), 34u);
@@ -226,7 +226,7 @@ TEST_F(SystemSetupTest, OverLongSetupFilePathIsRefused) {
                        {KEY_ENTER, KEY_ENTER, ' ', KEY_ESC, KEY_ESC}}),
               &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Setup file path too long (61 characters at most)"));
-    EXPECT_STREQ(printer_settings.setup_name, "IBMCOMP");
+    EXPECT_STREQ(session().configuration.printer.setup_name, "IBMCOMP");
 }
 
 // Directories: what is typed ends with a separator, a drive stays as typed,
@@ -243,8 +243,8 @@ TEST_F(SystemSetupTest, DirectoriesTypedAndSaved) {
               &screens);
     EXPECT_TRUE(any_screen_shows(screens, " Select where to look for files"));
     EXPECT_TRUE(any_screen_shows(screens, " Index (.KEY) File:"));
-    EXPECT_STREQ(data_directory, "\\GEN/");
-    EXPECT_STREQ(index_directory, "C:");
+    EXPECT_STREQ(session().configuration.data_directory, "\\GEN/");
+    EXPECT_STREQ(session().configuration.index_directory, "C:");
     std::string cfg = saved_config();
     ASSERT_EQ(cfg.size(), size_t(CONFIG_FILE_SIZE));
     EXPECT_EQ(cfg.substr(6, 6), std::string("\\GEN/\0", 6));
@@ -253,8 +253,8 @@ TEST_F(SystemSetupTest, DirectoriesTypedAndSaved) {
     // ESC in the data field goes back to the menu; what was typed is kept,
     // ended with its separator.
     run_setup(keys_of({{KEY_F4}, deletes(38), typed("/family"), {KEY_ESC, KEY_ESC, KEY_ENTER}}));
-    EXPECT_STREQ(data_directory, "/family/");
-    EXPECT_STREQ(index_directory, "C:");
+    EXPECT_STREQ(session().configuration.data_directory, "/family/");
+    EXPECT_STREQ(session().configuration.index_directory, "C:");
 }
 
 // A directory from elsewhere (a long one without its separator) is not cut
@@ -262,32 +262,32 @@ TEST_F(SystemSetupTest, DirectoriesTypedAndSaved) {
 // for its separator is refused with a message.
 TEST_F(SystemSetupTest, LongDirectoryKeptAndOneWithoutRoomRefused) {
     std::string long_dir = "/" + std::string(50, 'd') + "/";
-    snprintf(data_directory, sizeof data_directory, "%s", long_dir.c_str());
+    snprintf(session().configuration.data_directory, sizeof session().configuration.data_directory, "%s", long_dir.c_str());
     std::string full(64, 'x');
-    snprintf(index_directory, sizeof index_directory, "%s", full.c_str());
+    snprintf(session().configuration.index_directory, sizeof session().configuration.index_directory, "%s", full.c_str());
     std::vector<std::string> screens;
     run_setup({KEY_F4, KEY_ENTER, KEY_ENTER, ' ', KEY_ESC}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Directory name too long (63 characters at most)"));
-    EXPECT_EQ(std::string(data_directory), long_dir);
-    EXPECT_EQ(std::string(index_directory), full);
+    EXPECT_EQ(std::string(session().configuration.data_directory), long_dir);
+    EXPECT_EQ(std::string(session().configuration.index_directory), full);
     EXPECT_FALSE(any_screen_shows(screens, "Save changes?"));
 }
 
 // F5 writes the file at once; a write that fails is reported and the
 // settings stay in memory.
 TEST_F(SystemSetupTest, SaveSystemSetupWritesAndReportsAFailure) {
-    printer_settings.form_feed = 1;
+    session().configuration.printer.form_feed = 1;
     run_setup({KEY_F5, ' ', KEY_ESC});
     std::string cfg = saved_config();
     ASSERT_EQ(cfg.size(), size_t(CONFIG_FILE_SIZE));
     EXPECT_EQ(cfg[213], 1);
 
     fs_inject_fault(FS_OP_WRITE, 1, 0, true);
-    printer_settings.form_feed = 0;
+    session().configuration.printer.form_feed = 0;
     std::vector<std::string> screens;
     run_setup({KEY_F5, ' ', ' ', KEY_ESC}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Configure - Error writing file"));
-    EXPECT_EQ(printer_settings.form_feed, 0);
+    EXPECT_EQ(session().configuration.printer.form_feed, 0);
 }
 
 TEST_F(SystemSetupTest, OtherKeysSoundTheAttentionTone) {
@@ -309,7 +309,7 @@ TEST_F(SystemSetupTest, AltPRunsThePrinterSetupFromAnyKeyReader) {
     EXPECT_EQ(key, 'z');
     EXPECT_TRUE(any_screen_shows(screens, " Do you wish to change anything? "));
     EXPECT_EQ(vconsole_tones(), std::vector<int>{REFUSAL_TONE}); // the second Alt+P, at the question
-    EXPECT_EQ(printer_settings.port, 1);
+    EXPECT_EQ(session().configuration.printer.port, 1);
     EXPECT_EQ(window_top, 0);
     EXPECT_FALSE(session().in_printer_setup);
     EXPECT_EQ(screen_trimmed(), before);

@@ -81,9 +81,9 @@ TEST_F(ProgramTest, ConfigurationIsReadBeforeTheTitleIsDrawn) {
     colours.text_attr = 0x1E;
     colours.border_attr = 0x4F;
     uint8_t image[CONFIG_FILE_SIZE];
-    config_build_image(image);
+    config_build_image(session().configuration, image);
     dir.write(CONFIG_FILE_NAME, std::string(reinterpret_cast<const char*>(image), sizeof image));
-    config_set_defaults();
+    config_set_defaults(session().configuration);
 
     FlowResult r = run_program({"kinfolio"}, {});
     ASSERT_TRUE(r.keys_ran_out) << r.screen;

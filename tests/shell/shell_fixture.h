@@ -47,7 +47,7 @@ protected:
     void reset_machine() {
         close_leftovers();
         harness_reset();
-        config_set_defaults(); // a test's configuration file must not colour the next
+        config_set_defaults(session().configuration); // a test's configuration file must not colour the next
         session().in_help = false;
         session().family.filing_quietly = false;
         guarded_set_disk_failed(false);

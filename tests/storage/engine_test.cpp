@@ -5,6 +5,7 @@
 
 #include "storage_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -87,12 +88,12 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
         std::string shown = screen_while_waiting(
-            [&] { dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr); });
+            [&] { dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr); });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);
         FlowResult r = run_flow(
             [&] {
-                EXPECT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr),
+                EXPECT_EQ(dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr),
                           -4)
                     << c.what;
             },
@@ -114,7 +115,7 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
         mem_set_budget(c.budget);
         tmp.write("d.bin", tmp.read("dict.bin"));
         int handle = guarded_open(tmp.file("d.bin").c_str());
-        ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr), 0);
+        ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr), 0);
         guarded_close(handle);
         EXPECT_EQ(ix.page_count, c.pages) << c.budget;
         dict_release(ix);
@@ -214,7 +215,7 @@ TEST_F(EngineTest, AReadOnlyEngineBesideAnotherReadsTheFileAndWritesNothing) {
     reader.db_errors_quiet = true;
     int handle = fs_open(tmp.file("dict.bin").c_str(), FS_READ_ONLY);
     ASSERT_GE(handle, 0);
-    ASSERT_EQ(dict_read(reader, handle, "FAMILY", index_directory, nullptr), 0);
+    ASSERT_EQ(dict_read(reader, handle, "FAMILY", session().family.index_directory, nullptr), 0);
     fs_close(handle);
     uint32_t stamp = 0;
     ASSERT_EQ(db_open(reader, "x", &stamp), 0);
@@ -223,8 +224,7 @@ TEST_F(EngineTest, AReadOnlyEngineBesideAnotherReadsTheFileAndWritesNothing) {
     int32_t card = 0;
     EXPECT_EQ(key_find(reader, 0, "N10", &card), 0);
     EXPECT_EQ(card, 11);
-    char why[120];
-    EXPECT_EQ(check_key_tree(reader, 0, why, sizeof why), 0) << why;
+    EXPECT_TRUE(status_ok(check_key_tree(reader, 0)));
     // Every change is refused, and nothing reaches the disk.
     EXPECT_EQ(key_insert(reader, 0, "Z00", 99), DB_NO_SPACE);
     EXPECT_EQ(key_delete(reader, 0, "N10", 11), DB_NO_SPACE);
@@ -346,7 +346,7 @@ TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
     dict += key0 + key1;
     tmp.write("two.bin", dict);
     int handle = guarded_open(tmp.file("two.bin").c_str());
-    ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr), 0);
+    ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr), 0);
     guarded_close(handle);
     ASSERT_EQ(db_initialize(ix, "x", 3), 0);
     for (int i = 0; i < 40; i++) {

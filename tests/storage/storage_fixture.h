@@ -39,7 +39,7 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         family_machine_reset();
-        snprintf(index_directory, sizeof index_directory, "%s/", tmp.path().c_str());
+        snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", tmp.path().c_str());
         snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FAMILY");
         ASSERT_EQ(load_dictionary(), 0);
         ASSERT_EQ(db_initialize(ix, "x", 1), 0);
@@ -61,7 +61,7 @@ protected:
         int status = dict_write(handle);
         if (status == 0) {
             guarded_seek(handle, 0, 0);
-            status = dict_read(ix, handle, session().family.data_file_name, index_directory, nullptr);
+            status = dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr);
         }
         guarded_close(handle);
         return status;
@@ -88,12 +88,13 @@ protected:
 
     // The tree checker's verdict, with its reason on failure.
     ::testing::AssertionResult tree_sound() {
-        char why[200];
-        int status = check_key_tree(ix, 0, why, sizeof why);
-        if (status == 0) return ::testing::AssertionSuccess();
+        Status status = check_key_tree(ix, 0);
+        if (status.is_ok()) return ::testing::AssertionSuccess();
         std::string picture;
         dump_key_tree(ix, 0, &picture);
-        return ::testing::AssertionFailure() << "check_key_tree " << status << ": " << why << "\n" << picture;
+        return ::testing::AssertionFailure()
+               << "check_key_tree " << status.code() << ": " << status.message() << "\n"
+               << picture;
     }
 
     // Every entry of a key, first to last or last to first (from a reset cursor).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -20,7 +21,8 @@ void family_machine_reset() {
     harness_reset();
     screen_init();
     guarded_files_reset();
-    config_set_defaults(); // clears the data and index directories too
+    config_set_defaults(session().configuration); // clears the data and index directories too
+    session_direct_family(session());
     guarded_set_disk_failed(false);
 }
 
@@ -54,9 +56,11 @@ void FamilyFileTest::SetUp() {
     } else {
         ASSERT_TRUE(enter_test_dir(&place, work.path()));
         std::string dir = tmp.path() + "/";
-        ASSERT_LT(dir.size(), sizeof data_directory);
-        snprintf(data_directory, sizeof data_directory, "%s", dir.c_str());
-        snprintf(index_directory, sizeof index_directory, "%s", dir.c_str());
+        Configuration& config = session().configuration;
+        ASSERT_LT(dir.size(), sizeof config.data_directory);
+        snprintf(config.data_directory, sizeof config.data_directory, "%s", dir.c_str());
+        snprintf(config.index_directory, sizeof config.index_directory, "%s", dir.c_str());
+        session_direct_family(session());
     }
 
     event_table_default(&session().family.event_table);
@@ -158,7 +162,7 @@ DeskEntry* FamilyFileTest::add_card(const std::vector<std::string>& names, int c
         EXPECT_EQ(card_area_resize(entry, at, comment_length), 1);
         memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(comment_length));
     }
-    EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+    EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
     index_and_desk(entry, names);
     return entry;
 }
@@ -171,7 +175,7 @@ void FamilyFileTest::marry(DeskEntry* a, DeskEntry* b) {
         SpouseLink link = {};
         link.spouse = card_number(&other->card);
         ASSERT_EQ(spouse_link_write(&one->card, i, &link), 1);
-        ASSERT_EQ(check_card_layout(&one->card, nullptr, 0), 1);
+        ASSERT_TRUE(status_ok(check_card_layout(&one->card)));
     }
 }
 

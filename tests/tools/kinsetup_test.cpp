@@ -134,26 +134,26 @@ TEST(KinsetupTest, AnswersChooseColoursPrinterAndDrivesAndTheMainProgramReadsThe
 
         // The main program, set up the same way, writes the same bytes ...
         harness_reset();
-        config_set_defaults();
+        config_set_defaults(session().configuration);
         memcpy(&colours, c.colour_bytes.data(), 6);
-        strcpy(data_directory, c.directory.c_str());
-        strcpy(index_directory, c.directory.c_str());
-        strcpy(printer_settings.setup_name, c.setup_name.c_str());
+        strcpy(session().configuration.data_directory, c.directory.c_str());
+        strcpy(session().configuration.index_directory, c.directory.c_str());
+        strcpy(session().configuration.printer.setup_name, c.setup_name.c_str());
         TempDir main_dir;
-        in_directory(main_dir.path(), [] { config_write(); });
+        in_directory(main_dir.path(), [] { config_write(session().configuration); });
         EXPECT_EQ(main_dir.read(CONFIG_FILE_NAME), written);
 
         // ... and reads kinsetup's file into those settings, without complaint.
-        config_set_defaults();
-        in_directory(dir.path(), [] { config_read(); });
+        config_set_defaults(session().configuration);
+        in_directory(dir.path(), [] { config_read(session().configuration); });
         EXPECT_EQ(screen_find_row("Configure"), -1) << screen_trimmed();
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&colours), 6), c.colour_bytes);
-        EXPECT_STREQ(data_directory, c.directory.c_str());
-        EXPECT_STREQ(index_directory, c.directory.c_str());
-        EXPECT_STREQ(printer_settings.setup_name, c.setup_name.c_str());
-        EXPECT_EQ(printer_settings.printable_width, 80);
-        EXPECT_EQ(printer_settings.paper_length, 110);
-        EXPECT_EQ(worksheet_counts.children, 4);
+        EXPECT_STREQ(session().configuration.data_directory, c.directory.c_str());
+        EXPECT_STREQ(session().configuration.index_directory, c.directory.c_str());
+        EXPECT_STREQ(session().configuration.printer.setup_name, c.setup_name.c_str());
+        EXPECT_EQ(session().configuration.printer.printable_width, 80);
+        EXPECT_EQ(session().configuration.printer.paper_length, 110);
+        EXPECT_EQ(session().configuration.worksheet.children, 4);
     }
 }
 

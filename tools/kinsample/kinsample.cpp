@@ -283,8 +283,8 @@ DeskEntry* make_card(const SamplePerson& person) {
     }
     if (*person.comments != '\0') insert_bytes(entry, comments_offset(card), person.comments);
 
-    char why[200];
-    if (check_card_layout(card, why, sizeof why) != 1) fail(std::string("card layout: ") + why);
+    Status layout = check_card_layout(card);
+    if (!layout.is_ok()) fail("card layout: " + layout.message());
     if (add_card_name_keys(session().family.key_index, card, card_number(card)) != 0)
         fail("the index is full");
     session().family.desk[session().family.desk_count++] = entry;
@@ -384,7 +384,6 @@ int run(int argc, char** argv) {
     install_program_hooks(); // the fatal-error and notice hooks, as the program installs them
     screen_init();
     init_run_state();
-    config_set_defaults(); // the pair goes into FOLDER whatever a kinfolio.cfg says
     session().family.filing_quietly = true;
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);
@@ -409,9 +408,8 @@ int run(int argc, char** argv) {
     }
     int marriages = 0, parent_links = 0; // halves counted: each marriage twice
     for (DeskEntry* entry : cards) {
-        char link_why[200];
-        if (check_link_halves(session().family, card_number(&entry->card), link_why, sizeof link_why) != 1)
-            fail(std::string("link: ") + link_why);
+        Status halves = check_link_halves(session().family, card_number(&entry->card));
+        if (!halves.is_ok()) fail("link: " + halves.message());
         marriages += card_spouse_count(&entry->card);
         parent_links += card_child_count(&entry->card);
     }

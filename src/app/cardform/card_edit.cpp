@@ -86,7 +86,7 @@ int edit_card() {
     // A card that breaks its layout is shown for looking only: editing it
     // would change its index keys although the card itself can never be
     // filed, and the index and the file would then disagree for good.
-    if (!check_card_layout(&session().family.current_card->card, nullptr, 0)) {
+    if (!check_card_layout(&session().family.current_card->card).is_ok()) {
         message_box("Card # %d is damaged and cannot be changed",
                     card_number(&session().family.current_card->card));
         return KEY_ESC;

@@ -51,7 +51,7 @@ static void print_way(KinGraph* graph, const std::vector<Relationship>& ways, in
     clear_window();
     PrintTarget target = open_print_target();
     if (!is_print_target(target)) return;
-    set_print_spacing(target, printer_settings.cpi_index, printer_settings.lpi_index);
+    set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
     if (start_print_page(target)) {

@@ -24,7 +24,7 @@ constexpr int CHARACTER_SIZES = 3;              // 10, 12 and 17 characters per 
 // printable width; the smallest type when none does (the fit test then asks).
 static int character_size_for_width() {
     for (int index = 0; index < CHARACTER_SIZES; index++)
-        if (printer_settings.printable_width * PAGE_FORMATS[index].cpi >= 10 * print_channel.print_width)
+        if (session().configuration.printer.printable_width * PAGE_FORMATS[index].cpi >= 10 * print_channel.print_width)
             return index;
     return CHARACTER_SIZES - 1;
 }
@@ -46,7 +46,7 @@ void print_chart_job(const CardSummary* subject, int kind) {
         return;
     }
     const int size = character_size_for_width();
-    set_print_spacing(target, size, printer_settings.lpi_index);
+    set_print_spacing(target, size, session().configuration.printer.lpi_index);
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
 

@@ -7,7 +7,7 @@
 namespace kinfolio {
 
 // Asks before deleting; a card still linked to others is refused.
-int card_delete_confirm(DeskEntry* entry) {
+int card_delete_confirm(FamilyFile& ff, DeskEntry* entry) {
     const char* name = card_name(&entry->card, 0);
     if (name == nullptr) name = "";
     const CardRecord* card = &entry->card;
@@ -24,7 +24,7 @@ int card_delete_confirm(DeskEntry* entry) {
     int answer = 'N';
     int key = ask_yes_no('N', &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return card_delete(session().family, entry);
+    return card_delete(ff, entry);
 }
 
 } // namespace kinfolio

@@ -34,13 +34,14 @@ static bool ask_new_name(char* entry) {
 }
 
 // Asks for a new name and creates the pair; name receives the stem.
-int create_file_dialog(FamilyFile& ff, char* name) {
+int create_file_dialog(Session& session, char* name) {
+    FamilyFile& ff = session.family;
     char entry[NEW_NAME_WIDTH + 1];
     if (!ask_new_name(entry)) return 0;
     snprintf(name, sizeof ff.data_file_name, "%s", entry);
 
     char path[sizeof ff.card_file_path];
-    snprintf(path, sizeof path, "%s%s.CRD", data_directory, name);
+    snprintf(path, sizeof path, "%s%s.CRD", session.configuration.data_directory, name);
     int handle = guarded_open_read_only(path);
     if (handle >= 0) {
         guarded_close(handle);
@@ -51,10 +52,11 @@ int create_file_dialog(FamilyFile& ff, char* name) {
         if (key == KEY_ESC || answer != 'Y') return 0;
         fs_remove(path);
         char key_path[sizeof ff.card_file_path];
-        snprintf(key_path, sizeof key_path, "%s%s.KEY", index_directory, name);
+        snprintf(key_path, sizeof key_path, "%s%s.KEY", session.configuration.index_directory, name);
         fs_remove(key_path);
     }
 
+    session_direct_family(session);
     if (data_file_create(ff, name)) return 1;
     put_formatted(colours.text_attr, "\n Unable to create %s,\n PRESS ANY KEY", path);
     get_key();

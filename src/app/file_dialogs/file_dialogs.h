@@ -7,6 +7,8 @@
 
 namespace kinfolio {
 
+struct Session; // screen/screen.h
+
 // ---------------------------------------------------------------------------
 // pick_file.cpp
 
@@ -24,21 +26,23 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
 // ---------------------------------------------------------------------------
 // create_file_dialog.cpp
 
-// Asks for a new name in the current window and creates the pair: 1 / 0; name
-// (44 bytes) receives the new stem.
-int create_file_dialog(FamilyFile& ff, char* name);
+// Asks for a new name in the current window and creates the session's pair in
+// the configured directories: 1 / 0; name (44 bytes) receives the new stem.
+int create_file_dialog(Session& session, char* name);
 
 // ---------------------------------------------------------------------------
 // open_pair_dialog.cpp
 
-// Opens the pair named `name` (data_file_name, 44 bytes), offering the picker and
-// the create dialogue; 1 when a pair is open on return, 0 when the user gave up.
-int data_file_ensure_open(char* name);
+// Opens the session's pair named `name` (data_file_name, 44 bytes) from the
+// configured directories, offering the picker and the create dialogue; 1 when
+// a pair is open on return, 0 when the user gave up. Directories where the
+// files were found instead become the configured ones.
+int data_file_ensure_open(Session& session, char* name);
 
 // ---------------------------------------------------------------------------
 // card_delete_dialog.cpp
 
 // Asks before deleting a card; refuses a card that is still linked. 1 when deleted.
-int card_delete_confirm(DeskEntry* entry);
+int card_delete_confirm(FamilyFile& ff, DeskEntry* entry);
 
 } // namespace kinfolio

@@ -43,7 +43,8 @@ static void linked_card(int number, int choice, LinkedCard* out) {
 
 // The name of an end reason or a relation; a code beyond the table (only a
 // damaged card holds one) shows as the table's last entry, "Other".
-static const char* code_name(const char* const* names, int count, int code) {
+template <size_t N>
+static const char* code_name(const char (*names)[N], int count, int code) {
     return (code >= 0 && code < count) ? names[code] : names[count - 1];
 }
 

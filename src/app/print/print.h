@@ -25,7 +25,7 @@ struct PdfPages;
 // open text-file stream, or a PDF file. None set = no target (the user
 // cancelled).
 struct PrintTarget {
-    bool printer;            // the printer on printer_settings.port
+    bool printer;            // the printer on the configured port
     FsStream* stream;        // the text file; nullptr for the printer and a PDF file
     PdfPages* pdf = nullptr; // the PDF file's pages; nullptr for the others
 };

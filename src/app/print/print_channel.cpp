@@ -100,7 +100,7 @@ static const StatusPiece STATUS_PIECES[] = {
 
 // "Printer error(lpt1:)" and the pieces that fit the status.
 static void printer_error_text(int status, char* message, size_t size) {
-    std::snprintf(message, size, "Printer error(%s)", printer_port_name(printer_settings.port));
+    std::snprintf(message, size, "Printer error(%s)", printer_port_name(session().configuration.printer.port));
     for (const StatusPiece& piece : STATUS_PIECES) {
         if (((status & piece.bit) != 0) == piece.when_set)
             std::strncat(message, piece.text, size - std::strlen(message) - 1);
@@ -108,7 +108,7 @@ static void printer_error_text(int status, char* message, size_t size) {
 }
 
 void finish_printer_job() {
-    int status = printer_finish(printer_settings.port);
+    int status = printer_finish(session().configuration.printer.port);
     if (printer_ready(status) || !print_channel.output_active) return;
     // The print queue refused the job: nothing is left to try again with.
     char message[120];
@@ -146,7 +146,7 @@ bool put_print_byte(uint8_t byte, PrintTarget target) {
             return print_channel.output_active;
         }
 
-        int port = printer_settings.port;
+        int port = session().configuration.printer.port;
         int status = printer_status(port);
         if (printer_ready(status)) {
             status = printer_write(byte, port);
@@ -180,7 +180,7 @@ bool print_text(const char* text, PrintTarget target) {
 }
 
 bool print_newline(PrintTarget target) {
-    if (is_printer(target) && printer_settings.cr_with_lf != 0) put_print_byte('\r', target);
+    if (is_printer(target) && session().configuration.printer.cr_with_lf != 0) put_print_byte('\r', target);
     put_print_byte('\n', target);
     if (print_channel.output_active) {
         print_channel.current_line++;

@@ -39,7 +39,7 @@ bool set_print_spacing(PrintTarget target, int cpi, int lpi) {
     assert(lpi == 0 || lpi == 1);
     print_channel.output_active = true;
 
-    int lines = (lpi == 1 ? 8 : 6) * printer_settings.paper_length / 10;
+    int lines = (lpi == 1 ? 8 : 6) * session().configuration.printer.paper_length / 10;
     int old_lines = print_channel.lines_per_page;
     if (old_lines != 0) {
         // The lines left on the page, rescaled to the new spacing.
@@ -60,11 +60,11 @@ bool set_print_spacing(PrintTarget target, int cpi, int lpi) {
     if (!is_printer(target) && print_channel.translation != printer_table) return print_channel.output_active;
 
     const ControlString* spacing = &printer_controls[lpi == 1 ? CONTROL_LPI8 : CONTROL_LPI6];
-    if (!send_control(target, spacing, lpi == printer_settings.lpi_index,
+    if (!send_control(target, spacing, lpi == session().configuration.printer.lpi_index,
                       "I can't set the printer to this line spacing.  Print anyhow? "))
         return false;
     const ControlString* size = &printer_controls[CONTROL_CPI10 + (cpi >= 0 ? cpi % 3 : 0)];
-    send_control(target, size, cpi == printer_settings.cpi_index,
+    send_control(target, size, cpi == session().configuration.printer.cpi_index,
                  "I can't set the printer to this character size.  Print anyhow? ");
     return print_channel.output_active;
 }
@@ -99,7 +99,7 @@ bool end_print_page(PrintTarget target) {
     bool was_filling = page_filling;
     page_filling = true;
     if (ch.current_line != 0 && ch.current_line != ch.lines_per_page) {
-        if (printer_settings.form_feed != 0) {
+        if (session().configuration.printer.form_feed != 0) {
             put_print_byte('\f', target);
         } else {
             while (ch.current_line < ch.lines_per_page - 4 && print_newline(target)) {}
@@ -136,7 +136,7 @@ bool advance_to_next_slot(PrintTarget target) {
 }
 
 bool chart_fits_paper(int cpi) {
-    int width = printer_settings.printable_width;
+    int width = session().configuration.printer.printable_width;
     if (width * cpi >= 10 * print_channel.print_width) return true;
     int paper = width + 5;
     wait_box(7, "Chart will not fit on %d.%01d in. paper.  Print anyway? ", paper / 10, paper % 10);

@@ -27,10 +27,10 @@ void print_screen() {
 
     printing = true;
     if (!print_channel.setup_loaded) {
-        load_printer_setup(printer_settings.setup_name);
+        load_printer_setup(session().configuration.printer.setup_name);
         print_channel.setup_loaded = true;
     }
-    set_print_spacing(PRINTER_TARGET, printer_settings.cpi_index, printer_settings.lpi_index);
+    set_print_spacing(PRINTER_TARGET, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
     print_channel.output_active = true;
     for (int row = 0; row < SCREEN_ROWS; row++) {
         if (!print_line(rows[row], PRINTER_TARGET)) break;

@@ -136,7 +136,7 @@ static PrintTarget ask_print_target() {
         printer_setup(0); // the printer dialogue in a window of its own
 
     if (!print_channel.setup_loaded) {
-        load_printer_setup(printer_settings.setup_name);
+        load_printer_setup(session().configuration.printer.setup_name);
         print_channel.setup_loaded = true;
     }
     if (print_channel.page_number_column != 0) ask_page_number();
@@ -160,7 +160,7 @@ static PrintTarget ask_print_target() {
     }
     if (pdf)
         return PrintTarget{false, nullptr,
-                           pdf_pages_open(stream, printer_settings.printable_width, printer_settings.paper_length)};
+                           pdf_pages_open(stream, session().configuration.printer.printable_width, session().configuration.printer.paper_length)};
     return PrintTarget{false, stream, nullptr};
 }
 

@@ -77,7 +77,7 @@ static constexpr int WIDTH_MARGIN = 5; // the paper width is the printable width
 // The longest setup file name (directory included) the printer setup file
 // reader can open: its name buffer holds the name and ".set".
 static constexpr int SETUP_NAME_LIMIT = SETUP_FILE_NAME_SIZE - 1 - 4;
-static_assert(SETUP_NAME_LIMIT < int(sizeof printer_settings.setup_name), "setup name field");
+static_assert(SETUP_NAME_LIMIT < int(sizeof(PrinterSettings::setup_name)), "setup name field");
 
 // Makes `rect` the drawing area of the current window, from its line 0.
 static void use_area(ScreenRect rect) {
@@ -97,7 +97,7 @@ static void format_tenths(char* out, size_t n, int tenths) {
 
 // The text field `field` shows for the settings now in memory.
 static void field_text(int field, char* out, size_t n) {
-    const PrinterSettings& p = printer_settings;
+    const PrinterSettings& p = session().configuration.printer;
     switch (field) {
         case FIELD_SETUP_FILE: snprintf(out, n, "%-16s", p.setup_name); break;
         case FIELD_PORT: snprintf(out, n, "%s", table_text(PORT_NAMES, PORT_COUNT, p.port)); break;
@@ -232,7 +232,7 @@ static int change_setup_file() {
             if (dir_length + name_length > size_t(SETUP_NAME_LIMIT)) {
                 message_box("Setup file path too long (%d characters at most)", SETUP_NAME_LIMIT);
             } else {
-                char* stored = printer_settings.setup_name;
+                char* stored = session().configuration.printer.setup_name;
                 memcpy(stored, dir, dir_length);
                 memcpy(stored + dir_length, name, name_length);
                 stored[dir_length + name_length] = '\0';
@@ -246,7 +246,7 @@ static int change_setup_file() {
 
 int edit_printer_field(int field, int line, int column) {
     assert(field >= 0 && field < PRINTER_FIELD_COUNT);
-    PrinterSettings& p = printer_settings;
+    PrinterSettings& p = session().configuration.printer;
     switch (field) {
         case FIELD_SETUP_FILE: return change_setup_file();
         case FIELD_PORT:

@@ -107,7 +107,7 @@ static bool read_setup_file(FsStream* stream) {
 }
 
 void load_printer_setup(const char* name) {
-    size_t name_length = strnlen(name, sizeof printer_settings.setup_name);
+    size_t name_length = strnlen(name, sizeof(PrinterSettings::setup_name));
     if (name_length == 0) {
         std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
     } else {
@@ -130,7 +130,7 @@ void load_printer_setup(const char* name) {
             guarded_stream_close(stream);
         }
     }
-    printer_init(printer_settings.port);
+    printer_init(session().configuration.printer.port);
     print_channel.translation = printer_table;
 }
 

@@ -101,11 +101,11 @@ static bool print_image_lines(PrintTarget target) {
     int comments_at = comments_line();    // the line after the children
     for (int k = 0; k <= comments_at && print_channel.output_active; k++) {
         if (add_worksheet_entries) {
-            if (k == parents_at) print_blank_entries(BLANK_SPOUSE_LINES, 2, worksheet_counts.spouses, target);
+            if (k == parents_at) print_blank_entries(BLANK_SPOUSE_LINES, 2, session().configuration.worksheet.spouses, target);
             if (k == children_at)
-                print_blank_entries(BLANK_PARENT_LINES, 1, worksheet_counts.parents, target);
+                print_blank_entries(BLANK_PARENT_LINES, 1, session().configuration.worksheet.parents, target);
             if (k == comments_at)
-                print_blank_entries(BLANK_CHILD_LINES, 2, worksheet_counts.children, target);
+                print_blank_entries(BLANK_CHILD_LINES, 2, session().configuration.worksheet.children, target);
         }
         print_line(card_image_line(buffer, k), target);
     }

@@ -190,7 +190,7 @@ static void print_card_job(const CardSelection* selection) {
     set_card_job_layout();
     PrintTarget target = open_print_target();
     if (!is_print_target(target)) return;
-    set_print_spacing(target, printer_settings.cpi_index, printer_settings.lpi_index);
+    set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
     print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / cards_per_page);
     end_print_page(target); // a page an earlier job began is finished first
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
@@ -213,7 +213,7 @@ void print_cards() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(session().family.data_file_name) == 0) return;
+        if (data_file_ensure_open(session(), session().family.data_file_name) == 0) return;
         switch (key) {
             case KEY_F2: select_block(&selection); break;
             case KEY_F3:

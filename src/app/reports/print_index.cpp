@@ -96,7 +96,7 @@ static void print_index_job(const IndexKind* kind) {
     set_window_title(title, colours.top_line_attr);
     PrintTarget target = open_print_target();
     if (is_print_target(target)) {
-        set_print_spacing(target, printer_settings.cpi_index, printer_settings.lpi_index);
+        set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
         show_top_line("ESC-Cancel Output", colours.top_line_attr);
         clear_window();
         if (start_print_page(target)) {
@@ -123,7 +123,7 @@ void print_index() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(session().family.data_file_name) == 0) return;
+        if (data_file_ensure_open(session(), session().family.data_file_name) == 0) return;
         const IndexKind* chosen = nullptr;
         for (const IndexKind& kind : INDEX_KINDS)
             if (kind.key == key) chosen = &kind;

@@ -75,7 +75,7 @@ void load_report_file() {
     // The subjects are cards of the family file, which is opened for them.
     if (named) {
         int missing =
-            data_file_ensure_open(session().family.data_file_name) ? report_file_take_subjects(&reader) : -1;
+            data_file_ensure_open(session(), session().family.data_file_name) ? report_file_take_subjects(&reader) : -1;
         if (missing != 0) message_box("Some charts have no subject yet: they are asked for at printing");
     }
     put_text("\n  Data Loaded  \n PRESS ANY KEY ", colours.text_attr);

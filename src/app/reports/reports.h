@@ -29,7 +29,7 @@ extern const char* const BLANK_PARENT_LINES[1];
 extern const char* const BLANK_CHILD_LINES[2];
 
 // Prints current_card at the next slot of the page: a tab with its primary
-// name, its image line by line (the blank entries of worksheet_counts after
+// name, its image line by line (the blank entries of the configured worksheet counts after
 // its spouses, parents and children when add_worksheet_entries is set), its
 // comments, then the rest of the slot and a rule line. The card is pinned
 // meanwhile. Returns output_active.

@@ -79,7 +79,7 @@ static void print_blank_worksheet() {
     if (is_print_target(target)) {
         cards_per_page = 1;
         add_worksheet_entries = true;
-        set_print_spacing(target, printer_settings.cpi_index, printer_settings.lpi_index);
+        set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
         DeskEntry* kept = session().family.current_card;
         session().family.current_card = blank;
         print_card_image(target);
@@ -100,15 +100,15 @@ void worksheet_menu() {
         get_position(&line, &col);
         if (col != 0) put_text("\n", colours.text_attr);
         put_formatted(colours.text_attr, "Blank entries - Spouses:%2d  Parents:%2d  Children:%2d",
-                      worksheet_counts.spouses, worksheet_counts.parents, worksheet_counts.children);
+                      session().configuration.worksheet.spouses, session().configuration.worksheet.parents, session().configuration.worksheet.children);
         put_text("\nSet number of blank entries / Print blank worksheet", colours.text_attr);
         if (choose_numbered(WORKSHEET_CHOICES, WORKSHEET_CHOICE_COUNT, &choice) == KEY_ESC || choice == DONE)
             return;
         switch (choice) {
-            case SET_SPOUSES: ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.spouses); break;
-            case SET_PARENTS: ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.parents); break;
-            case SET_CHILDREN: ask_count(WORKSHEET_CHOICES[choice], &worksheet_counts.children); break;
-            case SAVE_COUNTS: config_write(); break;
+            case SET_SPOUSES: ask_count(WORKSHEET_CHOICES[choice], &session().configuration.worksheet.spouses); break;
+            case SET_PARENTS: ask_count(WORKSHEET_CHOICES[choice], &session().configuration.worksheet.parents); break;
+            case SET_CHILDREN: ask_count(WORKSHEET_CHOICES[choice], &session().configuration.worksheet.children); break;
+            case SAVE_COUNTS: config_write(session().configuration); break;
             case PRINT_BLANK:
                 print_blank_worksheet();
                 draw_worksheet_screen();

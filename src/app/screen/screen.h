@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <utility>
 #include <exception>
+#include <vector>
 
 #include "cards/cards.h"
+#include "files/configuration.h"
 #include "platform/asker.h"
 #include "platform/colours.h"
 #include "platform/platform.h"
@@ -414,6 +416,13 @@ int choose_numbered(const char* const* items, int count, int* index);
 // 0): such a key leaves the list on screen as it stands and is returned as it
 // is, with *index the item highlighted.
 int choose_numbered_or_key(const char* const* items, int count, int* index, const int* extra_keys);
+// choose_numbered over a table of texts in rows of N bytes (the core's name tables).
+template <size_t N>
+int choose_numbered(const char (*items)[N], int count, int* index) {
+    std::vector<const char*> texts;
+    for (int i = 0; i < count; i++) texts.push_back(items[i]);
+    return choose_numbered(texts.data(), count, index);
+}
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the framed menus (Reports, Files, Utilities and
@@ -662,6 +671,7 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // calls take the family file they work on), and the tools have none.
 
 struct Session {
+    Configuration configuration;   // the installation's settings, from kinfolio.cfg
     FamilyFile family;             // the family file the program has open (or is about to open)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
@@ -670,5 +680,12 @@ struct Session {
 // The interactive program's session. Transitional: a screen should be given
 // its session, not reach for it.
 Session& session();
+
+// Makes the configured data and index directories those the session's family
+// file is next opened or made in.
+void session_direct_family(Session& session);
+// Keeps as the configured directories those the family file's pair was found
+// in: opening a pair found elsewhere makes its directories the program's.
+void session_keep_family_directories(Session& session);
 
 } // namespace kinfolio

@@ -17,7 +17,7 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current) {
     // Only the number is kept: opening the pair and the window may give the
     // card up to make room, and it is read again for the menu.
     int current_number = current ? card_number(&current->card) : 0;
-    if (!data_file_ensure_open(session().family.data_file_name)) return nullptr;
+    if (!data_file_ensure_open(session(), session().family.data_file_name)) return nullptr;
     open_window(report_mode ? REPORT_WINDOW : CHOOSE_WINDOW);
     CardSummary summary;
     memset(&summary, 0, sizeof summary);

@@ -50,7 +50,7 @@ static bool choose_start() {
         if (key == KEY_F2) return true;
         if (key == KEY_F3) {
             close_data_file_pair(session().family);
-            if (data_file_ensure_open(session().family.data_file_name)) return true;
+            if (data_file_ensure_open(session(), session().family.data_file_name)) return true;
         }
     }
 }
@@ -113,11 +113,11 @@ static void offer_new_file() {
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
     if (key == KEY_ESC || answer != 'Y') return;
-    if (!check_event_table(&session().family.event_table, nullptr, 0)) {
+    if (!check_event_table(&session().family.event_table).is_ok()) {
         message_box("Event setup is damaged - no file created");
         return;
     }
-    if (create_file_dialog(session().family, session().family.data_file_name))
+    if (create_file_dialog(session(), session().family.data_file_name))
         session().family.pair_is_open = true;
 }
 

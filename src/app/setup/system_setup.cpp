@@ -55,18 +55,18 @@ static void edit_directories() {
     put_text("\n Data (.CRD) File:\n", colours.text_attr);
     int line = 0, col = 0;
     get_position(&line, &col);
-    if (edit_directory(line, data_directory) == KEY_ESC) return;
+    if (edit_directory(line, session().configuration.data_directory) == KEY_ESC) return;
     move_to(line, DIRECTORY_FIELD_WIDTH);
     put_text("\n Index (.KEY) File:\n", colours.text_attr);
     get_position(&line, &col);
-    edit_directory(line, index_directory);
+    edit_directory(line, session().configuration.index_directory);
 }
 
 // F5: the settings into kinfolio.cfg (config_write reports a failure).
 static void save_system_setup() {
     clear_window();
     put_text("\n Saving System Setup\n   PRESS ANY KEY    ", colours.text_attr);
-    config_write();
+    config_write(session().configuration);
     text_changed = false;
     get_key();
 }
@@ -79,7 +79,7 @@ static void offer_save() {
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
     if (key == KEY_ESC || answer != 'Y') return;
-    config_write();
+    config_write(session().configuration);
     text_changed = false;
 }
 
@@ -94,9 +94,9 @@ void system_setup_menu() {
         show_top_line("ESC - Utilities", colours.top_line_attr);
         clear_window();
         put_formatted(colours.text_attr, "\n Data (.CRD) files found on:\n%s",
-                      shown_directory(data_directory));
+                      shown_directory(session().configuration.data_directory));
         put_formatted(colours.text_attr, "\n Index (.KEY) files found on:\n%s",
-                      shown_directory(index_directory));
+                      shown_directory(session().configuration.index_directory));
         help_topic = "utilities";
         int key = get_key();
         if (key == KEY_F2) {

@@ -299,7 +299,7 @@ static void merge_two_cards() {
 }
 
 void files_duplicates_and_merge() {
-    if (!data_file_ensure_open(session().family.data_file_name)) return;
+    if (!data_file_ensure_open(session(), session().family.data_file_name)) return;
     if (refuse_read_only_change(session().family)) return;
     open_window(DUPLICATES_WINDOW);
     set_window_title("Duplicates and Merging", colours.top_line_attr);

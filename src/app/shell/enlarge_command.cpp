@@ -35,7 +35,6 @@ int enlarge_command(int count, char** args) {
         fs_write(2, ENLARGE_USAGE, std::strlen(ENLARGE_USAGE));
         return CHECK_UNREADABLE;
     }
-    config_set_defaults();
     PairPaths paths;
     std::string why;
     if (!check_pair_paths(args[1], &paths, &why)) return enlarge_stopped(why);

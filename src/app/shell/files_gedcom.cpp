@@ -87,24 +87,21 @@ static bool ask_name(const char* question, char* entry) {
 // filing (an empty file, a file nearly full) left to the report, and puts
 // everything back.
 template <typename Work>
-static void in_data_directory(Work work) {
+static void in_data_directory(Session& session, Work work) {
     SilentAsker silent;
     Asker* before = &asker();
-    bool quiet = session().family.filing_quietly;
+    bool quiet = session.family.filing_quietly;
     set_asker(&silent);
     char here[512];
     bool moved = false;
-    char data[DIRECTORY_SIZE], index[DIRECTORY_SIZE];
-    snprintf(data, sizeof data, "%s", data_directory);
-    snprintf(index, sizeof index, "%s", index_directory);
+    const char* data = session.configuration.data_directory;
     if (data[0] != '\0' && fs_current_dir(here, sizeof here)) moved = fs_change_dir(data);
-    data_directory[0] = '\0';
-    index_directory[0] = '\0';
+    session.family.data_directory[0] = '\0';
+    session.family.index_directory[0] = '\0';
     work();
     set_asker(before);
-    session().family.filing_quietly = quiet;
-    snprintf(data_directory, DIRECTORY_SIZE, "%s", data);
-    snprintf(index_directory, DIRECTORY_SIZE, "%s", index);
+    session.family.filing_quietly = quiet;
+    session_direct_family(session);
     if (moved) fs_change_dir(here);
 }
 
@@ -113,7 +110,7 @@ void files_import_gedcom() {
     set_window_title("Import GEDCOM", colours.top_line_attr);
     clear_window();
     char dir[DIRECTORY_SIZE];
-    snprintf(dir, sizeof dir, "%s", data_directory);
+    snprintf(dir, sizeof dir, "%s", session().configuration.data_directory);
     char file[PICK_NAME_SIZE] = "";
     if (pick_file(dir, file, ".ged", "Import GEDCOM", false) != KEY_ENTER || file[0] == '\0') return;
     std::string gedcom_path = std::string(dir) + file + ".ged";
@@ -123,7 +120,7 @@ void files_import_gedcom() {
     if (!ask_name("\nName of the new family file\n ", name)) return;
     // A name that is a family file already offers to add the GEDCOM file's
     // persons to it (its backup pair kept first), as `kinged import --append`.
-    std::string existing = std::string(data_directory) + name + ".CRD";
+    std::string existing = std::string(session().configuration.data_directory) + name + ".CRD";
     bool append = false;
     if (fs_exists(existing.c_str())) {
         put_formatted(colours.text_attr, "\n%s exists. Add the GEDCOM file's persons to it? ", name);
@@ -152,7 +149,7 @@ void files_import_gedcom() {
     int result = GEDCOM_ERROR;
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);
-    in_data_directory([&] {
+    in_data_directory(session(), [&] {
         result = append ? gedcom_append(session().family, &options, &report, &message)
                         : gedcom_import(session().family, &options, &report, &message);
     });
@@ -162,7 +159,7 @@ void files_import_gedcom() {
     show_report(text, where);
     const char* next = result == GEDCOM_DONE ? name : previous;
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", next);
-    if (session().family.data_file_name[0] != '\0') data_file_ensure_open(session().family.data_file_name);
+    if (session().family.data_file_name[0] != '\0') data_file_ensure_open(session(), session().family.data_file_name);
 }
 
 void files_export_gedcom() {
@@ -182,7 +179,7 @@ void files_export_gedcom() {
     int version = 0;
     put_text("\n\nIn which version?", colours.text_attr);
     if (choose_numbered(VERSIONS, 2, &version) == KEY_ESC) return;
-    std::string gedcom_path = std::string(data_directory) + file;
+    std::string gedcom_path = std::string(session().configuration.data_directory) + file;
     if (fs_exists(gedcom_path.c_str())) {
         put_formatted(colours.text_attr, "\n%s exists. Replace it? ", gedcom_path.c_str());
         int answer = 'N';
@@ -194,7 +191,7 @@ void files_export_gedcom() {
     put_text("\nWriting the GEDCOM file ...", colours.text_attr);
     std::string warnings, message;
     int result = GEDCOM_ERROR;
-    in_data_directory([&] {
+    in_data_directory(session(), [&] {
         result =
             gedcom_export(session().family, name, file, version == 1 ? 7 : 5, nullptr, &warnings, &message);
     });
@@ -205,7 +202,7 @@ void files_export_gedcom() {
     std::string where = keep_report(gedcom_path, text);
     show_report(text, where);
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", name);
-    data_file_ensure_open(session().family.data_file_name);
+    data_file_ensure_open(session(), session().family.data_file_name);
 }
 
 } // namespace kinfolio

@@ -108,7 +108,7 @@ static void files_delete_card() {
     clear_window();
     put_text("Select card to delete", colours.text_attr);
     DeskEntry* entry = pick_card(0, nullptr);
-    if (entry != nullptr) card_delete_confirm(entry);
+    if (entry != nullptr) card_delete_confirm(session().family, entry);
 }
 
 // F5 Get New File: the open pair is closed with its changes filed, then
@@ -120,7 +120,7 @@ static void files_get_new_file() {
     // The top line names the open file: it must not name the closed one
     // while the next is chosen.
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
-    data_file_ensure_open(session().family.data_file_name);
+    data_file_ensure_open(session(), session().family.data_file_name);
 }
 
 static const MenuKey FILES_KEYS[] = {

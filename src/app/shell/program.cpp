@@ -123,7 +123,7 @@ void program_start(int argc, char** argv) {
     exit_in_progress = false;
     screen_init();
     init_run_state();
-    config_read();
+    config_read(session().configuration);
     show_title_screen();
 
     // program_main has refused a longer name; a caller that did not is held to

@@ -107,11 +107,11 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
         count++;
     }
 
-    char why[200];
-    if (!check_card_layout(&entry->card, why, sizeof why)) {
-        char* cut = strchr(why, ';');
-        if (cut) *cut = 0;
-        tell("Card # %d is damaged: %s", number, why);
+    Status layout = check_card_layout(&entry->card);
+    if (!layout.is_ok()) {
+        // The first fault alone.
+        std::string first = layout.message().substr(0, layout.message().find(';'));
+        tell("Card # %d is damaged: %s", number, first.c_str());
     }
     return entry;
 }

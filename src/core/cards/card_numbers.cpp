@@ -24,15 +24,11 @@
 namespace kinfolio {
 
 // Walks the free chain and checks every number on it.
-int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length) {
-    if (why != nullptr && n > 0) why[0] = '\0';
+Status check_free_chain(FamilyFile& ff, int* length) {
     if (length != nullptr) *length = 0;
     int number = 0;
-    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &number)) {
-        if (why != nullptr) snprintf(why, n, "the header cannot be read");
-        return 0;
-    }
-    if (ff.highest_number < 0) return 0;
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &number)) return check_fault("the header cannot be read");
+    if (ff.highest_number < 0) return Status(FAULT_FOUND);
     std::vector<uint8_t> seen(size_t(ff.highest_number) + 1, 0);
     uint8_t record[CARD_RECORD_SIZE];
     int walked = 0;
@@ -48,16 +44,13 @@ int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length) {
             fault = "is not a deleted record";
         else if (desk_find(ff, number) != nullptr || cache_find(ff, number) != nullptr)
             fault = "is a card in use";
-        if (fault != nullptr) {
-            if (why != nullptr) snprintf(why, n, "card # %d %s", number, fault);
-            return 0;
-        }
+        if (fault != nullptr) return check_fault("card # %d %s", number, fault);
         seen[number] = 1;
         walked++;
         if (length != nullptr) *length = walked;
         number = card_le16(record + CARD_NEXT_EXPANSION_AT);
     }
-    return 1;
+    return Status();
 }
 
 // Drops the free chain after telling the user why. The deleted records stay
@@ -75,16 +68,18 @@ int card_number_new(FamilyFile& ff) {
     int head = 0;
     if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &head)) return 0;
     if (head != 0) {
-        char why[80];
         // The rest of a chain found sound stays sound as numbers leave it and
         // deleted cards join it; any other chain is walked whole first.
-        if (head != ff.free_chain_sound_head && !check_free_chain(ff, why, sizeof why, nullptr))
-            return refuse_damaged_chain(ff, why);
+        if (head != ff.free_chain_sound_head) {
+            Status chain = check_free_chain(ff);
+            if (!chain.is_ok()) return refuse_damaged_chain(ff, chain.message().c_str());
+        }
         uint8_t record[CARD_RECORD_SIZE];
         if (card_record_read(ff, head, record) == nullptr) return 0;
         int next = card_le16(record + CARD_NEXT_EXPANSION_AT);
         if (record_kind(record) != RECORD_DELETED || next == head || next > ff.highest_number ||
             desk_find(ff, head) != nullptr || cache_find(ff, head) != nullptr) {
+            char why[80];
             snprintf(why, sizeof why, "card # %d is not free", head);
             return refuse_damaged_chain(ff, why);
         }

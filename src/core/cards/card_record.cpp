@@ -41,11 +41,11 @@ namespace kinfolio {
 
 const char SEX_CHARS[5] = "_MFU";
 
-const char* const END_REASON_NAMES[END_REASON_COUNT] = {
+const char END_REASON_NAMES[END_REASON_COUNT][14] = {
     "Still Married", "Annuled", "Death", "Divorce", "Other",
 };
 
-const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT] = {
+const char KIN_RELATION_NAMES[KIN_RELATION_COUNT][11] = {
     "Biological",
     "Adopted",
     "Step",
@@ -65,7 +65,7 @@ const CardTextField CARD_TEXT_FIELDS[CARD_TEXT_COUNT] = {
 };
 
 // Relation words by relation, then by the other card's sex code.
-static const char* const RELATION_WORDS[3][4] = {
+static constexpr char RELATION_WORDS[3][4][9] = {
     {"Spouse ", "Husband", "Wife   ", "Spouse "},
     {"Parent", "Father", "Mother", "Parent"},
     {"Child   ", "Son     ", "Daughter", "Child   "},
@@ -206,97 +206,76 @@ void card_summary_fill(const CardRecord* card, uint8_t status, CardSummary* summ
 // ---------------------------------------------------------------------------
 // The checker.
 
-// Appends one fault to the text being collected.
-static void note_fault(char* why, size_t n, int* faults, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-static void note_fault(char* why, size_t n, int* faults, const char* format, ...) {
-    (*faults)++;
-    if (!why || n == 0) return;
-    size_t used = strlen(why);
-    if (used > 0 && used + 2 < n) {
-        memcpy(why + used, "; ", 3);
-        used += 2;
-    }
-    if (used + 1 >= n) return;
-    va_list args;
-    va_start(args, format);
-    vsnprintf(why + used, n - used, format, args);
-    va_end(args);
-}
-
 // Checks the links of one list; `first` is its variable-area offset. Links that
 // do not lie inside the area are reported once, with the comments' offset.
-static void check_links(const CardRecord* card, int count, int first, int size, const char* list, char* why,
-                        size_t n, int* faults) {
+static void check_links(const CardRecord* card, int count, int first, int size, const char* list,
+                        std::string* faults) {
     const uint8_t* area = card->bytes + CARD_HEAD_SIZE;
     for (int i = 0; i < count; i++) {
         int at = first + size * i;
         if (at + size > card->capacity) return;
         uint16_t number = card_le16(area + at);
         if (number == 0 || number > card->file->card_limit)
-            note_fault(why, n, faults, "%s link %d names card %u", list, i, number);
+            check_fault_append(faults, "%s link %d names card %u", list, i, number);
         if (size == SPOUSE_LINK_SIZE) {
             int reason = int(card_le32(area + at + 31) & 7);
             if (reason >= END_REASON_COUNT)
-                note_fault(why, n, faults, "spouse link %d has end reason %d", i, reason);
+                check_fault_append(faults, "spouse link %d has end reason %d", i, reason);
             if (memchr(area + at + 6, 0, 25) == nullptr)
-                note_fault(why, n, faults, "spouse link %d has a marriage place without its zero", i);
+                check_fault_append(faults, "spouse link %d has a marriage place without its zero", i);
         } else {
             int relation = area[at + 2] & 0x0F;
             if (relation >= KIN_RELATION_COUNT)
-                note_fault(why, n, faults, "%s link %d has relation %d", list, i, relation);
+                check_fault_append(faults, "%s link %d has relation %d", list, i, relation);
         }
     }
 }
 
-int check_card_layout(const CardRecord* card, char* why, size_t n) {
+Status check_card_layout(const CardRecord* card) {
     assert(card && card->bytes);
-    if (why && n > 0) why[0] = 0;
-    int faults = 0;
+    std::string faults;
 
     if (card->capacity < MAIN_AREA_SIZE || (card->capacity - MAIN_AREA_SIZE) % EXPANSION_AREA_SIZE != 0)
-        note_fault(why, n, &faults, "capacity %d is not 320 + 498 x expansions", card->capacity);
+        check_fault_append(&faults, "capacity %d is not 320 + 498 x expansions", card->capacity);
     else if (card->capacity > MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * EXPANSION_LIMIT)
-        note_fault(why, n, &faults, "capacity %d holds more than %d expansions", card->capacity,
-                   EXPANSION_LIMIT);
+        check_fault_append(&faults, "capacity %d holds more than %d expansions", card->capacity,
+                           EXPANSION_LIMIT);
     uint8_t flags = card_flags(card);
-    if (flags & FLAG_NOT_MAIN) note_fault(why, n, &faults, "flags 0x%02x: not a main card", flags);
-    if (flags & FLAG_UNUSED_BITS) note_fault(why, n, &faults, "flags 0x%02x: unused bits set", flags);
+    if (flags & FLAG_NOT_MAIN) check_fault_append(&faults, "flags 0x%02x: not a main card", flags);
+    if (flags & FLAG_UNUSED_BITS) check_fault_append(&faults, "flags 0x%02x: unused bits set", flags);
     for (int f = 0; f < CARD_TEXT_COUNT; f++) {
         const CardTextField& field = CARD_TEXT_FIELDS[f];
         if (memchr(card->bytes + field.offset, 0, field.width) == nullptr)
-            note_fault(why, n, &faults, "text field at offset %d has no zero within %d bytes", field.offset,
-                       field.width);
+            check_fault_append(&faults, "text field at offset %d has no zero within %d bytes", field.offset,
+                               field.width);
     }
 
     // Names: every name terminated inside the block, none longer than 30.
     int names = card_names_length(card);
     const uint8_t* area = card->bytes + CARD_HEAD_SIZE;
     if (names > card->capacity) {
-        note_fault(why, n, &faults, "names_length %d beyond capacity %d", names, card->capacity);
+        check_fault_append(&faults, "names_length %d beyond capacity %d", names, card->capacity);
     } else {
         int start = 0;
         for (int at = 0; at < names; at++) {
             if (area[at] != 0) continue;
             if (at - start > NAME_LIMIT)
-                note_fault(why, n, &faults, "name at %d is %d characters long", start, at - start);
+                check_fault_append(&faults, "name at %d is %d characters long", start, at - start);
             start = at + 1;
         }
         if (start < names)
-            note_fault(why, n, &faults, "last name at %d has no zero within the %d-byte block", start, names);
+            check_fault_append(&faults, "last name at %d has no zero within the %d-byte block", start, names);
     }
 
     // Links: inside the area, with card numbers and codes in range.
     int counts = card_spouse_count(card) + card_parent_count(card) + card_child_count(card);
     int comments = comments_offset(card);
     if (counts > 0 && comments >= card->capacity)
-        note_fault(why, n, &faults, "links end at %d, beyond capacity %d", comments, card->capacity);
-    check_links(card, card_spouse_count(card), spouse_link_offset(card, 0), SPOUSE_LINK_SIZE, "spouse", why,
-                n, &faults);
-    check_links(card, card_parent_count(card), parent_link_offset(card, 0), KIN_LINK_SIZE, "parent", why, n,
+        check_fault_append(&faults, "links end at %d, beyond capacity %d", comments, card->capacity);
+    check_links(card, card_spouse_count(card), spouse_link_offset(card, 0), SPOUSE_LINK_SIZE, "spouse",
                 &faults);
-    check_links(card, card_child_count(card), child_link_offset(card, 0), KIN_LINK_SIZE, "child", why, n,
-                &faults);
+    check_links(card, card_parent_count(card), parent_link_offset(card, 0), KIN_LINK_SIZE, "parent", &faults);
+    check_links(card, card_child_count(card), child_link_offset(card, 0), KIN_LINK_SIZE, "child", &faults);
 
     // Comments: terminated, and nothing but zeros behind them. A card with no
     // links whose event block runs past its capacity holds no comments yet: the
@@ -305,18 +284,19 @@ int check_card_layout(const CardRecord* card, char* why, size_t n) {
         const uint8_t* end =
             static_cast<const uint8_t*>(memchr(area + comments, 0, size_t(card->capacity - comments)));
         if (!end) {
-            note_fault(why, n, &faults, "comments at %d have no zero before capacity %d", comments,
-                       card->capacity);
+            check_fault_append(&faults, "comments at %d have no zero before capacity %d", comments,
+                               card->capacity);
         } else {
             for (int at = int(end - area) + 1; at < card->capacity; at++) {
                 if (area[at] != 0) {
-                    note_fault(why, n, &faults, "byte %d after the comments is 0x%02x", at, area[at]);
+                    check_fault_append(&faults, "byte %d after the comments is 0x%02x", at, area[at]);
                     break;
                 }
             }
         }
     }
-    return faults == 0;
+    if (faults.empty()) return Status();
+    return Status(FAULT_FOUND, std::move(faults));
 }
 
 void card_dump(const CardRecord* card, char* out, size_t n) {

@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "platform/status.h"
 #include "storage/storage.h"
 
 namespace kinfolio {
@@ -72,9 +74,9 @@ constexpr int RELATION_CHILD = 2;
 
 // SpouseLink end reasons and KinLink relations, in code order.
 constexpr int END_REASON_COUNT = 5;
-extern const char* const END_REASON_NAMES[END_REASON_COUNT]; // "Still Married" ...
+extern const char END_REASON_NAMES[END_REASON_COUNT][14]; // "Still Married" ...
 constexpr int KIN_RELATION_COUNT = 4;
-extern const char* const KIN_RELATION_NAMES[KIN_RELATION_COUNT]; // "Biological" ...
+extern const char KIN_RELATION_NAMES[KIN_RELATION_COUNT][11]; // "Biological" ...
 
 // The head's text fields, all zero-terminated and zero-padded.
 enum CardText {
@@ -182,13 +184,13 @@ const char* relation_word(int relation, int sex);
 // primary name, status, birth and death year.
 void card_summary_fill(const CardRecord* card, uint8_t status, CardSummary* summary);
 
-// The debug checker: 1 when the card's layout is sound, else 0 with what is wrong
-// (every fault found, separated by "; ") in why (why may be nullptr). Checks the
+// The debug checker: ok when the card's layout is sound, else FAULT_FOUND with
+// what is wrong (every fault found, separated by "; ") as its message. Checks the
 // record kind and flag bits, that the head texts and the names are terminated
 // and no name is longer than NAME_LIMIT, that the links lie inside the variable
 // area with valid card numbers and codes, that the comments are terminated and
 // that every byte after them is zero.
-int check_card_layout(const CardRecord* card, char* why, size_t n);
+Status check_card_layout(const CardRecord* card);
 
 // A few lines describing the card's head, counts and offsets, for the debugger.
 void card_dump(const CardRecord* card, char* out, size_t n);
@@ -196,9 +198,16 @@ void card_dump(const CardRecord* card, char* out, size_t n);
 // ---------------------------------------------------------------------------
 // check_fault.cpp
 
-// Writes the fault (printf-style) into why (n bytes; why may be nullptr) and
-// returns 0: the answer of a debug checker that found it.
-int check_fault(char* why, size_t n, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The code of a debug checker's status when it finds a structure broken; the
+// message says what is wrong.
+constexpr int FAULT_FOUND = -1100;
+
+// The answer of a debug checker that found a fault: FAULT_FOUND with the fault
+// (printf-style) as its message.
+Status check_fault(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Adds a fault (printf-style) to the list in *faults, after "; " when the list
+// holds one already: for a checker that reports every fault it finds.
+void check_fault_append(std::string* faults, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---------------------------------------------------------------------------
 // event_table.cpp: the events a data file records, and where their data lie.
@@ -258,8 +267,9 @@ void event_table_decode(const uint8_t* bytes, EventTable* table);
 void event_table_encode(const EventTable* table, uint8_t* bytes);
 // 1 when the table keeps every invariant (entry 0 the marriage event, one date
 // event each of roles 0, 1, 2, slot roles used once each, at most 19 events,
-// groups 2-5 empty, labels terminated), else 0 with the first fault in why.
-int check_event_table(const EventTable* table, char* why, size_t n);
+// groups 2-5 empty, labels terminated): ok, else FAULT_FOUND with the first
+// fault.
+Status check_event_table(const EventTable* table);
 // Derives the file's event layout from its event_table. Returns 1, or 0 when
 // the table breaks its invariants: the layout is then still one that never
 // addresses data outside the head and the event block (broken entries get
@@ -452,10 +462,10 @@ constexpr int CARD_WARNING_MARGIN = 40; // ... and from card_limit - 40 on in an
 // header, so that later numbers come after the highest).
 int card_number_new(FamilyFile& ff);
 // The debug checker of the free chain: walks it from the header, never looping.
-// 1 when every number on it lies in 1..highest_number, names a deleted record
-// and comes only once; else 0 with the fault in why (n bytes, may be nullptr).
-// *length (may be nullptr) receives the numbers walked.
-int check_free_chain(FamilyFile& ff, char* why, size_t n, int* length);
+// Ok when every number on it lies in 1..highest_number, names a deleted record
+// and comes only once; else FAULT_FOUND with the fault. *length (may be
+// nullptr) receives the numbers walked.
+Status check_free_chain(FamilyFile& ff, int* length = nullptr);
 
 // ---------------------------------------------------------------------------
 // family_file.cpp: one family file: the pair on disk and the cards in memory.
@@ -499,6 +509,12 @@ struct FamilyFile : CardEventLayout {
     int file_version_minor = FILE_VERSION_MINOR; // the card file's version is 1, file_version_minor (1 or 2)
     int card_limit = CARD_LIMIT;                 // highest card number the file may hold (2040 or 65535)
     char data_file_name[DATA_FILE_NAME_MAX + 1] = ""; // stem of the data file; "" = none chosen
+    // The directories the pair is opened or made in ("" = the current one;
+    // each ends in ":" "\" or "/"): set by whoever opens the pair. Opening
+    // finds the files elsewhere when they are not there, and these become
+    // the directories they were found in.
+    char data_directory[ENGINE_DIRECTORY_SIZE] = "";
+    char index_directory[ENGINE_DIRECTORY_SIZE] = "";
     // The card file's own name as opened (directory, stem, ".CRD"); "" while
     // none is open.
     char card_file_path[128] = "";
@@ -586,7 +602,7 @@ constexpr uint8_t CARD_IN_FILE = 5;   // in the cache, as the file holds it
 constexpr int CARD_STATUS_COUNT = 6;
 // The names shown in the status column of the lists, in code order:
 // "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File".
-extern const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT];
+extern const char CARD_STATUS_NAMES[CARD_STATUS_COUNT][10];
 
 // True when a desk card is New or Changed (not yet filed).
 bool desk_has_changes(FamilyFile& ff);
@@ -627,12 +643,12 @@ void desk_release(DeskEntry* entry);
 // Releases every card of the desk and the cache, without saving.
 void desk_clear(FamilyFile& ff);
 
-// The debug checker of the two sets: 1 when they are sound, else 0 with the
-// first fault in why (why may be nullptr). Every entry is in at most one set,
+// The debug checker of the two sets: ok when they are sound, else FAULT_FOUND
+// with the first fault. Every entry is in at most one set,
 // no card number appears twice, the counts are in range, cache cards are In
 // File and desk cards New, Unchanged, Changed or Saved, and every entry's
 // capacity matches its expansion nodes.
-int check_desk(FamilyFile& ff, char* why, size_t n);
+Status check_desk(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // card_cache.cpp: taking a card for looking at it.
@@ -804,11 +820,11 @@ constexpr int DATE_TEXT_SIZE = 27;    // with its terminating zero
 constexpr int DATE_LABEL_LENGTH = 8;  // the qualifier label before the date
 constexpr int DATE_FIELD_LENGTH = 11; // day, month and year with their blanks
 
-extern const char* const MONTH_NAMES[13];     // [0] "___", [1..12] "Jan" .. "Dec"
-extern const char* const MONTH_CODES[13];     // [1..12] "JA", "F", "MR" .. "D"; [0] ""
-extern const char* const QUALIFIER_NAMES[4];  // "Exact", "Approx", "Before", "After"
-extern const char* const QUALIFIER_LABELS[4]; // " Date:  ", ":Approx ", ":Before ", ": After "
-extern const char* const CALENDAR_LABELS[2];  // seven blanks, "(Jln C)"
+extern const char MONTH_NAMES[13][4];     // [0] "___", [1..12] "Jan" .. "Dec"
+extern const char MONTH_CODES[13][4];     // [1..12] "JA", "F", "MR" .. "D"; [0] ""
+extern const char QUALIFIER_NAMES[4][7];  // "Exact", "Approx", "Before", "After"
+extern const char QUALIFIER_LABELS[4][9]; // " Date:  ", ":Approx ", ":Before ", ": After "
+extern const char CALENDAR_LABELS[2][8];  // seven blanks, "(Jln C)"
 extern const char DATE_LETTERS[];             // A-Z and a-v (w, x, y, z are not date letters)
 extern const char DATE_DIGITS[];              // 0-9
 

@@ -1,5 +1,4 @@
-// The fault text of the debug checkers: the first fault found, written into the
-// caller's buffer.
+// The fault texts of the debug checkers, made into the status they answer with.
 
 #include "cards/cards.h"
 
@@ -8,14 +7,34 @@
 
 namespace kinfolio {
 
-int check_fault(char* why, size_t n, const char* format, ...) {
-    if (why != nullptr && n > 0) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(why, n, format, args);
-        va_end(args);
-    }
-    return 0;
+// The formatted text appended to *text.
+static void append_formatted(std::string* text, const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    if (length <= 0) return;
+    size_t used = text->size();
+    text->resize(used + size_t(length) + 1);
+    std::vsnprintf(&(*text)[used], size_t(length) + 1, format, args);
+    text->resize(used + size_t(length));
+}
+
+Status check_fault(const char* format, ...) {
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    append_formatted(&text, format, args);
+    va_end(args);
+    return Status(FAULT_FOUND, std::move(text));
+}
+
+void check_fault_append(std::string* faults, const char* format, ...) {
+    if (!faults->empty()) *faults += "; ";
+    va_list args;
+    va_start(args, format);
+    append_formatted(faults, format, args);
+    va_end(args);
 }
 
 } // namespace kinfolio

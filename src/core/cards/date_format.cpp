@@ -10,16 +10,16 @@
 
 namespace kinfolio {
 
-const char* const MONTH_NAMES[13] = {"___", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+const char MONTH_NAMES[13][4] = {"___", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Short codes for typed months: a first letter, then the letters that tell
 // months with the same first letter apart.
-const char* const MONTH_CODES[13] = {"", "JA", "F", "MR", "APR", "MY", "JN", "JL", "AUG", "S", "O", "N", "D"};
+const char MONTH_CODES[13][4] = {"", "JA", "F", "MR", "APR", "MY", "JN", "JL", "AUG", "S", "O", "N", "D"};
 
-const char* const QUALIFIER_NAMES[4] = {"Exact", "Approx", "Before", "After"};
-const char* const QUALIFIER_LABELS[4] = {" Date:  ", ":Approx ", ":Before ", ": After "};
-const char* const CALENDAR_LABELS[2] = {"       ", "(Jln C)"};
+const char QUALIFIER_NAMES[4][7] = {"Exact", "Approx", "Before", "After"};
+const char QUALIFIER_LABELS[4][9] = {" Date:  ", ":Approx ", ":Before ", ": After "};
+const char CALENDAR_LABELS[2][8] = {"       ", "(Jln C)"};
 
 const char DATE_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv";
 const char DATE_DIGITS[] = "0123456789";
@@ -50,10 +50,10 @@ char* format_date(char* buffer, PackedDate date, int style) {
     const char* label = QUALIFIER_LABELS[qualifier];
     const char* calendar = CALENDAR_LABELS[date_is_julian(date) ? 1 : 0];
     if (style == MONTH_FIRST)
-        snprintf(buffer, DATE_TEXT_SIZE, "%s%s %s %s%s", label, MONTH_NAMES[month], day_text, year_text,
+        snprintf(buffer, DATE_TEXT_SIZE, "%.8s%.3s %s %s%.7s", label, MONTH_NAMES[month], day_text, year_text,
                  calendar);
     else
-        snprintf(buffer, DATE_TEXT_SIZE, "%s%s %s %s%s", label, day_text, MONTH_NAMES[month], year_text,
+        snprintf(buffer, DATE_TEXT_SIZE, "%.8s%s %.3s %s%.7s", label, day_text, MONTH_NAMES[month], year_text,
                  calendar);
     return buffer;
 }

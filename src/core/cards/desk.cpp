@@ -31,7 +31,7 @@
 
 namespace kinfolio {
 
-const char* const CARD_STATUS_NAMES[CARD_STATUS_COUNT] = {
+const char CARD_STATUS_NAMES[CARD_STATUS_COUNT][10] = {
     "IN FILE", "New", "Unchanged", "Changed", "Saved", "In File",
 };
 
@@ -110,8 +110,7 @@ void card_mark_changed(DeskEntry* entry) {
     assert(entry);
     FamilyFile& ff = *entry->card.file;
     int number = card_number(&entry->card);
-    char why[160];
-    if (!check_card_layout(&entry->card, why, sizeof why)) {
+    if (!check_card_layout(&entry->card).is_ok()) {
         // A damaged card is never filed over what the file holds.
         tell("Card # %d is damaged and cannot be changed", number);
         return;
@@ -169,50 +168,31 @@ void desk_clear(FamilyFile& ff) {
     ff.current_card = nullptr;
 }
 
-int check_desk(FamilyFile& ff, char* why, size_t n) {
-    char dummy[1];
-    if (!why || n == 0) {
-        why = dummy;
-        n = sizeof dummy;
-    }
-    why[0] = 0;
-    if (ff.desk_count < 0 || ff.desk_count > DESK_LIMIT || ff.cache_count < 0 ||
-        ff.cache_count > CACHE_LIMIT) {
-        snprintf(why, n, "counts %d and %d out of range", ff.desk_count, ff.cache_count);
-        return 0;
-    }
+Status check_desk(FamilyFile& ff) {
+    if (ff.desk_count < 0 || ff.desk_count > DESK_LIMIT || ff.cache_count < 0 || ff.cache_count > CACHE_LIMIT)
+        return check_fault("counts %d and %d out of range", ff.desk_count, ff.cache_count);
     int total = ff.desk_count + ff.cache_count;
     for (int k = 0; k < total; k++) {
         bool is_desk = k < ff.desk_count;
         const DeskEntry* entry = is_desk ? ff.desk[k] : ff.cache[k - ff.desk_count];
         const char* set = is_desk ? "desk" : "cache";
         int slot = is_desk ? k : k - ff.desk_count;
-        if (!entry || !entry->card.bytes) {
-            snprintf(why, n, "%s slot %d is empty", set, slot);
-            return 0;
-        }
+        if (!entry || !entry->card.bytes) return check_fault("%s slot %d is empty", set, slot);
         int status = entry->status;
         bool status_ok = is_desk ? (status >= CARD_NEW && status <= CARD_SAVED) : status == CARD_IN_FILE;
-        if (!status_ok) {
-            snprintf(why, n, "%s slot %d has status %d", set, slot, status);
-            return 0;
-        }
+        if (!status_ok) return check_fault("%s slot %d has status %d", set, slot, status);
         int expansions = card_entry_expansion_count(entry);
         if (expansions > EXPANSION_LIMIT ||
-            entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * expansions) {
-            snprintf(why, n, "%s slot %d has capacity %d with %d expansions", set, slot, entry->card.capacity,
-                     expansions);
-            return 0;
-        }
+            entry->card.capacity != MAIN_AREA_SIZE + EXPANSION_AREA_SIZE * expansions)
+            return check_fault("%s slot %d has capacity %d with %d expansions", set, slot,
+                               entry->card.capacity, expansions);
         for (int j = 0; j < k; j++) {
             const DeskEntry* other = j < ff.desk_count ? ff.desk[j] : ff.cache[j - ff.desk_count];
-            if (other == entry || card_number(&other->card) == card_number(&entry->card)) {
-                snprintf(why, n, "card %u is held twice", card_number(&entry->card));
-                return 0;
-            }
+            if (other == entry || card_number(&other->card) == card_number(&entry->card))
+                return check_fault("card %u is held twice", card_number(&entry->card));
         }
     }
-    return 1;
+    return Status();
 }
 
 } // namespace kinfolio

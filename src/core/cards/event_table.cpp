@@ -74,16 +74,14 @@ void event_table_encode(const EventTable* table, uint8_t* bytes) {
     }
 }
 
-int check_event_table(const EventTable* table, char* why, size_t n) {
-    if (why && n > 0) why[0] = 0;
+Status check_event_table(const EventTable* table) {
     for (int g = 2; g < EVENT_GROUP_COUNT; g++)
-        if (table->counts[g] != 0)
-            return check_fault(why, n, "group %d counts %d events", g, table->counts[g]);
+        if (table->counts[g] != 0) return check_fault("group %d counts %d events", g, table->counts[g]);
     int count = event_count(table);
-    if (count > EVENT_LIMIT) return check_fault(why, n, "%d events, at most %d", count, EVENT_LIMIT);
+    if (count > EVENT_LIMIT) return check_fault("%d events, at most %d", count, EVENT_LIMIT);
     int dates = table->counts[0];
     int texts = table->counts[1];
-    if (dates < ROLE_FIRST_SLOT) return check_fault(why, n, "%d date events, at least 3", dates);
+    if (dates < ROLE_FIRST_SLOT) return check_fault("%d date events, at least 3", dates);
 
     // Each role of each group used exactly once.
     int date_uses[256] = {0};
@@ -92,30 +90,30 @@ int check_event_table(const EventTable* table, char* why, size_t n) {
     for (int i = 0; i < count; i++) {
         const EventDef& def = table->defs[i];
         if (memchr(def.label, 0, EVENT_LABEL_SIZE) == nullptr)
-            return check_fault(why, n, "event %d: label without its zero", i);
+            return check_fault("event %d: label without its zero", i);
         if (def.type == EVENT_DATE_DAY_FIRST || def.type == EVENT_DATE_MONTH_FIRST) {
             date_seen++;
             date_uses[def.role]++;
         } else if (def.type == EVENT_TEXT) {
             text_uses[def.role]++;
         } else {
-            return check_fault(why, n, "event %d: type %d", i, def.type);
+            return check_fault("event %d: type %d", i, def.type);
         }
     }
-    if (date_seen != dates) return check_fault(why, n, "%d date events, group 0 counts %d", date_seen, dates);
+    if (date_seen != dates) return check_fault("%d date events, group 0 counts %d", date_seen, dates);
     if (table->defs[0].type == EVENT_TEXT || table->defs[0].role != ROLE_MARRIAGE)
-        return check_fault(why, n, "event 0 is not the marriage event");
+        return check_fault("event 0 is not the marriage event");
     for (int r = 0; r < 256; r++) {
         int want = r < dates ? 1 : 0;
-        if (date_uses[r] != want) return check_fault(why, n, "date role %d used %d times", r, date_uses[r]);
+        if (date_uses[r] != want) return check_fault("date role %d used %d times", r, date_uses[r]);
         want = r < texts ? 1 : 0;
-        if (text_uses[r] != want) return check_fault(why, n, "text role %d used %d times", r, text_uses[r]);
+        if (text_uses[r] != want) return check_fault("text role %d used %d times", r, text_uses[r]);
     }
-    return 1;
+    return Status();
 }
 
 int compute_event_layout(FamilyFile& ff) {
-    int sound = check_event_table(&ff.event_table, nullptr, 0);
+    int sound = check_event_table(&ff.event_table).is_ok();
     int count = event_count(&ff.event_table);
     if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
     int dates = ff.event_table.counts[0];

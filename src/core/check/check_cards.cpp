@@ -12,7 +12,7 @@
 
 namespace kinfolio {
 
-static const char* const KIND_WORDS[] = {"beyond the end of the file", "a blank record", "a main card",
+static constexpr char KIND_WORDS[][27] = {"beyond the end of the file", "a blank record", "a main card",
                                          "an expansion record", "a deleted record"};
 
 // Reads record `number` into record; false when it cannot be read whole.
@@ -101,9 +101,9 @@ void check_records(FamilyFile& ff, PairCheck* check) {
     }
 
     // The free list first: it is walked with the desk and cache still empty.
-    char why[160];
-    if (!check_free_chain(ff, why, sizeof why, nullptr)) {
-        check_problem(&check->report, "free list damaged: %s", why);
+    Status chain = check_free_chain(ff);
+    if (!chain.is_ok()) {
+        check_problem(&check->report, "free list damaged: %s", chain.message().c_str());
         check->free_list_damaged = true;
     }
 
@@ -113,8 +113,9 @@ void check_records(FamilyFile& ff, PairCheck* check) {
         CheckedCard* card = &check->cards[number];
         if (!card->loads) continue;
         card->sound = own_number[number] == number && !card->renumbered;
-        if (!check_card_layout(&card->view, why, sizeof why)) {
-            check_problem(&check->report, "card %d is damaged: %s", number, why);
+        Status layout = check_card_layout(&card->view);
+        if (!layout.is_ok()) {
+            check_problem(&check->report, "card %d is damaged: %s", number, layout.message().c_str());
             card->sound = false;
         }
     }

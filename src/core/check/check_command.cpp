@@ -70,10 +70,11 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
         paths->index_dir = dir;
         paths->card_path = with_extension ? given : given + ".CRD";
     } else {
-        config_read_quiet();
+        Configuration config;
+        config_read_quiet(config);
         paths->stem = given;
-        paths->card_dir = data_directory;
-        paths->index_dir = index_directory;
+        paths->card_dir = config.data_directory;
+        paths->index_dir = config.index_directory;
         paths->card_path = paths->card_dir + given + ".CRD";
     }
     paths->key_path = paths->index_dir + paths->stem + ".KEY";
@@ -85,9 +86,9 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
         *why = "the family file name is longer than " + std::to_string(DATA_FILE_NAME_MAX) + " characters";
         return false;
     }
-    if (paths->index_dir.size() >= sizeof index_directory) {
+    if (paths->index_dir.size() >= size_t(DIRECTORY_SIZE)) {
         *why = "the directory " + paths->index_dir + " is longer than " +
-               std::to_string(sizeof index_directory - 1) + " characters";
+               std::to_string(DIRECTORY_SIZE - 1) + " characters";
         return false;
     }
     return true;
@@ -129,13 +130,11 @@ static bool repair_has_work(const PairCheck* check) {
 // pressure with messages; the check reads whole pairs and has nobody to tell.
 constexpr size_t CHECK_MEMORY = 64u * 1024u * 1024u;
 
-// The machine as the check needs it: the built-in settings, its own memory
-// budget, the desk's tables, and engine errors kept without a message.
+// The machine as the check needs it: its own memory budget, the desk's
+// tables, and engine errors kept without a message. The family file's
+// directories stay the current one: the check names its files by path.
 static void prepare_machine(FamilyFile& ff) {
     mem_set_budget(CHECK_MEMORY);
-    config_set_defaults();
-    data_directory[0] = '\0';
-    index_directory[0] = '\0';
     ff.filing_quietly = true;
     ff.key_index.db_errors_quiet = true;
     if (!desk_tables_alloc(ff)) {

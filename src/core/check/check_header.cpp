@@ -135,9 +135,10 @@ bool check_open_card_file(FamilyFile& ff, PairCheck* check, bool writing) {
         ff.file_version_minor == FILE_VERSION_MINOR ? int(int16_t(card_le16(word))) : int(card_le16(word));
 
     event_table_decode(header + CRD_EVENT_TABLE_AT, &ff.event_table);
-    char why[160];
-    if (!check_event_table(&ff.event_table, why, sizeof why))
-        check_problem(report, "header: event table damaged (%s): the program does not open the file", why);
+    Status table = check_event_table(&ff.event_table);
+    if (!table.is_ok())
+        check_problem(report, "header: event table damaged (%s): the program does not open the file",
+                      table.message().c_str());
     compute_event_layout(ff);
 
     check_card_count(ff, check, long(st.size));

@@ -18,7 +18,7 @@ namespace kinfolio {
 
 namespace {
 
-const char* const KEY_WORDS[2] = {"full-name", "first-name"};
+constexpr char KEY_WORDS[2][11] = {"full-name", "first-name"};
 
 // One index entry: key number, value as the key compares it, card.
 using Entry = std::tuple<int, std::string, int32_t>;
@@ -189,26 +189,26 @@ void check_index(FamilyFile& ff, PairCheck* check) {
                           (unsigned long)stamp, (unsigned long)ff.update_stamp);
             check->index_damaged = true;
         }
-        char why[200];
         bool trees_sound = true;
         for (int file = 0; file < ff.key_index.dict_file_count; file++) {
             if (ff.key_index.dict_files[file].type != 'k') continue;
-            int tree = check_key_tree(ff.key_index, file, why, sizeof why);
+            Status tree = check_key_tree(ff.key_index, file);
             if (tree == DB_OK) continue;
             trees_sound = false;
             if (tree == DB_NO_MEMORY) {
                 check->report.stopped = "not enough memory to check the index";
                 continue;
             }
-            check_problem(&check->report, "index: the key tree is damaged: %s", why);
+            check_problem(&check->report, "index: the key tree is damaged: %s", tree.message().c_str());
             check->index_damaged = true;
         }
         if (trees_sound) {
             compare_entries(ff, check);
             // The opening's own test of the entries must agree: a pair this
             // check calls sound is never rebuilt when it is opened.
-            if (!check->index_damaged && index_check_entries(ff, why, sizeof why) != DB_OK) {
-                check_problem(&check->report, "index: %s", why);
+            Status entries = check->index_damaged ? Status() : index_check_entries(ff);
+            if (!entries.is_ok()) {
+                check_problem(&check->report, "index: %s", entries.message().c_str());
                 check->index_damaged = true;
             }
         }

@@ -22,7 +22,7 @@ namespace {
 constexpr int SPOUSES = 0;
 constexpr int PARENTS = 1;
 constexpr int CHILDREN = 2;
-const char* const LIST_WORDS[3] = {"spouse", "parent", "child"};
+constexpr char LIST_WORDS[3][7] = {"spouse", "parent", "child"};
 const int BACK_LIST[3] = {SPOUSES, CHILDREN, PARENTS};
 
 int list_count(const CardRecord* card, int list) {
@@ -204,10 +204,10 @@ void check_links(FamilyFile& ff, PairCheck* check) {
     }
     // The halves' contents, where both cards can be fetched without a word and
     // no link fault was reported for them already.
-    char why[200];
     for (int self : judged) {
         if (faulty.count(self)) continue;
-        if (!check_link_halves(ff, self, why, sizeof why)) check_problem(&check->report, "%s", why);
+        Status halves = check_link_halves(ff, self);
+        if (!halves.is_ok()) check_problem(&check->report, "%s", halves.message().c_str());
     }
     desk_clear(ff);
     check_loops(check);

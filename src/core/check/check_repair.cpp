@@ -29,7 +29,7 @@ bool check_copy_file(const std::string& from, const std::string& to) {
 
 namespace {
 
-const char* const LIST_WORDS[3] = {"spouse", "parent", "child"};
+constexpr char LIST_WORDS[3][7] = {"spouse", "parent", "child"};
 const int LINK_SIZES[3] = {SPOUSE_LINK_SIZE, KIN_LINK_SIZE, KIN_LINK_SIZE};
 
 // The names of backup set n: NAME.CR~ and NAME.KE~ for the first, NAME.CR~2

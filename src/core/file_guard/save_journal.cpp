@@ -588,17 +588,21 @@ bool journal_settled_saved() {
     return settled_saved;
 }
 
-uint32_t journal_crc32(uint32_t crc, const void* bytes, size_t n) {
-    static uint32_t table[256];
-    static bool made = false;
-    if (!made) {
+// The table of the CRC-32 (reflected, polynomial 0xEDB88320), made by the compiler.
+struct Crc32Table {
+    uint32_t entries[256];
+    constexpr Crc32Table() : entries() {
         for (uint32_t i = 0; i < 256; i++) {
             uint32_t c = i;
             for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
+            entries[i] = c;
         }
-        made = true;
     }
+};
+constexpr Crc32Table CRC32_TABLE;
+
+uint32_t journal_crc32(uint32_t crc, const void* bytes, size_t n) {
+    const uint32_t* table = CRC32_TABLE.entries;
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     crc = ~crc;
     for (size_t i = 0; i < n; i++) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);

@@ -44,7 +44,7 @@ static bool record_numbers_sound(const FamilyFile& ff, const DeskEntry* entry) {
 bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry) {
     if (entry == nullptr || entry->card.bytes == nullptr || !record_numbers_sound(ff, entry)) return false;
     bool freeing = (card_flags(&entry->card) & FLAG_DELETED) != 0;
-    return freeing || check_card_layout(&entry->card, nullptr, 0) == 1;
+    return freeing || check_card_layout(&entry->card).is_ok();
 }
 
 // Writes the card's main and expansion records.

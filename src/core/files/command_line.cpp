@@ -19,11 +19,11 @@ constexpr int STDOUT_HANDLE = 1;
 constexpr int STDERR_HANDLE = 2;
 
 struct OptionName {
-    const char* text;
+    char text[10];
     CommandLineOption option;
 };
 
-const OptionName OPTION_NAMES[] = {
+constexpr OptionName OPTION_NAMES[] = {
     {"--help", OPTION_HELP},
     {"-h", OPTION_HELP},
     {"--version", OPTION_VERSION},

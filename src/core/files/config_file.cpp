@@ -55,24 +55,14 @@ constexpr int CPI_COUNT = 3;
 constexpr int LPI_COUNT = 2;
 
 static const ColourSet DEFAULT_COLOURS = {0x70, 0x07, 0x0F, 0x70, 0x70, 0x0F};
-static const PrinterSettings DEFAULT_PRINTER = {0, "", 0, 0, 80, 110, 0, 0};
-static const WorksheetCounts DEFAULT_WORKSHEET = {1, 2, 4};
 
-char data_directory[65] = "";
-char index_directory[65] = "";
-PrinterSettings printer_settings = DEFAULT_PRINTER;
-WorksheetCounts worksheet_counts = DEFAULT_WORKSHEET;
-
-static_assert(sizeof data_directory == AT_INDEX_DIRECTORY - AT_DATA_DIRECTORY, "layout");
-static_assert(sizeof printer_settings.setup_name == AT_CPI - AT_SETUP_NAME, "layout");
+static_assert(sizeof(Configuration::data_directory) == AT_INDEX_DIRECTORY - AT_DATA_DIRECTORY, "layout");
+static_assert(sizeof(PrinterSettings::setup_name) == AT_CPI - AT_SETUP_NAME, "layout");
 
 // Puts the built-in settings back.
-void config_set_defaults() {
+void config_set_defaults(Configuration& config) {
     colours = DEFAULT_COLOURS;
-    data_directory[0] = '\0';
-    index_directory[0] = '\0';
-    printer_settings = DEFAULT_PRINTER;
-    worksheet_counts = DEFAULT_WORKSHEET;
+    config = Configuration();
 }
 
 // The 16-bit fields are little-endian, through get_int16 and put_int16 (storage.h).
@@ -91,8 +81,8 @@ static void get_string(char* s, const uint8_t* at, size_t width) {
     s[width - 1] = '\0';
 }
 
-// The 218-byte file image of the settings now in memory.
-void config_build_image(uint8_t image[CONFIG_FILE_SIZE]) {
+// The 218-byte file image of `config` and the colours now in use.
+void config_build_image(const Configuration& config, uint8_t image[CONFIG_FILE_SIZE]) {
     assert(image != nullptr);
     image[0] = colours.border_attr;
     image[1] = colours.panel_attr;
@@ -100,28 +90,28 @@ void config_build_image(uint8_t image[CONFIG_FILE_SIZE]) {
     image[3] = colours.entry_attr;
     image[4] = colours.top_line_attr;
     image[5] = colours.bottom_line_attr;
-    put_string(image + AT_DATA_DIRECTORY, data_directory, sizeof data_directory);
-    put_string(image + AT_INDEX_DIRECTORY, index_directory, sizeof index_directory);
-    image[AT_PORT] = printer_settings.port;
-    put_string(image + AT_SETUP_NAME, printer_settings.setup_name, sizeof printer_settings.setup_name);
-    image[AT_CPI] = printer_settings.cpi_index;
-    image[AT_LPI] = printer_settings.lpi_index;
-    put_int16(image + AT_WIDTH, printer_settings.printable_width);
-    put_int16(image + AT_LENGTH, printer_settings.paper_length);
-    image[AT_FORM_FEED] = printer_settings.form_feed;
-    image[AT_CR_WITH_LF] = printer_settings.cr_with_lf;
-    image[AT_WORKSHEET] = worksheet_counts.spouses;
-    image[AT_WORKSHEET + 1] = worksheet_counts.parents;
-    image[AT_WORKSHEET + 2] = worksheet_counts.children;
+    put_string(image + AT_DATA_DIRECTORY, config.data_directory, sizeof config.data_directory);
+    put_string(image + AT_INDEX_DIRECTORY, config.index_directory, sizeof config.index_directory);
+    image[AT_PORT] = config.printer.port;
+    put_string(image + AT_SETUP_NAME, config.printer.setup_name, sizeof config.printer.setup_name);
+    image[AT_CPI] = config.printer.cpi_index;
+    image[AT_LPI] = config.printer.lpi_index;
+    put_int16(image + AT_WIDTH, config.printer.printable_width);
+    put_int16(image + AT_LENGTH, config.printer.paper_length);
+    image[AT_FORM_FEED] = config.printer.form_feed;
+    image[AT_CR_WITH_LF] = config.printer.cr_with_lf;
+    image[AT_WORKSHEET] = config.worksheet.spouses;
+    image[AT_WORKSHEET + 1] = config.worksheet.parents;
+    image[AT_WORKSHEET + 2] = config.worksheet.children;
 }
 
 // Takes the first n bytes of a file image into the settings. The port and the
 // two spacing indexes choose entries of fixed tables, so a value outside them
 // falls back to the default instead of reaching past a table.
-void config_apply_image(const uint8_t* bytes, size_t n) {
+void config_apply_image(Configuration& config, const uint8_t* bytes, size_t n) {
     assert(bytes != nullptr || n == 0);
     uint8_t image[CONFIG_FILE_SIZE];
-    config_build_image(image);
+    config_build_image(config, image);
     memcpy(image, bytes, n < sizeof image ? n : sizeof image);
 
     colours.border_attr = image[0];
@@ -130,24 +120,24 @@ void config_apply_image(const uint8_t* bytes, size_t n) {
     colours.entry_attr = image[3];
     colours.top_line_attr = image[4];
     colours.bottom_line_attr = image[5];
-    get_string(data_directory, image + AT_DATA_DIRECTORY, sizeof data_directory);
-    get_string(index_directory, image + AT_INDEX_DIRECTORY, sizeof index_directory);
-    printer_settings.port = image[AT_PORT] < PORT_COUNT ? image[AT_PORT] : DEFAULT_PRINTER.port;
-    get_string(printer_settings.setup_name, image + AT_SETUP_NAME, sizeof printer_settings.setup_name);
-    printer_settings.cpi_index = image[AT_CPI] < CPI_COUNT ? image[AT_CPI] : DEFAULT_PRINTER.cpi_index;
-    printer_settings.lpi_index = image[AT_LPI] < LPI_COUNT ? image[AT_LPI] : DEFAULT_PRINTER.lpi_index;
-    printer_settings.printable_width = get_int16(image + AT_WIDTH);
-    printer_settings.paper_length = get_int16(image + AT_LENGTH);
-    printer_settings.form_feed = image[AT_FORM_FEED];
-    printer_settings.cr_with_lf = image[AT_CR_WITH_LF];
-    worksheet_counts.spouses = image[AT_WORKSHEET];
-    worksheet_counts.parents = image[AT_WORKSHEET + 1];
-    worksheet_counts.children = image[AT_WORKSHEET + 2];
+    get_string(config.data_directory, image + AT_DATA_DIRECTORY, sizeof config.data_directory);
+    get_string(config.index_directory, image + AT_INDEX_DIRECTORY, sizeof config.index_directory);
+    config.printer.port = image[AT_PORT] < PORT_COUNT ? image[AT_PORT] : DEFAULT_PRINTER_SETTINGS.port;
+    get_string(config.printer.setup_name, image + AT_SETUP_NAME, sizeof config.printer.setup_name);
+    config.printer.cpi_index = image[AT_CPI] < CPI_COUNT ? image[AT_CPI] : DEFAULT_PRINTER_SETTINGS.cpi_index;
+    config.printer.lpi_index = image[AT_LPI] < LPI_COUNT ? image[AT_LPI] : DEFAULT_PRINTER_SETTINGS.lpi_index;
+    config.printer.printable_width = get_int16(image + AT_WIDTH);
+    config.printer.paper_length = get_int16(image + AT_LENGTH);
+    config.printer.form_feed = image[AT_FORM_FEED];
+    config.printer.cr_with_lf = image[AT_CR_WITH_LF];
+    config.worksheet.spouses = image[AT_WORKSHEET];
+    config.worksheet.parents = image[AT_WORKSHEET + 1];
+    config.worksheet.children = image[AT_WORKSHEET + 2];
 }
 
 // Reads the configuration found first in the current directory or along the
 // PATH. The file is only read, so it may lie where the user cannot write.
-int config_read_quiet() {
+int config_read_quiet(Configuration& config) {
     char found[256];
     if (!find_on_path(CONFIG_FILE_NAME, found, sizeof found)) { return 0; }
     int handle = guarded_open_read_only(found);
@@ -160,16 +150,16 @@ int config_read_quiet() {
         got += more > 0 ? more : 0;
     }
     guarded_close(handle);
-    config_apply_image(image, (size_t)got);
+    config_apply_image(config, image, (size_t)got);
     return got == CONFIG_FILE_SIZE ? 1 : -1;
 }
 
-void config_read() {
-    if (config_read_quiet() < 0) { tell("Configure - Premature End of file"); }
+void config_read(Configuration& config) {
+    if (config_read_quiet(config) < 0) { tell("Configure - Premature End of file"); }
 }
 
 // Writes the settings to kinfolio.cfg in the current directory.
-void config_write() {
+void config_write(const Configuration& config) {
     int handle = guarded_create(CONFIG_FILE_NAME, FILE_READ_WRITE);
     if (handle >= 0) { guarded_close(handle); }
     handle = guarded_open(CONFIG_FILE_NAME);
@@ -178,7 +168,7 @@ void config_write() {
         return;
     }
     uint8_t image[CONFIG_FILE_SIZE];
-    config_build_image(image);
+    config_build_image(config, image);
     bool complete = guarded_write(handle, image, COLOURS_SIZE) == COLOURS_SIZE &&
                     guarded_write(handle, image + COLOURS_SIZE, SETTINGS_SIZE) == SETTINGS_SIZE;
     guarded_close(handle);

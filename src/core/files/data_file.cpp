@@ -27,7 +27,7 @@
 
 namespace kinfolio {
 
-static_assert(sizeof index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
+static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
@@ -92,7 +92,7 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
 static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
     uint32_t stamp = 0;
     int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
-    bool sound = status == 0 && stamp == ff.update_stamp && index_check_entries(ff, nullptr, 0) != DB_KEY_FILE;
+    bool sound = status == 0 && stamp == ff.update_stamp && index_check_entries(ff) != DB_KEY_FILE;
     if (!sound) {
         if (status == 0) db_close(ff.key_index, stamp);
         ff.key_index.read_only = false;
@@ -122,10 +122,10 @@ int data_file_open(FamilyFile& ff, const char* name) {
     ff.free_chain_sound_head = 0;
     ff.pair_read_only = false;
 
-    int handle = locate_file(data_directory, ff.data_file_name, ".CRD");
+    int handle = locate_file(ff, ff.data_directory, ff.data_file_name, ".CRD");
     if (handle < 0) return open_failed(ff, &kept_table, "File Error Initializing");
     ff.card_file_handle = handle;
-    snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s%s.CRD", data_directory, ff.data_file_name);
+    snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s%s.CRD", ff.data_directory, ff.data_file_name);
     // A card file that cannot be written was opened for reading alone, and
     // with it the whole pair (read_only_pair.cpp).
     ff.pair_read_only = file_is_read_only(ff.card_file_path);
@@ -188,7 +188,8 @@ int data_file_open(FamilyFile& ff, const char* name) {
         ff.highest_number > CARD_LIMIT ? MAX_PAGES_GROWN * ((ff.highest_number + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
-        dict_read(ff.key_index, handle, ff.data_file_name, index_directory, locate_file) != 0)
+        dict_read(ff.key_index, handle, ff.data_file_name, ff.index_directory,
+                  [&ff](char* dir, const char* stem, const char* ext) { return locate_file(ff, dir, stem, ext); }) != 0)
         data_file_abort(ff, "Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
@@ -206,7 +207,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
-        if (index_check_entries(ff, nullptr, 0) != DB_KEY_FILE) return pair_journal_watch(ff, false);
+        if (index_check_entries(ff) != DB_KEY_FILE) return pair_journal_watch(ff, false);
         db_close(ff.key_index, stamp);
         index_rebuild(ff, ff.update_stamp);
         tell("Index of %s named cards not in the file - rebuilt", ff.data_file_name);

@@ -69,7 +69,7 @@ static long write_new_card_file(FamilyFile& ff, int handle) {
 int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
     char path[sizeof ff.card_file_path];
-    snprintf(path, sizeof path, "%s%s.CRD", data_directory, ff.data_file_name);
+    snprintf(path, sizeof path, "%s%s.CRD", ff.data_directory, ff.data_file_name);
     ff.update_stamp = 0;
     ff.highest_number = 0;
     ff.free_chain_sound_head = 0;
@@ -99,7 +99,7 @@ int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     ff.records_base = count_offset + 2;
 
     if (guarded_seek(handle, CRD_HEADER_SIZE, 0) != CRD_HEADER_SIZE ||
-        dict_read(ff.key_index, handle, ff.data_file_name, index_directory, nullptr) != 0)
+        dict_read(ff.key_index, handle, ff.data_file_name, ff.index_directory, nullptr) != 0)
         data_file_abort(ff, "Initializing Index File - Premature End of file");
     index_rebuild(ff, ff.update_stamp);
     return pair_journal_watch(ff, true);

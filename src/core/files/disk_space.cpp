@@ -9,10 +9,10 @@
 namespace kinfolio {
 
 // The directory of the open card file, or "" (the current directory) when no
-// card file is open. The card file always lies in the data directory: opening
-// it elsewhere makes that directory the data directory.
+// card file is open. The card file always lies in the pair's data directory: opening
+// it elsewhere makes that directory the pair's.
 static const char* open_card_file_directory(FamilyFile& ff) {
-    return ff.card_file_handle >= 0 ? data_directory : "";
+    return ff.card_file_handle >= 0 ? ff.data_directory : "";
 }
 
 // Free bytes on the drive of the open card file, else of the current directory.

@@ -59,8 +59,8 @@ static bool is_open_pair_file(FamilyFile& ff, const char* name) {
 // `needed` bytes free. Returns true when there is room at the end.
 static bool make_room(FamilyFile& ff, long needed, long* free_bytes) {
     char pattern[8] = "*.*";
-    if (data_directory[0] != '\0' && data_directory[1] == ':')
-        snprintf(pattern, sizeof pattern, "%c:*.*", data_directory[0]);
+    if (ff.data_directory[0] != '\0' && ff.data_directory[1] == ':')
+        snprintf(pattern, sizeof pattern, "%c:*.*", ff.data_directory[0]);
 
     asker().room_needed();
     char found[256];

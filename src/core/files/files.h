@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cards/cards.h"
+#include "files/configuration.h"
 #include "file_guard/file_guard.h"
 #include "platform/platform.h"
 
@@ -35,13 +36,11 @@ bool find_on_path(const char* name, char* out, size_t n);
 // ---------------------------------------------------------------------------
 // locate_file.cpp
 
-constexpr int DIRECTORY_SIZE = 65; // the directory buffers edited here and in the setup
-
 // Opens dir + name + ext (guarded); when that fails tries the current directory,
-// the data directory and the index directory, then asks the user for another
+// the data and index directories of `ff`, then asks the user for another
 // path or another disk. `dir` (DIRECTORY_SIZE bytes) becomes the directory where
 // the file was found. Returns the handle, or -1 when the user gives up.
-int locate_file(char* dir, const char* name, const char* ext);
+int locate_file(const FamilyFile& ff, char* dir, const char* name, const char* ext);
 
 // ---------------------------------------------------------------------------
 // read_only_pair.cpp: a pair that cannot be written is opened for reading alone.
@@ -72,53 +71,31 @@ bool normalize_directory(char* text, int size);
 constexpr int CONFIG_FILE_SIZE = 218;
 constexpr const char* CONFIG_FILE_NAME = "kinfolio.cfg";
 
-// Bytes 136 .. 214 of the configuration file.
-struct PrinterSettings {
-    uint8_t port;            // 0 "lpt1:", 1 "lpt2:", 2 "lpt3:"
-    char setup_name[70];     // printer setup file name without ".set"; "" = none
-    uint8_t cpi_index;       // normal characters per inch: 0 = 10, 1 = 12, 2 = 17
-    uint8_t lpi_index;       // normal lines per inch: 0 = 6, 1 = 8
-    int16_t printable_width; // tenths of an inch: paper width less half an inch
-    int16_t paper_length;    // tenths of an inch
-    uint8_t form_feed;       // 1 = send a form feed to start a new page
-    uint8_t cr_with_lf;      // 1 = send CR with LF
-};
+// Puts the built-in settings back into `config` and the built-in colours into
+// the terminal's.
+void config_set_defaults(Configuration& config);
 
-// Bytes 215 .. 217: blank entries on printed worksheets.
-struct WorksheetCounts {
-    uint8_t spouses;
-    uint8_t parents;
-    uint8_t children;
-};
+// The 218-byte file image of `config` and the terminal's colours.
+void config_build_image(const Configuration& config, uint8_t image[CONFIG_FILE_SIZE]);
 
-extern char data_directory[65];  // where card files live; "" = current; ends in ":" "\" or "/"
-extern char index_directory[65]; // where key files live; same rules
-extern PrinterSettings printer_settings;
-extern WorksheetCounts worksheet_counts;
+// Takes the first n bytes of a file image (n <= 218) into `config` and the
+// terminal's colours; the settings behind them stay as they are. Strings are
+// kept terminated and index fields outside their range fall back to the
+// default.
+void config_apply_image(Configuration& config, const uint8_t* bytes, size_t n);
 
-// Puts the built-in defaults back into the colours, directories, printer
-// settings and worksheet counts.
-void config_set_defaults();
-
-// The 218-byte file image of the settings now in memory.
-void config_build_image(uint8_t image[CONFIG_FILE_SIZE]);
-
-// Takes the first n bytes of a file image (n <= 218) into the settings; the
-// settings behind them stay as they are. Strings are kept terminated and index
-// fields outside their range fall back to the default.
-void config_apply_image(const uint8_t* bytes, size_t n);
-
-// Reads kinfolio.cfg from the current directory or along the PATH (once at
-// start-up). A missing file leaves the settings; a short one is reported and the
-// bytes present are used.
-void config_read();
+// Reads kinfolio.cfg from the current directory or along the PATH into
+// `config` (once at start-up). A missing file leaves the settings; a short one
+// is reported and the bytes present are used.
+void config_read(Configuration& config);
 // The same without a word, for the commands that run without a screen: 1 when
 // the whole file was read, 0 when none was found, -1 when it was short (the
 // bytes present are used).
-int config_read_quiet();
+int config_read_quiet(Configuration& config);
 
-// Writes kinfolio.cfg in the current directory; failures are reported.
-void config_write();
+// Writes `config` to kinfolio.cfg in the current directory; failures are
+// reported.
+void config_write(const Configuration& config);
 
 // ---------------------------------------------------------------------------
 // data_file.cpp, data_file_create.cpp, index_rebuild.cpp: the data file pair.
@@ -138,10 +115,10 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp);
 // records could not be read.
 int index_live_cards(FamilyFile& ff, uint8_t* live);
 // Tells whether the open index names only live main cards of the open card
-// file (its tree checked on the way): DB_OK; DB_KEY_FILE with the first lying
-// entry in why (n bytes, may be nullptr); DB_NOT_OPENED without an engine;
-// DB_NO_SPACE when the card records could not be read. Changes nothing.
-int index_check_entries(FamilyFile& ff, char* why, size_t n);
+// file (its tree checked on the way): ok; DB_KEY_FILE with the first lying
+// entry as its message; DB_NOT_OPENED without an engine; DB_NO_SPACE when the
+// card records could not be read. Changes nothing.
+Status index_check_entries(FamilyFile& ff);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
 int data_file_sync(FamilyFile& ff);

@@ -48,22 +48,18 @@ int index_live_cards(FamilyFile& ff, uint8_t* live) {
 }
 
 // Checks every key file of the open engine against the open card file.
-int index_check_entries(FamilyFile& ff, char* why, size_t n) {
-    if (why != nullptr && n > 0) why[0] = '\0';
-    if (ff.key_index.db_mode == 0) return DB_NOT_OPENED;
+Status index_check_entries(FamilyFile& ff) {
+    if (ff.key_index.db_mode == 0) return Status(DB_NOT_OPENED);
     int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
     if (last < 0) last = 0;
     std::vector<uint8_t> live(size_t(last) + 1);
-    if (!index_live_cards(ff, live.data())) {
-        if (why != nullptr && n > 0) snprintf(why, n, "card records unreadable");
-        return DB_NO_SPACE;
-    }
+    if (!index_live_cards(ff, live.data())) return Status(DB_NO_SPACE, "card records unreadable");
     for (int file = 0; file < ff.key_index.dict_file_count; file++) {
         if (ff.key_index.dict_files[file].type != 'k') continue;
-        int status = check_key_addresses(ff.key_index, file, live.data(), last + 1, why, n);
-        if (status != DB_OK) return status;
+        Status status = check_key_addresses(ff.key_index, file, live.data(), last + 1);
+        if (!status.is_ok()) return status;
     }
-    return DB_OK;
+    return Status();
 }
 
 } // namespace kinfolio

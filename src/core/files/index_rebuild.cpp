@@ -74,7 +74,7 @@ bool plain_card_record(FamilyFile& ff, uint8_t* record, int number) {
     if ((record[CARD_FLAGS_AT] & FLAG_NOT_MAIN) != 0) return false;
     if (card_le16(record + CARD_NEXT_EXPANSION_AT) != 0) return false;
     CardRecord card = {record, uint16_t(MAIN_AREA_SIZE), &ff};
-    return check_card_layout(&card, nullptr, 0) == 1;
+    return check_card_layout(&card).is_ok();
 }
 
 // Calls fn(name, number) for every name of every main card, in card-number

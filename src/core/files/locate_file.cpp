@@ -23,16 +23,16 @@ static int try_open(const char* directory, const char* name, const char* ext, ch
     return guarded_open(full);
 }
 
-// Opens dir + name + ext, else in the current, data or index directory, else
-// where the user says. `dir` becomes the directory the file was found in.
-int locate_file(char* dir, const char* name, const char* ext) {
+// Opens dir + name + ext, else in the current directory or the pair's data or
+// index directory, else where the user says. `dir` becomes the directory the file was found in.
+int locate_file(const FamilyFile& ff, char* dir, const char* name, const char* ext) {
     assert(dir != nullptr && name != nullptr && ext != nullptr);
     char full[FULL_NAME_SIZE];
     int handle = try_open(dir, name, ext, full);
     if (handle >= 0) { return handle; }
 
     // The fallbacks are copied first: `dir` may be the data directory itself.
-    const char* fallbacks[3] = {"", data_directory, index_directory};
+    const char* fallbacks[3] = {"", ff.data_directory, ff.index_directory};
     for (const char* fallback : fallbacks) {
         char candidate[DIRECTORY_SIZE];
         snprintf(candidate, sizeof candidate, "%s", fallback);

@@ -26,7 +26,7 @@ static int key_file_of_pair(FamilyFile& ff, std::string* path) {
 }
 
 int pair_journal_recover(FamilyFile& ff) {
-    std::string key_path = std::string(index_directory) + ff.data_file_name + ".KEY";
+    std::string key_path = std::string(ff.index_directory) + ff.data_file_name + ".KEY";
     JournalReport report =
         journal_roll_back(journal_path_for(ff.card_file_path), ff.card_file_path, key_path, true, false);
     switch (report.outcome) {

@@ -4,7 +4,8 @@
 // functions, so that an imported pair is exactly what the program writes.
 //
 // The road of an import:
-//   bytes --gedcom_decode--> UTF-8 text --gedcom_parse--> records (GedcomNode)
+//   bytes, a chunk at a time --GedcomDecoder--> UTF-8 text --GedcomLineSplitter-->
+//   lines --GedcomLineParser--> records (GedcomNode); gedcom_load does all three
 //   records --gedcom_plan_build--> one CardPlan per person, links on both sides
 //   plans --gedcom_pair_write--> NAME.CRD / NAME.KEY under temporary names, renamed
 // Everything that does not reach a card is counted in a GedcomReport.
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cards/cards.h"
@@ -47,6 +49,8 @@ struct GedcomReport {
 
 // Counts one more item of `kind` at `line` (0 when it has none).
 void report_item(GedcomReport* report, const std::string& kind, int line, bool not_kept);
+// Adds the entries of `from` to the report (counts and lines joined by kind).
+void report_merge(GedcomReport* report, const GedcomReport* from);
 // The number of items not kept, over every entry.
 int report_not_kept(const GedcomReport* report);
 // The report as text: the notes, then one line per entry ("INDI.SOUR: 3 not
@@ -76,6 +80,40 @@ enum GedcomCharset {
 // what was found. Bytes the set does not define become U+FFFD and are
 // reported with their line.
 std::string gedcom_decode(const std::string& bytes, GedcomCharset* charset, GedcomReport* report);
+
+// The same decoding a piece at a time, for a file read in chunks. begin()
+// takes the file's first bytes (at least CHARSET_HEAD_BYTES of them, or the
+// whole of a shorter file) and decides the set from them; for a file that
+// names no set, `whole_utf8` tells whether all of its bytes are UTF-8 (1, 0),
+// or -1 when that is not known and the first bytes decide. decode() then takes
+// every byte of the file in order, from the first, and appends its text; a
+// character cut by the end of a chunk is kept for the next one.
+constexpr size_t CHARSET_HEAD_BYTES = 65536;
+class GedcomDecoder {
+  public:
+    void begin(const std::string& head, int whole_utf8, GedcomReport* report);
+    void decode(const char* p, size_t n, bool last, std::string* out);
+    GedcomCharset charset() const { return charset_; }
+
+  private:
+    GedcomCharset charset_ = CHARSET_UTF8;
+    std::string value_;            // the CHAR value, upper case
+    GedcomReport* report_ = nullptr;
+    size_t skip_ = 0;              // bytes of the byte order mark still to drop
+    bool pass_through_ = false;    // UTF-8 after a byte order mark: the bytes as they are
+    bool bad_seen_ = false;        // pass_through_: bytes that are not UTF-8 were seen
+    std::string held_;             // the start of a character cut by the end of a chunk
+    std::vector<uint32_t> marks_;  // ANSEL marks waiting for their letter
+    int line_ = 1;                 // the line of the next byte
+    bool after_cr_ = false;        // the last byte was a CR
+};
+
+// True when the first bytes of a file tell its character set (a byte order
+// mark, UTF-16, or a CHAR line naming a set this reader knows).
+bool gedcom_charset_told(const std::string& head);
+// True when the bytes are UTF-8 so far: `held` keeps the start of a character
+// cut by the end of the chunk (pass `last` for the file's last chunk).
+bool utf8_check_chunk(const char* p, size_t n, bool last, std::string* held);
 // The name of a character set, as the report gives it.
 const char* charset_name(GedcomCharset charset);
 
@@ -107,10 +145,91 @@ struct GedcomNode {
 
 struct GedcomFile {
     std::vector<GedcomNode> records; // level-0 lines in file order (HEAD and TRLR included)
-    bool has_head;                   // the first record is HEAD
-    bool has_trailer;                // a TRLR record was seen
-    int lines;                       // lines read
-    int bad_lines;                   // lines that were not GEDCOM
+    bool has_head = false;           // the first record is HEAD
+    bool has_trailer = false;        // a TRLR record was seen
+    int lines = 0;                   // lines read
+    int bad_lines = 0;               // lines that were not GEDCOM
+    int persons = 0;                 // INDI records with an id before TRLR (counted even when not kept)
+    bool persons_over = false;       // more persons than the reader was to keep: no records kept
+};
+
+// What the records read may take before the reading is refused: the bytes of
+// their nodes and texts, as the reader counts them (about what they take in
+// memory).
+constexpr size_t KEPT_BYTES_LIMIT = size_t(1) << 30;
+
+// Anything that takes the lines of a file one at a time, in order.
+class GedcomLineSink {
+  public:
+    virtual ~GedcomLineSink() = default;
+    // One line without its line end; `number` counts every line from 1, blank
+    // ones too. False ends the reading.
+    virtual bool line(const char* p, const char* end, int number) = 0;
+};
+
+// Cuts text, given in chunks of any size, into lines at any line end (CR, LF,
+// CR LF, mixed; a CR LF cut by the end of a chunk too) for a sink.
+class GedcomLineSplitter {
+  public:
+    explicit GedcomLineSplitter(GedcomLineSink* sink) : sink_(sink) {}
+    bool feed(const char* p, size_t n); // false when the sink ended the reading
+    bool finish();                      // the last line, when it has no line end
+    int lines() const { return line_; }
+
+  private:
+    GedcomLineSink* sink_;
+    std::string carry_;   // the start of a line cut by the end of a chunk
+    int line_ = 0;        // lines given to the sink
+    bool skip_lf_ = false; // the last chunk ended in a CR: a LF next is its line end
+};
+
+// Counts the persons of a file as its level-0 lines come: INDI records with
+// an id before TRLR, each id once until more than `limit` are distinct.
+class GedcomPersonCount {
+  public:
+    explicit GedcomPersonCount(int limit) : limit_(limit) {}
+    // A level-0 line (xref and tag as split). False once past TRLR.
+    void record(const std::string& xref, const std::string& tag);
+    bool over() const { return limit_ > 0 && int(ids_.size()) > limit_; } // more distinct persons than the limit
+    bool trailer() const { return trailer_; }
+    int count() const { return count_; } // INDI records with an id, duplicates included
+
+  private:
+    int limit_;
+    int count_ = 0;
+    bool trailer_ = false;
+    std::unordered_set<std::string> ids_; // at most limit_ + 1 of them
+};
+// The xref and tag (upper case) of a level-0 line; false for any other line.
+bool gedcom_record_line(const char* p, const char* end, std::string* xref, std::string* tag);
+
+// The line-fed reader of records: each line is read as it comes and joins
+// the tree; a record is made compact (its values trimmed, no spare room) when
+// the next one begins, and nothing of the text is kept but the records.
+// With a person limit, the records are dropped once the file has more
+// persons than that, and the reader only counts them to the end. More than
+// `kept_limit` bytes of records end the reading with *refusal set.
+class GedcomLineParser : public GedcomLineSink {
+  public:
+    GedcomLineParser(GedcomFile* file, GedcomReport* report, int person_limit = 0,
+                     size_t kept_limit = KEPT_BYTES_LIMIT);
+    bool line(const char* p, const char* end, int number) override;
+    // After the last line; `lines` is the number of lines in the file.
+    void finish(int lines);
+    const std::string& refusal() const { return refusal_; }
+
+  private:
+    void close_record();
+    GedcomFile* file_;
+    GedcomReport* report_;
+    int person_limit_;
+    size_t kept_limit_;
+    size_t kept_ = 0;                 // bytes of the records kept
+    std::vector<GedcomNode*> open_;   // open_[k] is the last node of level k
+    bool after_trailer_noted_ = false;
+    std::string refusal_;
+    GedcomPersonCount persons_;
+    int records_seen_ = 0;            // level-0 lines read (kept or not)
 };
 
 // Reads the records of UTF-8 text; faults go into the report.
@@ -330,8 +449,10 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
 // Reads the GEDCOM file at `path` and indexes its persons: GEDCOM_DONE, GEDCOM_ERROR
 // (*message says why) or GEDCOM_REFUSED (the report's closing line says why: no
 // header, no persons, or bytes that are not GEDCOM text).
+// With person_limit > 0 a file of more persons is refused as soon as that is
+// known, without keeping its records.
 int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* index, GedcomReport* report,
-                        std::string* message);
+                        std::string* message, int person_limit = 0);
 // ---------------------------------------------------------------------------
 // gedcom_append.cpp: a GEDCOM file's persons added to an existing pair.
 
@@ -341,14 +462,22 @@ int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* 
 // already there. Codes as gedcom_import.
 int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
 
-// What a file may hold before it is refused as no GEDCOM text.
-constexpr size_t LINE_BYTES_LIMIT = 1 << 20;    // characters of one line
-constexpr size_t FILE_BYTES_LIMIT = 256u << 20; // bytes of the file
-// Reads a GEDCOM file into records (decoded and parsed). 1; 0 with *message
-// when the file cannot be read; -1 with *message (why, with the line) when it
-// is refused: a zero byte, a line longer than LINE_BYTES_LIMIT, more than
-// FILE_BYTES_LIMIT bytes.
-int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message);
+// ---------------------------------------------------------------------------
+// gedcom_stream.cpp: a GEDCOM file read as a stream, in chunks.
+
+// What a line may hold before the file is refused as no GEDCOM text.
+constexpr size_t LINE_BYTES_LIMIT = 1 << 20; // characters of one line
+constexpr size_t READ_CHUNK_BYTES = 1 << 20; // bytes read at a time
+// Reads a GEDCOM file into records, a chunk at a time (decoded, cut into
+// lines and parsed as it comes): memory goes to the records, not the text.
+// 1; 0 with *message when the file cannot be read; -1 with *message (why,
+// with the line) when it is refused: a zero byte, a line longer than
+// LINE_BYTES_LIMIT, records of more than KEPT_BYTES_LIMIT bytes. With
+// person_limit > 0 a file of more persons is read without keeping its records
+// (file->persons_over, file->persons counted), at the cost of one quick pass
+// over the bytes when the file can be read twice.
+int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message,
+                int person_limit = 0);
 // The persons of a file, one line each: xref, name, birth year.
 std::string gedcom_list(const GedcomFile* file);
 

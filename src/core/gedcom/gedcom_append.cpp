@@ -43,7 +43,7 @@ int file_and_clear(FamilyFile& ff, std::string* message) {
 // above the highest.
 int numbers_free(FamilyFile& ff) {
     int length = 0;
-    if (!check_free_chain(ff, nullptr, 0, &length)) length = 0;
+    if (!check_free_chain(ff, &length).is_ok()) length = 0;
     return ff.card_limit - ff.highest_number + length;
 }
 

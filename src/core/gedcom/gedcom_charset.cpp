@@ -4,6 +4,7 @@
 // where a letter the code page lacks is written as its base letter.
 #include "gedcom/gedcom.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -224,9 +225,9 @@ static const BaseLetter BASE_LETTERS[] = {
 // Signs without a place in code page 437, and what stands for them.
 struct SignStandIn {
     uint16_t sign;
-    const char* text;
+    char text[4];
 };
-static const SignStandIn SIGN_STAND_INS[] = {
+static constexpr SignStandIn SIGN_STAND_INS[] = {
     {0x2018, "'"},   {0x2019, "'"},   {0x201A, ","},   {0x201C, "\""},  {0x201D, "\""}, {0x201E, "\""},
     {0x2013, "-"},   {0x2014, "-"},   {0x2026, "..."}, {0x2022, "*"},   {0x2039, "<"},  {0x203A, ">"},
     {0x02B9, "'"},   {0x02BA, "\""},  {0x02BC, "'"},   {0x02BB, "'"},   {0x02C6, "^"},  {0x02DC, "~"},
@@ -364,8 +365,9 @@ static std::string header_char_value(const std::string& bytes) {
     return "";
 }
 
-// The set a CHAR value names.
-static GedcomCharset charset_of(const std::string& value, const std::string& bytes, bool* named) {
+// The set a CHAR value names; `utf8` tells whether the bytes are UTF-8, for a
+// file that names none.
+static GedcomCharset charset_of(const std::string& value, bool utf8, bool* named) {
     *named = true;
     if (value == "ANSEL") return CHARSET_ANSEL;
     if (value == "UTF-8" || value == "UTF8") return CHARSET_UTF8;
@@ -377,124 +379,238 @@ static GedcomCharset charset_of(const std::string& value, const std::string& byt
         value == "DOS")
         return CHARSET_CP437;
     *named = value.empty();
-    return valid_utf8(bytes) ? CHARSET_UTF8 : CHARSET_WINDOWS1252;
+    return utf8 ? CHARSET_UTF8 : CHARSET_WINDOWS1252;
 }
 
-// The line number of byte `at` of text (counting every line end).
-static int line_of(const std::string& text, size_t at) {
-    int line = 1;
-    for (size_t i = 0; i < at && i < text.size(); i++)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) line++;
-    return line;
+// The bytes a UTF-8 character beginning with b takes after it (0 for any
+// byte that begins none of more than one byte).
+static size_t utf8_more(uint8_t b) {
+    return (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
 }
 
-static std::string from_utf16(const std::string& bytes, size_t start, bool big_endian) {
-    std::string out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-        uint32_t u = big_endian ? (uint8_t(bytes[i]) << 8) | uint8_t(bytes[i + 1])
-                                : uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-            uint32_t v = big_endian ? (uint8_t(bytes[i + 2]) << 8) | uint8_t(bytes[i + 3])
-                                    : uint8_t(bytes[i + 2]) | (uint8_t(bytes[i + 3]) << 8);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-                i += 2;
-            } else {
-                u = REPLACEMENT;
-            }
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            u = REPLACEMENT;
-        }
-        append_utf8(u, &out);
+// Where the last character of text[0, n) begins when the text cuts it short
+// (a lead byte whose sequence goes past the end), else n.
+static size_t utf8_cut_at(const char* p, size_t n) {
+    for (size_t back = 1; back <= 3 && back <= n; back++) {
+        uint8_t b = uint8_t(p[n - back]);
+        if ((b & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        return utf8_more(b) >= back ? n - back : n;
     }
-    return out;
+    return n;
 }
 
-std::string gedcom_decode(const std::string& bytes, GedcomCharset* charset, GedcomReport* report) {
+bool utf8_check_chunk(const char* p, size_t n, bool last, std::string* held) {
+    std::string text = *held;
+    text.append(p, n);
+    held->clear();
+    size_t stop = last ? text.size() : utf8_cut_at(text.data(), text.size());
+    held->assign(text, stop, std::string::npos);
+    text.resize(stop);
+    return valid_utf8(text);
+}
+
+bool gedcom_charset_told(const std::string& head) {
+    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0 || head.compare(0, 2, "\xFF\xFE") == 0 ||
+        head.compare(0, 2, "\xFE\xFF") == 0)
+        return true;
+    if (head.size() >= 2 && (head[0] == '\0' || head[1] == '\0')) return true; // UTF-16
+    std::string value = header_char_value(head);
+    bool named = true;
+    return charset_of(value, true, &named) == charset_of(value, false, &named);
+}
+
+void GedcomDecoder::begin(const std::string& bytes, int whole_utf8, GedcomReport* report) {
+    report_ = report;
+    skip_ = 0;
+    pass_through_ = false;
+    bad_seen_ = false;
+    held_.clear();
+    marks_.clear();
+    line_ = 1;
+    after_cr_ = false;
+    value_.clear();
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        *charset = CHARSET_UTF8;
-        std::string text = bytes.substr(3);
-        if (!valid_utf8(text)) report_item(report, "bytes that are not UTF-8 (written as ?)", 0, false);
-        return text;
+        charset_ = CHARSET_UTF8;
+        skip_ = 3;
+        pass_through_ = true;
+        return;
     }
     if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
-        bool big = bytes[0] == '\xFE';
-        *charset = big ? CHARSET_UTF16BE : CHARSET_UTF16LE;
-        return from_utf16(bytes, 2, big);
+        charset_ = bytes[0] == '\xFE' ? CHARSET_UTF16BE : CHARSET_UTF16LE;
+        skip_ = 2;
+        return;
     }
     // UTF-16 without a mark: "0" and a zero byte (or the other way round).
     if (bytes.size() >= 2 && bytes[0] == '0' && bytes[1] == '\0') {
-        *charset = CHARSET_UTF16LE;
-        return from_utf16(bytes, 0, false);
+        charset_ = CHARSET_UTF16LE;
+        return;
     }
     if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '0') {
-        *charset = CHARSET_UTF16BE;
-        return from_utf16(bytes, 0, true);
+        charset_ = CHARSET_UTF16BE;
+        return;
     }
     bool named = true;
-    std::string value = header_char_value(bytes);
-    *charset = charset_of(value, bytes, &named);
+    value_ = header_char_value(bytes);
+    bool utf8 = whole_utf8 >= 0 ? whole_utf8 == 1 : [&] {
+        std::string held;
+        return utf8_check_chunk(bytes.data(), bytes.size(), false, &held);
+    }();
+    charset_ = charset_of(value_, utf8, &named);
     if (!named)
         report_item(report,
-                    "unknown character set \"" + value + "\" (read as " + charset_name(*charset) + ")", 0,
+                    "unknown character set \"" + value_ + "\" (read as " + charset_name(charset_) + ")", 0,
                     false);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    if (*charset == CHARSET_UTF8) {
-        if (!valid_utf8(bytes)) {
+}
+
+// The 16-bit unit at p.
+static uint32_t utf16_unit(const char* p, bool big_endian) {
+    return big_endian ? (uint32_t(uint8_t(p[0])) << 8) | uint8_t(p[1])
+                      : uint8_t(p[0]) | (uint32_t(uint8_t(p[1])) << 8);
+}
+
+void GedcomDecoder::decode(const char* p, size_t n, bool last, std::string* out) {
+    while (skip_ > 0 && n > 0) {
+        p++;
+        n--;
+        skip_--;
+    }
+    if (pass_through_) {
+        if (!bad_seen_ && !utf8_check_chunk(p, n, last, &held_)) bad_seen_ = true;
+        out->append(p, n);
+        if (last && bad_seen_) report_item(report_, "bytes that are not UTF-8 (written as ?)", 0, false);
+        return;
+    }
+    if (charset_ == CHARSET_UTF16LE || charset_ == CHARSET_UTF16BE) {
+        bool big = charset_ == CHARSET_UTF16BE;
+        std::string bytes = held_;
+        bytes.append(p, n);
+        held_.clear();
+        out->reserve(out->size() + bytes.size() / 2);
+        size_t i = 0;
+        for (; i + 1 < bytes.size(); i += 2) {
+            uint32_t u = utf16_unit(&bytes[i], big);
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                if (i + 3 < bytes.size()) {
+                    uint32_t v = utf16_unit(&bytes[i + 2], big);
+                    if (v >= 0xDC00 && v <= 0xDFFF) {
+                        u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+                        i += 2;
+                    } else {
+                        u = REPLACEMENT;
+                    }
+                } else if (!last) {
+                    break; // its pair is in the next chunk
+                } else {
+                    u = REPLACEMENT;
+                }
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                u = REPLACEMENT;
+            }
+            append_utf8(u, out);
+        }
+        if (!last) held_.assign(bytes, i, std::string::npos); // an odd byte or a first half
+        return;
+    }
+    std::string joined; // UTF-8: the held start of a character, then this chunk
+    if (charset_ == CHARSET_UTF8) {
+        if (!held_.empty()) {
+            joined = held_;
+            joined.append(p, n);
+            held_.clear();
+            p = joined.data();
+            n = joined.size();
+        }
+        if (!last) {
+            size_t cut = utf8_cut_at(p, n);
+            held_.assign(p + cut, n - cut); // the character goes on in the next chunk
+            n = cut;
+        }
+    }
+    out->reserve(out->size() + n + n / 8);
+    const bool ibm850 = value_ == "IBM850" || value_ == "CP850";
+    size_t i = 0;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
+    while (i < n) {
+        if (marks_.empty()) { // the common case: a run of ASCII within a line, taken at once
+            size_t run = i;
+            while (run < n && b[run] < 0x80 && b[run] != '\r' && b[run] != '\n') run++;
+            if (run > i) {
+                out->append(p + i, run - i);
+                after_cr_ = false;
+                i = run;
+                continue;
+            }
+        }
+        uint8_t c = b[i];
+        if (c < 0x80) { // ASCII is the same in every set read here
+            if (c == '\n') {
+                if (!after_cr_) line_++;
+                marks_.clear(); // a mark at the end of a line has no letter
+            } else if (c == '\r') {
+                line_++;
+                marks_.clear();
+            }
+            after_cr_ = c == '\r';
+            out->push_back(char(c));
+            i++;
+            if (!marks_.empty()) {
+                for (uint32_t mark : marks_) append_utf8(mark, out);
+                marks_.clear();
+            }
+            continue;
+        }
+        after_cr_ = false;
+        uint32_t cp = c;
+        if (charset_ == CHARSET_UTF8) {
+            std::string one(p + i, std::min(n - i, size_t(4)));
             size_t at = 0;
-            while (at < bytes.size()) {
-                size_t was = at;
-                uint32_t cp = next_utf8(bytes, &at);
-                if (cp == REPLACEMENT && at - was != 3)
-                    report_item(report, "bytes that are not UTF-8 (written as ?)", line_of(bytes, was),
-                                false);
-                append_utf8(cp, &out);
-            }
-            return out;
+            cp = next_utf8(one, &at);
+            if (cp == REPLACEMENT && at != 3)
+                report_item(report_, "bytes that are not UTF-8 (written as ?)", line_, false);
+            append_utf8(cp, out);
+            i += at;
+            continue;
         }
-        return bytes;
-    }
-    std::vector<uint32_t> marks; // ANSEL marks waiting for their letter
-    for (size_t i = 0; i < bytes.size(); i++) {
-        uint8_t b = uint8_t(bytes[i]);
-        uint32_t cp = b;
-        if (b >= 0x80) {
-            switch (*charset) {
-                case CHARSET_WINDOWS1252: cp = b < 0xA0 ? WINDOWS_1252[b - 0x80] : b; break;
-                case CHARSET_CP437:
-                    if (value == "IBM850" || value == "CP850") {
-                        cp = CP850[b - 0x80];
-                    } else {
-                        cp437_append_utf8(b, &out); // the program's own code page
-                        continue;
-                    }
-                    break;
-                case CHARSET_ANSEL:
-                    if (b >= 0xA1 && b <= 0xC8 && ANSEL_SPACING[b - 0xA1] != 0) {
-                        cp = ANSEL_SPACING[b - 0xA1];
-                    } else if (b >= 0xE0 && b <= 0xFE && ANSEL_COMBINING[b - 0xE0] != 0) {
-                        marks.push_back(ANSEL_COMBINING[b - 0xE0]);
-                        continue;
-                    } else {
-                        cp = REPLACEMENT;
-                    }
-                    break;
-                default: cp = REPLACEMENT; break;
-            }
-            if (cp == REPLACEMENT)
-                report_item(report,
-                            std::string("bytes that are not ") + charset_name(*charset) + " (written as ?)",
-                            line_of(bytes, i), false);
+        i++;
+        switch (charset_) {
+            case CHARSET_WINDOWS1252: cp = c < 0xA0 ? WINDOWS_1252[c - 0x80] : c; break;
+            case CHARSET_CP437:
+                if (ibm850) {
+                    cp = CP850[c - 0x80];
+                } else {
+                    cp437_append_utf8(c, out); // the program's own code page
+                    continue;
+                }
+                break;
+            case CHARSET_ANSEL:
+                if (c >= 0xA1 && c <= 0xC8 && ANSEL_SPACING[c - 0xA1] != 0) {
+                    cp = ANSEL_SPACING[c - 0xA1];
+                } else if (c >= 0xE0 && c <= 0xFE && ANSEL_COMBINING[c - 0xE0] != 0) {
+                    marks_.push_back(ANSEL_COMBINING[c - 0xE0]);
+                    continue;
+                } else {
+                    cp = REPLACEMENT;
+                }
+                break;
+            default: cp = REPLACEMENT; break;
         }
-        if (b == '\r' || b == '\n') marks.clear(); // a mark at the end of a line has no letter
-        append_utf8(cp, &out);
-        if (!marks.empty()) {
-            for (uint32_t mark : marks) append_utf8(mark, &out);
-            marks.clear();
+        if (cp == REPLACEMENT)
+            report_item(report_, std::string("bytes that are not ") + charset_name(charset_) + " (written as ?)",
+                        line_, false);
+        append_utf8(cp, out);
+        if (!marks_.empty()) {
+            for (uint32_t mark : marks_) append_utf8(mark, out);
+            marks_.clear();
         }
     }
+}
+
+std::string gedcom_decode(const std::string& bytes, GedcomCharset* charset, GedcomReport* report) {
+    GedcomDecoder decoder;
+    decoder.begin(bytes, valid_utf8(bytes) ? 1 : 0, report);
+    *charset = decoder.charset();
+    std::string out;
+    decoder.decode(bytes.data(), bytes.size(), true, &out);
     return out;
 }
 

@@ -23,21 +23,23 @@ namespace kinfolio {
 constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card form
 
 // The words that begin a part ("; page 12").
-static const char* const PART_KEYS[] = {
-    "author", "published", "page",  "text",  "note",  "quality",        "phrase", "type",   "date",   "place",
-    "where",  "with",      "title", "form",  "prefix", "surname prefix", "suffix", "nickname", "married name"};
+static constexpr char PART_KEYS[][16] = {"author", "published", "page",     "text",           "note",
+                                         "quality", "phrase",   "type",     "date",           "place",
+                                         "where",  "with",      "title",    "form",           "prefix",
+                                         "surname prefix", "suffix", "nickname", "married name"};
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").
-static const char* const WHOLE_HEADS[] = {"Name as given", "Title",           "Id", "Event", "Source",
-                                          "Media",         NOT_DUPLICATE_HEAD};
+// The mark of two cards that are not one person (NOT_DUPLICATE_HEAD) is a
+// whole head too.
+static constexpr char WHOLE_HEADS[][14] = {"Name as given", "Title", "Id", "Event", "Source", "Media"};
 struct HeadShape {
-    const char* begins;
-    const char* ends;
+    char begins[13];
+    char ends[16];
 };
-static const HeadShape HEAD_SHAPES[] = {
+static constexpr HeadShape HEAD_SHAPES[] = {
     {"Source (", ")"},       {"Relation to ", ""}, {"", " date as given"},
-    {"", " place as given"}, {"", " coordinates"},      {NOTE_HEAD_BEGINS, ")"},
+    {"", " place as given"}, {"", " coordinates"},      {"Note (", ")"}, // NOTE_HEAD_BEGINS
 };
 
 static bool ends_with(const std::string& text, const char* end) {
@@ -46,6 +48,7 @@ static bool ends_with(const std::string& text, const char* end) {
 }
 
 bool kept_head_known(const std::string& head) {
+    if (head == NOT_DUPLICATE_HEAD) return true;
     for (const char* h : WHOLE_HEADS)
         if (head == h) return true;
     for (const HeadShape& s : HEAD_SHAPES) {

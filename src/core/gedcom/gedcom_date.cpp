@@ -10,26 +10,26 @@
 
 namespace kinfolio {
 
-static const char* const GEDCOM_MONTHS[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+static constexpr char GEDCOM_MONTHS[13][4] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 static const int MONTH_DAYS[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // The words before a date that give its qualifier.
 struct QualifierWord {
-    const char* word;
+    char word[4];
     int qualifier;
 };
-static const QualifierWord QUALIFIER_WORDS[] = {
+static constexpr QualifierWord QUALIFIER_WORDS[] = {
     {"ABT", DATE_APPROX}, {"CAL", DATE_APPROX}, {"EST", DATE_APPROX},
     {"BEF", DATE_BEFORE}, {"AFT", DATE_AFTER},
 };
 
 // Calendars as a date names them: 5.5.1 escapes and 7.0 words.
 struct CalendarWord {
-    const char* word;
+    char word[14];
     int calendar; // 0 Gregorian, 1 Julian, 2 one a card does not hold
 };
-static const CalendarWord CALENDAR_WORDS[] = {
+static constexpr CalendarWord CALENDAR_WORDS[] = {
     {"@#DGREGORIAN@", 0}, {"GREGORIAN", 0}, {"@#DJULIAN@", 1}, {"JULIAN", 1},    {"@#DHEBREW@", 2},
     {"HEBREW", 2},        {"@#DFRENCH", 2}, {"FRENCH_R", 2},   {"@#DROMAN@", 2}, {"@#DUNKNOWN@", 2},
 };
@@ -67,7 +67,7 @@ static int month_of(const std::string& word) {
     if (word.size() < 3) return 0;
     for (char c : word)
         if (c < 'A' || c > 'Z') return 0;
-    static const char* const FULL[13] = {"",        "JANUARY",  "FEBRUARY", "MARCH",  "APRIL",
+    static constexpr char FULL[13][10] = {"",        "JANUARY",  "FEBRUARY", "MARCH",  "APRIL",
                                          "MAY",     "JUNE",     "JULY",     "AUGUST", "SEPTEMBER",
                                          "OCTOBER", "NOVEMBER", "DECEMBER"};
     for (int m = 1; m <= 12; m++)
@@ -213,7 +213,7 @@ bool gedcom_date_phrase(const std::string& text, std::string* date, std::string*
 std::string gedcom_date_phrase5(const std::string& date, const std::string& phrase) {
     if (trimmed(date).empty()) return "(" + phrase + ")";
     std::vector<std::string> words = words_of(date);
-    static const char* const KEYWORDS[] = {"ABT", "CAL", "EST", "BEF", "AFT", "BET", "FROM", "TO", "INT"};
+    static constexpr char KEYWORDS[][5] = {"ABT", "CAL", "EST", "BEF", "AFT", "BET", "FROM", "TO", "INT"};
     for (const char* k : KEYWORDS)
         if (words[0] == k) return "";
     if (gedcom_date_read(date).date == 0) return "";
@@ -234,7 +234,7 @@ std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid)
         if (year == 0) return "";
     }
     std::string out;
-    static const char* const PREFIXES[4] = {"", "ABT ", "BEF ", "AFT "};
+    static constexpr char PREFIXES[4][5] = {"", "ABT ", "BEF ", "AFT "};
     if (qualifier < 4) out += PREFIXES[qualifier];
     if (date_is_julian(date)) out += version >= 7 ? "JULIAN " : "@#DJULIAN@ ";
     if (month >= 1 && month <= 12) {

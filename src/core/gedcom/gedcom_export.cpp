@@ -27,17 +27,17 @@ constexpr const char* COUNTY_TAG_URI = "https://kinfolio.example/gedcom/county";
 
 // GEDCOM tags of events, by the label beginnings of the file's events.
 struct LabelTag {
-    const char* label; // upper-case label beginning
-    const char* tag;
+    char label[5]; // upper-case label beginning
+    char tag[5];
 };
-static const LabelTag LABEL_TAGS[] = {
+static constexpr LabelTag LABEL_TAGS[] = {
     {"CHR", "CHR"},   {"BAPT", "BAPM"}, {"BUR", "BURI"},  {"CREM", "CREM"}, {"EMIG", "EMIG"},
     {"IMMI", "IMMI"}, {"NATU", "NATU"}, {"CONF", "CONF"}, {"GRAD", "GRAD"}, {"RETI", "RETI"},
     {"PROB", "PROB"}, {"WILL", "WILL"}, {"CENS", "CENS"}, {"ADOP", "ADOP"}, {"RELI", "RELI"},
     {"EDUC", "EDUC"}, {"TITL", "TITL"}, {"NATI", "NATI"},
 };
 // The tags among them that GEDCOM gives a text, not a date and a place.
-static const char* const TEXT_EVENT_TAGS[] = {"RELI", "EDUC", "TITL", "NATI"};
+static constexpr char TEXT_EVENT_TAGS[][5] = {"RELI", "EDUC", "TITL", "NATI"};
 
 static bool is_text_tag(const std::string& tag) {
     for (const char* t : TEXT_EVENT_TAGS)
@@ -526,8 +526,8 @@ static bool is_pedi5_other(const std::string& given) {
 
 // The PEDI of a FAMC: the card's relation, and for Other the word the file gave.
 static void put_pedi(Writer* w, int relation, const std::string& given) {
-    static const char* const V5[4] = {"birth", "adopted", "foster", "foster"};
-    static const char* const V7[4] = {"BIRTH", "ADOPTED", "OTHER", "OTHER"};
+    static constexpr char V5[4][8] = {"birth", "adopted", "foster", "foster"};
+    static constexpr char V7[4][8] = {"BIRTH", "ADOPTED", "OTHER", "OTHER"};
     if (relation == 3 && !given.empty()) {
         std::string upper = given;
         for (char& c : upper) c = char(toupper(uint8_t(c)));
@@ -559,10 +559,13 @@ static bool said_by_citation(const ExportCard& card, const std::string& text) {
 
 // The parts of a name a "Name as given" line keeps, under its NAME.
 static void put_name_parts(Writer* w, const KeptLine& line) {
-    static const std::pair<const char*, const char*> TAGS[] = {
-        {"prefix", "NPFX"},   {"surname prefix", "SPFX"}, {"suffix", "NSFX"},
-        {"nickname", "NICK"}, {"married name", "_MARNM"}};
-    static const char* const TYPES[] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "PROFESSIONAL"};
+    struct PartTag {
+        char key[15];
+        char tag[7];
+    };
+    static constexpr PartTag TAGS[] = {{"prefix", "NPFX"},   {"surname prefix", "SPFX"}, {"suffix", "NSFX"},
+                                       {"nickname", "NICK"}, {"married name", "_MARNM"}};
+    static constexpr char TYPES[][13] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "PROFESSIONAL"};
     for (const auto& part : line.parts) {
         if (part.first != "type") continue;
         std::string upper = part.second;
@@ -579,8 +582,8 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
         }
     }
     for (const auto& part : line.parts)
-        for (const auto& tag : TAGS)
-            if (part.first == tag.first) put_line(w, 2, tag.second, part.second);
+        for (const PartTag& tag : TAGS)
+            if (part.first == tag.key) put_line(w, 2, tag.tag, part.second);
 }
 
 static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
@@ -601,7 +604,7 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
         put_line(w, 1, "NAME", card.items[size_t(i)].line.value);
         put_name_parts(w, card.items[size_t(i)].line);
     }
-    static const char* const SEX_TEXT[4] = {"", "M", "F", "U"};
+    static constexpr char SEX_TEXT[4][2] = {"", "M", "F", "U"};
     if (card.sex != SEX_NOT_GIVEN) put_line(w, 1, "SEX", SEX_TEXT[card.sex & 3], false);
     for (int i = take_kept(&card, "Title", any_line); i >= 0; i = take_kept(&card, "Title", any_line))
         put_line(w, 1, "TITL", card.items[size_t(i)].line.value);
@@ -676,11 +679,13 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
             put_line(w, 1, "RESI", "", false);
         if (address) {
             put_line(w, 2, "ADDR", cp437_to_utf8(card.texts[CARD_STREET]));
-            static const std::pair<CardText, const char*> PARTS[] = {
-                {CARD_CITY, "CITY"}, {CARD_STATE, "STAE"}, {CARD_ZIP, "POST"}, {CARD_COUNTY, "_CNTY"}};
+            static constexpr struct {
+                CardText text;
+                char tag[6];
+            } PARTS[] = {{CARD_CITY, "CITY"}, {CARD_STATE, "STAE"}, {CARD_ZIP, "POST"}, {CARD_COUNTY, "_CNTY"}};
             for (const auto& part : PARTS)
-                if (!card.texts[part.first].empty())
-                    put_line(w, 3, part.second, cp437_to_utf8(card.texts[part.first]));
+                if (!card.texts[part.text].empty())
+                    put_line(w, 3, part.tag, cp437_to_utf8(card.texts[part.text]));
         }
         if (!card.texts[CARD_PHONE].empty()) put_line(w, 2, "PHON", cp437_to_utf8(card.texts[CARD_PHONE]));
     }
@@ -893,9 +898,7 @@ std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_tex
         CardSummary summary;
         if (card_summary(ff, n, &summary) != 1) continue;
         DeskEntry* entry = card_get(ff, n);
-        char why[200];
-        bool damaged =
-            entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card, why, sizeof why);
+        bool damaged = entry != nullptr && unreadable != nullptr && !check_card_layout(&entry->card).is_ok();
         if (entry == nullptr || damaged) {
             if (unreadable != nullptr && *unreadable == 0) *unreadable = n;
             continue;
@@ -968,7 +971,7 @@ int gedcom_export(FamilyFile& ff, const char* name, const char* path, int versio
                 " (the cards are read without it; kinfolio rebuilds it when it opens the family file)\n";
     int year, month, day;
     clock_local_date(&year, &month, &day);
-    static const char* const MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+    static constexpr char MONTHS[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char date_text[16];
     snprintf(date_text, sizeof date_text, "%d %s %d", day, MONTHS[(month + 11) % 12], year);

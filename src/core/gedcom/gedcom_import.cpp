@@ -15,115 +15,6 @@ namespace kinfolio {
 
 constexpr int STEM_LIMIT = 41; // the temporary stem "~NAME" in a 44-byte name
 
-// The bytes of a file checked as they are read, before they pile up: a line
-// longer than LINE_BYTES_LIMIT, a zero byte where the text has none (UTF-16
-// has them in every character, told by its byte order mark or its first
-// character) or more than FILE_BYTES_LIMIT bytes in all end the reading.
-struct LoadCheck {
-    int unit = 1;            // bytes per character: 1, or 2 for UTF-16
-    bool big_endian = false; // UTF-16 BE
-    bool told = false;       // the unit is known (after the first two bytes)
-    long line = 1;           // the line being read
-    size_t length = 0;       // characters of that line so far
-    bool after_cr = false;   // the last character was a CR
-    uint8_t half = 0;        // the first byte of a UTF-16 character
-    bool has_half = false;
-};
-
-// One character of the text; false with *why when the file is refused.
-static bool check_character(LoadCheck* c, unsigned ch, std::string* why) {
-    if (ch == 0) {
-        *why = "line " + std::to_string(c->line) + " holds a zero byte (this is no GEDCOM text)";
-        return false;
-    }
-    if (ch == '\n' || ch == '\r') {
-        if (!(ch == '\n' && c->after_cr)) c->line++;
-        c->after_cr = ch == '\r';
-        c->length = 0;
-        return true;
-    }
-    c->after_cr = false;
-    if (++c->length > LINE_BYTES_LIMIT) {
-        *why = "line " + std::to_string(c->line) + " is longer than " + std::to_string(LINE_BYTES_LIMIT) +
-               " characters (this is no GEDCOM text)";
-        return false;
-    }
-    return true;
-}
-
-static bool check_bytes(LoadCheck* c, const uint8_t* p, size_t n, std::string* why) {
-    size_t i = 0;
-    if (!c->told && n >= 2) {
-        c->told = true;
-        if ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] != 0 && p[1] == 0)) c->unit = 2;
-        if ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0 && p[1] != 0)) {
-            c->unit = 2;
-            c->big_endian = true;
-        }
-    }
-    if (c->unit == 1) {
-        for (; i < n; i++) {
-            if (p[i] > '\r' && c->length < LINE_BYTES_LIMIT) { // the common case, at the speed of the copy
-                c->length++;
-                c->after_cr = false;
-                continue;
-            }
-            if (!check_character(c, p[i], why)) return false;
-        }
-        return true;
-    }
-    for (; i < n; i++) {
-        if (!c->has_half) {
-            c->half = p[i];
-            c->has_half = true;
-            continue;
-        }
-        c->has_half = false;
-        unsigned ch = c->big_endian ? unsigned(c->half) << 8 | p[i] : unsigned(p[i]) << 8 | c->half;
-        if (!check_character(c, ch, why)) return false;
-    }
-    return true;
-}
-
-int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message) {
-    int handle = fs_open(path.c_str(), FS_READ_ONLY);
-    if (handle < 0) {
-        *message = path + ": " + fs_error_text(fs_last_error());
-        return 0;
-    }
-    std::string bytes;
-    char buffer[65536];
-    LoadCheck check;
-    for (;;) {
-        long got = fs_read(handle, buffer, sizeof buffer);
-        if (got < 0) {
-            *message = path + ": " + fs_error_text(fs_last_error());
-            fs_close(handle);
-            return 0;
-        }
-        if (got == 0) break;
-        std::string why;
-        if (!check_bytes(&check, reinterpret_cast<const uint8_t*>(buffer), size_t(got), &why)) {
-            *message = why;
-            fs_close(handle);
-            return -1;
-        }
-        if (bytes.size() + size_t(got) > FILE_BYTES_LIMIT) {
-            *message = "it is larger than " + std::to_string(FILE_BYTES_LIMIT >> 20) + " MB";
-            fs_close(handle);
-            return -1;
-        }
-        bytes.append(buffer, size_t(got));
-    }
-    fs_close(handle);
-    GedcomCharset charset;
-    std::string text = gedcom_decode(bytes, &charset, report);
-    bytes.clear();
-    bytes.shrink_to_fit();
-    gedcom_parse(text, file, report);
-    return 1;
-}
-
 std::string gedcom_list(const GedcomFile* file) {
     std::string out;
     for (const GedcomNode& record : file->records) {
@@ -187,8 +78,8 @@ static bool sync_pair(const std::string& stem) {
 }
 
 int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* index, GedcomReport* report,
-                        std::string* message) {
-    int loaded = gedcom_load(path, file, report, message);
+                        std::string* message, int person_limit) {
+    int loaded = gedcom_load(path, file, report, message, person_limit);
     if (loaded == 0) return GEDCOM_ERROR;
     if (loaded < 0) {
         report->closing = "file refused: " + *message;
@@ -196,6 +87,14 @@ int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* 
     }
     if (!file->has_head) {
         report->closing = "file refused: it does not begin with a GEDCOM header (0 HEAD)";
+        return GEDCOM_REFUSED;
+    }
+    if (file->persons_over) { // every person takes a record at least
+        report->closing = "file refused: its " + std::to_string(file->persons) + " persons need at least " +
+                          std::to_string(file->persons) + " card records, and a card file " +
+                          (person_limit == CARD_LIMIT ? "holds " : "holds at most ") +
+                          std::to_string(person_limit) +
+                          "; import the persons around one with --around XREF (and --max N)";
         return GEDCOM_REFUSED;
     }
     person_index_build(file, index, report);
@@ -226,13 +125,16 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         ff.event_table = table;
         compute_event_layout(ff);
     }
-    GedcomFile file;
-    PersonIndex index;
-    int read = gedcom_read_persons(options->gedcom_path, &file, &index, report, message);
-    if (read != GEDCOM_DONE) return read;
     // Without --format the tree may take a file of either version: the limit
     // is the larger one, and the version the smallest that holds the tree.
     const int limit = options->format_minor == FILE_VERSION_MINOR ? CARD_LIMIT : CARD_LIMIT_WIDE;
+    // A file of more persons than the limit is refused while it is read,
+    // unless only some of them are to be taken.
+    bool whole = options->around.empty() && options->max_persons == 0;
+    GedcomFile file;
+    PersonIndex index;
+    int read = gedcom_read_persons(options->gedcom_path, &file, &index, report, message, whole ? limit : 0);
+    if (read != GEDCOM_DONE) return read;
     std::vector<int> chosen;
     if (!options->around.empty()) {
         GedcomReport scratch;

@@ -6,6 +6,7 @@
 // one deeper than the line before.
 #include "gedcom/gedcom.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kinfolio {
@@ -42,11 +43,6 @@ static void unescape_at_signs(std::string* value) {
         if ((*value)[i] == '@' && i + 1 < value->size() && (*value)[i + 1] == '@') i++;
     }
     *value = out;
-}
-
-static void finish_node(GedcomNode* node) {
-    trim_value(&node->value);
-    for (GedcomNode& child : node->children) finish_node(&child);
 }
 
 // One line cut into its parts. False when it has no level or no tag.
@@ -86,89 +82,199 @@ static bool split_line(const char* p, const char* end, LineParts* parts) {
     return true;
 }
 
-void gedcom_parse(const std::string& text, GedcomFile* file, GedcomReport* report) {
+void GedcomPersonCount::record(const std::string& xref, const std::string& tag) {
+    if (trailer_) return;
+    if (tag == "TRLR") {
+        trailer_ = true;
+        return;
+    }
+    if (tag != "INDI" || xref.empty()) return;
+    count_++;
+    if (limit_ > 0 && int(ids_.size()) <= limit_) ids_.insert(xref);
+}
+
+bool gedcom_record_line(const char* p, const char* end, std::string* xref, std::string* tag) {
+    const char* q = p;
+    while (q < end && is_blank(*q)) q++;
+    if (q + 1 >= end || q[0] != '0' || !is_blank(q[1])) return false; // the quick test: most lines are deeper
+    LineParts parts;
+    if (!split_line(p, end, &parts) || parts.level != 0) return false;
+    *xref = std::move(parts.xref);
+    *tag = std::move(parts.tag);
+    return true;
+}
+
+bool GedcomLineSplitter::feed(const char* p, size_t n) {
+    const char* stop = p + n;
+    if (skip_lf_ && p < stop) {
+        if (*p == '\n') p++;
+        skip_lf_ = false;
+    }
+    while (p < stop) {
+        const char* end = p;
+        while (end < stop && *end != '\r' && *end != '\n') end++;
+        if (end == stop) { // the line goes on in the next chunk
+            carry_.append(p, size_t(stop - p));
+            return true;
+        }
+        line_++;
+        bool go_on;
+        if (carry_.empty()) {
+            go_on = sink_->line(p, end, line_);
+        } else {
+            carry_.append(p, size_t(end - p));
+            go_on = sink_->line(carry_.data(), carry_.data() + carry_.size(), line_);
+            carry_.clear();
+        }
+        if (!go_on) return false;
+        p = end + 1;
+        if (*end == '\r') {
+            if (p == stop)
+                skip_lf_ = true;
+            else if (*p == '\n')
+                p++;
+        }
+    }
+    return true;
+}
+
+bool GedcomLineSplitter::finish() {
+    if (carry_.empty()) return true;
+    line_++;
+    bool go_on = sink_->line(carry_.data(), carry_.data() + carry_.size(), line_);
+    carry_.clear();
+    carry_.shrink_to_fit();
+    return go_on;
+}
+
+// What a node takes, as the kept limit counts it.
+static size_t node_bytes(const GedcomNode& node) {
+    return sizeof(GedcomNode) + node.xref.size() + node.tag.size() + node.value.size();
+}
+
+// Trims the values of a finished node and its children and gives back the
+// room their strings and lists grew into.
+static void compact_node(GedcomNode* node) {
+    trim_value(&node->value);
+    node->value.shrink_to_fit();
+    node->children.shrink_to_fit();
+    for (GedcomNode& child : node->children) compact_node(&child);
+}
+
+GedcomLineParser::GedcomLineParser(GedcomFile* file, GedcomReport* report, int person_limit, size_t kept_limit)
+    : file_(file), report_(report), person_limit_(person_limit), kept_limit_(kept_limit), persons_(person_limit) {
     file->records.clear();
     file->has_head = false;
     file->has_trailer = false;
     file->lines = 0;
     file->bad_lines = 0;
-    std::vector<GedcomNode*> open; // open[k] is the last node of level k
-    const char* p = text.data();
-    const char* stop = p + text.size();
-    int line = 0;
-    bool after_trailer_noted = false;
+    file->persons = 0;
+    file->persons_over = false;
+}
+
+void GedcomLineParser::close_record() {
+    if (!file_->persons_over && !file_->records.empty()) compact_node(&file_->records.back());
+}
+
+bool GedcomLineParser::line(const char* first, const char* end, int line) {
+    const char* q = first;
+    while (q < end && is_blank(*q)) q++;
+    if (q == end) return true; // a blank line
     LineParts parts;
-    while (p < stop) {
-        const char* end = p;
-        while (end < stop && *end != '\r' && *end != '\n') end++;
-        const char* next = end;
-        if (next < stop && *next == '\r') next++;
-        if (next < stop && *next == '\n' && (next == end || next[-1] == '\r')) next++;
-        if (next == end) next = stop; // the last line, without a line end
-        line++;
-        const char* first = p;
-        p = next;
-        const char* q = first;
-        while (q < end && is_blank(*q)) q++;
-        if (q == end) continue; // a blank line
-        if (!split_line(first, end, &parts)) {
-            file->bad_lines++;
-            report_item(report, "a line that is not GEDCOM (skipped)", line, true);
-            continue;
+    if (!split_line(first, end, &parts)) {
+        file_->bad_lines++;
+        report_item(report_, "a line that is not GEDCOM (skipped)", line, true);
+        return true;
+    }
+    if (file_->has_trailer) {
+        if (!after_trailer_noted_) report_item(report_, "lines after TRLR (skipped)", line, true);
+        after_trailer_noted_ = true;
+        return true;
+    }
+    if (parts.tag == "CONC" || parts.tag == "CONT") {
+        if (open_.empty() || parts.level == 0) {
+            if (!file_->persons_over)
+                report_item(report_, "a " + parts.tag + " line with nothing to continue (skipped)", line, true);
+            return true;
         }
-        if (file->has_trailer) {
-            if (!after_trailer_noted) report_item(report, "lines after TRLR (skipped)", line, true);
-            after_trailer_noted = true;
-            continue;
-        }
-        if (parts.tag == "CONC" || parts.tag == "CONT") {
-            if (open.empty() || parts.level == 0) {
-                report_item(report, "a " + parts.tag + " line with nothing to continue (skipped)", line,
-                            true);
-                continue;
-            }
-            int owner = parts.level - 1;
-            if (owner >= int(open.size())) owner = int(open.size()) - 1;
-            GedcomNode* node = open[size_t(owner)];
-            if (parts.tag == "CONT") node->value.push_back('\n');
-            unescape_at_signs(&parts.value);
-            node->value += parts.value;
-            continue;
-        }
+        int owner = parts.level - 1;
+        if (owner >= int(open_.size())) owner = int(open_.size()) - 1;
+        GedcomNode* node = open_[size_t(owner)];
+        if (parts.tag == "CONT") node->value.push_back('\n');
+        unescape_at_signs(&parts.value);
+        node->value += parts.value;
+        kept_ += parts.value.size() + 1;
+    } else {
         int level = parts.level;
         if (level > LEVEL_LIMIT) level = LEVEL_LIMIT;
-        if (level > int(open.size())) {
-            if (open.empty()) {
-                report_item(report, "a line before the first record (skipped)", line, true);
-                continue;
+        if (level == 0) {
+            close_record();
+            if (records_seen_++ == 0 && parts.tag == "HEAD") file_->has_head = true;
+            if (parts.tag == "TRLR") file_->has_trailer = true;
+            persons_.record(parts.xref, parts.tag);
+            file_->persons = persons_.count();
+            if (!file_->persons_over && persons_.over()) {
+                // More persons than can be taken: what was kept goes, and the
+                // rest of the file is only counted.
+                file_->persons_over = true;
+                open_.clear();
+                std::vector<GedcomNode>().swap(file_->records);
+                kept_ = 0;
             }
-            report_item(report, "a level that jumps (read as one level deeper)", line, false);
-            level = int(open.size());
         }
-        open.resize(size_t(level));
+        if (file_->persons_over) {
+            open_.clear();
+            return true;
+        }
+        if (level > int(open_.size())) {
+            if (open_.empty()) {
+                report_item(report_, "a line before the first record (skipped)", line, true);
+                return true;
+            }
+            report_item(report_, "a level that jumps (read as one level deeper)", line, false);
+            level = int(open_.size());
+        }
+        open_.resize(size_t(level));
         GedcomNode node;
-        node.xref = parts.xref;
-        node.tag = parts.tag;
-        node.value = parts.value;
+        node.xref = std::move(parts.xref);
+        node.tag = std::move(parts.tag);
+        node.value = std::move(parts.value);
         node.line = line;
         bool pointer = node.value.size() > 2 && node.value.front() == '@' && node.value.back() == '@' &&
                        node.value.find(' ') == std::string::npos;
         if (!pointer) unescape_at_signs(&node.value);
+        kept_ += node_bytes(node);
         GedcomNode* placed;
         if (level == 0) {
-            if (file->records.empty() && node.tag == "HEAD") file->has_head = true;
-            if (node.tag == "TRLR") file->has_trailer = true;
-            file->records.push_back(std::move(node));
-            placed = &file->records.back();
+            file_->records.push_back(std::move(node));
+            placed = &file_->records.back();
         } else {
-            open.back()->children.push_back(std::move(node));
-            placed = &open.back()->children.back();
+            open_.back()->children.push_back(std::move(node));
+            placed = &open_.back()->children.back();
         }
-        open.push_back(placed);
+        open_.push_back(placed);
     }
-    file->lines = line;
-    for (GedcomNode& record : file->records) finish_node(&record);
-    if (!file->has_trailer) report_item(report, "no TRLR at the end of the file", line, false);
+    if (kept_ > kept_limit_) {
+        refusal_ = "the records up to line " + std::to_string(line) + " take more than " +
+                   std::to_string(kept_limit_ >> 20) + " MB (the file is too large to read)";
+        return false;
+    }
+    return true;
+}
+
+void GedcomLineParser::finish(int lines) {
+    close_record();
+    open_.clear();
+    file_->lines = lines;
+    if (!file_->has_trailer) report_item(report_, "no TRLR at the end of the file", lines, false);
+}
+
+void gedcom_parse(const std::string& text, GedcomFile* file, GedcomReport* report) {
+    GedcomLineParser parser(file, report, 0, SIZE_MAX);
+    GedcomLineSplitter splitter(&parser);
+    splitter.feed(text.data(), text.size());
+    splitter.finish();
+    parser.finish(splitter.lines());
 }
 
 const GedcomNode* gedcom_child(const GedcomNode* node, const char* tag) {

@@ -45,9 +45,9 @@ int pair_event_table(const char* stem, EventTable* table, std::string* message) 
         return 0;
     }
     event_table_decode(header + CRD_EVENT_TABLE_AT, table);
-    char why[128];
-    if (!check_event_table(table, why, sizeof why)) {
-        *message = path + " has a damaged event table: " + why;
+    Status sound = check_event_table(table);
+    if (!sound.is_ok()) {
+        *message = path + " has a damaged event table: " + sound.message();
         return 0;
     }
     return 1;
@@ -126,9 +126,10 @@ int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan
         child_link_write(card, int(i), &link);
     }
     if (!plan->comments.empty() && !insert_text(entry, comments_offset(card), plan->comments)) return 0;
-    char why[256];
-    if (!check_card_layout(card, why, sizeof why)) {
-        *message = "card " + std::to_string(plan->number) + " (" + plan->xref + ") is not sound: " + why;
+    Status layout = check_card_layout(card);
+    if (!layout.is_ok()) {
+        *message = "card " + std::to_string(plan->number) + " (" + plan->xref +
+                   ") is not sound: " + layout.message();
         return 0;
     }
     return 1;

@@ -23,16 +23,16 @@ constexpr int TEXT_EVENT_WIDTH = 26;
 
 // GEDCOM event tags and the label beginnings of the file's events they go to.
 struct EventTag {
-    const char* tag;
-    const char* labels[2]; // label prefixes, letter case ignored
+    char tag[5];
+    char labels[2][5]; // label prefixes, letter case ignored; "" = none
 };
-static const EventTag EVENT_TAGS[] = {
-    {"CHR", {"CHR", "BAPT"}},    {"BAPM", {"BAPT", "CHR"}},   {"BURI", {"BUR", nullptr}},
-    {"CREM", {"CREM", nullptr}}, {"EMIG", {"EMIG", nullptr}}, {"IMMI", {"IMMI", nullptr}},
-    {"NATU", {"NATU", nullptr}}, {"CONF", {"CONF", nullptr}}, {"GRAD", {"GRAD", nullptr}},
-    {"RETI", {"RETI", nullptr}}, {"PROB", {"PROB", nullptr}}, {"WILL", {"WILL", nullptr}},
-    {"CENS", {"CENS", nullptr}}, {"ADOP", {"ADOP", nullptr}}, {"RELI", {"RELI", nullptr}},
-    {"EDUC", {"EDUC", nullptr}}, {"TITL", {"TITL", nullptr}}, {"NATI", {"NATI", nullptr}},
+static constexpr EventTag EVENT_TAGS[] = {
+    {"CHR", {"CHR", "BAPT"}},    {"BAPM", {"BAPT", "CHR"}},   {"BURI", {"BUR", ""}},
+    {"CREM", {"CREM", ""}}, {"EMIG", {"EMIG", ""}}, {"IMMI", {"IMMI", ""}},
+    {"NATU", {"NATU", ""}}, {"CONF", {"CONF", ""}}, {"GRAD", {"GRAD", ""}},
+    {"RETI", {"RETI", ""}}, {"PROB", {"PROB", ""}}, {"WILL", {"WILL", ""}},
+    {"CENS", {"CENS", ""}}, {"ADOP", {"ADOP", ""}}, {"RELI", {"RELI", ""}},
+    {"EDUC", {"EDUC", ""}}, {"TITL", {"TITL", ""}}, {"NATI", {"NATI", ""}},
 };
 
 static bool label_matches(const char* label, const char* prefix) {
@@ -69,7 +69,7 @@ static int event_for_tag(FamilyFile& ff, const std::string& tag, const std::stri
     for (const EventTag& t : EVENT_TAGS) {
         if (tag != t.tag) continue;
         for (const char* prefix : t.labels) {
-            if (prefix == nullptr) continue;
+            if (prefix[0] == '\0') continue;
             for (int i = 0; i < n; i++) {
                 if (i == ff.marriage_event || i == ff.birth_event || i == ff.death_event) continue;
                 if (ff.event_offset[i] == EVENT_NOT_STORED) continue;
@@ -148,9 +148,10 @@ struct Builder {
     std::unordered_map<std::string, const GedcomNode*> objects; // OBJE xref -> record
     std::unordered_map<std::string, bool> cited;                // SOUR / OBJE records used
     std::vector<std::vector<KeptEntry>> kept;                   // kept lines of each plan
-    std::vector<int> seen;                                      // ancestor walk: plan -> walk number
+    std::vector<int> seen;                                      // ancestor walk: plan -> walk mark
     int walk = 0;
-    std::vector<int> todo; // the ancestor walk's persons still to see
+    std::vector<int> todo;      // the ancestor walk's persons still to see, going up
+    std::vector<int> todo_down; // and going down
 };
 
 } // namespace
@@ -451,10 +452,10 @@ static void take_event(FamilyFile& ff, Builder* b, int card, int event, const Ge
 
 // Words for the events a kept "Event" line names, by their GEDCOM tag.
 struct EventWord {
-    const char* tag;
-    const char* word;
+    char tag[5];
+    char word[23];
 };
-static const EventWord EVENT_WORDS[] = {
+static constexpr EventWord EVENT_WORDS[] = {
     {"RESI", "Residence"},
     {"OCCU", "Occupation"},
     {"CENS", "Census"},
@@ -681,12 +682,12 @@ static bool says_no(const GedcomNode* node) {
 // the name's type (a word of GEDCOM's list in small letters, an OTHER by its
 // phrase). The given name and surname are the card's own.
 struct NamePart {
-    const char* tag;
-    const char* key;
+    char tag[7];
+    char key[15];
 };
-static const NamePart NAME_PARTS[] = {{"TYPE", "type"},   {"NPFX", "prefix"},   {"SPFX", "surname prefix"},
+static constexpr NamePart NAME_PARTS[] = {{"TYPE", "type"},   {"NPFX", "prefix"},   {"SPFX", "surname prefix"},
                                       {"NSFX", "suffix"}, {"NICK", "nickname"}, {"_MARNM", "married name"}};
-static const char* const NAME_TYPES[] = {"aka", "birth", "immigrant", "maiden", "married", "professional"};
+static constexpr char NAME_TYPES[][13] = {"aka", "birth", "immigrant", "maiden", "married", "professional"};
 
 static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
     for (const GedcomNode& part : name->children) {
@@ -880,17 +881,43 @@ static int relation_in(const GedcomNode* child, const GedcomNode* chil, const st
 }
 
 // True when `ancestor` is `person` or one of their ancestors in the links made so far.
+// Two walks go by turns, one up from `person` through the parents and one down
+// from `ancestor` through the children, and the answer is found by whichever
+// ends first: a walk that meets the other end (or a person the other walk has
+// seen) proves the line, a walk that runs out of persons disproves it. Each
+// question so costs the smaller of the two sides, which keeps a file that
+// builds a long line generation by generation, in either order, from asking
+// the whole line again at every link.
 static bool is_ancestor(Builder* b, int ancestor, int person) {
+    if (ancestor == person) return true;
     b->walk++;
-    std::vector<int>& todo = b->todo;
-    todo.assign(1, person);
-    while (!todo.empty()) {
-        int p = todo.back();
-        todo.pop_back();
-        if (p == ancestor) return true;
-        if (b->seen[size_t(p)] == b->walk) continue;
-        b->seen[size_t(p)] = b->walk;
-        for (const PlanKin& k : b->plan->cards[size_t(p)].parents) todo.push_back(k.other);
+    const int up_mark = 2 * b->walk, down_mark = 2 * b->walk + 1;
+    std::vector<int>& up = b->todo;
+    std::vector<int>& down = b->todo_down;
+    up.assign(1, person);
+    down.assign(1, ancestor);
+    b->seen[size_t(person)] = up_mark;
+    b->seen[size_t(ancestor)] = down_mark;
+    const std::vector<CardPlan>& cards = b->plan->cards;
+    while (!up.empty() && !down.empty()) {
+        int p = up.back();
+        up.pop_back();
+        for (const PlanKin& k : cards[size_t(p)].parents) {
+            int& mark = b->seen[size_t(k.other)];
+            if (mark == down_mark) return true;
+            if (mark == up_mark) continue;
+            mark = up_mark;
+            up.push_back(k.other);
+        }
+        int d = down.back();
+        down.pop_back();
+        for (const PlanKin& k : cards[size_t(d)].children) {
+            int& mark = b->seen[size_t(k.other)];
+            if (mark == up_mark) return true;
+            if (mark == down_mark) continue;
+            mark = down_mark;
+            down.push_back(k.other);
+        }
     }
     return false;
 }

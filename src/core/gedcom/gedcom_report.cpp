@@ -22,6 +22,24 @@ void report_item(GedcomReport* report, const std::string& kind, int line, bool n
     report->entries.push_back(entry);
 }
 
+// Adds the entries of another report, as if their items had been counted here.
+void report_merge(GedcomReport* report, const GedcomReport* from) {
+    for (const GedcomReportEntry& entry : from->entries) {
+        std::string key = entry.kind + (entry.not_kept ? "\x01" : "\x02");
+        auto found = report->index.find(key);
+        if (found == report->index.end()) {
+            report->index[key] = report->entries.size();
+            report->entries.push_back(entry);
+            continue;
+        }
+        GedcomReportEntry& into = report->entries[found->second];
+        into.count += entry.count;
+        for (int line : entry.lines)
+            if (into.lines.size() < size_t(REPORT_LINES_SHOWN)) into.lines.push_back(line);
+    }
+    for (const std::string& note : from->notes) report->notes.push_back(note);
+}
+
 // The items not kept, over every entry.
 int report_not_kept(const GedcomReport* report) {
     int n = 0;

@@ -29,7 +29,6 @@ void gedcom_abandon() {
 
 int gedcom_start(FamilyFile& ff, std::string* message) {
     guarded_files_track(false); // no disk markers: a run's files stay where they are
-    config_set_defaults();      // the current folder for the card and key files
     if (!desk_tables_alloc(ff)) {
         *message = "not enough memory for the cards";
         return 0;

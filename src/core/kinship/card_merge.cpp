@@ -19,7 +19,7 @@ namespace kinfolio {
 
 namespace {
 
-const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr char MONTHS[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A packed date as a comment line shows it: "Abt 12 Mar 1850".
@@ -156,7 +156,7 @@ std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report
     if (kept.entry == nullptr || gone.entry == nullptr) return "Both cards must be on the desk to be merged";
     CardRecord* k = &kept.entry->card;
     CardRecord* o = &gone.entry->card;
-    if (!check_card_layout(k, nullptr, 0) || !check_card_layout(o, nullptr, 0))
+    if (!check_card_layout(k).is_ok() || !check_card_layout(o).is_ok())
         return "A damaged card cannot be merged";
     // One person is never their own forebear: a way between the two without
     // a common ancestor and without a marriage is a direct line.

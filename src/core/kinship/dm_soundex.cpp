@@ -18,14 +18,14 @@ namespace {
 // One letter group: its codes at the start of the name, before a vowel, and
 // elsewhere. "" = not coded; "5|4" = two codes, one for each branch.
 struct SoundRule {
-    const char* letters;
-    const char* at_start;
-    const char* before_vowel;
-    const char* elsewhere;
+    char letters[8];
+    char at_start[5];
+    char before_vowel[5];
+    char elsewhere[5];
 };
 
 // The coding chart, longest groups first within each letter.
-const SoundRule SOUND_RULES[] = {
+constexpr SoundRule SOUND_RULES[] = {
     {"AI", "0", "1", ""},
     {"AJ", "0", "1", ""},
     {"AY", "0", "1", ""},
@@ -154,9 +154,9 @@ constexpr int CODE_DIGITS = 6;
 // screen's character set count as their plain letter, everything else (blanks,
 // hyphens, apostrophes) is left out.
 std::string plain_letters(const char* name) {
-    static const struct {
+    static constexpr struct {
         unsigned char code;
-        const char* letters;
+        char letters[3];
     } ACCENTED[] = {
         {0x80, "C"}, {0x81, "U"}, {0x82, "E"}, {0x83, "A"},  {0x84, "A"},  {0x85, "A"},  {0x86, "A"},
         {0x87, "C"}, {0x88, "E"}, {0x89, "E"}, {0x8A, "E"},  {0x8B, "I"},  {0x8C, "I"},  {0x8D, "I"},
@@ -182,21 +182,35 @@ bool is_vowel(char c) {
     return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U';
 }
 
-// The rules of each first letter, in chart order.
+constexpr size_t SOUND_RULE_COUNT = sizeof SOUND_RULES / sizeof SOUND_RULES[0];
+
+// Where the rules of each first letter lie in the chart: the chart keeps the
+// rules of one letter together, so they are SOUND_RULES[first..end-1].
 struct RulesByLetter {
-    std::vector<const SoundRule*> rules[26];
-    RulesByLetter() {
-        for (const SoundRule& rule : SOUND_RULES) rules[rule.letters[0] - 'A'].push_back(&rule);
+    size_t first[26];
+    size_t end[26];
+    bool together; // every letter's rules lie side by side in the chart
+    constexpr RulesByLetter() : first(), end(), together(true) {
+        size_t count[26] = {};
+        for (size_t i = 0; i < SOUND_RULE_COUNT; i++) {
+            int letter = SOUND_RULES[i].letters[0] - 'A';
+            if (count[letter]++ == 0) first[letter] = i;
+            end[letter] = i + 1;
+        }
+        for (int letter = 0; letter < 26; letter++)
+            if (end[letter] - first[letter] != count[letter]) together = false;
     }
 };
+constexpr RulesByLetter BY_LETTER;
+static_assert(BY_LETTER.together, "the chart keeps the rules of one letter together");
 
 // The rule of the longest group that begins at letters[at].
 const SoundRule* rule_at(const std::string& letters, size_t at) {
-    static const RulesByLetter BY_LETTER;
     const SoundRule* best = nullptr;
     size_t best_length = 0;
-    for (const SoundRule* rule_pointer : BY_LETTER.rules[letters[at] - 'A']) {
-        const SoundRule& rule = *rule_pointer;
+    int letter = letters[at] - 'A';
+    for (size_t i = BY_LETTER.first[letter]; i < BY_LETTER.end[letter]; i++) {
+        const SoundRule& rule = SOUND_RULES[i];
         size_t length = strlen(rule.letters);
         if (length > best_length && letters.compare(at, length, rule.letters) == 0) {
             best = &rule;

@@ -32,7 +32,7 @@ std::string keep_backup_pair(FamilyFile& ff) {
     std::string card_path = ff.card_file_path;
     if (!copy_file(card_path, backup_name(card_path)))
         return "The backup " + backup_name(card_path) + " cannot be written";
-    std::string key_path = std::string(index_directory) + ff.data_file_name + ".KEY";
+    std::string key_path = std::string(ff.index_directory) + ff.data_file_name + ".KEY";
     if (fs_exists(key_path.c_str()) && !copy_file(key_path, backup_name(key_path)))
         return "The backup " + backup_name(key_path) + " cannot be written";
     return "";

@@ -143,12 +143,11 @@ int32_t date_sort_key(PackedDate date);
 // ---------------------------------------------------------------------------
 // link_check.cpp: the debug checker of the two halves.
 
-// 1 when every link of card `number` has its other half on the other card, with
-// the same data (marriage date and place, end date and reason unless the end is
-// a death, relation), else 0 with the first fault in why (n bytes, may be
-// nullptr). Reads cards with card_get and shows no message for a card that is
+// Ok when every link of card `number` has its other half on the other card,
+// with the same data (marriage date and place, end date and reason unless the
+// end is a death, relation), else FAULT_FOUND with the first fault. Reads cards with card_get and shows no message for a card that is
 // there; a link to a card that cannot be fetched is a fault.
-int check_link_halves(FamilyFile& ff, int number, char* why, size_t n);
+Status check_link_halves(FamilyFile& ff, int number);
 
 // ---------------------------------------------------------------------------
 // link_index.cpp: from a link's offset to its index in its list.

@@ -25,7 +25,7 @@ namespace kinfolio {
 namespace {
 
 // Texts of codes -1 .. -32, indexed by -code - 1.
-const char* const LOW_ERROR_TEXTS[] = {
+constexpr char LOW_ERROR_TEXTS[][49] = {
     "database not opened",                              // -1
     " ",                                                // -2
     "invalid record",                                   // -3
@@ -61,7 +61,7 @@ const char* const LOW_ERROR_TEXTS[] = {
 };
 
 // Texts of codes -900 .. -910, indexed by -code - 900.
-const char* const HIGH_ERROR_TEXTS[] = {
+constexpr char HIGH_ERROR_TEXTS[][43] = {
     "no more space on file",                      // -900
     "system error",                               // -901
     "page fault",                                 // -902
@@ -167,7 +167,7 @@ int open_engine(KeyIndex& ix, uint32_t* stamp, bool check_trees, const uint32_t*
         // before anything walks it.
         for (int i = 0; i < ix.dict_file_count; i++) {
             if (ix.dict_files[i].type != 'k') continue;
-            status = check_key_tree(ix, i, nullptr, 0);
+            status = check_key_tree(ix, i).code();
             if (status != DB_OK) {
                 release_engine(ix);
                 return status;

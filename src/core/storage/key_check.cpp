@@ -26,18 +26,17 @@ struct TreeWalk {
     KeyEntry prev;       // the entry before, in order
     const uint8_t* live; // live[n] != 0 for the cards an entry may name, or nullptr
     int32_t live_count;  // entries of live
-    char* why;
-    size_t why_size;
+    std::string why;     // the first fault
 };
 
 // Records the first fault and gives -909.
 __attribute__((format(printf, 2, 3))) int fault(TreeWalk* w, const char* format, ...) {
-    if (w->why != nullptr && w->why_size > 0) {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(w->why, w->why_size, format, args);
-        va_end(args);
-    }
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    w->why = text;
     return DB_KEY_FILE;
 }
 
@@ -156,15 +155,9 @@ void dump_node(KeyIndex& ix, const KeyTree* tree, int32_t page, int depth, std::
     for (int i = 0; i <= count; i++) dump_node(ix, tree, node_child(tree, node.bytes, i), depth + 1, out);
 }
 
-// The walk of check_key_tree and check_key_addresses.
-int walk_key_tree(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why, size_t n) {
-    if (why != nullptr && n > 0) why[0] = '\0';
-    TreeWalk w;
-    memset(&w, 0, sizeof w);
-    w.live = live;
-    w.live_count = live_count;
-    w.why = why;
-    w.why_size = n;
+// The walk of check_key_tree and check_key_addresses: the engine's status,
+// with the fault's text for DB_KEY_FILE.
+int walk_key_tree(KeyIndex& ix, TreeWalk& w, int file) {
     if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
         return fault(&w, "no open key file %d", file);
     tree_of_file(ix, file, &w.tree);
@@ -190,14 +183,17 @@ int walk_key_tree(KeyIndex& ix, int file, const uint8_t* live, int32_t live_coun
 } // namespace
 
 // Checks the whole tree and the delete chain of key file `file`.
-int check_key_tree(KeyIndex& ix, int file, char* why, size_t n) {
-    return walk_key_tree(ix, file, nullptr, 0, why, n);
+Status check_key_tree(KeyIndex& ix, int file) {
+    return check_key_addresses(ix, file, nullptr, 0);
 }
 
 // The tree check, and every entry names a card marked in live.
-int check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why,
-                        size_t n) {
-    return walk_key_tree(ix, file, live, live_count, why, n);
+Status check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count) {
+    TreeWalk w{};
+    w.live = live;
+    w.live_count = live_count;
+    int status = walk_key_tree(ix, w, file);
+    return Status(status, std::move(w.why));
 }
 
 // A picture of the tree, one node per line, and the delete chain.

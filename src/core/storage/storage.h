@@ -14,7 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/status.h"
 
 namespace kinfolio {
 
@@ -107,7 +110,7 @@ struct KeyDef {
 
 // Looks for a key file dir + name + ext and leaves in `dir` (ENGINE_DIRECTORY_SIZE
 // bytes) the directory where it is; returns an open guarded handle or -1.
-using KeyFileLocator = int (*)(char* dir, const char* name, const char* ext);
+using KeyFileLocator = std::function<int(char* dir, const char* name, const char* ext)>;
 
 // Reads the dictionary at the handle's current position, checks it, sizes the
 // pool from free memory and names the key file: key_stem + ".KEY" (the data
@@ -513,15 +516,16 @@ int node_compare(const KeyTree* tree, const KeySought* sought, const uint8_t* no
 
 // Checks the whole tree of key file `file`: entry counts, children, equal leaf
 // depth, order of all entries, every page from 1 to next_page - 1 reached once
-// (by the tree or the delete chain). Returns 0, or -909 with the first fault in
-// `why` (n bytes; may be nullptr). Shows no message; the engine must be open.
-int check_key_tree(KeyIndex& ix, int file, char* why, size_t n);
+// (by the tree or the delete chain). Returns ok, or DB_KEY_FILE (-909) with the
+// first fault as its message, or the engine's status when a page cannot be
+// read. Shows no message; the engine must be open.
+Status check_key_tree(KeyIndex& ix, int file);
 
 // check_key_tree, and every entry names a card n with 0 < n < live_count and
 // live[n] != 0: an index that names a card the card file does not hold as a
-// main card (deleted, an expansion record, past the end, 0) gives -909 with
-// the entry in `why`.
-int check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count, char* why, size_t n);
+// main card (deleted, an expansion record, past the end, 0) gives DB_KEY_FILE
+// with the entry in the message. live may be nullptr: then no entry is looked at.
+Status check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count);
 
 // Appends a readable picture of the tree (one node per line, indented by level)
 // and the delete chain to *out.

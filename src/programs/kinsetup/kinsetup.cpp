@@ -90,7 +90,7 @@ static const PrinterChoice* ask_printer() {
     }
 }
 
-void kinsetup_write_config() {
+void kinsetup_write_config(const Configuration& config) {
     int handle = fs_create(CONFIG_FILE_NAME);
     if (handle >= 0) { fs_close(handle); }
     handle = fs_open(CONFIG_FILE_NAME, FS_READ_WRITE);
@@ -100,7 +100,7 @@ void kinsetup_write_config() {
         return;
     }
     uint8_t image[CONFIG_FILE_SIZE];
-    config_build_image(image);
+    config_build_image(config, image);
     int at = 0;
     bool complete = true;
     for (int width : FIELD_WIDTHS) {
@@ -121,7 +121,8 @@ void kinsetup_write_config() {
 int kinsetup_run() {
     for (const char* line : INTRODUCTION) { tty_write(line); }
     if (ask_yes_no() != 'Y') { return KINSETUP_DECLINED; }
-    config_set_defaults();
+    Configuration config;
+    config_set_defaults(config);
 
     tty_write("\n\t\tAre you using a color monitor? Y/N");
     int answer = ask_yes_no();
@@ -136,7 +137,7 @@ int kinsetup_run() {
     if (printer == &PRINTERS[PRINTER_COUNT - 1]) {
         tty_write("\n\t\tUse KINFOLIO UTILITIES menu to choose your printer");
     }
-    strcpy(printer_settings.setup_name, printer->setup_name);
+    strcpy(config.printer.setup_name, printer->setup_name);
 
     tty_write("\n\t\tDo you have a hard disk? Y/N");
     answer = ask_yes_no();
@@ -151,11 +152,11 @@ int kinsetup_run() {
               : code == KINSETUP_TWO_FLOPPIES ? " MORE THAN ONE"
                                               : " ONE FLOPPY DRIVE");
     if (code == KINSETUP_TWO_FLOPPIES) {
-        strcpy(data_directory, TWO_FLOPPY_DIRECTORY);
-        strcpy(index_directory, TWO_FLOPPY_DIRECTORY);
+        strcpy(config.data_directory, TWO_FLOPPY_DIRECTORY);
+        strcpy(config.index_directory, TWO_FLOPPY_DIRECTORY);
     }
 
-    kinsetup_write_config();
+    kinsetup_write_config(config);
 
     tty_write("\n\n\t");
     for (int i = 0; i < 7; i++) { tty_put(DOUBLE_LINE); }

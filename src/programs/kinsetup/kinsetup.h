@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "files/configuration.h"
+
 namespace kinfolio {
 
 // ---------------------------------------------------------------------------
@@ -20,9 +22,9 @@ constexpr int KINSETUP_HARD_DISK = 3;
 // Runs the whole dialogue on the open console and returns the exit code.
 int kinsetup_run();
 
-// Writes the settings now in memory to kinfolio.cfg in the current directory,
+// Writes `config` and the colours now in use to kinfolio.cfg in the current directory,
 // field by field in file order, stopping at the first short write. Failures are
 // told on the console; there is no retry.
-void kinsetup_write_config();
+void kinsetup_write_config(const Configuration& config);
 
 } // namespace kinfolio

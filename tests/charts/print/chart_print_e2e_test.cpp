@@ -89,7 +89,7 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     chart->generations = 3;
     chart->generations_per_page = 3;
     chart_set_format(chart, 1);
-    chart_set_lpi(chart, printer_settings.lpi_index);
+    chart_set_lpi(chart, session().configuration.printer.lpi_index);
     chart->subject = summary_of(sam);
     // A text file, the page number, the name, no translation; the key after
     // "Done Processing Reports" once the report waits for it.

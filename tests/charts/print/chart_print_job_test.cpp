@@ -81,7 +81,7 @@ public:
         chart->generations = int16_t(generations);
         chart->generations_per_page = int16_t(generations);
         chart_set_format(chart, format);
-        chart_set_lpi(chart, printer_settings.lpi_index);
+        chart_set_lpi(chart, session().configuration.printer.lpi_index);
         chart->subject = summary_of(ann);
         std::vector<std::string> screens = run(
             [] {

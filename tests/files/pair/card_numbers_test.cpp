@@ -2,6 +2,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -63,7 +64,7 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 12 * 505 + 2), 7);
     EXPECT_EQ(uint8_t(record_on_disk("FAM", 12)[4]) & 0x18, 0x18);
     int length = 0;
-    EXPECT_EQ(check_free_chain(session().family, nullptr, 0, &length), 1);
+    EXPECT_TRUE(status_ok(check_free_chain(session().family, &length)));
     EXPECT_EQ(length, 3);
     // Both names of the deleted cards left the index.
     for (const std::string& entry : index_walk(NAME_KEY)) {
@@ -188,18 +189,18 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
     DeskEntry* lone = add_card({"LONE,LISA"});
     card_set_child_count(&linked->card, 1);
     int result = -1;
-    FlowResult r = stop_at_key([&] { result = card_delete_confirm(linked); });
+    FlowResult r = stop_at_key([&] { result = card_delete_confirm(session().family, linked); });
     EXPECT_NE(r.screen.find("Can't delete LINKED,LUKE"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("It's still linked to other cards"), std::string::npos) << r.screen;
-    r = run_flow([&] { result = card_delete_confirm(linked); }, {KEY_ENTER});
+    r = run_flow([&] { result = card_delete_confirm(session().family, linked); }, {KEY_ENTER});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(desk_find(session().family, 1), linked);
 
-    r = run_flow([&] { result = card_delete_confirm(lone); }, {KEY_ENTER}); // the default is No
+    r = run_flow([&] { result = card_delete_confirm(session().family, lone); }, {KEY_ENTER}); // the default is No
     EXPECT_EQ(result, 0);
     EXPECT_NE(r.screen.find("Card (LONE,LISA) will be permanently"), std::string::npos) << r.screen;
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);
-    r = run_flow([&] { result = card_delete_confirm(lone); }, {'Y', KEY_ENTER});
+    r = run_flow([&] { result = card_delete_confirm(session().family, lone); }, {'Y', KEY_ENTER});
     EXPECT_EQ(result, 1) << r.screen;
     EXPECT_EQ(desk_find(session().family, 2), nullptr);
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 2);

@@ -19,6 +19,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -71,7 +72,7 @@ protected:
         ASSERT_EQ(card_area_resize(entry, old_length, int(name.size()) - old_length), 1);
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.data(), name.size());
         card_set_names_length(&entry->card, card_names_length(&entry->card) + int(name.size()) - old_length);
-        ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+        ASSERT_TRUE(status_ok(check_card_layout(&entry->card)));
         add_name_keys(session().family.key_index, name.c_str(), number);
         card_mark_changed(entry);
     }
@@ -197,10 +198,9 @@ protected:
         int opened = 0;
         FlowResult r = open_pair("FAM", std::vector<int>(8, KEY_ENTER), &opened);
         ASSERT_EQ(opened, 1) << r.screen;
-        char why[160];
-        EXPECT_EQ(check_key_tree(session().family.key_index, 0, why, sizeof why), DB_OK) << why;
-        EXPECT_EQ(index_check_entries(session().family, why, sizeof why), DB_OK) << why;
-        EXPECT_EQ(check_free_chain(session().family, why, sizeof why, nullptr), 1) << why;
+        EXPECT_TRUE(status_ok(check_key_tree(session().family.key_index, 0)));
+        EXPECT_TRUE(status_ok(index_check_entries(session().family)));
+        EXPECT_TRUE(status_ok(check_free_chain(session().family)));
         std::vector<std::string> by_name = index_walk(NAME_KEY);
         std::vector<std::string> by_given = index_walk(FIRST_NAME_KEY);
         auto indexed = [](const std::vector<std::string>& walk, const std::string& entry) {
@@ -220,7 +220,7 @@ protected:
             ASSERT_EQ(card_summary(session().family, number, &summary), 1);
             DeskEntry* entry = card_get(session().family, number);
             ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+            EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
             std::string held = card_name(&entry->card, 0);
             EXPECT_EQ(j.names.at(number).count(held), 1u) << held;
             char given[GIVEN_FIRST_MAX + 1];

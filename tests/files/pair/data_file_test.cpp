@@ -2,6 +2,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -153,7 +154,7 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
     FlowResult r = open_pair("FAM", {}, &opened);
     ASSERT_EQ(opened, 1) << r.screen;
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
+    EXPECT_TRUE(status_ok(index_check_entries(session().family)));
     forget_pair();
 
     for (const Case& c : cases) {
@@ -174,7 +175,7 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
         EXPECT_TRUE(any_screen_shows(screens, message)) << r.screen;
         EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
         EXPECT_EQ(index_walk(FIRST_NAME_KEY).size(), FAMILY_NAME_WALK.size());
-        EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
+        EXPECT_TRUE(status_ok(index_check_entries(session().family)));
         close_pair();
 
         // Rebuilt for good: the next opening trusts it.
@@ -320,7 +321,7 @@ TEST_F(PairFile, EnsureOpenOffersCreationOnlyForAMissingFile) {
     // A missing name: "File Error Initializing" (a key), then the question.
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "NEWFAM");
     int result = -1;
-    FlowResult r = run_flow([&] { result = data_file_ensure_open(session().family.data_file_name); },
+    FlowResult r = run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
                             {KEY_ENTER, KEY_ENTER, KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(result, 1) << r.screen;
     EXPECT_TRUE(session().family.pair_is_open);
@@ -330,7 +331,7 @@ TEST_F(PairFile, EnsureOpenOffersCreationOnlyForAMissingFile) {
     // A file of another kind under that name is refused, never re-created.
     tmp.write("ODD.CRD", std::string(600, 'x'));
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "ODD");
-    r = run_flow([&] { result = data_file_ensure_open(session().family.data_file_name); },
+    r = run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
                  {KEY_ENTER, KEY_ESC});
     EXPECT_EQ(result, 0) << r.screen;
     EXPECT_FALSE(session().family.pair_is_open);
@@ -347,7 +348,7 @@ TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
     // F2 in the picker, a new name, Return; the new file is empty (a key).
     session().family.data_file_name[0] = '\0';
     int result = -1;
-    FlowResult r = run_flow([&] { result = data_file_ensure_open(session().family.data_file_name); },
+    FlowResult r = run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
                             {KEY_F2, 'K', 'i', 'n', KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(result, 1) << r.screen;
     EXPECT_STREQ(session().family.data_file_name, "Kin");
@@ -373,7 +374,7 @@ TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         char name[44] = "";
-        r = run_flow([&] { result = create_file_dialog(session().family, name); }, c.keys);
+        r = run_flow([&] { result = create_file_dialog(session(), name); }, c.keys);
         EXPECT_EQ(result, c.result) << r.screen;
         EXPECT_EQ(r.keys_left, size_t(0)) << r.screen;
         EXPECT_EQ(tmp.read("Kin.CRD").size(), c.size);
@@ -386,11 +387,14 @@ TEST_F(CreateDialog, CardFileFoundInAFallbackDirectoryBecomesTheDataDirectory) {
     add_card({"SMITH,JOHN"});
     ASSERT_EQ(file_quietly(), 1);
     close_pair();
-    snprintf(data_directory, DIRECTORY_SIZE, "gone/");
+    // The pair opened from the program: the configured directory follows.
+    snprintf(session().configuration.data_directory, DIRECTORY_SIZE, "gone/");
     int opened = 0;
-    FlowResult r = open_pair("FAM", {}, &opened);
+    char name[sizeof session().family.data_file_name] = "FAM";
+    FlowResult r = run_flow([&] { opened = data_file_ensure_open(session(), name); }, {});
     ASSERT_EQ(opened, 1) << r.screen;
-    EXPECT_STREQ(data_directory, "");
+    EXPECT_STREQ(session().family.data_directory, "");
+    EXPECT_STREQ(session().configuration.data_directory, "");
     uint8_t record[CARD_RECORD_SIZE];
     EXPECT_NE(card_record_read(session().family, 1, record), nullptr);
     EXPECT_EQ(card_record_read(session().family, 2, record), nullptr); // beyond the end of the file

@@ -3,6 +3,7 @@
 // and lets the new card or the growing card have its number.
 
 #include "files/pair/pair_fixture.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -133,8 +134,7 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     EXPECT_EQ(grown, 1);
     EXPECT_EQ(expansion_number(card->expansions), CARD_LIMIT + 2);
     memset(card->card.bytes + CARD_HEAD_SIZE + end, 'd', 3);
-    char why[200] = "";
-    EXPECT_EQ(check_card_layout(&card->card, why, sizeof why), 1) << why;
+    EXPECT_TRUE(status_ok(check_card_layout(&card->card)));
     card_mark_changed(card);
     close_pair();
 
@@ -144,8 +144,8 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     CardSummary summary;
     ASSERT_EQ(card_summary(session().family, CARD_LIMIT + 1, &summary), 1);
     EXPECT_STREQ(summary.name, name);
-    EXPECT_EQ(index_check_entries(session().family, nullptr, 0), DB_OK);
-    EXPECT_EQ(check_free_chain(session().family, nullptr, 0, nullptr), 1);
+    EXPECT_TRUE(status_ok(index_check_entries(session().family)));
+    EXPECT_TRUE(status_ok(check_free_chain(session().family)));
     int found = 0;
     for (const std::string& entry_text : index_walk(NAME_KEY))
         if (entry_text == std::string(name) + "#" + std::to_string(CARD_LIMIT + 1)) found++;

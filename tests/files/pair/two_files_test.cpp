@@ -8,6 +8,7 @@
 #include "check/check.h"
 #include "link_rules/link_rules.h"
 #include "pair_fixture.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -167,10 +168,9 @@ TEST_F(TwoFilesTest, ACardCopiedIntoAnotherOpenFileTakesItsNamesAndEventsButNotI
     EXPECT_STREQ(reinterpret_cast<const char*>(event_data(&copy->card, their_burial) + 4), "York");
     EXPECT_EQ(card_spouse_count(&copy->card), 0);
     EXPECT_EQ(card_spouse_count(&john->card), 1); // the original keeps its marriage
-    char why[200];
-    EXPECT_EQ(check_card_layout(&copy->card, why, sizeof why), 1) << why;
-    EXPECT_EQ(check_desk(smith, why, sizeof why), 1) << why;
-    EXPECT_EQ(check_desk(jones, why, sizeof why), 1) << why;
+    EXPECT_TRUE(status_ok(check_card_layout(&copy->card)));
+    EXPECT_TRUE(status_ok(check_desk(smith)));
+    EXPECT_TRUE(status_ok(check_desk(jones)));
     EXPECT_EQ(smith.desk_count, 2);
     EXPECT_EQ(jones.desk_count, 2);
 

@@ -8,6 +8,7 @@
 
 #include "kinship/kinship.h"
 #include "support/family_file.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
         int at = comments_offset(&entry->card);
         ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
         memcpy(entry->card.bytes + CARD_HEAD_SIZE + at, text.data(), text.size());
-        ASSERT_EQ(check_card_layout(&entry->card, nullptr, 0), 1);
+        ASSERT_TRUE(status_ok(check_card_layout(&entry->card)));
     }
 
     static void set_birth(DeskEntry* entry, int year, const char* place) {

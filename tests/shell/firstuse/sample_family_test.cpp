@@ -22,6 +22,7 @@
 #include "storage/storage.h"
 #include "support/family_file.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -76,27 +77,24 @@ protected:
 };
 
 TEST_F(SampleFamily, IsASoundPairWithEveryNameIndexed) {
-    char why[256] = "";
-    EXPECT_EQ(check_key_tree(session().family.key_index, 0, why, sizeof why), 0) << why;
-    EXPECT_EQ(check_free_chain(session().family, why, sizeof why, nullptr), 1) << why;
-    char table_why[256] = "";
-    EXPECT_EQ(check_event_table(&session().family.event_table, table_why, sizeof table_why), 1) << table_why;
+    EXPECT_TRUE(status_ok(check_key_tree(session().family.key_index, 0)));
+    EXPECT_TRUE(status_ok(check_free_chain(session().family)));
+    EXPECT_TRUE(status_ok(check_event_table(&session().family.event_table)));
 
     std::vector<DeskEntry*> cards = all_cards();
     ASSERT_GE(cards.size(), 25u);
     std::multiset<std::string> names, given_first_names;
     for (DeskEntry* entry : cards) {
         int number = card_number(&entry->card);
-        EXPECT_EQ(check_card_layout(&entry->card, why, sizeof why), 1) << "card " << number << ": " << why;
-        EXPECT_EQ(check_link_halves(session().family, number, why, sizeof why), 1)
-            << "card " << number << ": " << why;
+        EXPECT_TRUE(status_ok(check_card_layout(&entry->card))) << "card " << number;
+        EXPECT_TRUE(status_ok(check_link_halves(session().family, number))) << "card " << number;
         for (int i = 0; i < card_name_count(&entry->card); ++i)
             names.insert(std::string(card_name(&entry->card, i)) + "#" + std::to_string(number));
     }
     std::vector<std::string> index = index_walk(NAME_KEY);
     EXPECT_EQ(std::multiset<std::string>(index.begin(), index.end()), names);
     EXPECT_EQ(index_walk(FIRST_NAME_KEY).size(), names.size());
-    EXPECT_TRUE(check_desk(session().family, why, sizeof why)) << why;
+    EXPECT_TRUE(status_ok(check_desk(session().family)));
 }
 
 TEST_F(SampleFamily, HoldsWhatEveryChartAndReportCanShow) {

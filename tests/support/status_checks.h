@@ -1,0 +1,16 @@
+// Assertions on a Status: a failure shows the status' code and message.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/status.h"
+
+namespace kinfolio {
+
+// Success when the status is ok; otherwise a failure naming its code and message.
+inline ::testing::AssertionResult status_ok(const Status& status) {
+    if (status.is_ok()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status " << status.code() << ": " << status.message();
+}
+
+} // namespace kinfolio
