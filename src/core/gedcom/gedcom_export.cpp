@@ -567,6 +567,8 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
                                        {"nickname", "NICK"}, {"married name", "_MARNM"}};
     static constexpr char TYPES[][13] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "PROFESSIONAL"};
     for (const auto& part : line.parts) {
+        for (const PartTag& tag : TAGS)
+            if (part.first == tag.key) put_line(w, 2, tag.tag, part.second);
         if (part.first != "type") continue;
         std::string upper = part.second;
         for (char& c : upper) c = char(toupper(uint8_t(c)));
@@ -581,9 +583,6 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
             put_line(w, 2, "TYPE", word ? lower : part.second);
         }
     }
-    for (const auto& part : line.parts)
-        for (const PartTag& tag : TAGS)
-            if (part.first == tag.key) put_line(w, 2, tag.tag, part.second);
 }
 
 static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
