@@ -54,7 +54,7 @@ bool kept_head_known(const std::string& head) {
     for (const HeadShape& s : HEAD_SHAPES) {
         size_t b = strlen(s.begins), e = strlen(s.ends);
         if (head.size() > b + e && head.compare(0, b, s.begins) == 0 && ends_with(head, s.ends) &&
-            head.find(':') == std::string::npos)
+            head.find_first_of(":\n") == std::string::npos) // a head is on the line it begins
             return true;
     }
     return false;
@@ -152,7 +152,9 @@ static bool parse_kept(const std::string& text, KeptLine* line) {
         for (size_t p = rest.find("; ", at); p != std::string::npos; p = rest.find("; ", p + 1)) {
             for (const char* k : PART_KEYS) {
                 size_t n = strlen(k);
-                if (rest.compare(p + 2, n, k) == 0 && p + 2 + n < rest.size() && rest[p + 2 + n] == ' ') {
+                // The key word ends in a blank, or in a line break that begins its text.
+                if (rest.compare(p + 2, n, k) == 0 && p + 2 + n < rest.size() &&
+                    (rest[p + 2 + n] == ' ' || rest[p + 2 + n] == '\n')) {
                     key = k;
                     break;
                 }
@@ -166,7 +168,8 @@ static bool parse_kept(const std::string& text, KeptLine* line) {
         if (next == std::string::npos) break;
         line->parts.push_back({key, ""});
         into = &line->parts.back().second;
-        at = next + 2 + strlen(key) + 1;
+        at = next + 2 + strlen(key);
+        if (rest[at] == ' ') at++;
     }
     return true;
 }
