@@ -319,6 +319,8 @@ BENCHMARK(BM_OpenWithRebuild)->Unit(benchmark::kMillisecond);
 void BM_OpenTrusted(benchmark::State& state) {
     make_family_file();
     open_family(nullptr);
+    // The index filled whatever ran before (the pair is made with an empty one).
+    index_rebuild(session().family, session().family.update_stamp);
     close_data_file_pair(session().family); // the rebuilt index stamped as agreeing
     for (auto _ : state) {
         open_family("open, index trusted");
@@ -383,8 +385,8 @@ int main(int argc, char** argv) {
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name, session().family.index_directory,
-                  nullptr) != 0)
+        dict_read(session().family.key_index, handle, session().family.data_file_name,
+                  session().family.index_directory, nullptr) != 0)
         return 1;
     guarded_close(handle);
     make_entries();

@@ -135,17 +135,17 @@ PrintTimes print_once(const CardSummary* subject) {
     PrintTarget target{false, stream, nullptr};
     print_channel.translation = nullptr;
     print_channel.print_width = uint8_t(3 * GENERATIONS + 57);
-    chart_list_clear(&continuation_list);
-    chart_list_clear(&printed_list);
+    chart_list_clear(session(), &continuation_list);
+    chart_list_clear(session(), &printed_list);
     std::snprintf(chart_label, sizeof chart_label, "CHART ");
     chart_generations = GENERATIONS;
-    if (!set_print_spacing(target, 0, 0)) fail("spacing refused");
-    start_print_page(target);
-    print_descendant_chart(subject, target, 1);
+    if (!set_print_spacing(session(), target, 0, 0)) fail("spacing refused");
+    start_print_page(session(), target);
+    print_descendant_chart(session(), subject, target, 1);
     bool printed = print_channel.output_active;
-    end_print_page(target);
+    end_print_page(session(), target);
     Clock::time_point printed_at = Clock::now();
-    close_print_target(target);
+    close_print_target(session(), target);
     if (!printed || !print_channel.output_active) fail("the print stopped");
     Clock::time_point closed_at = Clock::now();
     return {std::chrono::duration<double, std::milli>(printed_at - start).count(),
@@ -176,7 +176,7 @@ int main() {
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail(why.c_str());
     install_program_hooks();
     screen_init();
-    init_run_state();
+    init_run_state(session());
     config_set_defaults(session().configuration);
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);

@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strnlen(config.data_directory, sizeof config.data_directory) == sizeof config.data_directory ||
         strnlen(config.index_directory, sizeof config.index_directory) == sizeof config.index_directory ||
         strnlen(printer.setup_name, sizeof printer.setup_name) == sizeof printer.setup_name ||
-        printer.port > 2 || printer.cpi_index > 2 || printer.lpi_index > 1 ||
-        guarded_tracked_count() != 0) {
+        printer.port > 2 || printer.cpi_index > 2 || printer.lpi_index > 1 || guarded_tracked_count() != 0) {
         __builtin_trap();
     }
     if (size >= (size_t)CONFIG_FILE_SIZE) {

@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name, session().family.index_directory,
-                  nullptr) != 0)
+        dict_read(session().family.key_index, handle, session().family.data_file_name,
+                  session().family.index_directory, nullptr) != 0)
         abort();
     guarded_close(handle);
     return 0;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     print_channel_reset();
     vconsole_clear_keys();
     vconsole_push_keys({KEY_ENTER}); // answers "too short"
-    load_printer_setup(SETUP_NAME);
+    load_printer_setup(session(), SETUP_NAME);
 
     for (const ControlString& control : printer_controls) {
         if (control.length > CONTROL_STRING_MAX) { __builtin_trap(); }

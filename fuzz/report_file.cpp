@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Choose the file; then at most the date question, the notes on charts
     // left out and on subjects not found, and the key after "Data Loaded".
     vconsole_push_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
-    load_report_file();
+    load_report_file(session());
 
     check(report_charts != nullptr);
     check(report_chart_count >= 0 && report_chart_count <= REPORT_CHART_LIMIT);

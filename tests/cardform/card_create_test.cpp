@@ -20,7 +20,7 @@ protected:
         return run_all(
             [this, keep_window] {
                 open_window(CREATE_WINDOW);
-                result = card_create(&summary);
+                result = card_create(session(), &summary);
                 if (!keep_window) close_window();
             },
             keys);
@@ -115,7 +115,7 @@ TEST_F(CardCreate, ANameFormLeftWithoutANameCreatesNothing) {
 TEST_F(CardCreate, AFullDeskCreatesNothing) {
     for (int i = 0; i < DESK_LIMIT; i++) ASSERT_NE(add_card({"Card,Number "}), nullptr);
     const int highest = session().family.highest_number;
-    FlowResult r = run_until_wait([this] { result = card_create(&summary); }, {});
+    FlowResult r = run_until_wait([this] { result = card_create(session(), &summary); }, {});
     EXPECT_NE(r.screen.find("DESK FULL - 100 Cards on Desk. Please put some away."), std::string::npos)
         << r.screen;
     message_box_level = 0;

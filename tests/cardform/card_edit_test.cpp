@@ -38,14 +38,14 @@ TEST_F(CardEdit, CursorMovesOverSpousePairs) {
     marry(card, first);
     marry(card, second);
     open_card_screen(card);
-    const int spouse = first_spouse_line();
+    const int spouse = first_spouse_line(session());
     ASSERT_EQ(spouse, 9);
     auto ask_row = [] { return screen_find_row("<- Is this entry OK? "); };
 
     // Enter on the tab's name question, then down to the first pair: Down
     // there passes both of its lines.
     std::vector<int> keys = join({{KEY_ENTER}, walk_to_spouses(), {KEY_DOWN}});
-    FlowResult r = run_until_wait([] { edit_card(); }, keys);
+    FlowResult r = run_until_wait([] { edit_card(session()); }, keys);
     EXPECT_EQ(ask_row(), row_of(spouse + 2)) << r.screen;
 
     // Up from the second pair lands on the first line of the first pair: the
@@ -53,7 +53,7 @@ TEST_F(CardEdit, CursorMovesOverSpousePairs) {
     message_box_level = 0;
     while (window_top > 1) close_window();
     keys.push_back(KEY_UP);
-    r = run_until_wait([] { edit_card(); }, keys);
+    r = run_until_wait([] { edit_card(session()); }, keys);
     EXPECT_EQ(ask_row(), row_of(spouse)) << r.screen;
 
     // The line after the last pair offers a spouse; declined, the line is
@@ -61,7 +61,7 @@ TEST_F(CardEdit, CursorMovesOverSpousePairs) {
     // then the comments label with its offer of a child.
     while (window_top > 1) close_window();
     keys = join({{KEY_ENTER}, walk_to_spouses(), {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER}});
-    r = run_until_wait([] { edit_card(); }, keys);
+    r = run_until_wait([] { edit_card(session()); }, keys);
     EXPECT_NE(r.screen.find("Enter data for a child? "), std::string::npos) << r.screen;
     EXPECT_EQ(card_spouse_count(&card->card), 2);
 }
@@ -70,7 +70,7 @@ TEST_F(CardEdit, TheTabQuestionNamesTheFormsKeys) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
     show_bottom_line("\x19 - Down   \x18 - Up   F9 - Peek  RTN - Selection", colours.bottom_line_attr);
-    FlowResult r = run_until_wait([] { edit_card(); }, {});
+    FlowResult r = run_until_wait([] { edit_card(session()); }, {});
     EXPECT_NE(screen_row(24).find("RTN - Enter   \x19 - Next Line   \x18 - Prev Line"), std::string::npos)
         << r.screen;
     EXPECT_EQ(screen_row(24).find("F9 - Peek"), std::string::npos) << r.screen;
@@ -82,10 +82,11 @@ TEST_F(CardEdit, DecliningTheChildOfferMovesOnToTheComments) {
     int code = 0;
     // Without links the line is also the one after the spouses and after the
     // parents: a spouse and a parent are offered first.
-    ASSERT_EQ(comments_line(), first_parent_line());
-    run_all([&] { code = edit_card_line(comments_line()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    ASSERT_EQ(comments_line(session()), first_parent_line(session()));
+    run_all([&] { code = edit_card_line(session(), comments_line(session())); },
+            {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(code, KEY_DOWN);
-    EXPECT_EQ(card_move(comments_line(), code), comments_line() + 1);
+    EXPECT_EQ(card_move(comments_line(session()), code), comments_line(session()) + 1);
     EXPECT_EQ(card_child_count(&card->card), 0);
     EXPECT_EQ(window_top, 1); // the offer's window is closed
 }
@@ -104,7 +105,7 @@ TEST_F(CardEdit, EditedNamesLeaveBothKeysOfBothNamesInTheIndex) {
         {KEY_ESC},                   // the sex field ends editing
     });
     int result = 0;
-    run_all([&] { result = edit_card(); }, keys);
+    run_all([&] { result = edit_card(session()); }, keys);
     EXPECT_EQ(result, KEY_ESC);
     EXPECT_EQ(names_of(card), "Smyth,John |Jonas,Jack Peter");
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Jonas,Jack Peter" + n, "Smyth,John " + n}));
@@ -121,12 +122,12 @@ TEST_F(CardEdit, AkaLineAsksFirstWhenTheCardHasNoOtherName) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(0); }, {'N', KEY_ENTER, 'N', KEY_ENTER});
+    run_all([&] { code = edit_card_line(session(), 0); }, {'N', KEY_ENTER, 'N', KEY_ENTER});
     EXPECT_EQ(code, KEY_ENTER);
     EXPECT_EQ(names_of(card), "Smith,John ");
 
     run_all(
-        [&] { code = edit_card_line(0); },
+        [&] { code = edit_card_line(session(), 0); },
         join({{'N', KEY_ENTER, KEY_ENTER}, typed("Smyth", {KEY_ENTER, KEY_ENTER, KEY_ENTER}), {KEY_ENTER}}));
     EXPECT_EQ(names_of(card), "Smith,John |Smyth,");
     EXPECT_EQ(window_top, 1);
@@ -139,10 +140,10 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
     vconsole_clear_tones();
     // City, state (a third letter refused), zip; Up from the zip goes back to
     // the state, Enter twice leaves the line.
-    run_all([&] { code = edit_card_line(3); }, join({typed("Boston", {KEY_ENTER}),
-                                                     typed("MAX", {KEY_ENTER}),
-                                                     typed("02134", {KEY_UP}),
-                                                     {KEY_ENTER, KEY_ENTER}}));
+    run_all([&] { code = edit_card_line(session(), 3); }, join({typed("Boston", {KEY_ENTER}),
+                                                                typed("MAX", {KEY_ENTER}),
+                                                                typed("02134", {KEY_UP}),
+                                                                {KEY_ENTER, KEY_ENTER}}));
     EXPECT_EQ(code, KEY_ENTER);
     char text[40];
     card_text(&card->card, CARD_CITY, text, sizeof text);
@@ -157,8 +158,9 @@ TEST_F(CardEdit, FixedLinesKeepTheirFieldsWithinTheirWidths) {
 
     // A street typed past its 25 characters keeps 25; the county is left
     // alone and the phone gets its 15.
-    run_all([&] { code = edit_card_line(2); }, join({typed(std::string(30, 'S'), {KEY_ENTER, KEY_ENTER}),
-                                                     typed(std::string(20, '5'), {KEY_DOWN})}));
+    run_all(
+        [&] { code = edit_card_line(session(), 2); },
+        join({typed(std::string(30, 'S'), {KEY_ENTER, KEY_ENTER}), typed(std::string(20, '5'), {KEY_DOWN})}));
     EXPECT_EQ(code, KEY_DOWN);
     card_text(&card->card, CARD_STREET, text, sizeof text);
     EXPECT_EQ(std::string(text), std::string(25, 'S'));
@@ -213,7 +215,7 @@ protected:
     }
     FlowResult edit(const std::vector<int>& keys, bool to_end) {
         auto fn = [this] {
-            key = edit_event_line(session().family.death_event,
+            key = edit_event_line(session(), session().family.death_event,
                                   event_data(&card->card, session().family.death_event), line, 0);
         };
         return to_end ? run_all(fn, keys) : run_until_wait(fn, keys);
@@ -279,7 +281,7 @@ TEST_F(CardEdit, TextEventTakesItsTwentyFiveCharacters) {
     int source = event_count(&session().family.event_table) - 1; // the built-in table's text event
     ASSERT_EQ(session().family.event_table.defs[source].type, EVENT_TEXT);
     int code = 0;
-    run_all([&] { code = edit_card_line(3 + source); }, typed(std::string(30, 'r'), {KEY_ENTER}));
+    run_all([&] { code = edit_card_line(session(), 3 + source); }, typed(std::string(30, 'r'), {KEY_ENTER}));
     EXPECT_EQ(code, KEY_ENTER);
     const uint8_t* data = event_data(&card->card, source);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data)), std::string(25, 'r'));
@@ -294,7 +296,8 @@ TEST_F(CardEdit, CommentsAreEditedIntoTheCard) {
     DeskEntry* card = add_card({"Smith,John "});
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(comments_line() + 1); }, typed("Born at sea", {KEY_ESC}));
+    run_all([&] { code = edit_card_line(session(), comments_line(session()) + 1); },
+            typed("Born at sea", {KEY_ESC}));
     EXPECT_EQ(code, KEY_ESC);
     EXPECT_STREQ(card_comments(&card->card), "Born at sea");
     EXPECT_EQ(names_of(card), "Smith,John ");
@@ -319,7 +322,7 @@ TEST_F(DamagedCardEdit, IsRefusedAndLeavesCardAndKeysAlone) {
     session().family.current_card = entry;
     std::vector<std::string> screens;
     int result = -1;
-    FlowResult r = run_flow_watching([&] { result = edit_card(); }, {' '}, &screens);
+    FlowResult r = run_flow_watching([&] { result = edit_card(session()); }, {' '}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(screens[0].find("Card # 1 is damaged and cannot be changed"), std::string::npos) << screens[0];

@@ -38,7 +38,7 @@ protected:
     static void open_card_screen(DeskEntry* entry) {
         session().family.current_card = entry;
         open_tab_window("CARD");
-        FlowResult r = run_flow([] { show_card_image(); }, {});
+        FlowResult r = run_flow([] { show_card_image(session()); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
     }
 

@@ -34,8 +34,8 @@ protected:
         int rows = w->inner.bottom - w->inner.top + 1;
         for (int r = 0; r < rows; r++) {
             int n = w->scroll + r;
-            if (n > comments_line()) break;
-            std::string line = card_image_line(buffer, n);
+            if (n > comments_line(session())) break;
+            std::string line = card_image_line(session(), buffer, n);
             EXPECT_EQ(screen_text(w->inner.top + r, w->inner.left, int(line.size())), line) << "line " << n;
         }
     }
@@ -47,7 +47,8 @@ TEST_F(LinkRows, RemovingASpouseTakesTheLinkOffBothCards) {
     marry(card, wife);
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(first_spouse_line()); }, {'N', KEY_ENTER, 'Y', KEY_ENTER});
+    run_all([&] { code = edit_card_line(session(), first_spouse_line(session())); },
+            {'N', KEY_ENTER, 'Y', KEY_ENTER});
     EXPECT_EQ(code, MOVE_LINE_UP);
     EXPECT_EQ(card_spouse_count(&card->card), 0);
     EXPECT_EQ(card_spouse_count(&wife->card), 0);
@@ -62,14 +63,14 @@ TEST_F(LinkRows, TheSpouseRowsSecondLineHandsOnAndEntryOkMovesPastThePair) {
     marry(card, add_card({"Jones,Mary "}));
     open_card_screen(card);
     int code = 0;
-    run_all([&] { code = edit_card_line(first_spouse_line() + 1); }, {});
+    run_all([&] { code = edit_card_line(session(), first_spouse_line(session()) + 1); }, {});
     EXPECT_EQ(code, MOVE_LINE_UP);
     struct Case {
         int key;
         int code;
     } const cases[] = {{KEY_ENTER, MOVE_PAIR_DOWN}, {KEY_DOWN, MOVE_PAIR_DOWN}, {KEY_UP, KEY_UP}};
     for (const Case& c : cases) {
-        run_all([&] { code = edit_card_line(first_spouse_line()); }, {c.key});
+        run_all([&] { code = edit_card_line(session(), first_spouse_line(session())); }, {c.key});
         EXPECT_EQ(code, c.code);
     }
     EXPECT_EQ(card_spouse_count(&card->card), 1);
@@ -82,13 +83,14 @@ TEST_F(LinkRows, RemovingAParentOrAChildTakesBothHalvesAndStaysOnTheLine) {
         DeskEntry* child = add_card({"Smith,Ann "});
         parent_of(parent, child);
         open_card_screen(from_child ? child : parent);
-        int line = from_child ? first_parent_line() : first_child_line();
+        int line = from_child ? first_parent_line(session()) : first_child_line(session());
         int code = 0;
         // Without spouses the line first offers a spouse, and the first child
         // line a parent too: declined. Then No to "entry OK", and Yes to
         // deleting the relationship.
         std::vector<int> offers(from_child ? 1 : 2, KEY_ENTER);
-        run_all([&] { code = edit_card_line(line); }, join({offers, {'N', KEY_ENTER, 'Y', KEY_ENTER}}));
+        run_all([&] { code = edit_card_line(session(), line); },
+                join({offers, {'N', KEY_ENTER, 'Y', KEY_ENTER}}));
         EXPECT_EQ(code, MOVE_SAME_LINE) << from_child;
         EXPECT_EQ(card_child_count(&parent->card), 0);
         EXPECT_EQ(card_parent_count(&child->card), 0);
@@ -97,9 +99,10 @@ TEST_F(LinkRows, RemovingAParentOrAChildTakesBothHalvesAndStaysOnTheLine) {
 
         // Kept when the deletion is declined: the form moves on.
         parent_of(parent, child);
-        draw_card_image(0);
-        line = from_child ? first_parent_line() : first_child_line();
-        run_all([&] { code = edit_card_line(line); }, join({offers, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}}));
+        draw_card_image(session(), 0);
+        line = from_child ? first_parent_line(session()) : first_child_line(session());
+        run_all([&] { code = edit_card_line(session(), line); },
+                join({offers, {'N', KEY_ENTER, KEY_ENTER, KEY_ENTER}}));
         EXPECT_EQ(code, 'Y');
         EXPECT_EQ(card_child_count(&parent->card), 1);
         EXPECT_EQ(card_parent_count(&child->card), 1);
@@ -111,13 +114,14 @@ TEST_F(LinkRows, RevisingAChildsBirthChangesTheChildsCard) {
     DeskEntry* child = add_card({"Smith,Ann "});
     parent_of(parent, child);
     open_card_screen(parent);
-    const int birth_line = first_child_line() + 1;
+    const int birth_line = first_child_line(session()) + 1;
     int code = 0;
-    FlowResult asked = run_until_wait([&] { code = edit_card_line(birth_line); }, {'N', KEY_ENTER});
+    FlowResult asked =
+        run_until_wait([&] { code = edit_card_line(session(), birth_line); }, {'N', KEY_ENTER});
     EXPECT_NE(asked.screen.find("Do you wish to revise the birth date? "), std::string::npos) << asked.screen;
     while (window_top > 1) close_window();
 
-    run_all([&] { code = edit_card_line(birth_line); },
+    run_all([&] { code = edit_card_line(session(), birth_line); },
             join({{'N', KEY_ENTER, 'Y', KEY_ENTER},
                   typed("1920", {KEY_ENTER, KEY_ENTER, KEY_ENTER}),
                   typed("Salem", {KEY_ENTER})}));
@@ -132,7 +136,7 @@ TEST_F(LinkRows, RevisingAChildsBirthChangesTheChildsCard) {
     expect_image_shown();
 
     // No to the question changes nothing and moves on.
-    run_all([&] { code = edit_card_line(birth_line); }, {'N', KEY_ENTER, KEY_ENTER});
+    run_all([&] { code = edit_card_line(session(), birth_line); }, {'N', KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(code, 'Y');
     EXPECT_EQ(date_year(card_birth_date(&child->card)), 1920);
 }
@@ -141,9 +145,10 @@ TEST_F(LinkRows, ScrollingDrawsTheLinesItUncovers) {
     DeskEntry* parent = add_card({"Smith,John "});
     for (int i = 0; i < 8; i++) parent_of(parent, add_card({"Smith,Child" + std::to_string(i) + " "}));
     open_card_screen(parent);
-    ASSERT_GT(comments_line(), current_window->inner.bottom - current_window->inner.top);
-    for (int n : {comments_line(), 1, comments_line() - 3, 0, comments_line() + 1}) {
-        run_all([n] { card_show_line(n); }, {});
+    ASSERT_GT(comments_line(session()), current_window->inner.bottom - current_window->inner.top);
+    for (int n :
+         {comments_line(session()), 1, comments_line(session()) - 3, 0, comments_line(session()) + 1}) {
+        run_all([n] { card_show_line(session(), n); }, {});
         expect_image_shown();
         int line = 0, col = 0;
         get_position(&line, &col);
@@ -166,7 +171,7 @@ TEST_F(LinkRows, ASpouseCreatedFromTheAddRowIsLinkedOnBothCards) {
                                   typed("Mary", {KEY_ENTER, KEY_ENTER}),
                                   {'F', KEY_ENTER, KEY_ENTER, KEY_ENTER}, // sex, no birth date or place
                                   std::vector<int>(3, KEY_ENTER)});       // the marriage dialogue
-    run_all([&] { code = edit_card_line(first_parent_line()); }, keys);
+    run_all([&] { code = edit_card_line(session(), first_parent_line(session())); }, keys);
     EXPECT_EQ(code, MOVE_PAIR_DOWN);
     ASSERT_EQ(card_spouse_count(&card->card), 1);
     SpouseLink link;

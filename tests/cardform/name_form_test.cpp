@@ -17,7 +17,7 @@ protected:
     FlowResult run(DeskEntry* entry, int index, const std::vector<int>& keys, bool to_end = true) {
         auto form = [this, entry, index] {
             open_window(FORM_WINDOW);
-            result = edit_name(entry, NAME_WIDTH, 0, index);
+            result = edit_name(session(), entry, NAME_WIDTH, 0, index);
             close_window();
         };
         return to_end ? run_all(form, keys) : run_until_wait(form, keys);
@@ -126,7 +126,7 @@ TEST_F(NameForm, ErasingAnAdditionalSurnameRemovesThatName) {
 
     session().family.current_card = entry;
     char line[CARD_LINE_SIZE];
-    EXPECT_STREQ(card_image_line(line, 0), "aka: Brown,Ann ; ");
+    EXPECT_STREQ(card_image_line(session(), line, 0), "aka: Brown,Ann ; ");
     EXPECT_EQ(index_walk(NAME_KEY), (std::vector<std::string>{"Brown,Ann " + n, "Doe,Jane " + n}));
     EXPECT_EQ(index_walk(FIRST_NAME_KEY), (std::vector<std::string>{"Ann  Brown" + n, "Jane  Doe" + n}));
     EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
@@ -166,7 +166,7 @@ TEST_F(NameForm, EachKeyTheIndexCannotTakeShowsIndexFullAndTheNameStays) {
     FlowResult r = run_flow_watching(
         [&] {
             open_window(FORM_WINDOW);
-            result = edit_name(entry, NAME_WIDTH, 0, -1);
+            result = edit_name(session(), entry, NAME_WIDTH, 0, -1);
             close_window();
         },
         keys, &screens);

@@ -287,17 +287,17 @@ TEST_F(DeskTest, AnEmptyFileIsTold) {
 
 TEST_F(DeskTest, PeekShowsTheCardAndPutsTheCurrentCardBack) {
     make_cards({"Able,Ann", "Baker,Bob"});
-    EXPECT_TRUE(shows(screen_at_wait([] { peek_card(0); }), "Peek at Card, No member selected"));
+    EXPECT_TRUE(shows(screen_at_wait([] { peek_card(session(), 0); }), "Peek at Card, No member selected"));
     EXPECT_EXIT(
         {
             vconsole_push_keys({KEY_ENTER});
-            peek_card(7);
+            peek_card(session(), 7);
         },
         ::testing::ExitedWithCode(99), "Card # 7 not found");
 
     DeskEntry* one = desk_take(session().family, 1);
     session().family.current_card = one;
-    std::string screen = screen_at_wait([] { peek_card(2); });
+    std::string screen = screen_at_wait([] { peek_card(session(), 2); });
     while (window_top > 0) close_window();
     EXPECT_TRUE(shows(screen, "PEEK at Card: Baker,Bob")) << screen;
     EXPECT_TRUE(shows(screen, "Press any key")) << screen;
@@ -305,7 +305,7 @@ TEST_F(DeskTest, PeekShowsTheCardAndPutsTheCurrentCardBack) {
     cache_find(session().family, 2)->pin_count = 0;
 
     uint8_t top = window_top;
-    run_ok([] { peek_card(2); }, {KEY_ENTER});
+    run_ok([] { peek_card(session(), 2); }, {KEY_ENTER});
     EXPECT_EQ(session().family.current_card, one);
     EXPECT_EQ(window_top, top);
     EXPECT_EQ(cache_find(session().family, 2)->pin_count, 0);

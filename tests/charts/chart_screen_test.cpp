@@ -139,7 +139,7 @@ TEST_F(PedigreeTest, HighlightIsTheNameInTheEntryColour) {
     attrs_at_keys.clear();
     vconsole_set_key_observer(note_attrs);
     CardSummary subject = summary_of(s);
-    FlowResult r = run_flow([&] { show_family_chart(&subject, KEY_F7); }, {KEY_DOWN, KEY_ESC});
+    FlowResult r = run_flow([&] { show_family_chart(session(), &subject, KEY_F7); }, {KEY_DOWN, KEY_ESC});
     vconsole_set_key_observer(nullptr);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(attrs_at_keys.size(), 2u);
@@ -201,13 +201,13 @@ TEST_F(PedigreeTest, PeekShowsTheHighlightedCardAndComesBack) {
 TEST_F(PedigreeTest, ChosenPersonComesBackIntoTheSearchMenu) {
     DeskEntry* chosen = nullptr;
     std::vector<std::string> screens;
-    FlowResult r = run_noting([&] { chosen = pick_card(0, desk_find(session().family, s)); },
+    FlowResult r = run_noting([&] { chosen = pick_card(session(), 0, desk_find(session().family, s)); },
                               {KEY_F7, KEY_DOWN, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(card_number(&chosen->card), m);
     // ESC in the chart keeps the menu open, with the highlighted person shown.
-    r = run_noting([&] { chosen = pick_card(0, desk_find(session().family, s)); },
+    r = run_noting([&] { chosen = pick_card(session(), 0, desk_find(session().family, s)); },
                    {KEY_F7, KEY_DOWN, KEY_ESC, KEY_ESC});
     screens = key_screens();
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
@@ -316,7 +316,8 @@ TEST_F(ChartsTest, NoMemberSelectedIsRefused) {
     CardSummary none = {};
     int result = -1;
     std::vector<std::string> seen;
-    FlowResult r = run_flow_watching([&] { result = show_family_chart(&none, KEY_F7); }, {KEY_ENTER}, &seen);
+    FlowResult r =
+        run_flow_watching([&] { result = show_family_chart(session(), &none, KEY_F7); }, {KEY_ENTER}, &seen);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].find("Display Ancestors, No member selected"), std::string::npos) << seen[0];
@@ -380,7 +381,7 @@ TEST_F(ChartsTest, ShortMemoryShowsCanNotDisplayAndFreesEverything) {
     mem_set_budget(SCREEN_COLS * SCREEN_ROWS * 2 + 40);
     std::vector<std::string> seen;
     int result = -1;
-    FlowResult r = run_flow_watching([&] { result = show_family_chart(&subject, KEY_F7); },
+    FlowResult r = run_flow_watching([&] { result = show_family_chart(session(), &subject, KEY_F7); },
                                      std::vector<int>(12, KEY_ENTER), &seen);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_TRUE(any_screen_shows(seen, "Can not display this chart.")) << r.screen;

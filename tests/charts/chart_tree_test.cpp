@@ -179,7 +179,7 @@ TEST(AncestorLayoutTest, ChildStandsMidwayBetweenItsFirstAndLastParent) {
         }
         root.first_linked = &parents[0];
         load_print_columns();
-        EXPECT_EQ(layout_ancestors(&root), c.lines) << "box " << c.box;
+        EXPECT_EQ(layout_ancestors(session(), &root), c.lines) << "box " << c.box;
         for (size_t i = 0; i < parents.size(); i++) {
             EXPECT_EQ(parents[i].row, c.rows[i]) << "parent " << i;
             EXPECT_EQ(parents[i].column, 2);
@@ -190,26 +190,26 @@ TEST(AncestorLayoutTest, ChildStandsMidwayBetweenItsFirstAndLastParent) {
 
 TEST_F(TreeTest, ReportListsGrowFindAndDoNothingWithoutStorage) {
     ChartList list = {nullptr, 0, 0};
-    EXPECT_EQ(chart_list_add(&list, 5), 0) << "no storage outside a report";
-    ASSERT_EQ(chart_list_clear(&list), 1);
+    EXPECT_EQ(chart_list_add(session(), &list, 5), 0) << "no storage outside a report";
+    ASSERT_EQ(chart_list_clear(session(), &list), 1);
     EXPECT_EQ(list.capacity, CHART_LIST_STEP);
-    for (int i = 1; i <= 120; i++) EXPECT_EQ(chart_list_add(&list, i * 3), i);
+    for (int i = 1; i <= 120; i++) EXPECT_EQ(chart_list_add(session(), &list, i * 3), i);
     EXPECT_EQ(list.capacity, 150);
-    EXPECT_EQ(chart_list_add(&list, 30), 10) << "a number already there keeps its place";
+    EXPECT_EQ(chart_list_add(session(), &list, 30), 10) << "a number already there keeps its place";
     EXPECT_EQ(chart_list_find(&list, 360), 120);
     EXPECT_EQ(chart_list_find(&list, 7), 0);
-    ASSERT_EQ(chart_list_clear(&list), 1);
+    ASSERT_EQ(chart_list_clear(session(), &list), 1);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(chart_list_find(&list, 3), 0);
     size_t before = mem_available();
     chart_list_free(&list);
     EXPECT_GT(mem_available(), before);
-    EXPECT_EQ(chart_list_add(&list, 5), 0);
+    EXPECT_EQ(chart_list_add(session(), &list, 5), 0);
 }
 
 TEST_F(TreeTest, ChartTextDropsWritesOutsideItsLines) {
     ChartText text;
-    ASSERT_EQ(alloc_chart_lines(3, 10, &text), 1);
+    ASSERT_EQ(alloc_chart_lines(session(), 3, 10, &text), 1);
     EXPECT_EQ(text.lines[3], nullptr);
     chart_text_put(&text, 1, 7, "abcdef", 6);
     chart_text_put(&text, 3, 0, "xyz", 3);
@@ -222,7 +222,7 @@ TEST_F(TreeTest, ChartTextDropsWritesOutsideItsLines) {
     EXPECT_EQ(text.lines, nullptr);
     mem_set_budget(40);
     int made = -1;
-    FlowResult r = run_flow([&] { made = alloc_chart_lines(10, 77, &text); }, {KEY_ENTER});
+    FlowResult r = run_flow([&] { made = alloc_chart_lines(session(), 10, 77, &text); }, {KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(made, 0);
     EXPECT_EQ(text.lines, nullptr);

@@ -87,7 +87,7 @@ public:
             [&] {
                 chart_tree_start(&s);
                 lowest_generation_left = 4;
-                result = build_chart_tree(&chart_root, generations, kind, bloodline);
+                result = build_chart_tree(session(), &chart_root, generations, kind, bloodline);
                 if (result == 0) prune_repeated_people(&chart_root);
             },
             keys);
@@ -149,7 +149,7 @@ public:
                                  std::vector<std::string>* screens = nullptr) {
         CardSummary s = summary_of(subject);
         vconsole_clear_tones();
-        FlowResult r = run_noting([&] { *result = show_family_chart(&s, first_key); }, keys);
+        FlowResult r = run_noting([&] { *result = show_family_chart(session(), &s, first_key); }, keys);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
         if (screens) *screens = key_screens();

@@ -500,7 +500,8 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
 // With a card file open the figure is that of the data directory, which here
 // names nothing the machine can ask about.
 TEST_F(GuardedFiles, DiskFreeSpaceAsksTheCardFileDirectory) {
-    snprintf(session().family.data_directory, sizeof session().family.data_directory, "%s", at("gone/").c_str());
+    snprintf(session().family.data_directory, sizeof session().family.data_directory, "%s",
+             at("gone/").c_str());
     long free_bytes = -7;
     EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1); // no card file: the current directory
     EXPECT_GT(free_bytes, 0);

@@ -44,7 +44,7 @@ protected:
 // What line n of current_card reads.
 std::string image_line(int n) {
     char buffer[CARD_LINE_SIZE];
-    std::string text = card_image_line(buffer, n);
+    std::string text = card_image_line(session(), buffer, n);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -57,7 +57,7 @@ TEST_F(CardDrawing, CardScreenShowsTheNameOnTheTabAndTheImage) {
         open_tab_window("CARD");
     });
     ASSERT_NE(screen_row(2).find(" CARD "), std::string::npos) << screen_trimmed();
-    draw([] { show_card_image(); });
+    draw([] { show_card_image(session()); });
     EXPECT_NE(screen_row(2).find(" Smith,John Paul "), std::string::npos) << screen_trimmed();
     EXPECT_EQ(screen_row(2).find("CARD"), std::string::npos);
     EXPECT_EQ(current_window->scroll, 0);
@@ -74,7 +74,7 @@ TEST_F(CardDrawing, DrawingStopsAtTheWindowBottom) {
     family("", 77);
     draw([] {
         open_window({0, 0, 79, 9}); // eight rows: lines 0-7
-        draw_card_image(0);
+        draw_card_image(session(), 0);
     });
     for (int n = 0; n <= 7; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(current_window->scroll, 0);
@@ -85,7 +85,7 @@ TEST_F(CardDrawing, DrawingFromAFirstLineLeavesTheRowsAboveAndBlanksTheRest) {
     family("");
     draw([] { open_window({0, 0, 79, 24}); });
     mark_rows();
-    draw([] { draw_card_image(5); });
+    draw([] { draw_card_image(session(), 5); });
     EXPECT_EQ(row_text(4), std::string(78, '#'));
     for (int n = 5; n <= 12; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(row_text(13), ""); // the empty comment text
@@ -99,12 +99,12 @@ TEST_F(CardDrawing, DrawingAboveTheFirstVisibleLineScrollsBackToIt) {
         move_to(12, 0); // the window now shows lines 5-12
     });
     ASSERT_EQ(current_window->scroll, 5);
-    draw([] { draw_card_image(2); });
+    draw([] { draw_card_image(session(), 2); });
     EXPECT_EQ(current_window->scroll, 2);
     for (int n = 2; n <= 9; n++) EXPECT_EQ(row_text(n - 2), image_line(n)) << "line " << n;
 
     // A negative first line means line 0.
-    draw([] { draw_card_image(-3); });
+    draw([] { draw_card_image(session(), -3); });
     EXPECT_EQ(current_window->scroll, 0);
     EXPECT_EQ(row_text(0), "aka: Smythe,Jack ;");
 }
@@ -114,7 +114,7 @@ TEST_F(CardDrawing, RedrawTopLinesRedrawsOnlyTheFirstNPlusTwoRows) {
     draw([] { open_window({0, 0, 79, 24}); });
     mark_rows();
     const ScreenRect inner = current_window->inner;
-    draw([] { redraw_top_lines(1); });
+    draw([] { redraw_top_lines(session(), 1); });
     for (int n = 0; n <= 2; n++) EXPECT_EQ(row_text(n), image_line(n)) << "line " << n;
     EXPECT_EQ(row_text(3), std::string(78, '#'));
     EXPECT_EQ(current_window->inner.bottom, inner.bottom);
@@ -122,7 +122,7 @@ TEST_F(CardDrawing, RedrawTopLinesRedrawsOnlyTheFirstNPlusTwoRows) {
     // From the window's scroll: scrolled to line 4, the rows show lines 4-7.
     draw([] {
         move_to(26, 0);
-        redraw_top_lines(2);
+        redraw_top_lines(session(), 2);
     });
     ASSERT_EQ(current_window->scroll, 4);
     for (int n = 4; n <= 7; n++) EXPECT_EQ(row_text(n - 4), image_line(n)) << "line " << n;
@@ -156,7 +156,7 @@ TEST_F(CardDrawing, CommentsScrolledIntoAreDrawnFromTheRightLine) {
     });
     ASSERT_EQ(current_window->scroll, 15);
     mark_rows();
-    draw([] { draw_card_image(17); });
+    draw([] { draw_card_image(session(), 17); });
     EXPECT_EQ(current_window->scroll, 15);
     for (int row = 0; row < 8; row++)
         EXPECT_EQ(row_text(row), "c" + std::to_string(row + 3)) << "row " << row;
@@ -164,7 +164,7 @@ TEST_F(CardDrawing, CommentsScrolledIntoAreDrawnFromTheRightLine) {
     // Further down, the text ends inside the window and the rest is blanked.
     draw([] { move_to(26, 0); }); // lines 19-26: comment lines 7-12, then nothing
     mark_rows();
-    draw([] { draw_card_image(19); });
+    draw([] { draw_card_image(session(), 19); });
     EXPECT_EQ(row_text(0), "c7");
     EXPECT_EQ(row_text(5), "c12");
     EXPECT_EQ(row_text(6), "");
@@ -180,7 +180,7 @@ TEST_F(CardDrawing, LinesAsWideAsTheWindowNeverScrollIt) {
     ASSERT_EQ(image_line(1).size() + 1, size_t(45)); // its last character is a blank
     draw([] {
         open_window({0, 0, 46, 3});
-        draw_card_image(0);
+        draw_card_image(session(), 0);
     });
     EXPECT_EQ(current_window->scroll, 0);
     EXPECT_EQ(row_text(0), "aka: Smythe,Jack Peter; Smithson,Johann Paul;");
@@ -191,7 +191,7 @@ TEST_F(CardDrawing, LinesAsWideAsTheWindowNeverScrollIt) {
     set_comments(card, std::string(100, 'x'));
     draw([] {
         move_to(10, 0); // lines 9-10: "Comments:" and the text
-        draw_card_image(9);
+        draw_card_image(session(), 9);
     });
     EXPECT_EQ(current_window->scroll, 9);
     EXPECT_EQ(row_text(0), "Comments:");
@@ -207,7 +207,7 @@ TEST_F(CardDrawing, NamesAboveCode127AreShownAsTheirCharacters) {
     session().family.current_card = card;
     draw([] {
         open_window({0, 0, 79, 24});
-        draw_card_image(0);
+        draw_card_image(session(), 0);
     });
     EXPECT_EQ(row_text(0), "aka: Gr\xfc\xdf,J\xe9r\xf4me ;");
     EXPECT_EQ(row_text(9), "Husband Card 0002:\xc7"

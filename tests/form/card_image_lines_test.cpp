@@ -18,10 +18,10 @@ TEST_F(ImageTest, EmptyNewCardShowsWhereDataGo) {
     session().family.current_card =
         card_entry_new(session().family); // a new card: no number, no names, nothing else
     ASSERT_NE(session().family.current_card, nullptr);
-    EXPECT_EQ(first_spouse_line(), 9);
-    EXPECT_EQ(first_parent_line(), 9);
-    EXPECT_EQ(first_child_line(), 9);
-    EXPECT_EQ(comments_line(), 9);
+    EXPECT_EQ(first_spouse_line(session()), 9);
+    EXPECT_EQ(first_parent_line(session()), 9);
+    EXPECT_EQ(first_child_line(session()), 9);
+    EXPECT_EQ(comments_line(session()), 9);
 
     const std::string expected[] = {
         "aka: ",
@@ -40,7 +40,7 @@ TEST_F(ImageTest, EmptyNewCardShowsWhereDataGo) {
 
     // Beyond the label the result is the card's own comment text, not the buffer.
     char buffer[CARD_LINE_SIZE];
-    EXPECT_EQ(card_image_line(buffer, 10), card_comments(&session().family.current_card->card));
+    EXPECT_EQ(card_image_line(session(), buffer, 10), card_comments(&session().family.current_card->card));
     card_entry_free(session().family.current_card);
     session().family.current_card = nullptr;
 }
@@ -111,10 +111,10 @@ TEST_F(ImageTest, TwoSpousesOneParentThreeChildren) {
     set_comments(card, "one\ntwo\x8athree");
     session().family.current_card = card;
 
-    EXPECT_EQ(first_spouse_line(), 9);
-    EXPECT_EQ(first_parent_line(), 13);
-    EXPECT_EQ(first_child_line(), 14);
-    EXPECT_EQ(comments_line(), 20);
+    EXPECT_EQ(first_spouse_line(session()), 9);
+    EXPECT_EQ(first_parent_line(session()), 13);
+    EXPECT_EQ(first_child_line(session()), 14);
+    EXPECT_EQ(comments_line(session()), 20);
 
     const std::string no_birth = "    Birth  " + EMPTY_DATE + EMPTY_PLACE;
     const std::pair<int, std::string> expected[] = {
@@ -175,7 +175,7 @@ TEST_F(ImageTest, LinkedCardThatCannotBeFetched) {
     FlowResult r = run_flow(
         [] {
             char buffer[CARD_LINE_SIZE];
-            card_image_line(buffer, 9);
+            card_image_line(session(), buffer, 9);
         },
         {' '});
     EXPECT_TRUE(r.keys_ran_out);
@@ -227,7 +227,7 @@ TEST_F(ImageTest, EventLines) {
     for (const EventCase& c : cases) {
         char buffer[CARD_LINE_SIZE];
         const uint8_t* data = c.data.empty() ? nullptr : c.data.data();
-        EXPECT_EQ(std::string(format_event_line(buffer, c.event, data)), c.text) << c.event;
+        EXPECT_EQ(std::string(format_event_line(session(), buffer, c.event, data)), c.text) << c.event;
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(ImageTest, EventLinesFollowTheFileTable) {
     add_spouse(card, 0);
     session().family.current_card = card;
 
-    EXPECT_EQ(first_spouse_line(), 8);
+    EXPECT_EQ(first_spouse_line(session()), 8);
     EXPECT_EQ(line(4), "Born    Date:  Mar 12 1850       " + EMPTY_PLACE);
     EXPECT_EQ(line(5), "Died   " + EMPTY_DATE + EMPTY_PLACE);
     EXPECT_EQ(line(6), "Trade  :" + pad("Cooper", 25));

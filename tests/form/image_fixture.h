@@ -106,7 +106,7 @@ protected:
         FlowResult r = run_flow(
             [&] {
                 char buffer[CARD_LINE_SIZE];
-                text = card_image_line(buffer, n);
+                text = card_image_line(session(), buffer, n);
             },
             keys);
         EXPECT_FALSE(r.keys_ran_out) << "line " << n << "\n" << r.screen;

@@ -35,7 +35,7 @@ public:
         return run_flow(
             [&] {
                 session().family.current_card = desk_take(session().family, current);
-                DeskEntry* chosen = add_member(false, kind, result);
+                DeskEntry* chosen = add_member(session(), false, kind, result);
                 *member = chosen ? card_number(&chosen->card) : 0;
                 close_window();
             },
@@ -143,7 +143,7 @@ TEST_F(AddMember, PlausibilityChecksAskTheirQuestionsAtTheirThresholds) {
         std::string screen = screen_at_key(
             [&] {
                 session().family.current_card = desk_take(session().family, a);
-                add_member(false, c.kind, &result);
+                add_member(session(), false, c.kind, &result);
             },
             pick_keys(b));
         EXPECT_NE(screen.find(c.question), std::string::npos) << c.what << "\n" << screen;
@@ -165,11 +165,12 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
     int tom = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
     int bob = add_person({{"Smith,Bob "}, SEX_MALE, 1890});
     in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, ann)); },
+        john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, ann)); },
         marriage_keys("", "", '1'));
-    in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, tom)); },
+    in_window(john, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, tom)); },
               {KEY_ENTER, 'N', KEY_ENTER});
-    in_window(john, [&] { link_new_member(MEMBER_PARENT, desk_take(session().family, bob)); }, {KEY_ENTER});
+    in_window(john, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, bob)); },
+              {KEY_ENTER});
 
     struct Case {
         int chosen;
@@ -187,7 +188,7 @@ TEST_F(AddMember, SelfAndLinkedCardsAskToTryAgain) {
         std::string screen = screen_at_key(
             [&] {
                 session().family.current_card = desk_take(session().family, john);
-                add_member(true, c.kind, &result);
+                add_member(session(), true, c.kind, &result);
             },
             pick_keys(c.chosen));
         EXPECT_NE(screen.find(c.question), std::string::npos) << c.question << "\n" << screen;
@@ -215,14 +216,14 @@ TEST_F(AddMember, QuestionsAndTheirAnswers) {
     std::string screen = screen_at_key(
         [&] {
             session().family.current_card = desk_take(session().family, john);
-            add_member(true, MEMBER_CHILD, &result);
+            add_member(session(), true, MEMBER_CHILD, &result);
         },
         {});
     EXPECT_NE(screen.find("Enter data for additional child? "), std::string::npos) << screen;
     screen = screen_at_key(
         [&] {
             session().family.current_card = desk_take(session().family, john);
-            add_member(false, MEMBER_PARENT, &result);
+            add_member(session(), false, MEMBER_PARENT, &result);
         },
         {'Y', KEY_ENTER});
     EXPECT_NE(screen.find("Is there already a card for this parent? "), std::string::npos) << screen;
@@ -271,7 +272,7 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
     std::string screen = screen_at_key(
         [&] {
             session().family.current_card = desk_take(session().family, john);
-            add_member(false, MEMBER_SPOUSE, &result);
+            add_member(session(), false, MEMBER_SPOUSE, &result);
         },
         keys);
     EXPECT_NE(screen.find("Warning! Both are same sex.  Is this correct spouse? "), std::string::npos)
@@ -279,7 +280,7 @@ TEST_F(AddMember, NoCardYetCreatesTheMember) {
     screen = screen_at_key(
         [&] {
             session().family.current_card = desk_take(session().family, john);
-            add_member(false, MEMBER_SPOUSE, &result);
+            add_member(session(), false, MEMBER_SPOUSE, &result);
         },
         join(keys, {KEY_ENTER}));
     EXPECT_NE(screen.find("Select subject individual for card"), std::string::npos) << screen;
@@ -301,12 +302,13 @@ TEST_F(AddMember, AFullLinkCountTakesNoMoreLinks) {
         [&] {
             session().family.current_card = desk_take(session().family, father);
             open_window(MEMBER_WINDOW);
-            linked = link_new_member(MEMBER_CHILD, desk_take(session().family, son));
+            linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son));
         },
         {});
     EXPECT_NE(screen.find("No room for more relationships on this card"), std::string::npos) << screen;
     FlowResult r = in_window(
-        father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(session().family, son)); }, {' '});
+        father, [&] { linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); },
+        {' '});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(linked, 0);
     EXPECT_EQ(card_child_count(&card(father)->card), LINK_COUNT_LIMIT);

@@ -22,7 +22,8 @@ public:
         if (john_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         if (mary_names.size() > 1) keys.insert(keys.begin(), KEY_ENTER);
         FlowResult r = in_window(
-            john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, mary)); }, keys);
+            john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, mary)); },
+            keys);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(file_all(), 1);
     }
@@ -32,7 +33,7 @@ public:
         return in_window(
             john,
             [&] {
-                edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+                edit_marriage(session(), spouse_link_offset(&session().family.current_card->card, 0),
                               session().family.current_card);
             },
             keys);
@@ -102,7 +103,7 @@ TEST_F(LinkMaintenance, DeathOfASpouseEndsOnlyTheSurvivorsLink) {
         [&] {
             session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+            edit_marriage(session(), spouse_link_offset(&session().family.current_card->card, 0),
                           session().family.current_card);
         },
         {KEY_DOWN, KEY_DOWN, KEY_ENTER});
@@ -132,7 +133,7 @@ TEST_F(LinkMaintenance, ABrokenSpouseLinkCannotBeEdited) {
         [&] {
             session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+            edit_marriage(session(), spouse_link_offset(&session().family.current_card->card, 0),
                           session().family.current_card);
         },
         {});
@@ -160,21 +161,24 @@ TEST_F(LinkMaintenance, RemovingASpouseTakesBothHalves) {
 TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     int father = add_person({{"Smith,John ", "Smith,Jack "}, SEX_MALE, 1920});
     int son = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
-    in_window(father, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, son)); },
+    in_window(father, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); },
               {KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(file_all(), 1);
     std::string father_before = link_bytes(father), son_before = link_bytes(son);
 
-    std::string screen = screen_at_key([&] { remove_parent_link(desk_take(session().family, son), 0); }, {});
+    std::string screen =
+        screen_at_key([&] { remove_parent_link(session(), desk_take(session().family, son), 0); }, {});
     EXPECT_NE(screen.find("Changes will affect both cards"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Do you wish to delete this relationship? "), std::string::npos) << screen;
-    screen = screen_at_key([&] { remove_parent_link(desk_take(session().family, son), 0); }, {KEY_ENTER});
+    screen = screen_at_key([&] { remove_parent_link(session(), desk_take(session().family, son), 0); },
+                           {KEY_ENTER});
     EXPECT_NE(screen.find("Do you wish to alter the relationsip? "), std::string::npos) << screen;
 
     // No to both questions: nothing changes, nothing is marked.
     int result = 0;
-    FlowResult r = run_flow([&] { result = remove_parent_link(desk_take(session().family, son), 0); },
-                            {KEY_ENTER, KEY_ENTER});
+    FlowResult r =
+        run_flow([&] { result = remove_parent_link(session(), desk_take(session().family, son), 0); },
+                 {KEY_ENTER, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, KEY_ENTER);
     EXPECT_EQ(link_bytes(father), father_before);
@@ -183,12 +187,13 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     EXPECT_EQ(status_of(son), CARD_SAVED);
     EXPECT_EQ(window_top, 0);
     // ESC at the first question: ESC, nothing changes.
-    r = run_flow([&] { result = remove_child_link(desk_take(session().family, father), 0); }, {KEY_ESC});
+    r = run_flow([&] { result = remove_child_link(session(), desk_take(session().family, father), 0); },
+                 {KEY_ESC});
     EXPECT_EQ(result, KEY_ESC);
     EXPECT_EQ(status_of(father), CARD_SAVED);
 
     // Alter: the father's second name on the son's card, relation Step.
-    r = run_flow([&] { result = remove_child_link(desk_take(session().family, father), 0); },
+    r = run_flow([&] { result = remove_child_link(session(), desk_take(session().family, father), 0); },
                  {KEY_ENTER, 'Y', KEY_ENTER, '2', KEY_ENTER, '3', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -202,7 +207,8 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     EXPECT_EQ(status_of(son), CARD_CHANGED);
 
     // Delete: both halves and both counts.
-    r = run_flow([&] { result = remove_parent_link(desk_take(session().family, son), 0); }, {'Y', KEY_ENTER});
+    r = run_flow([&] { result = remove_parent_link(session(), desk_take(session().family, son), 0); },
+                 {'Y', KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, 'Y');
     EXPECT_EQ(links_of(son), "");
@@ -279,8 +285,8 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
         auto remove = [&] {
             DeskEntry* entry = desk_take(session().family, owner);
             if (c.list == RAW_SPOUSE) remove_spouse_link(session().family, entry, 0);
-            if (c.list == RAW_PARENT) remove_parent_link(entry, 0);
-            if (c.list == RAW_CHILD) remove_child_link(entry, 0);
+            if (c.list == RAW_PARENT) remove_parent_link(session(), entry, 0);
+            if (c.list == RAW_CHILD) remove_child_link(session(), entry, 0);
         };
         for (size_t m = 0; m < c.messages.size(); m++) {
             build();
@@ -335,7 +341,7 @@ TEST_F(LinkScreens, MarriageDialogueLinesOverlayTheirPrompts) {
         [&] {
             session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            edit_marriage(spouse_link_offset(&session().family.current_card->card, 0),
+            edit_marriage(session(), spouse_link_offset(&session().family.current_card->card, 0),
                           session().family.current_card);
         },
         join(keys_of("12 Jun 1945"), {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
@@ -365,7 +371,7 @@ TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
         [&] {
             session().family.current_card = desk_take(session().family, mother);
             open_window(MEMBER_WINDOW);
-            link_new_member(MEMBER_CHILD, desk_take(session().family, older));
+            link_new_member(session(), MEMBER_CHILD, desk_take(session().family, older));
         },
         {KEY_ENTER});
     EXPECT_NE(screen.find("Card # " + std::to_string(missing) + " does not exist"), std::string::npos)
@@ -373,7 +379,7 @@ TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
 
     build();
     FlowResult r = in_window(
-        mother, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, older)); },
+        mother, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, older)); },
         std::vector<int>(4, KEY_ENTER));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(links_of(mother), "C" + std::to_string(older) + "/0 C" + std::to_string(missing) + "/0");
@@ -381,7 +387,7 @@ TEST_F(LinkScreens, LinksToMissingCardsAreSkippedWithAMessage) {
         [&] {
             session().family.current_card = desk_take(session().family, mother);
             open_window(MEMBER_WINDOW);
-            link_new_member(MEMBER_SPOUSE, desk_take(session().family, husband));
+            link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, husband));
         },
         join(marriage_keys("", "", '1'),
              {KEY_ENTER /* the older child: Yes */, KEY_ENTER /* relation */,
@@ -394,7 +400,8 @@ TEST_F(LinkScreens, ABirthDateChangedResortsTheChildrenUnlessMemoryIsShort) {
     int a = add_person({{"Smith,Al "}, SEX_MALE, 1950});
     int b = add_person({{"Smith,Bo "}, SEX_MALE, 1955});
     for (int child : {a, b})
-        in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, child)); },
+        in_window(mother,
+                  [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
                   {KEY_ENTER});
     std::string sorted = "C" + std::to_string(a) + "/0 C" + std::to_string(b) + "/0";
     ASSERT_EQ(links_of(mother), sorted);

@@ -17,7 +17,7 @@ TEST_F(LinkMembers, SpouseLinkIsStoredOnBothCardsWithTheSameMarriage) {
 
     int linked = 0;
     FlowResult r = in_window(
-        john, [&] { linked = link_new_member(MEMBER_SPOUSE, desk_take(session().family, mary)); },
+        john, [&] { linked = link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, mary)); },
         marriage_keys("12 Jun 1945", "Boston", '4', "3 Mar 1960"));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -56,7 +56,8 @@ TEST_F(LinkMembers, ParentAndChildLinksCarryTheNamesAndRelationChosen) {
     std::vector<int> keys = {'3', KEY_ENTER, '2', KEY_ENTER, '2', KEY_ENTER};
     int linked = 0;
     FlowResult r = in_window(
-        father, [&] { linked = link_new_member(MEMBER_CHILD, desk_take(session().family, son)); }, keys);
+        father, [&] { linked = link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); },
+        keys);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(linked, 1);
 
@@ -107,11 +108,11 @@ TEST_F(LinkMembers, SecondSpouseIsOfferedTheChildrenOfTheFirstMarriage) {
     int kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1930});
     // John and Ann, then their child (offered to Ann as well: Yes).
     FlowResult r = in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, ann)); },
+        john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, ann)); },
         marriage_keys("", "", '1'));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     r = in_window(
-        john, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, kid)); },
+        john, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, kid)); },
         {KEY_ENTER /* relation */, KEY_ENTER /* cross link to Ann: Yes */, KEY_ENTER /* relation */});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -122,7 +123,7 @@ TEST_F(LinkMembers, SecondSpouseIsOfferedTheChildrenOfTheFirstMarriage) {
         [&] {
             session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            link_new_member(MEMBER_SPOUSE, desk_take(session().family, kate));
+            link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, kate));
         },
         marriage_keys("", "", '1'));
     EXPECT_NE(screen.find("Show relationship between"), std::string::npos) << screen;
@@ -136,13 +137,13 @@ TEST_F(LinkMembers, SecondSpouseIsOfferedTheChildrenOfTheFirstMarriage) {
     kid = add_person({{"Smith,Kid "}, SEX_MALE, 1950});
     kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1930});
     in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, ann)); },
+        john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, ann)); },
         marriage_keys("", "", '1'));
-    in_window(john, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, kid)); },
+    in_window(john, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, kid)); },
               {KEY_ENTER, 'N', KEY_ENTER});
     EXPECT_EQ(links_of(kid), "P" + std::to_string(john) + "/0");
     r = in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, kate)); },
+        john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, kate)); },
         join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -156,10 +157,11 @@ TEST_F(LinkMembers, NewParentIsOfferedAsChildOfTheParentsSpouse) {
     int john = add_person({{"Smith,John "}, SEX_MALE, 1920});
     int ann = add_person({{"Jones,Ann "}, SEX_FEMALE, 1921});
     in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, ann)); },
+        john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, ann)); },
         marriage_keys("", "", '1'));
-    FlowResult r = in_window(tom, [&] { link_new_member(MEMBER_PARENT, desk_take(session().family, john)); },
-                             {KEY_ENTER /* relation */, KEY_ENTER /* Ann too: Yes */, KEY_ENTER});
+    FlowResult r =
+        in_window(tom, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, john)); },
+                  {KEY_ENTER /* relation */, KEY_ENTER /* Ann too: Yes */, KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     // John (M) before Ann (F): both Biological.
@@ -173,7 +175,8 @@ TEST_F(LinkMembers, ListsAreKeptInTheirOrder) {
     int second = add_person({{"Smith,Second "}, SEX_MALE, 1950});
     int third = add_person({{"Smith,Third "}, SEX_MALE, 0});
     for (int child : {first, second, third})
-        in_window(mother, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, child)); },
+        in_window(mother,
+                  [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
                   {KEY_ENTER});
     EXPECT_EQ(links_of(mother), "C" + std::to_string(third) + "/0 C" + std::to_string(second) + "/0 C" +
                                     std::to_string(first) + "/0");
@@ -183,11 +186,13 @@ TEST_F(LinkMembers, ListsAreKeptInTheirOrder) {
     int adoptive = add_person({{"Doe,Adele "}, SEX_FEMALE, 1930});
     int birth_mother = add_person({{"Roe,Beth "}, SEX_FEMALE, 1935});
     int father = add_person({{"Smith,Frank "}, SEX_MALE, 1930});
-    in_window(child, [&] { link_new_member(MEMBER_PARENT, desk_take(session().family, adoptive)); },
+    in_window(child,
+              [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, adoptive)); },
               {'2', KEY_ENTER});
-    in_window(child, [&] { link_new_member(MEMBER_PARENT, desk_take(session().family, birth_mother)); },
+    in_window(child,
+              [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, birth_mother)); },
               {KEY_ENTER});
-    in_window(child, [&] { link_new_member(MEMBER_PARENT, desk_take(session().family, father)); },
+    in_window(child, [&] { link_new_member(session(), MEMBER_PARENT, desk_take(session().family, father)); },
               {KEY_ENTER});
     EXPECT_EQ(links_of(child), "P" + std::to_string(father) + "/0 P" + std::to_string(birth_mother) + "/0 P" +
                                    std::to_string(adoptive) + "/1");
@@ -199,13 +204,13 @@ TEST_F(LinkMembers, ListsAreKeptInTheirOrder) {
     int wife50 = add_person({{"White,Wendy "}, SEX_FEMALE, 1928});
     int undated = add_person({{"Black,Bea "}, SEX_FEMALE, 1927});
     in_window(
-        man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, wife60)); },
+        man, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, wife60)); },
         marriage_keys("1960", "", '1'));
     in_window(
-        man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, wife50)); },
+        man, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, wife50)); },
         marriage_keys("1950", "", '1'));
     in_window(
-        man, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, undated)); },
+        man, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, undated)); },
         marriage_keys("", "", '1'));
     EXPECT_EQ(links_of(man),
               "S" + std::to_string(undated) + " S" + std::to_string(wife50) + " S" + std::to_string(wife60));
@@ -229,7 +234,8 @@ TEST_F(LinkMembers, ALinkOnAnExactlyFullCardAddsAnExpansionRecord) {
     ASSERT_EQ(card_entry_expansion_count(full), 0);
 
     FlowResult r = in_window(
-        parent, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, child)); }, {KEY_ENTER});
+        parent, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, child)); },
+        {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     DeskEntry* grown = card(parent);
     EXPECT_EQ(card_entry_expansion_count(grown), 1);
@@ -274,7 +280,7 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
             [&] {
                 session().family.current_card = desk_take(session().family, mine);
                 open_window(MEMBER_WINDOW);
-                link_new_member(kind, desk_take(session().family, theirs));
+                link_new_member(session(), kind, desk_take(session().family, theirs));
             },
             {});
         session().family.highest_number = real_highest;
@@ -286,7 +292,7 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         session().family.highest_number = CARD_LIMIT;
         int linked = -1;
         FlowResult r = in_window(
-            mine, [&] { linked = link_new_member(kind, desk_take(session().family, theirs)); },
+            mine, [&] { linked = link_new_member(session(), kind, desk_take(session().family, theirs)); },
             {KEY_ENTER, 'N', KEY_ENTER /* not enlarged */});
         session().family.highest_number = real_highest;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
@@ -317,10 +323,11 @@ TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
     std::string mine_before = link_bytes(mine), theirs_before = link_bytes(theirs);
     session().family.highest_number = CARD_LIMIT - 1;
     int linked = -1;
-    FlowResult r =
-        in_window(mine, [&] { linked = link_new_member(MEMBER_SPOUSE, desk_take(session().family, theirs)); },
-                  {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */, 'N',
-                   KEY_ENTER /* not enlarged */});
+    FlowResult r = in_window(
+        mine,
+        [&] { linked = link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, theirs)); },
+        {KEY_ENTER /* Warning! only room */, KEY_ENTER /* FILE IS FULL */, 'N',
+         KEY_ENTER /* not enlarged */});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_EQ(linked, 0);
@@ -340,13 +347,13 @@ TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
     int john = add_person({{"Smith,John "}, SEX_MALE, 1920});
     int kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1925});
     int her_son = add_person({{"Doe,Dan "}, SEX_MALE, 1950});
-    in_window(kate, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, her_son)); },
+    in_window(kate, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, her_son)); },
               {KEY_ENTER});
     std::string screen = screen_at_key(
         [&] {
             session().family.current_card = desk_take(session().family, john);
             open_window(MEMBER_WINDOW);
-            link_new_member(MEMBER_SPOUSE, desk_take(session().family, kate));
+            link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, kate));
         },
         marriage_keys("", "", '1'));
     EXPECT_NE(screen.find("    Smith,John"), std::string::npos) << screen;
@@ -357,10 +364,10 @@ TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
     john = add_person({{"Smith,John "}, SEX_MALE, 1920});
     kate = add_person({{"Doe,Kate "}, SEX_FEMALE, 1925});
     her_son = add_person({{"Doe,Dan "}, SEX_MALE, 1950});
-    in_window(kate, [&] { link_new_member(MEMBER_CHILD, desk_take(session().family, her_son)); },
+    in_window(kate, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, her_son)); },
               {KEY_ENTER});
     FlowResult r = in_window(
-        john, [&] { link_new_member(MEMBER_SPOUSE, desk_take(session().family, kate)); },
+        john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, kate)); },
         join(marriage_keys("", "", '1'), {KEY_ENTER, '3', KEY_ENTER}));
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);

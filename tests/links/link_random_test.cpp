@@ -97,7 +97,7 @@ public:
             if (a == b || linked(a, b)) return "skip";
             int kind = op;
             what = "link " + std::to_string(a) + " " + MEMBER_WORDS[kind] + " " + std::to_string(b);
-            fn = [=] { link_new_member(kind, desk_take(session().family, b)); };
+            fn = [=] { link_new_member(session(), kind, desk_take(session().family, b)); };
         } else if (op == 3 && card_spouse_count(&current->card) > 0) {
             int i = pick(card_spouse_count(&current->card));
             what = "marriage " + std::to_string(a) + "#" + std::to_string(i);
@@ -107,7 +107,7 @@ public:
                     remove_spouse_link(session().family, session().family.current_card, i);
                 } else {
                     clear_window();
-                    edit_marriage(spouse_link_offset(&session().family.current_card->card, i),
+                    edit_marriage(session(), spouse_link_offset(&session().family.current_card->card, i),
                                   session().family.current_card);
                 }
                 close_window();
@@ -115,11 +115,11 @@ public:
         } else if (op == 4 && card_parent_count(&current->card) > 0) {
             int i = pick(card_parent_count(&current->card));
             what = "parent " + std::to_string(a) + "#" + std::to_string(i);
-            fn = [=] { remove_parent_link(session().family.current_card, i); };
+            fn = [=] { remove_parent_link(session(), session().family.current_card, i); };
         } else if (op == 5 && card_child_count(&current->card) > 0) {
             int i = pick(card_child_count(&current->card));
             what = "child " + std::to_string(a) + "#" + std::to_string(i);
-            fn = [=] { remove_child_link(session().family.current_card, i); };
+            fn = [=] { remove_child_link(session(), session().family.current_card, i); };
         } else {
             return "skip";
         }

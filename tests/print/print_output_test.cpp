@@ -18,18 +18,18 @@ constexpr int TAKEN_BY_POLL = 'x';
 TEST_F(PrintOutput, CharactersGoThroughTheChosenTranslation) {
     // A setup file that sends every character as the one after it.
     write_setup("NEXT", "", 256, [](int i) { return (i + 1) % 256; });
-    load_printer_setup("NEXT");
+    load_printer_setup(session(), "NEXT");
     ASSERT_EQ(print_channel.translation, printer_table);
     print_channel.print_width = 4;
-    ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 0));
-    print_text("HAL\xC4", PRINTER_TARGET);
-    put_print_byte('H', PRINTER_TARGET); // never translated
-    print_rule_line(PRINTER_TARGET);     // line ends are never translated either
+    ASSERT_TRUE(set_print_spacing(session(), PRINTER_TARGET, 0, 0));
+    print_text(session(), "HAL\xC4", PRINTER_TARGET);
+    put_print_byte(session(), 'H', PRINTER_TARGET); // never translated
+    print_rule_line(session(), PRINTER_TARGET);     // line ends are never translated either
 
     print_channel.translation = ASCII_ONLY_TABLE;
-    print_text("\xC9\xCD\xBB\xB3\xC4\x18\x1A\x1B\xF6\x80\xFF~", PRINTER_TARGET);
+    print_text(session(), "\xC9\xCD\xBB\xB3\xC4\x18\x1A\x1B\xF6\x80\xFF~", PRINTER_TARGET);
     print_channel.translation = nullptr;
-    print_text("\xC9\x01", PRINTER_TARGET);
+    print_text(session(), "\xC9\x01", PRINTER_TARGET);
     EXPECT_EQ(spooled(), "IBM\xC5H\xC5\xC5\xC5\n+=+|-|></C ~\xC9\x01");
 }
 
@@ -60,11 +60,11 @@ TEST_F(PrintOutput, AsciiTableFollowsTheCodePage) {
 TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile) {
     write_setup("EPSON", "; spacing first\r\n.LPI6 27,50\r\n.lpi8 27, 48\r\n.CPI10 18\r\n.CPI12 27,77\r\n"
                          ".cpi17 15\r\n");
-    load_printer_setup("EPSON");
+    load_printer_setup(session(), "EPSON");
     for (int cpi = 0; cpi < 6; cpi++) {
         SCOPED_TRACE(cpi);
         session().configuration.printer.cpi_index = static_cast<uint8_t>(cpi % 3);
-        ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, cpi, cpi % 2));
+        ASSERT_TRUE(set_print_spacing(session(), PRINTER_TARGET, cpi, cpi % 2));
     }
     EXPECT_EQ(spooled(), "\x1B"
                          "2"
@@ -88,19 +88,19 @@ TEST_F(PrintOutput, SpacingSendsTheControlStringsOfTheSetupFile) {
 
 TEST_F(PrintOutput, ControlStringsReachAFileOnlyWhenItIsMeantForThePrinter) {
     write_setup("EPSON", ".LPI6 27,50\r\n.CPI10 18\r\n");
-    load_printer_setup("EPSON");
+    load_printer_setup(session(), "EPSON");
     FsStream* plain = guarded_stream_open("plain.txt", "w");
     ASSERT_NE(plain, nullptr);
     print_channel.translation = nullptr;
-    ASSERT_TRUE(set_print_spacing(PrintTarget{false, plain}, 0, 0));
-    print_line("\xC9\xCD\xBB", PrintTarget{false, plain});
-    close_print_target(PrintTarget{false, plain});
+    ASSERT_TRUE(set_print_spacing(session(), PrintTarget{false, plain}, 0, 0));
+    print_line(session(), "\xC9\xCD\xBB", PrintTarget{false, plain});
+    close_print_target(session(), PrintTarget{false, plain});
     EXPECT_EQ(print_channel.translation, printer_table); // the file's choice ends with it
 
     FsStream* later = guarded_stream_open("later.txt", "w");
     ASSERT_NE(later, nullptr);
-    ASSERT_TRUE(set_print_spacing(PrintTarget{false, later}, 0, 0));
-    close_print_target(PrintTarget{false, later});
+    ASSERT_TRUE(set_print_spacing(session(), PrintTarget{false, later}, 0, 0));
+    close_print_target(session(), PrintTarget{false, later});
 
     EXPECT_EQ(tmp.read("plain.txt"), "\xC9\xCD\xBB\r\n");
     EXPECT_EQ(tmp.read("later.txt"), "\x1B"
@@ -111,7 +111,7 @@ TEST_F(PrintOutput, ControlStringsReachAFileOnlyWhenItIsMeantForThePrinter) {
 
 TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow) {
     write_setup("PLAIN", ".LPI6 27,50\r\n.CPI17\r\n"); // an empty string asks nothing
-    load_printer_setup("PLAIN");
+    load_printer_setup(session(), "PLAIN");
     struct Case {
         int cpi, lpi;
         std::vector<int> keys;
@@ -134,8 +134,8 @@ TEST_F(PrintOutput, MissingSpacingAsksWhetherToPrintAnyhow) {
         SCOPED_TRACE(c.question != nullptr ? c.question : "nothing asked");
         std::vector<std::string> screens;
         bool result = false;
-        FlowResult r = run_flow_watching([&] { result = set_print_spacing(PRINTER_TARGET, c.cpi, c.lpi); },
-                                         c.keys, &screens);
+        FlowResult r = run_flow_watching(
+            [&] { result = set_print_spacing(session(), PRINTER_TARGET, c.cpi, c.lpi); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u);
         if (c.question != nullptr) { EXPECT_TRUE(any_screen_shows(screens, c.question)) << r.screen; }
@@ -151,7 +151,7 @@ TEST_F(PrintOutput, PrinterThatCannotBeOpenedAsksUntilTheUserGivesUp) {
     std::vector<std::string> screens;
     bool result = true;
     // Yes tries again (the port still cannot be opened), no gives up.
-    FlowResult r = run_flow_watching([&] { result = print_line("hello", PRINTER_TARGET); },
+    FlowResult r = run_flow_watching([&] { result = print_line(session(), "hello", PRINTER_TARGET); },
                                      {TAKEN_BY_POLL, KEY_ENTER, TAKEN_BY_POLL, 'N', KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
@@ -164,7 +164,7 @@ TEST_F(PrintOutput, PrinterThatCannotBeOpenedAsksUntilTheUserGivesUp) {
     EXPECT_TRUE(any_screen_shows({screens[3]}, question)) << screens[3];
     EXPECT_EQ(message_box_level, 0);
     // Nothing more is sent once the output has stopped.
-    EXPECT_FALSE(print_line("more", PRINTER_TARGET));
+    EXPECT_FALSE(print_line(session(), "more", PRINTER_TARGET));
     EXPECT_EQ(print_channel.current_line, 0);
 }
 
@@ -179,8 +179,8 @@ TEST_F(PrintOutput, APortThatNamesACommandGetsEachJobOnItsInput) {
     for (const char* name : {"Smith,Ann", "Brown,Mary"}) {
         SCOPED_TRACE(name);
         begin_printer_job();
-        EXPECT_TRUE(print_line(name, PRINTER_TARGET));
-        FlowResult r = run_flow([] { close_print_target(PRINTER_TARGET); }, {});
+        EXPECT_TRUE(print_line(session(), name, PRINTER_TARGET));
+        FlowResult r = run_flow([] { close_print_target(session(), PRINTER_TARGET); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_TRUE(print_channel.output_active);
         EXPECT_EQ(tmp.read("job.prn"), std::string(name) + "\n"); // each job a run of its own
@@ -188,9 +188,10 @@ TEST_F(PrintOutput, APortThatNamesACommandGetsEachJobOnItsInput) {
 
     setenv("KINFOLIO_LPT1", "|/bin/cat > /dev/null; exit 3", 1);
     begin_printer_job();
-    EXPECT_TRUE(print_line("refused", PRINTER_TARGET));
+    EXPECT_TRUE(print_line(session(), "refused", PRINTER_TARGET));
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { close_print_target(PRINTER_TARGET); }, {KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([] { close_print_target(session(), PRINTER_TARGET); }, {KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_TRUE(any_screen_shows(screens, "Printer error(lpt1:)-I/O Error")) << r.screen;
     EXPECT_FALSE(print_channel.output_active);
@@ -201,20 +202,21 @@ TEST_F(PrintOutput, PrinterErrorNamesTheConfiguredPort) {
     setenv("KINFOLIO_LPT3", tmp.file("missing/lpt3.prn").c_str(), 1);
     begin_printer_job();
     std::vector<std::string> screens;
-    run_flow_watching([] { put_print_byte('x', PRINTER_TARGET); }, {TAKEN_BY_POLL, 'N', KEY_ENTER}, &screens);
+    run_flow_watching([] { put_print_byte(session(), 'x', PRINTER_TARGET); }, {TAKEN_BY_POLL, 'N', KEY_ENTER},
+                      &screens);
     unsetenv("KINFOLIO_LPT3");
     EXPECT_TRUE(any_screen_shows(screens, "Printer error(lpt3:)-Time out")) << screens[0];
 }
 
 TEST_F(PrintOutput, EscapeStopsTheOutputAtTheNextByte) {
     begin_printer_job();
-    print_text("AB", PRINTER_TARGET);
+    print_text(session(), "AB", PRINTER_TARGET);
     vconsole_push_keys({'x', KEY_ESC});
-    EXPECT_TRUE(print_char('C', PRINTER_TARGET)); // the x is taken and dropped
-    EXPECT_FALSE(print_line("DEF", PRINTER_TARGET));
+    EXPECT_TRUE(print_char(session(), 'C', PRINTER_TARGET)); // the x is taken and dropped
+    EXPECT_FALSE(print_line(session(), "DEF", PRINTER_TARGET));
     // The job's ending steps print nothing more, and end.
     print_channel.current_line = 10;
-    EXPECT_FALSE(end_print_page(PRINTER_TARGET));
+    EXPECT_FALSE(end_print_page(session(), PRINTER_TARGET));
     EXPECT_EQ(print_channel.current_line, 0);
     EXPECT_EQ(spooled(), "ABC");
     EXPECT_EQ(vconsole_keys_left(), 0u);
@@ -225,17 +227,17 @@ TEST_F(PrintOutput, FailedFileWriteStopsTheJobWithAMessage) {
     ASSERT_NE(stream, nullptr);
     PrintTarget file{false, stream};
     print_channel.translation = nullptr;
-    ASSERT_TRUE(set_print_spacing(file, 0, 0));
-    print_line("first", file);
+    ASSERT_TRUE(set_print_spacing(session(), file, 0, 0));
+    print_line(session(), "first", file);
     fs_inject_fault(FS_OP_WRITE, 1, ENOSPC, false); // the disk is full
     std::vector<std::string> screens;
     bool result = true;
-    FlowResult r =
-        run_flow_watching([&] { result = print_line("second", file); }, {TAKEN_BY_POLL, KEY_ENTER}, &screens);
+    FlowResult r = run_flow_watching([&] { result = print_line(session(), "second", file); },
+                                     {TAKEN_BY_POLL, KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_FALSE(result);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));
-    finish_print_job(file); // the file is still closed, and nothing more is said
+    finish_print_job(session(), file); // the file is still closed, and nothing more is said
     EXPECT_EQ(guarded_tracked_count(), 0);
     EXPECT_EQ(tmp.read("out.txt"), "first\r\n");
 }
@@ -244,11 +246,11 @@ TEST_F(PrintOutput, FailedCloseIsReportedAsAWriteError) {
     FsStream* stream = guarded_stream_open("out.txt", "w");
     ASSERT_NE(stream, nullptr);
     PrintTarget file{false, stream};
-    ASSERT_TRUE(set_print_spacing(file, 0, 0));
-    print_line("kept in the stream's buffer until the close", file);
+    ASSERT_TRUE(set_print_spacing(session(), file, 0, 0));
+    print_line(session(), "kept in the stream's buffer until the close", file);
     fs_inject_fault(FS_OP_CLOSE, 1, ENOSPC, false);
     std::vector<std::string> screens;
-    run_flow_watching([&] { close_print_target(file); }, {KEY_ENTER}, &screens);
+    run_flow_watching([&] { close_print_target(session(), file); }, {KEY_ENTER}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Error writing file to disk - aborting print"));
     EXPECT_FALSE(print_channel.output_active);
     EXPECT_EQ(guarded_tracked_count(), 0);

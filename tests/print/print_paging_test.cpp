@@ -32,7 +32,7 @@ struct Header {
 TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft) {
     // The first job after start: no page length yet, so the count starts at 0.
     print_channel.current_line = 17;
-    ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 0));
+    ASSERT_TRUE(set_print_spacing(session(), PRINTER_TARGET, 0, 0));
     EXPECT_EQ(print_channel.lines_per_page, 66);
     EXPECT_EQ(print_channel.current_line, 0);
     EXPECT_EQ(print_channel.slot_lines, 60);
@@ -41,7 +41,7 @@ TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft) {
     // share of the paper.
     print_channel.current_line = 33;
     session().configuration.printer.lpi_index = 1; // 8 lpi is the normal spacing: nothing asked
-    ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 1));
+    ASSERT_TRUE(set_print_spacing(session(), PRINTER_TARGET, 0, 1));
     EXPECT_EQ(print_channel.lines_per_page, 88);
     EXPECT_EQ(print_channel.current_line, 44);
     EXPECT_EQ(print_channel.slot_lines, 82);
@@ -50,14 +50,14 @@ TEST_F(PrintPaging, SpacingSetsThePageAndRescalesTheLinesLeft) {
 
 TEST_F(PrintPaging, LinesLoseTrailingBlanksAndEndWithTheConfiguredLineEnd) {
     begin_printer_job();
-    print_line("Smith, John   ", PRINTER_TARGET);
-    print_line("     ", PRINTER_TARGET); // only blanks: one blank is kept
-    print_line("", PRINTER_TARGET);
-    print_line_formatted(PRINTER_TARGET, "%-6s|%3d  ", "No.", 42);
+    print_line(session(), "Smith, John   ", PRINTER_TARGET);
+    print_line(session(), "     ", PRINTER_TARGET); // only blanks: one blank is kept
+    print_line(session(), "", PRINTER_TARGET);
+    print_line_formatted(session(), PRINTER_TARGET, "%-6s|%3d  ", "No.", 42);
     EXPECT_EQ(print_channel.current_line, 4);
     session().configuration.printer.cr_with_lf = 1;
-    print_text("a\tb", PRINTER_TARGET);
-    print_newline(PRINTER_TARGET);
+    print_text(session(), "a\tb", PRINTER_TARGET);
+    print_newline(session(), PRINTER_TARGET);
     EXPECT_EQ(spooled(), "Smith, John\n \n\nNo.   | 42\na\tb\r\n");
 }
 
@@ -66,14 +66,14 @@ TEST_F(PrintPaging, PageStartsWithNumberedHeaderRuleAndEmptyLine) {
     Header header("Index by Surname");
     print_channel.page_header = header.bytes;
     print_channel.next_page_number = 9;
-    start_print_page(PRINTER_TARGET);
+    start_print_page(session(), PRINTER_TARGET);
     EXPECT_EQ(print_channel.current_line, 3);
     EXPECT_EQ(print_channel.next_page_number, 10);
     EXPECT_EQ(std::string(header.bytes), Header::printed("Index by Surname", 9) + "   ");
 
     print_channel.page_header = nullptr; // no header: only the empty line
     print_channel.current_line = 0;
-    start_print_page(PRINTER_TARGET);
+    start_print_page(session(), PRINTER_TARGET);
     EXPECT_EQ(spooled(), Header::printed("Index by Surname", 9) + "\n" + std::string(9, '\xC4') + "\n\n\n");
 }
 
@@ -83,7 +83,7 @@ TEST_F(PrintPaging, PageNumberNeverRunsPastAShortHeader) {
     print_channel.page_header = header;
     print_channel.page_number_column = 3;
     print_channel.next_page_number = 1234;
-    start_print_page(PRINTER_TARGET);
+    start_print_page(session(), PRINTER_TARGET);
     EXPECT_STREQ(header, "Sho12");
 }
 
@@ -92,9 +92,9 @@ TEST_F(PrintPaging, FullPageBreaksWithHeaderAtExactlyThePageLength) {
     Header header("Family Index");
     print_channel.page_header = header.bytes;
     print_channel.next_page_number = 1;
-    start_print_page(PRINTER_TARGET);
-    for (int i = 0; i < 70; i++) print_line_formatted(PRINTER_TARGET, "line %d", i);
-    end_print_page(PRINTER_TARGET);
+    start_print_page(session(), PRINTER_TARGET);
+    for (int i = 0; i < 70; i++) print_line_formatted(session(), PRINTER_TARGET, "line %d", i);
+    end_print_page(session(), PRINTER_TARGET);
 
     std::vector<std::string> lines = lines_of(spooled());
     ASSERT_EQ(lines.size(), 132u); // two whole pages of 66
@@ -128,7 +128,7 @@ TEST_F(PrintPaging, EndOfPageFillsWithLineEndsOrOneFormFeed) {
         session().configuration.printer.form_feed = c.form_feed ? 1 : 0;
         begin_printer_job();
         print_channel.current_line = static_cast<int16_t>(c.at_line);
-        end_print_page(PRINTER_TARGET);
+        end_print_page(session(), PRINTER_TARGET);
         EXPECT_EQ(print_channel.current_line, 0);
         EXPECT_EQ(spooled(), c.sent);
     }
@@ -160,11 +160,11 @@ TEST_F(PrintPaging, BlocksAndSlotsMoveToTheRightLine) {
         print_channel.current_line = static_cast<int16_t>(c.at_line);
         std::string what = c.what;
         if (what.rfind("keep", 0) == 0)
-            keep_lines_together(c.n, PRINTER_TARGET);
+            keep_lines_together(session(), c.n, PRINTER_TARGET);
         else if (what.rfind("align", 0) == 0)
-            align_to_slot(PRINTER_TARGET);
+            align_to_slot(session(), PRINTER_TARGET);
         else
-            advance_to_next_slot(PRINTER_TARGET);
+            advance_to_next_slot(session(), PRINTER_TARGET);
         EXPECT_EQ(print_channel.current_line, c.line_after);
         EXPECT_EQ(count_of(spooled(), '\n'), c.line_ends);
     }
@@ -188,7 +188,8 @@ TEST_F(PrintPaging, ChartWiderThanThePaperAsksFirst) {
         print_channel.print_width = static_cast<uint8_t>(c.width);
         std::vector<std::string> screens;
         bool fits = false;
-        FlowResult r = run_flow_watching([&] { fits = chart_fits_paper(c.cpi); }, c.keys, &screens);
+        FlowResult r =
+            run_flow_watching([&] { fits = chart_fits_paper(session(), c.cpi); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(fits, c.fits);
         EXPECT_EQ(any_screen_shows(screens, "Chart will not fit on 8.5 in. paper.  Print anyway? "),
@@ -206,13 +207,13 @@ TEST_F(PrintPaging, AShortOrDamagedPaperLengthNeverLoops) {
         char header[] = "Header                                    Page    ";
         print_channel.page_header = header;
         print_channel.print_width = 10;
-        set_print_spacing(PRINTER_TARGET, 0, 0);
-        start_print_page(PRINTER_TARGET);
-        for (int i = 0; i < 20; i++) print_line("x", PRINTER_TARGET);
-        align_to_slot(PRINTER_TARGET);
-        advance_to_next_slot(PRINTER_TARGET);
-        keep_lines_together(5, PRINTER_TARGET);
-        end_print_page(PRINTER_TARGET);
+        set_print_spacing(session(), PRINTER_TARGET, 0, 0);
+        start_print_page(session(), PRINTER_TARGET);
+        for (int i = 0; i < 20; i++) print_line(session(), "x", PRINTER_TARGET);
+        align_to_slot(session(), PRINTER_TARGET);
+        advance_to_next_slot(session(), PRINTER_TARGET);
+        keep_lines_together(session(), 5, PRINTER_TARGET);
+        end_print_page(session(), PRINTER_TARGET);
         EXPECT_TRUE(print_channel.output_active);
     }
 }

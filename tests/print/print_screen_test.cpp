@@ -53,7 +53,8 @@ TEST_F(PrintScreen, PrinterSetupGivesControlStringsTranslationAndLineEnds) {
                : i == 'S'                                     ? 's'
                                                               : i;
     });
-    std::snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name, "%s", "MYPRN");
+    std::snprintf(session().configuration.printer.setup_name,
+                  sizeof session().configuration.printer.setup_name, "%s", "MYPRN");
     session().configuration.printer.cpi_index = 1;
     session().configuration.printer.cr_with_lf = 1;
     draw_known_screen();

@@ -19,7 +19,7 @@ protected:
     PrintTarget run_dialogue(const std::vector<int>& keys, std::vector<std::string>* screens = nullptr) {
         PrintTarget target = NO_PRINT_TARGET;
         std::vector<std::string> seen;
-        FlowResult r = run_flow_watching([&] { target = open_print_target(); }, keys, &seen);
+        FlowResult r = run_flow_watching([&] { target = open_print_target(session()); }, keys, &seen);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
         if (screens != nullptr) *screens = seen;
@@ -91,10 +91,10 @@ TEST_F(PrintTargetDialogue, NewTextFileWithoutTranslationGetsTheBytesAsTheyAre) 
     EXPECT_EQ(print_channel.saved_printer_line, 20);
 
     print_channel.print_width = 4;
-    ASSERT_TRUE(set_print_spacing(file, 0, 0));
-    print_line("\xC9\xCD\xBB", file);
-    print_rule_line(file);
-    finish_print_job(file);
+    ASSERT_TRUE(set_print_spacing(session(), file, 0, 0));
+    print_line(session(), "\xC9\xCD\xBB", file);
+    print_rule_line(session(), file);
+    finish_print_job(session(), file);
     std::string expected = "\xC9\xCD\xBB\r\n\xC4\xC4\xC4\r\n";
     for (int i = 2; i < 66; i++) expected += "\r\n";
     EXPECT_EQ(tmp.read("out.txt"), expected);
@@ -132,9 +132,9 @@ TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept) {
         EXPECT_EQ(is_print_target(file), c.opened);
         if (is_print_target(file)) {
             EXPECT_EQ(print_channel.translation, ASCII_ONLY_TABLE);
-            ASSERT_TRUE(set_print_spacing(file, 0, 0));
-            print_line("\xC9\xCD\xBB", file);
-            close_print_target(file);
+            ASSERT_TRUE(set_print_spacing(session(), file, 0, 0));
+            print_line(session(), "\xC9\xCD\xBB", file);
+            close_print_target(session(), file);
         }
         EXPECT_EQ(tmp.read("old.txt"), c.old_after);
         EXPECT_EQ(tmp.read("new.txt"), c.new_after);
@@ -183,9 +183,9 @@ TEST_F(PrintTargetDialogue, TextFileTranslationsOfAnAccentedName) {
         EXPECT_TRUE(any_screen_shows(screens, "   4 - UTF-8 text"));
         EXPECT_TRUE(any_screen_shows(screens, "   5 - Cancel"));
         print_channel.print_width = 20;
-        ASSERT_TRUE(set_print_spacing(file, 0, 0));
-        print_line("M\x81ller,Zo\x89 \xC9\xCD\xBB", file);
-        close_print_target(file);
+        ASSERT_TRUE(set_print_spacing(session(), file, 0, 0));
+        print_line(session(), "M\x81ller,Zo\x89 \xC9\xCD\xBB", file);
+        close_print_target(session(), file);
         EXPECT_EQ(tmp.read("out.txt"), c.written);
         EXPECT_FALSE(print_channel.utf8_text); // the choice ends with its job
         fs_remove(tmp.file("out.txt").c_str());
@@ -207,9 +207,9 @@ TEST_F(PrintTargetDialogue, PdfFileIsADocumentOfItsOwn) {
     EXPECT_FALSE(any_screen_shows(screens, " Character Translation:"));
     EXPECT_EQ(print_channel.translation, nullptr);
     print_channel.print_width = 20;
-    ASSERT_TRUE(set_print_spacing(pdf, 0, 0));
-    print_line("Smith,Ann", pdf);
-    finish_print_job(pdf);
+    ASSERT_TRUE(set_print_spacing(session(), pdf, 0, 0));
+    print_line(session(), "Smith,Ann", pdf);
+    finish_print_job(session(), pdf);
     EXPECT_EQ(tmp.read("out.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(guarded_tracked_count(), 0);
 
@@ -219,7 +219,7 @@ TEST_F(PrintTargetDialogue, PdfFileIsADocumentOfItsOwn) {
     EXPECT_TRUE(any_screen_shows(screens, "   3 - Cancel"));
     EXPECT_FALSE(any_screen_shows(screens, "Append to old file"));
     ASSERT_NE(again.pdf, nullptr);
-    close_print_target(again);
+    close_print_target(session(), again);
     EXPECT_EQ(tmp.read("out.pdf").substr(0, 5), "%PDF-");
     PrintTarget kept = run_dialogue(join({{'3', KEY_ENTER}, typed("out.pdf"), {KEY_ENTER}}));
     EXPECT_FALSE(is_print_target(kept));

@@ -14,7 +14,7 @@ protected:
     // with `message`.
     bool load_showing(const char* name, const std::string& message) {
         std::vector<std::string> screens;
-        FlowResult r = run_flow_watching([&] { load_printer_setup(name); }, {KEY_ENTER}, &screens);
+        FlowResult r = run_flow_watching([&] { load_printer_setup(session(), name); }, {KEY_ENTER}, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         return r.keys_left == 0 && any_screen_shows(screens, message);
     }
@@ -39,7 +39,7 @@ TEST_F(PrinterSetupFile, FullFileGivesTableAndControlStrings) {
                 256, [](int i) { return i == 0   ? 32
                                         : i == 1 ? 321
                                                  : 255 - i; });
-    load_printer_setup("IBMCOMP");
+    load_printer_setup(session(), "IBMCOMP");
     EXPECT_EQ(printer_table[0], 32);
     EXPECT_EQ(printer_table[1], 65); // 321 modulo 256
     EXPECT_EQ(printer_table[2], 253);
@@ -94,7 +94,7 @@ TEST_F(PrinterSetupFile, ControlStringLines) {
 
 TEST_F(PrinterSetupFile, EmptyNameUsesTheAsciiTableWithoutAMessage) {
     printer_table[65] = 0;
-    FlowResult r = run_flow([] { load_printer_setup(""); }, {});
+    FlowResult r = run_flow([] { load_printer_setup(session(), ""); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen; // no message box waited for a key
     EXPECT_TRUE(table_is_ascii_only());
     EXPECT_EQ(print_channel.translation, printer_table);
@@ -127,7 +127,7 @@ TEST_F(PrinterSetupFile, NothingAfterThe256thValueIsRead) {
         if (i == 255) text += ".LPI6 27,50\n";
     }
     tmp.write("LONG.set", text);
-    FlowResult r = run_flow([] { load_printer_setup("LONG"); }, {});
+    FlowResult r = run_flow([] { load_printer_setup(session(), "LONG"); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     for (int i = 0; i < 256; i++) ASSERT_EQ(printer_table[i], 7) << i;
     EXPECT_EQ(control(CONTROL_LPI6), "<absent>");
@@ -157,7 +157,7 @@ TEST_F(PrinterSetupFile, DamagedFilesGiveAMessageAndSafeStrings) {
         print_channel_reset();
         tmp.write("BAD.set", c.bytes);
         std::vector<std::string> screens;
-        FlowResult r = run_flow_watching([] { load_printer_setup("BAD"); }, {KEY_ENTER}, &screens);
+        FlowResult r = run_flow_watching([] { load_printer_setup(session(), "BAD"); }, {KEY_ENTER}, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(guarded_tracked_count(), 0);
         EXPECT_EQ(print_channel.translation, printer_table);

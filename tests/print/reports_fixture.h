@@ -44,7 +44,7 @@ protected:
     void begin_printer_job(int width = 80) {
         print_channel.translation = nullptr;
         print_channel.print_width = static_cast<uint8_t>(width);
-        ASSERT_TRUE(set_print_spacing(PRINTER_TARGET, 0, 0));
+        ASSERT_TRUE(set_print_spacing(session(), PRINTER_TARGET, 0, 0));
         ASSERT_EQ(print_channel.lines_per_page, 66);
     }
 

@@ -30,7 +30,7 @@ std::vector<int> block_job(int first, int last, const std::string& file) {
 TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot) {
     set_comment(john, std::string("one\ntwo   ") + char(138) + "three\n");
     std::vector<std::string> screens;
-    run_job([] { print_cards(); }, block_job(1, 1, "card.txt"), &screens);
+    run_job([] { print_cards(session()); }, block_job(1, 1, "card.txt"), &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Number of records selected to print: 1"));
 
     std::vector<std::string> expected(5, ""); // the slot begins on line 4, then a line end
@@ -43,8 +43,8 @@ TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot) {
     char buffer[CARD_LINE_SIZE];
     DeskEntry* kept = session().family.current_card;
     session().family.current_card = john;
-    for (int k = 2; k <= comments_line(); k++) {
-        std::string line = card_image_line(buffer, k);
+    for (int k = 2; k <= comments_line(session()); k++) {
+        std::string line = card_image_line(session(), buffer, k);
         line.erase(line.find_last_not_of(' ') + 1);
         expected.push_back(line);
     }
@@ -61,7 +61,7 @@ TEST_F(CardsTest, CardImageWithItsNameTabAndCommentsFillsOneSlot) {
 TEST_F(CardsTest, ThreeCardsToAPageStartOnLinesFourTwentyFourAndFortyFour) {
     // All cards: 1, 2 and 4; the deleted card 3 is passed over.
     std::vector<std::string> screens;
-    run_job([] { print_cards(); },
+    run_job([] { print_cards(session()); },
             keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER},
                      {KEY_F4, '3', KEY_ENTER, KEY_ENTER},
                      to_text_file("all.txt", false)}),
@@ -86,10 +86,10 @@ TEST_F(CardsTest, ThreeCardsToAPageStartOnLinesFourTwentyFourAndFortyFour) {
 TEST_F(CardsTest, EscapeStopsTheJobWhichStillEndsAndClosesItsFile) {
     // The keyboard is polled before each card: an ESC waiting there stops the
     // job before the first one.
-    FlowResult r = run_job([] { print_cards(); }, keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER},
-                                                           {KEY_F4, KEY_ENTER, KEY_ENTER},
-                                                           to_text_file("none.txt", false),
-                                                           {KEY_ESC}}));
+    FlowResult r = run_job([] { print_cards(session()); }, keys_of({{KEY_F2, KEY_ENTER, KEY_ENTER},
+                                                                    {KEY_F4, KEY_ENTER, KEY_ENTER},
+                                                                    to_text_file("none.txt", false),
+                                                                    {KEY_ESC}}));
     EXPECT_TRUE(tmp.exists("none.txt"));
     EXPECT_EQ(tmp.read("none.txt"), "");
     EXPECT_FALSE(print_channel.output_active);
@@ -99,7 +99,7 @@ TEST_F(CardsTest, EscapeStopsTheJobWhichStillEndsAndClosesItsFile) {
 }
 
 TEST_F(CardsTest, BlockEndingOnADeletedCardPrintsTheMainCardsBeforeIt) {
-    run_job([] { print_cards(); }, block_job(2, 3, "block.txt"));
+    run_job([] { print_cards(session()); }, block_job(2, 3, "block.txt"));
     std::string out = tmp.read("block.txt");
     EXPECT_NE(out.find("Brown,Mary Ann \xB3"), std::string::npos);
     EXPECT_EQ(out.find("Adams"), std::string::npos);
@@ -112,7 +112,7 @@ TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup) {
     session().configuration.worksheet = WorksheetCounts{1, 2, 1};
     report_list_add(session().family, 4);
     report_list_add(session().family, 1);
-    run_job([] { print_cards(); },
+    run_job([] { print_cards(session()); },
             keys_of({{KEY_F4, '2', KEY_ENTER, 'Y', KEY_ENTER}, to_text_file("chosen.txt", false)}));
     EXPECT_TRUE(add_worksheet_entries);
     std::vector<std::string> lines = file_lines("chosen.txt");
@@ -145,7 +145,7 @@ TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour) {
         cards_per_page = 3;
         std::vector<std::string> screens;
         // ESC at the worksheet question goes back without printing.
-        run_job([] { print_cards(); }, {KEY_F4, c.typed, KEY_ENTER, KEY_ESC}, &screens);
+        run_job([] { print_cards(session()); }, {KEY_F4, c.typed, KEY_ENTER, KEY_ESC}, &screens);
         EXPECT_EQ(cards_per_page, c.kept);
         EXPECT_TRUE(
             any_screen_shows(screens, "How many cards on each page? " + std::to_string(c.kept) + "  "));
@@ -154,7 +154,7 @@ TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour) {
 
 TEST_F(CardsTest, NothingChosenIsRefusedAndBlockNumbersOutsideTheFileAreAskedAgain) {
     std::vector<std::string> screens;
-    run_job([] { print_cards(); }, {KEY_F4, 'x'}, &screens);
+    run_job([] { print_cards(session()); }, {KEY_F4, 'x'}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "    No Cards Selected to Print"));
     EXPECT_TRUE(any_screen_shows(screens, "          PRESS ANY KEY"));
     EXPECT_EQ(screen_find_row("   Cards are printed as they appear on the screen,") >= 0, true);
@@ -162,7 +162,7 @@ TEST_F(CardsTest, NothingChosenIsRefusedAndBlockNumbersOutsideTheFileAreAskedAga
     // 9 is beyond the highest card (4), and 1 below the beginning (2).
     vconsole_clear_tones();
     FlowResult r = run_job(
-        [] { print_cards(); },
+        [] { print_cards(session()); },
         {KEY_F2, '2', KEY_ENTER, '9', KEY_ENTER, '2', KEY_ENTER, '1', KEY_ENTER, '3', KEY_ENTER}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Beginning card number (1 to 4):"));
     EXPECT_TRUE(any_screen_shows(screens, "Ending card number (2 to 4):"));

@@ -46,7 +46,7 @@ TEST_F(IndexTest, EachOrderListsTheMainCardsUnderANumberedHeader) {
         SCOPED_TRACE(c.title);
         std::string name = "index" + std::to_string(++job) + ".txt";
         std::vector<std::string> screens;
-        run_job([] { print_index(); }, keys_of({{c.key}, to_text_file(name, true)}), &screens);
+        run_job([] { print_index(session()); }, keys_of({{c.key}, to_text_file(name, true)}), &screens);
         EXPECT_TRUE(any_screen_shows(screens, c.title));
         EXPECT_EQ(file_lines(name), c.page);
         // The page numbers run on from job to job.
@@ -57,7 +57,7 @@ TEST_F(IndexTest, EachOrderListsTheMainCardsUnderANumberedHeader) {
 TEST_F(IndexTest, ScreenOffersTheThreeOrdersAndRefusesOtherKeys) {
     std::vector<std::string> screens;
     vconsole_clear_tones();
-    FlowResult r = run_flow_watching([] { print_index(); }, {KEY_F5, KEY_ESC}, &screens);
+    FlowResult r = run_flow_watching([] { print_index(session()); }, {KEY_F5, KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_TRUE(any_screen_shows(screens, "   An index is simply an ordered list of the cards"));
     EXPECT_TRUE(any_screen_shows(screens, "     o   Alphabetical by First Name"));
@@ -69,7 +69,7 @@ TEST_F(IndexTest, ScreenOffersTheThreeOrdersAndRefusesOtherKeys) {
 TEST_F(IndexTest, ReportsMenuLeadsToTheThreeScreensAndBack) {
     std::vector<std::string> screens;
     vconsole_clear_tones();
-    FlowResult r = run_flow_watching([] { reports_menu(); },
+    FlowResult r = run_flow_watching([] { reports_menu(session()); },
                                      {KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_F5, KEY_ESC, KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(screens.size(), 7u);
@@ -87,21 +87,21 @@ TEST_F(IndexTest, EscapeStopsTheListAndTheNextJobPrintsInFull) {
     std::vector<int> keys = keys_of({{KEY_F2}, to_text_file("cut.txt", true)});
     keys.insert(keys.end(), 44, 'x');
     keys.push_back(KEY_ESC);
-    run_job([] { print_index(); }, keys);
+    run_job([] { print_index(session()); }, keys);
     EXPECT_EQ(tmp.read("cut.txt"), " Numerical Index                    Page  1\r\n");
 
-    run_job([] { print_index(); }, keys_of({{KEY_F2}, to_text_file("full.txt", true)}));
+    run_job([] { print_index(session()); }, keys_of({{KEY_F2}, to_text_file("full.txt", true)}));
     EXPECT_EQ(file_lines("full.txt").size(), 66u);
 }
 
 TEST_F(IndexTest, AfterACardJobTheIndexStillNumbersItsPages) {
     report_list_add(session().family, 1);
-    run_job([] { print_cards(); },
+    run_job([] { print_cards(session()); },
             keys_of({{KEY_F4, KEY_ENTER, KEY_ENTER}, to_text_file("card.txt", false)}));
     ASSERT_EQ(print_channel.page_number_column, 0);
 
     std::vector<std::string> screens;
-    run_job([] { print_index(); }, keys_of({{KEY_F2}, to_text_file("after.txt", true)}), &screens);
+    run_job([] { print_index(session()); }, keys_of({{KEY_F2}, to_text_file("after.txt", true)}), &screens);
     EXPECT_TRUE(any_screen_shows(screens, " Starting page number:1"));
     std::vector<std::string> lines = file_lines("after.txt");
     ASSERT_FALSE(lines.empty());

@@ -14,7 +14,7 @@ using WorksheetTest = PrintJobTest;
 TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries) {
     // Spouses 2 (typed over the 1), parents 3, children 0, then print.
     std::vector<std::string> screens;
-    run_job([] { worksheet_menu(); },
+    run_job([] { worksheet_menu(session()); },
             keys_of({{'1', KEY_ENTER, '2', KEY_ENTER},
                      {'2', KEY_ENTER, '3', KEY_ENTER},
                      {'3', KEY_ENTER, '0', KEY_ENTER},
@@ -53,7 +53,7 @@ TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries) {
 
 TEST_F(WorksheetTest, CountsAreSavedToTheConfigurationModulo256) {
     FlowResult r =
-        run_flow([] { worksheet_menu(); },
+        run_flow([] { worksheet_menu(session()); },
                  keys_of({{'3', KEY_ENTER, KEY_DEL, '2', '6', '1', KEY_ENTER}, {'5', KEY_ENTER}, {KEY_ESC}}));
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(session().configuration.worksheet.children, 5);
@@ -62,7 +62,7 @@ TEST_F(WorksheetTest, CountsAreSavedToTheConfigurationModulo256) {
     EXPECT_EQ(cfg.substr(215, 3), std::string("\x01\x02\x05", 3));
 
     // "Done" leaves as ESC does.
-    r = run_flow([] { worksheet_menu(); }, {KEY_ENTER});
+    r = run_flow([] { worksheet_menu(session()); }, {KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
 }
 

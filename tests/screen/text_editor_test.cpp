@@ -564,7 +564,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     editor_insert = true;
     std::vector<int> keys = std::vector<int>{KEY_END} + typed(" " + words) + std::vector<int>{KEY_ESC};
     int key = 0;
-    run_ok([&] { key = edit_card_comments(0, 0); }, keys);
+    run_ok([&] { key = edit_card_comments(session(), 0, 0); }, keys);
     EXPECT_EQ(key, KEY_ESC);
     EXPECT_TRUE(text_changed);
     EXPECT_GE(card_entry_expansion_count(card), 3);
@@ -603,7 +603,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
 
     // Shorter comments give the room back and keep the card sound.
     std::vector<int> cut = std::vector<int>{127} + repeat(30, 127) + std::vector<int>{KEY_ESC};
-    run_ok([&] { edit_card_comments(0, 0); }, cut);
+    run_ok([&] { edit_card_comments(session(), 0, 0); }, cut);
     EXPECT_STREQ(card_comments(&card->card), "");
     EXPECT_EQ(card_area_used(&card->card), at);
     EXPECT_TRUE(status_ok(check_card_layout(&card->card)));

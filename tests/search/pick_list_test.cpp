@@ -21,8 +21,8 @@ protected:
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
             int position = 0;
-            p.key = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, &p.summary,
-                              "Cards on Desk");
+            p.key = pick_list(session(), mode, pick_list_desk_prev, pick_list_desk_next, 0, &position,
+                              &p.summary, "Cards on Desk");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -33,8 +33,8 @@ protected:
         auto fn = [&] {
             open_window(TEN_LINE_WINDOW);
             int position = start - 1;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
-                              &p.summary, "Cards by Number");
+            p.key = pick_list(session(), PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
+                              &position, &p.summary, "Cards by Number");
             close_window();
         };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
@@ -156,8 +156,8 @@ TEST_F(PickListTest, AListWithoutAnyCardSoundsTheToneAndKeepsTheSummary) {
         [&] {
             open_window(TEN_LINE_WINDOW);
             int position = 0;
-            p.key = pick_list(PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0, &position,
-                              &p.summary, "Cards by Number");
+            p.key = pick_list(session(), PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
+                              &position, &p.summary, "Cards by Number");
             close_window();
         },
         {});

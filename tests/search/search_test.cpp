@@ -25,7 +25,7 @@ protected:
     static Picked pick(int report_mode, const std::vector<int>& keys, bool until_wait = false,
                        DeskEntry* current = nullptr) {
         Picked p;
-        auto fn = [&] { p.entry = pick_card(report_mode, current); };
+        auto fn = [&] { p.entry = pick_card(session(), report_mode, current); };
         p.flow = until_wait ? run_until_wait(fn, keys) : run_all(fn, keys);
         return p;
     }
@@ -411,7 +411,7 @@ TEST_F(SearchCreate, F3CreatesTheCardThatIsChosen) {
     // Given up at "Sex: ": the number goes back and the menu shows again.
     std::vector<std::string> screens;
     Picked p;
-    p.flow = run_flow_watching([&] { p.entry = pick_card(0, nullptr); },
+    p.flow = run_flow_watching([&] { p.entry = pick_card(session(), 0, nullptr); },
                                keys + std::vector<int>{KEY_ESC, KEY_ESC}, &screens);
     ASSERT_GT(screens.size(), keys.size());
     EXPECT_NE(screens[keys.size()].find("Sex: "), std::string::npos) << screens[keys.size()];

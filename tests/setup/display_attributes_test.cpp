@@ -133,7 +133,7 @@ TEST_F(DisplayAttributesTest, CancelYesRestoresAllSix) {
 TEST_F(DisplayAttributesTest, ColoursSavedWithTheSystemSetup) {
     std::vector<std::string> screens;
     FlowResult r = run_flow_watching(
-        [] { system_setup_menu(); },
+        [] { system_setup_menu(session()); },
         {KEY_F2, KEY_F2, KEY_UP, KEY_F3, KEY_RIGHT, KEY_ENTER, KEY_ENTER, KEY_F5, ' ', KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(window_top, 0);

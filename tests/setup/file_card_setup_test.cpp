@@ -20,7 +20,7 @@ protected:
         FlowResult r = run_flow_watching(
             [&] {
                 open_window({MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT, MENU_WINDOW_BOTTOM});
-                result = file_card_setup();
+                result = file_card_setup(session());
                 close_window();
             },
             keys, screens ? screens : &seen);
@@ -55,7 +55,7 @@ protected:
     // A table of 19 events: the default six and thirteen more date events.
     static void fill_table() {
         for (int i = 6; i < EVENT_LIMIT; i++) {
-            insert_event_def(i);
+            insert_event_def(session(), i);
             snprintf(session().family.event_table.defs[i].label,
                      sizeof session().family.event_table.defs[i].label, "Ev%-5d", i);
         }
@@ -68,7 +68,7 @@ using Kinds = std::vector<std::pair<int, int>>;
 // Deleting Chrstn from the default table: Burial takes its role and the event
 // block of new cards shrinks from 84 to 55 bytes.
 TEST_F(FileCardSetupTest, DeletingAnEventPullsTheHigherRolesDown) {
-    delete_event_def(2);
+    delete_event_def(session(), 2);
     expect_sound_table();
     EXPECT_EQ(labels(), (std::vector<std::string>{"Married", "Birth  ", "Death  ", "Burial ", "Source "}));
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {2, 0}}));
@@ -81,29 +81,29 @@ TEST_F(FileCardSetupTest, DeletingAnEventPullsTheHigherRolesDown) {
 
 // A sequence of operations, the invariants checked after each.
 TEST_F(FileCardSetupTest, OperationsKeepTheInvariants) {
-    insert_event_def(1); // a date event in front of Birth: the next date role, 5
+    insert_event_def(session(), 1); // a date event in front of Birth: the next date role, 5
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 5}, {0, 1}, {0, 3}, {0, 2}, {0, 4}, {2, 0}}));
     expect_sound_table();
-    insert_event_def(7); // at the end
+    insert_event_def(session(), 7); // at the end
     EXPECT_EQ(session().family.event_table.defs[7].role, 6);
     EXPECT_EQ(session().family.event_table.counts[0], 7);
     expect_sound_table();
-    delete_event_def(3); // Chrstn, role 3: roles 4, 5, 6 move down
+    delete_event_def(session(), 3); // Chrstn, role 3: roles 4, 5, 6 move down
     EXPECT_EQ(kinds(), (Kinds{{0, 0}, {0, 4}, {0, 1}, {0, 2}, {0, 3}, {2, 0}, {0, 5}}));
     expect_sound_table();
-    delete_event_def(5); // Source: the text group becomes empty
+    delete_event_def(session(), 5); // Source: the text group becomes empty
     EXPECT_EQ(session().family.event_table.counts[1], 0);
     expect_sound_table();
-    EXPECT_FALSE(event_def_deletable(0));
-    EXPECT_FALSE(event_def_deletable(2)); // Birth
-    EXPECT_TRUE(event_def_deletable(1));
+    EXPECT_FALSE(event_def_deletable(session(), 0));
+    EXPECT_FALSE(event_def_deletable(session(), 2)); // Birth
+    EXPECT_TRUE(event_def_deletable(session(), 1));
 }
 
 TEST_F(FileCardSetupTest, EventTextIsTheLabelAndTheTypeText) {
     char text[80];
-    event_def_text(1, text, sizeof text);
+    event_def_text(session(), 1, text, sizeof text);
     EXPECT_STREQ(text, "Birth   Date: 31 Jan 1987  Place:__________________");
-    event_def_text(5, text, sizeof text);
+    event_def_text(session(), 5, text, sizeof text);
     EXPECT_STREQ(text, "Source  :_________________________");
 }
 
@@ -152,7 +152,7 @@ TEST_F(FileCardSetupTest, EditingOneEntry) {
         SCOPED_TRACE(c.what);
         event_table_default(&session().family.event_table);
         std::vector<std::string> screens;
-        FlowResult r = run_flow_watching([&] { edit_event_def(c.entry); }, c.keys, &screens);
+        FlowResult r = run_flow_watching([&] { edit_event_def(session(), c.entry); }, c.keys, &screens);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(window_top, 0);
         EXPECT_EQ(session().family.event_table.defs[c.entry].label, c.label);
@@ -165,7 +165,8 @@ TEST_F(FileCardSetupTest, EditingOneEntry) {
 
 TEST_F(FileCardSetupTest, FixedEventsAreOfferedOnlyTheDateTypes) {
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { edit_event_def(1); }, {KEY_ENTER, '3', KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([] { edit_event_def(session(), 1); }, {KEY_ENTER, '3', KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_TRUE(any_screen_shows(screens, "This is used for BIRTH info"));
     EXPECT_TRUE(any_screen_shows(screens, "Choose type of entry"));
@@ -176,9 +177,9 @@ TEST_F(FileCardSetupTest, FixedEventsAreOfferedOnlyTheDateTypes) {
 }
 
 TEST_F(FileCardSetupTest, BlankLabelIsAskedForAgain) {
-    insert_event_def(6);
+    insert_event_def(session(), 6);
     FlowResult r =
-        run_flow([] { edit_event_def(6); },
+        run_flow([] { edit_event_def(session(), 6); },
                  keys_of({{KEY_ENTER, ' ', ' ', KEY_ENTER}, typed("Census"), {KEY_ENTER, '3', KEY_ENTER}}));
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(vconsole_tones(), (std::vector<int>{REFUSAL_TONE, REFUSAL_TONE}));
@@ -310,7 +311,7 @@ TEST_F(FileCardSetupTest, LongListScrollsAndComesBackWhole) {
 // F3: another data file's table is loaded as the template; the template is
 // closed again and stays as it was.
 TEST_F(FileCardSetupTest, DataFileUsedAsATemplate) {
-    delete_event_def(2);
+    delete_event_def(session(), 2);
     snprintf(session().family.event_table.defs[4].label, sizeof session().family.event_table.defs[4].label,
              "%s", "Note   ");
     EventTable template_table = session().family.event_table;

@@ -15,7 +15,8 @@ protected:
     // Runs the system setup with the keys; it must end with its window closed.
     FlowResult run_setup(const std::vector<int>& keys, std::vector<std::string>* screens = nullptr) {
         std::vector<std::string> seen;
-        FlowResult r = run_flow_watching([] { system_setup_menu(); }, keys, screens ? screens : &seen);
+        FlowResult r =
+            run_flow_watching([] { system_setup_menu(session()); }, keys, screens ? screens : &seen);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
         EXPECT_EQ(window_top, 0);
@@ -26,7 +27,7 @@ protected:
     // Row `row` of the printer panel from column 29 (inside its box), as the
     // panel shows the settings now.
     static std::string panel_row(int row, int len) {
-        FlowResult r = run_flow([] { printer_setup(-1); }, {});
+        FlowResult r = run_flow([] { printer_setup(session(), -1); }, {});
         EXPECT_FALSE(r.keys_ran_out);
         std::string text = screen_text(row, 29, len);
         close_window();
@@ -50,12 +51,13 @@ std::vector<int> deletes(int n) {
 }
 
 TEST_F(SystemSetupTest, PanelShowsTheEightFields) {
-    snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name, "%s", "IBMCOMP");
+    snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name,
+             "%s", "IBMCOMP");
     session().configuration.printer.port = 2;
     session().configuration.printer.cpi_index = 1;
     session().configuration.printer.lpi_index = 1;
     session().configuration.printer.form_feed = 1;
-    FlowResult r = run_flow([] { printer_setup(-1); }, {});
+    FlowResult r = run_flow([] { printer_setup(session(), -1); }, {});
     ASSERT_FALSE(r.keys_ran_out);
     EXPECT_EQ(uint8_t(screen_text(8, 28, 1)[0]), 0xDA) << r.screen; // the panel's box
     EXPECT_EQ(screen_text(8, 29, 15), " Printer Setup ");
@@ -72,8 +74,9 @@ TEST_F(SystemSetupTest, PanelShowsTheEightFields) {
 
 TEST_F(SystemSetupTest, MenuShowsWhereTheFilesAre) {
     session().configuration.data_directory[0] = '\0';
-    snprintf(session().configuration.index_directory, sizeof session().configuration.index_directory, "%s", "C:");
-    FlowResult r = run_flow([] { system_setup_menu(); }, {});
+    snprintf(session().configuration.index_directory, sizeof session().configuration.index_directory, "%s",
+             "C:");
+    FlowResult r = run_flow([] { system_setup_menu(session()); }, {});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_EQ(screen_text(17, 28, 28), " Data (.CRD) files found on:") << r.screen;
     EXPECT_EQ(screen_text(18, 28, 17), "default directory");
@@ -214,7 +217,8 @@ TEST_F(SystemSetupTest, SetupFileChosenFromTheList) {
 // A directory and name longer than the setup file reader can open is refused
 // with a message and the old name kept.
 TEST_F(SystemSetupTest, OverLongSetupFilePathIsRefused) {
-    snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name, "%s", "IBMCOMP");
+    snprintf(session().configuration.printer.setup_name, sizeof session().configuration.printer.setup_name,
+             "%s", "IBMCOMP");
     work.mkdir("p");
     std::string dir = work.path() + "/p/";
     ASSERT_LE(dir.size(), 34u);
@@ -262,9 +266,11 @@ TEST_F(SystemSetupTest, DirectoriesTypedAndSaved) {
 // for its separator is refused with a message.
 TEST_F(SystemSetupTest, LongDirectoryKeptAndOneWithoutRoomRefused) {
     std::string long_dir = "/" + std::string(50, 'd') + "/";
-    snprintf(session().configuration.data_directory, sizeof session().configuration.data_directory, "%s", long_dir.c_str());
+    snprintf(session().configuration.data_directory, sizeof session().configuration.data_directory, "%s",
+             long_dir.c_str());
     std::string full(64, 'x');
-    snprintf(session().configuration.index_directory, sizeof session().configuration.index_directory, "%s", full.c_str());
+    snprintf(session().configuration.index_directory, sizeof session().configuration.index_directory, "%s",
+             full.c_str());
     std::vector<std::string> screens;
     run_setup({KEY_F4, KEY_ENTER, KEY_ENTER, ' ', KEY_ESC}, &screens);
     EXPECT_TRUE(any_screen_shows(screens, "Directory name too long (63 characters at most)"));
@@ -322,8 +328,8 @@ namespace {
 // The Utilities menu's F2 and F3 run the two setups and come back to it.
 TEST_F(SetupTest, UtilitiesMenuRunsBothSetups) {
     std::vector<std::string> screens;
-    FlowResult r =
-        run_flow_watching([] { utilities_menu(); }, {KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_ESC}, &screens);
+    FlowResult r = run_flow_watching([] { utilities_menu(session()); },
+                                     {KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(window_top, 0);
     EXPECT_TRUE(vconsole_tones().empty());

@@ -87,13 +87,15 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
     for (const Case& c : cases) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
-        std::string shown = screen_while_waiting(
-            [&] { dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr); });
+        std::string shown = screen_while_waiting([&] {
+            dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr);
+        });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);
         FlowResult r = run_flow(
             [&] {
-                EXPECT_EQ(dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr),
+                EXPECT_EQ(dict_read(ix, handle, session().family.data_file_name,
+                                    session().family.index_directory, nullptr),
                           -4)
                     << c.what;
             },
@@ -115,7 +117,9 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
         mem_set_budget(c.budget);
         tmp.write("d.bin", tmp.read("dict.bin"));
         int handle = guarded_open(tmp.file("d.bin").c_str());
-        ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr), 0);
+        ASSERT_EQ(
+            dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr),
+            0);
         guarded_close(handle);
         EXPECT_EQ(ix.page_count, c.pages) << c.budget;
         dict_release(ix);
@@ -346,7 +350,8 @@ TEST_F(EngineTest, EngineFilesWhoseStampsDisagreeFailTheOpenWithoutAMessage) {
     dict += key0 + key1;
     tmp.write("two.bin", dict);
     int handle = guarded_open(tmp.file("two.bin").c_str());
-    ASSERT_EQ(dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr), 0);
+    ASSERT_EQ(
+        dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr), 0);
     guarded_close(handle);
     ASSERT_EQ(db_initialize(ix, "x", 3), 0);
     for (int i = 0; i < 40; i++) {

@@ -39,7 +39,8 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         family_machine_reset();
-        snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", tmp.path().c_str());
+        snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/",
+                 tmp.path().c_str());
         snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FAMILY");
         ASSERT_EQ(load_dictionary(), 0);
         ASSERT_EQ(db_initialize(ix, "x", 1), 0);
@@ -61,7 +62,8 @@ protected:
         int status = dict_write(handle);
         if (status == 0) {
             guarded_seek(handle, 0, 0);
-            status = dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr);
+            status = dict_read(ix, handle, session().family.data_file_name, session().family.index_directory,
+                               nullptr);
         }
         guarded_close(handle);
         return status;

@@ -383,7 +383,7 @@ int run(int argc, char** argv) {
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no console: " + why);
     install_program_hooks(); // the fatal-error and notice hooks, as the program installs them
     screen_init();
-    init_run_state();
+    init_run_state(session());
     session().family.filing_quietly = true;
     event_table_default(&session().family.event_table);
     compute_event_layout(session().family);

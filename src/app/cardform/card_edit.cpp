@@ -39,22 +39,22 @@ int card_move(int line, int code) {
     }
 }
 
-void card_show_line(int n) {
+void card_show_line(Session& session, int n) {
     Window* w = current_window;
     int scrolled = move_to(n, 0);
     if (scrolled > 0) {
         // The lines the scrolling brought in at the bottom.
         int from = n - scrolled + 1;
-        draw_card_image(from > w->scroll ? from : w->scroll);
+        draw_card_image(session, from > w->scroll ? from : w->scroll);
     } else if (scrolled < 0) {
-        redraw_top_lines(-scrolled);
+        redraw_top_lines(session, -scrolled);
     }
     move_to(n, 0);
 }
 
 // Shows the card's primary name on the tab again.
-static void redraw_tab() {
-    const char* name = card_name(&session().family.current_card->card, 0);
+static void redraw_tab(Session& session) {
+    const char* name = card_name(&session.family.current_card->card, 0);
     char title[NAME_LIMIT + 1];
     snprintf(title, sizeof title, "%.*s", NAME_LIMIT, name ? name : "");
     draw_tab_title(current_window->inner, &SINGLE_BOX, title, colours.text_attr);
@@ -79,20 +79,20 @@ static void show_edit_prompts() {
     show_bottom_line(EDIT_CARD_BOTTOM_LINE, colours.bottom_line_attr);
 }
 
-int edit_card() {
-    assert(session().family.current_card != nullptr);
+int edit_card(Session& session) {
+    assert(session.family.current_card != nullptr);
     CardFormLevel level;
     help_topic = EDIT_CARD_TOPIC;
     // A card that breaks its layout is shown for looking only: editing it
     // would change its index keys although the card itself can never be
     // filed, and the index and the file would then disagree for good.
-    if (!check_card_layout(&session().family.current_card->card).is_ok()) {
+    if (!check_card_layout(&session.family.current_card->card).is_ok()) {
         message_box("Card # %d is damaged and cannot be changed",
-                    card_number(&session().family.current_card->card));
+                    card_number(&session.family.current_card->card));
         return KEY_ESC;
     }
     // A read-only pair is looked at, never changed: the card stays as shown.
-    if (refuse_read_only_change(session().family)) return KEY_ESC;
+    if (refuse_read_only_change(session.family)) return KEY_ESC;
     // The form's own keys are named from its first question on: the list the
     // card was chosen from has closed, and its keys do not apply here.
     show_edit_prompts();
@@ -101,10 +101,10 @@ int edit_card() {
     text_changed = false;
     if (answer == 'N') {
         open_window(NAME_WINDOW);
-        edit_name(session().family.current_card, NAME_WIDTH, 0, -1);
+        edit_name(session, session.family.current_card, NAME_WIDTH, 0, -1);
         close_window();
-        redraw_tab();
-        redraw_top_lines(1);
+        redraw_tab(session);
+        redraw_top_lines(session, 1);
     }
 
     int line = 0;
@@ -112,20 +112,20 @@ int edit_card() {
     for (;;) {
         show_edit_prompts();
         // The card must stay in memory while its lines are edited.
-        DeskEntry* card = session().family.current_card;
+        DeskEntry* card = session.family.current_card;
         card_pin(card);
-        code = edit_card_line(line);
+        code = edit_card_line(session, line);
         card_unpin(card);
         if (text_changed) {
-            card_mark_changed(session().family.current_card);
-            card_set_flags(&session().family.current_card->card,
-                           uint8_t(card_flags(&session().family.current_card->card) | FLAG_EDITED));
+            card_mark_changed(session.family.current_card);
+            card_set_flags(&session.family.current_card->card,
+                           uint8_t(card_flags(&session.family.current_card->card) | FLAG_EDITED));
             text_changed = false;
         }
         if (code == KEY_ESC) return KEY_ESC;
         int next = card_move(line, code);
         if (next < 0) return code;
-        if (code >= 1 && code <= 5) card_show_line(next);
+        if (code >= 1 && code <= 5) card_show_line(session, next);
         line = next;
     }
 }

@@ -10,6 +10,8 @@
 
 namespace kinfolio {
 
+struct Session; // the program's session (screen/screen.h)
+
 // ---------------------------------------------------------------------------
 // card_edit.cpp: editing current_card line by line over its image.
 
@@ -17,7 +19,7 @@ namespace kinfolio {
 // first the name on the tab, then line after line from line 0. Every line
 // whose fields changed something marks the card changed and edited. Returns
 // the key that ended editing (KEY_ESC, or KEY_UP above line 0).
-int edit_card();
+int edit_card(Session& session);
 // The window level of the card form while edit_card runs (the card's own
 // window), -1 otherwise: a dialogue of the form opens windows above it.
 extern int card_form_level;
@@ -26,28 +28,28 @@ extern int card_form_level;
 int card_move(int line, int code);
 // Makes line n of the window visible and draws whatever the scrolling
 // uncovered; the cursor is left at the start of line n.
-void card_show_line(int n);
+void card_show_line(Session& session, int n);
 
 // ---------------------------------------------------------------------------
 // card_edit_line.cpp: editing one line of the card image.
 
 // Edits image line n of current_card and returns a move code.
-int edit_card_line(int n);
+int edit_card_line(Session& session, int n);
 
 // ---------------------------------------------------------------------------
 // card_edit_links.cpp: the rows of the spouses, parents and children, and the
 // offers to add one more of each after the last of its group.
 
-int edit_spouse_row(int n);
-int edit_parent_row(int n);
-int edit_child_row(int n);
+int edit_spouse_row(Session& session, int n);
+int edit_parent_row(Session& session, int n);
+int edit_child_row(Session& session, int n);
 // The offers on the line after each group: `first_parent_line` (a spouse),
 // `first_child_line` (a parent) and `comments_line` (a child). They return the
 // move code, or -1 when no member was added and the line is to be edited as
 // the row it also is.
-int offer_new_spouse();
-int offer_new_parent();
-int offer_new_child();
+int offer_new_spouse(Session& session);
+int offer_new_parent(Session& session);
+int offer_new_child(Session& session);
 
 // ---------------------------------------------------------------------------
 // comments_edit.cpp
@@ -56,7 +58,7 @@ int offer_new_child();
 // column `col`, the card pinned meanwhile; a changed text goes back into the
 // card, its comment area grown or shrunk to fit. KEY_ESC without a card, else
 // the key that ended the editing.
-int edit_card_comments(int line, int col);
+int edit_card_comments(Session& session, int line, int col);
 
 // ---------------------------------------------------------------------------
 // child_birth.cpp
@@ -64,7 +66,7 @@ int edit_card_comments(int line, int col);
 // Edits the birth date and place of the child a child link names, on its card,
 // from window line `line`. 0 when the child's card cannot be had, else the key
 // that ended the last field.
-int edit_child_birth(const KinLink* link, int line);
+int edit_child_birth(Session& session, const KinLink* link, int line);
 
 } // namespace kinfolio
 
@@ -77,7 +79,7 @@ namespace kinfolio {
 // that person is related to card `from`, closest first, in a window of its
 // own; the way shown can be printed. The prompt lines and the help topic are
 // put back afterwards.
-void show_relationships(int from);
+void show_relationships(Session& session, int from);
 // F6 on the card form: active while a line of the card is being edited.
 bool relationship_key_active();
 void run_relationship_key();

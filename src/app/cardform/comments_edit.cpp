@@ -35,8 +35,8 @@ static char* write_back_comments(void* context, size_t total, size_t* room) {
     return reinterpret_cast<char*>(card->bytes + CARD_HEAD_SIZE + at);
 }
 
-int edit_card_comments(int line, int col) {
-    DeskEntry* card = session().family.current_card;
+int edit_card_comments(Session& session, int line, int col) {
+    DeskEntry* card = session.family.current_card;
     if (card == nullptr) return KEY_ESC;
     static char no_text[1];
     no_text[0] = '\0';

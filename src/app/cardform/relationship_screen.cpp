@@ -43,29 +43,30 @@ static void draw_way(KinGraph* graph, const std::vector<Relationship>& ways, int
 }
 
 // Prints the way shown through the destination dialogue.
-static void print_way(KinGraph* graph, const std::vector<Relationship>& ways, int way,
+static void print_way(Session& session, KinGraph* graph, const std::vector<Relationship>& ways, int way,
                       const std::vector<std::string>& lines) {
     print_channel.print_width = 80;
     print_channel.page_header = nullptr;
     print_channel.page_number_column = 0;
     clear_window();
-    PrintTarget target = open_print_target();
+    PrintTarget target = open_print_target(session);
     if (!is_print_target(target)) return;
-    set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
+    set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                      session.configuration.printer.lpi_index);
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
-    if (start_print_page(target)) {
+    if (start_print_page(session, target)) {
         bool ok = true;
         for (const std::string& line : way_heading(graph, ways, way))
-            if (ok && !line.empty()) ok = print_line(line.c_str(), target);
-        if (ok) ok = print_line(" ", target);
-        for (size_t i = 0; ok && i < lines.size(); i++) ok = print_line(lines[i].c_str(), target);
+            if (ok && !line.empty()) ok = print_line(session, line.c_str(), target);
+        if (ok) ok = print_line(session, " ", target);
+        for (size_t i = 0; ok && i < lines.size(); i++) ok = print_line(session, lines[i].c_str(), target);
     }
-    finish_print_job(target);
+    finish_print_job(session, target);
 }
 
 // The window over the ways found, until ESC or Return.
-static void browse_ways(KinGraph* graph, const std::vector<Relationship>& ways) {
+static void browse_ways(Session& session, KinGraph* graph, const std::vector<Relationship>& ways) {
     open_window(RELATIONSHIP_WINDOW);
     set_window_title("How Related", colours.top_line_attr);
     int way = 0, scroll = 0;
@@ -107,7 +108,7 @@ static void browse_ways(KinGraph* graph, const std::vector<Relationship>& ways) 
                 else
                     beep(ATTENTION_TONE);
                 break;
-            case KEY_F4: print_way(graph, ways, way, lines); break;
+            case KEY_F4: print_way(session, graph, ways, way, lines); break;
             case KEY_ESC:
             case KEY_ENTER: close_window(); return;
             default: beep(ATTENTION_TONE); break;
@@ -115,17 +116,17 @@ static void browse_ways(KinGraph* graph, const std::vector<Relationship>& ways) 
     }
 }
 
-void show_relationships(int from) {
+void show_relationships(Session& session, int from) {
     const char* topic = help_topic;
     uint8_t top_line[80 * 2], bottom_line[80 * 2];
     save_rect(0, 0, 80, 1, top_line);
     save_rect(0, 24, 80, 1, bottom_line);
     relationship_screen_open = true;
 
-    DeskEntry* other = pick_card(0, nullptr);
+    DeskEntry* other = pick_card(session, 0, nullptr);
     if (other != nullptr) {
         int second = card_number(&other->card);
-        KinGraph graph{card_file_kin_source(session().family), {}, {}};
+        KinGraph graph{card_file_kin_source(session.family), {}, {}};
         const KinPerson* a = kin_person(&graph, from);
         const KinPerson* b = kin_person(&graph, second);
         if (second == from) {
@@ -138,7 +139,7 @@ void show_relationships(int from) {
                             a ? kin_display_name(a, false).c_str() : "",
                             b ? kin_display_name(b, false).c_str() : "");
             else
-                browse_ways(&graph, ways);
+                browse_ways(session, &graph, ways);
         }
     }
 
@@ -157,7 +158,7 @@ bool relationship_key_active() {
 
 void run_relationship_key() {
     if (session().family.current_card != nullptr)
-        show_relationships(card_number(&session().family.current_card->card));
+        show_relationships(session(), card_number(&session().family.current_card->card));
 }
 
 } // namespace kinfolio

@@ -41,8 +41,8 @@ static void put_after_long_number(ChartText* text, int line, int column, const c
     chart_text_put(text, line, column + 5, squeezed, n);
 }
 
-int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column) {
-    DeskEntry* entry = card_get(session().family, person->summary.number);
+int fill_ancestor_box(Session& session, const ChartNode* person, ChartText* text, int line, int column) {
+    DeskEntry* entry = card_get(session.family, person->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -50,7 +50,8 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
 
     char number[8];
     snprintf(number, sizeof number, "%3d", person->summary.number);
-    const char* birth = format_event_line(buffer, session().family.birth_event, event_data(card, session().family.birth_event));
+    const char* birth = format_event_line(session, buffer, session.family.birth_event,
+                                          event_data(card, session.family.birth_event));
     put_event_lines(text, line, column, birth);
     if (strlen(number) > 4) put_after_long_number(text, line, column, birth);
     chart_text_put(text, line, column, number, int(strlen(number)));
@@ -60,7 +61,7 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     int spouses = card_spouse_count(card);
     if (spouses > 0 && spouse_link_read(card, 0, &link)) {
         // The card image's marriage line begins with four blanks.
-        const char* marriage = format_spouse_line(buffer, &link, 1);
+        const char* marriage = format_spouse_line(session, buffer, &link, 1);
         marriage += strlen(marriage) >= 4 ? 4 : strlen(marriage);
         put_event_lines(text, line, column, marriage);
         if (spouses > 1)
@@ -69,15 +70,15 @@ int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int co
     }
 
     put_event_lines(text, line, column,
-                    format_event_line(buffer, session().family.death_event,
-                                      event_data(card, session().family.death_event)));
+                    format_event_line(session, buffer, session.family.death_event,
+                                      event_data(card, session.family.death_event)));
     line += 2;
     card_unpin(entry);
     return line;
 }
 
-int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int column) {
-    DeskEntry* entry = card_get(session().family, person->summary.number);
+int fill_ancestor_dates(Session& session, const ChartNode* person, ChartText* text, int line, int column) {
+    DeskEntry* entry = card_get(session.family, person->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -86,12 +87,12 @@ int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int 
     snprintf(number, sizeof number, "%3d", person->summary.number);
     chart_text_put(text, line, column, number, int(strlen(number)));
     chart_text_put(text, line, column + 4,
-                   format_event_line(buffer, session().family.birth_event,
-                                     event_data(card, session().family.birth_event)),
+                   format_event_line(session, buffer, session.family.birth_event,
+                                     event_data(card, session.family.birth_event)),
                    BOX_EVENT_CHARS);
     chart_text_put(text, line + 1, column + 4,
-                   format_event_line(buffer, session().family.death_event,
-                                     event_data(card, session().family.death_event)),
+                   format_event_line(session, buffer, session.family.death_event,
+                                     event_data(card, session.family.death_event)),
                    BOX_EVENT_CHARS);
     card_unpin(entry);
     return line + 2;

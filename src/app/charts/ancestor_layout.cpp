@@ -37,7 +37,7 @@ static int larger(int a, int b) {
 
 // Places the parents of node (laid out already) and node's own row mark.
 // Returns the row after the last line the family takes.
-static int place_parents(ChartNode* node, int depth) {
+static int place_parents(Session& session, ChartNode* node, int depth) {
     int heights = 0;
     ChartNode* first = node->first_linked;
     ChartNode* last = first;
@@ -47,10 +47,10 @@ static int place_parents(ChartNode* node, int depth) {
         bool continues = p->link_count > 0 && p->first_linked == nullptr && p->chart_reference == 0 &&
                          p->summary.number != chart_subject;
         if (continues) {
-            int at = chart_list_add(&continuation_list, p->summary.number);
+            int at = chart_list_add(session, &continuation_list, p->summary.number);
             if (at > 0) p->chart_reference = int16_t(at);
         } else {
-            chart_list_add(&printed_list, p->summary.number);
+            chart_list_add(session, &printed_list, p->summary.number);
         }
         p->row = uint16_t(p->row_mark - 1);
         p->column = uint8_t(name_column(depth));
@@ -65,19 +65,20 @@ static int place_parents(ChartNode* node, int depth) {
 }
 
 // Lays out node's sub-tree from row `next`; returns the next free row.
-static int layout_from(ChartNode* node, int next, int depth) {
+static int layout_from(Session& session, ChartNode* node, int next, int depth) {
     if (!node->first_linked) {
         node->row_mark = uint16_t(next + 1);
         node->height = uint16_t(node->link_count ? stub_height : box_height);
         return next + node->height;
     }
     int row = next;
-    for (ChartNode* p = node->first_linked; p; p = p->next_sibling) row = layout_from(p, row, depth + 1);
-    return larger(row, place_parents(node, depth));
+    for (ChartNode* p = node->first_linked; p; p = p->next_sibling)
+        row = layout_from(session, p, row, depth + 1);
+    return larger(row, place_parents(session, node, depth));
 }
 
-int layout_ancestors(ChartNode* root) {
-    return layout_from(root, 0, 0);
+int layout_ancestors(Session& session, ChartNode* root) {
+    return layout_from(session, root, 0, 0);
 }
 
 // Appends node to the list of the column it stands in, if any.

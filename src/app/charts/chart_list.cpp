@@ -12,11 +12,11 @@ ChartList continuation_list = {nullptr, 0, 0};
 ChartList printed_list = {nullptr, 0, 0};
 char chart_label[16] = "CHART ";
 
-int chart_list_clear(ChartList* list) {
+int chart_list_clear(Session& session, ChartList* list) {
     list->count = 0;
     if (list->numbers) return 1;
     void* block =
-        card_memory_alloc(session().family, "Expanding Chart List", CHART_LIST_STEP, sizeof(uint16_t));
+        card_memory_alloc(session.family, "Expanding Chart List", CHART_LIST_STEP, sizeof(uint16_t));
     if (!block) return 0;
     list->numbers = static_cast<uint16_t*>(block);
     list->capacity = CHART_LIST_STEP;
@@ -29,13 +29,13 @@ int chart_list_find(const ChartList* list, int number) {
     return 0;
 }
 
-int chart_list_add(ChartList* list, int number) {
+int chart_list_add(Session& session, ChartList* list, int number) {
     if (!list->numbers) return 0;
     int at = chart_list_find(list, number);
     if (at) return at;
     if (list->count >= list->capacity) {
         size_t grown = size_t(list->capacity) + CHART_LIST_STEP;
-        void* block = card_memory_alloc(session().family, "Expanding Dynamic List", grown, sizeof(uint16_t));
+        void* block = card_memory_alloc(session.family, "Expanding Dynamic List", grown, sizeof(uint16_t));
         if (!block) return 0;
         memcpy(block, list->numbers, size_t(list->count) * sizeof(uint16_t));
         card_memory_free(list->numbers);

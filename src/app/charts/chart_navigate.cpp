@@ -53,7 +53,7 @@ static void choose(CardSummary* subject, const ChartNode* node) {
     subject->name[sizeof subject->name - 1] = '\0';
 }
 
-int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text, int kind) {
+int navigate_chart(Session& session, CardSummary* subject, ChartNode* root, const ChartText* text, int kind) {
     const ChartKindScreen& screen = KIND_SCREENS[kind == CHART_PARENTS ? 0 : 1];
     show_bottom_line(screen.bottom_line, colours.bottom_line_attr);
     ChartNode* current = root->first_linked;
@@ -75,7 +75,7 @@ int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text,
                     beep(ATTENTION_TONE);
                 break;
             }
-            case KEY_F9: peek_card(current->summary.number); break;
+            case KEY_F9: peek_card(session, current->summary.number); break;
             case KEY_F10: return KEY_F10; // printed by the caller, once this tree is freed
             case KEY_LEFT:
                 if (kind != CHART_PARENTS) {

@@ -22,14 +22,15 @@ constexpr int CHARACTER_SIZES = 3;              // 10, 12 and 17 characters per 
 
 // The smallest character size (index 0..2) at which print_width fits the
 // printable width; the smallest type when none does (the fit test then asks).
-static int character_size_for_width() {
+static int character_size_for_width(Session& session) {
     for (int index = 0; index < CHARACTER_SIZES; index++)
-        if (session().configuration.printer.printable_width * PAGE_FORMATS[index].cpi >= 10 * print_channel.print_width)
+        if (session.configuration.printer.printable_width * PAGE_FORMATS[index].cpi >=
+            10 * print_channel.print_width)
             return index;
     return CHARACTER_SIZES - 1;
 }
 
-void print_chart_job(const CardSummary* subject, int kind) {
+void print_chart_job(Session& session, const CardSummary* subject, int kind) {
     const bool ancestors = kind == CHART_PARENTS;
     const int generations = ancestors ? PRINT_ANCESTOR_GENERATIONS : PRINT_DESCENDANT_GENERATIONS;
     CardSummary person = *subject;
@@ -40,13 +41,13 @@ void print_chart_job(const CardSummary* subject, int kind) {
     print_channel.page_number_column = 0;
     open_window(PRINT_CHART_WINDOW);
     set_window_title(ancestors ? "Print Ancestor Chart" : "Print Descendant Chart", colours.top_line_attr);
-    PrintTarget target = open_print_target();
+    PrintTarget target = open_print_target(session);
     if (!is_print_target(target)) {
         close_window();
         return;
     }
-    const int size = character_size_for_width();
-    set_print_spacing(target, size, session().configuration.printer.lpi_index);
+    const int size = character_size_for_width(session);
+    set_print_spacing(session, target, size, session.configuration.printer.lpi_index);
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
 
@@ -59,14 +60,14 @@ void print_chart_job(const CardSummary* subject, int kind) {
     chart_generations = generations;
     put_formatted(colours.text_attr, "\n Printing %s Chart for:\n %s", ancestors ? "Pedigree" : "Descendant",
                   person.name);
-    if (chart_fits_paper(PAGE_FORMATS[size].cpi)) {
-        start_print_page(target);
+    if (chart_fits_paper(session, PAGE_FORMATS[size].cpi)) {
+        start_print_page(session, target);
         if (ancestors)
-            print_pedigree_chart(&person, target, 1, generations);
+            print_pedigree_chart(session, &person, target, 1, generations);
         else
-            print_descendant_chart(&person, target, 1);
+            print_descendant_chart(session, &person, target, 1);
     }
-    finish_print_job(target);
+    finish_print_job(session, target);
     close_window();
 }
 

@@ -60,11 +60,11 @@ static void screen_parameters(int generations, int name_width) {
     collect_report_cards = false;
 }
 
-int show_ancestor_chart(CardSummary* subject, const char* title) {
+int show_ancestor_chart(Session& session, CardSummary* subject, const char* title) {
     screen_parameters(SCREEN_ANCESTOR_GENERATIONS, 24);
     begin_chart(title);
     chart_tree_start(subject);
-    int built = build_chart_tree(&chart_root, SCREEN_ANCESTOR_GENERATIONS, CHART_PARENTS, false);
+    int built = build_chart_tree(session, &chart_root, SCREEN_ANCESTOR_GENERATIONS, CHART_PARENTS, false);
     if (built == 0) prune_repeated_people(&chart_root);
     ChartText text = {nullptr, 0, 0};
     int key = 0;
@@ -76,8 +76,8 @@ int show_ancestor_chart(CardSummary* subject, const char* title) {
         nothing_to_show(title);
     } else {
         load_screen_columns();
-        int count = layout_ancestors(&chart_root);
-        if (!alloc_chart_lines(count, SCREEN_CHART_WIDTH, &text)) {
+        int count = layout_ancestors(session, &chart_root);
+        if (!alloc_chart_lines(session, count, SCREEN_CHART_WIDTH, &text)) {
             wait_box(0);
             chart_notice(CHART_FAILED_TEXT);
         } else {
@@ -86,7 +86,7 @@ int show_ancestor_chart(CardSummary* subject, const char* title) {
             if (chart_cut) message_box("%s", CHART_CUT_TEXT);
             show_chart_lines(&text);
             link_generation_columns(&chart_root);
-            key = navigate_chart(subject, &chart_root, &text, CHART_PARENTS);
+            key = navigate_chart(session, subject, &chart_root, &text, CHART_PARENTS);
         }
     }
     free_chart_lines(&text);
@@ -94,12 +94,12 @@ int show_ancestor_chart(CardSummary* subject, const char* title) {
     return key;
 }
 
-int show_descendant_chart(CardSummary* subject, const char* title) {
+int show_descendant_chart(Session& session, CardSummary* subject, const char* title) {
     screen_parameters(SCREEN_DESCENDANT_GENERATIONS, 30);
     begin_chart(title);
     chart_tree_start(subject);
     ChartText text = {nullptr, 0, 0};
-    int count = build_descendant_lines(0, SCREEN_CHART_WIDTH, &text);
+    int count = build_descendant_lines(session, 0, SCREEN_CHART_WIDTH, &text);
     wait_box(0);
     int key = 0;
     if (count < 0) {
@@ -109,16 +109,16 @@ int show_descendant_chart(CardSummary* subject, const char* title) {
     } else {
         if (chart_cut) message_box("%s", CHART_CUT_TEXT);
         show_chart_lines(&text);
-        key = navigate_chart(subject, &chart_root, &text, CHART_CHILDREN);
+        key = navigate_chart(session, subject, &chart_root, &text, CHART_CHILDREN);
     }
     free_chart_tree();
     free_chart_lines(&text);
     return key;
 }
 
-int show_family_chart(CardSummary* subject, int key) {
+int show_family_chart(Session& session, CardSummary* subject, int key) {
     bloodline_only = false;
-    if (subject->number == 0 || subject->number > session().family.highest_number) {
+    if (subject->number == 0 || subject->number > session.family.highest_number) {
         message_box("%s, No member selected", "Display Ancestors");
         return 0;
     }
@@ -128,13 +128,13 @@ int show_family_chart(CardSummary* subject, int key) {
         char title[64];
         if (kind == KEY_F7) {
             snprintf(title, sizeof title, " Ancestors of %.30s ", subject->name);
-            key = show_ancestor_chart(subject, title);
+            key = show_ancestor_chart(session, subject, title);
         } else {
             snprintf(title, sizeof title, " Descendants of %.30s ", subject->name);
-            key = show_descendant_chart(subject, title);
+            key = show_descendant_chart(session, subject, title);
         }
         if (key == KEY_F10)
-            print_chart_job(subject, kind == KEY_F7 ? CHART_PARENTS : CHART_CHILDREN);
+            print_chart_job(session, subject, kind == KEY_F7 ? CHART_PARENTS : CHART_CHILDREN);
         else if (key == KEY_LEFT)
             kind = kind == KEY_F7 ? KEY_F8 : KEY_F7;
         else if (key == KEY_F7 || key == KEY_F8)

@@ -7,18 +7,18 @@
 
 namespace kinfolio {
 
-int alloc_chart_lines(int count, int width, ChartText* text) {
+int alloc_chart_lines(Session& session, int count, int width, ChartText* text) {
     text->lines = nullptr;
     text->count = 0;
     text->width = 0;
     if (count < 0 || width < 0) return 0;
     void* array =
-        card_memory_alloc(session().family, "Space for display of tree", size_t(count) + 1, sizeof(char*));
+        card_memory_alloc(session.family, "Space for display of tree", size_t(count) + 1, sizeof(char*));
     if (!array) return 0;
     text->lines = static_cast<char**>(array);
     text->width = width;
     for (int i = 0; i < count; i++) {
-        void* line = card_memory_alloc(session().family, "Space to display chart", size_t(width) + 1, 1);
+        void* line = card_memory_alloc(session.family, "Space to display chart", size_t(width) + 1, 1);
         if (!line) {
             free_chart_lines(text);
             return 0;

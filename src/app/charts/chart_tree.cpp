@@ -48,12 +48,12 @@ void chart_tree_start(const CardSummary* subject) {
     chart_cut = false;
 }
 
-ChartNode* chart_node_new() {
+ChartNode* chart_node_new(Session& session) {
     if (nodes_made >= CHART_NODE_LIMIT) {
         chart_cut = true;
         return nullptr;
     }
-    void* block = card_memory_alloc(session().family, "Building tree chart", 1, sizeof(ChartNode));
+    void* block = card_memory_alloc(session.family, "Building tree chart", 1, sizeof(ChartNode));
     if (!block) return nullptr;
     ChartNode* node = static_cast<ChartNode*>(block);
     memset(node, 0, sizeof *node);
@@ -68,10 +68,10 @@ static int read_link(const CardRecord* card, int kind, int i, KinLink* link) {
     return kind == CHART_PARENTS ? parent_link_read(card, i, link) : child_link_read(card, i, link);
 }
 
-int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline) {
+int build_chart_tree(Session& session, ChartNode* node, int generations, int kind, bool bloodline) {
     assert(node != nullptr);
     if (generations < lowest_generation_left) lowest_generation_left = generations;
-    DeskEntry* entry = card_get(session().family, node->summary.number);
+    DeskEntry* entry = card_get(session.family, node->summary.number);
     if (!entry) return -1;
     CardRecord* card = &entry->card;
     int count = kind == CHART_PARENTS ? card_parent_count(card) : card_child_count(card);
@@ -92,18 +92,18 @@ int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline)
             break;
         }
         if (bloodline && kin_relation(&link) != 0) continue;
-        ChartNode* linked = chart_node_new();
+        ChartNode* linked = chart_node_new(session);
         if (!linked) {
             // At the node limit the tree is cut here and still shown; short
             // memory fails the build.
             if (!chart_cut) result = -1;
             break;
         }
-        if (card_summary(session().family, link.number, &linked->summary) != 1) {
+        if (card_summary(session.family, link.number, &linked->summary) != 1) {
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(session().family, link.number);
+        if (collect_report_cards) report_list_add(session.family, link.number);
         cut_name(&linked->summary);
         linked->child_side = node;
         if (previous)
@@ -112,7 +112,7 @@ int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline)
             node->first_linked = linked;
         previous = linked;
         node->link_count++;
-        if (build_chart_tree(linked, generations - 1, kind, bloodline) < 0) {
+        if (build_chart_tree(session, linked, generations - 1, kind, bloodline) < 0) {
             result = -1;
             break;
         }

@@ -16,6 +16,8 @@
 
 namespace kinfolio {
 
+struct Session; // the program's session (screen/screen.h)
+
 // ---------------------------------------------------------------------------
 // chart_tree.cpp: the nodes, the tree parameters and building the tree.
 
@@ -69,12 +71,12 @@ void chart_tree_start(const CardSummary* subject);
 // A new zeroed node appended to the allocation chain ("Building tree chart"),
 // or nullptr when memory is short or the tree holds CHART_NODE_LIMIT nodes
 // (chart_cut is then set).
-ChartNode* chart_node_new();
+ChartNode* chart_node_new(Session& session);
 // Builds the ancestors (kind CHART_PARENTS) or descendants (CHART_CHILDREN) of
 // node for `generations` more generations. 0, or -1 when a card cannot be
 // read, a link names no main card or memory is short; the nodes made stay on
 // the chain for free_chart_tree.
-int build_chart_tree(ChartNode* node, int generations, int kind, bool bloodline);
+int build_chart_tree(Session& session, ChartNode* node, int generations, int kind, bool bloodline);
 // Frees every node after the root and empties the root's links.
 void free_chart_tree();
 // Nodes on the allocation chain after the root.
@@ -112,10 +114,10 @@ extern char chart_label[16];        // "CHART %d-" or "CHART ", set for each pri
 
 // Empties the list; the first time it gets storage for 50 entries ("Expanding
 // Chart List"). 1, or 0 when the memory cannot be had (the list stays without).
-int chart_list_clear(ChartList* list);
+int chart_list_clear(Session& session, ChartList* list);
 // The position (from 1) of number, appended when absent (the list grows by 50,
 // "Expanding Dynamic List"). 0 when the list has no storage or cannot grow.
-int chart_list_add(ChartList* list, int number);
+int chart_list_add(Session& session, ChartList* list, int number);
 // The position (from 1) of number, or 0.
 int chart_list_find(const ChartList* list, int number);
 // Gives the storage back; adding then does nothing until the next clear.
@@ -132,7 +134,7 @@ struct ChartText {
 
 // Allocates count lines of width blanks ("Space for display of tree" for the
 // array, "Space to display chart" for each line). 1, or 0 with nothing held.
-int alloc_chart_lines(int count, int width, ChartText* text);
+int alloc_chart_lines(Session& session, int count, int width, ChartText* text);
 // Frees the lines (nothing for an empty text) and empties the record.
 void free_chart_lines(ChartText* text);
 // Writes one character / at most n characters of s (not its zero) into the text
@@ -159,7 +161,7 @@ extern GenerationColumn generation_columns[GENERATION_COLUMN_COUNT];
 void load_screen_columns();
 void load_print_columns();
 // Lays out the tree below root from row 0; returns the line count.
-int layout_ancestors(ChartNode* root);
+int layout_ancestors(Session& session, ChartNode* root);
 // The up/down lists of each generation column, in row order.
 void link_generation_columns(ChartNode* root);
 
@@ -180,16 +182,16 @@ void draw_ancestor_tree(const ChartNode* root, ChartText* text, int offset, int 
 // Puts the tree and its spouse lines into line order (down / up pointers, row =
 // line, row mark = depth). Returns the line count, or -1 when a spouse's card
 // cannot be summed up or memory is short.
-int thread_descendant_lines(ChartNode* root, int print);
+int thread_descendant_lines(Session& session, ChartNode* root, int print);
 // "(1850 - 1920)", "(1850 - )", " ( ? - 1920)" into out (n bytes).
 void format_life_years(const CardSummary* person, char* out, size_t n);
 // Writes every line of the threaded tree into the text.
-void fill_descendant_lines(const ChartNode* root, ChartText* text, int print);
+void fill_descendant_lines(Session& session, const ChartNode* root, ChartText* text, int print);
 // Builds the descendant tree of chart_root for chart_generations, prunes,
 // threads and fills a text of `width` characters a line. Returns the line
 // count; 0 when the subject has no children shown (nothing held); -1 on a
 // failure (tree and lines freed).
-int build_descendant_lines(int print, int width, ChartText* text);
+int build_descendant_lines(Session& session, int print, int width, ChartText* text);
 
 // ---------------------------------------------------------------------------
 // chart_navigate.cpp
@@ -200,7 +202,7 @@ int build_descendant_lines(int print, int width, ChartText* text);
 // Left (ancestor chart: back past the subject's parents), Right (ancestor
 // chart: subject = a person with further ancestors) or F10 (print this
 // chart; the subject stays).
-int navigate_chart(CardSummary* subject, ChartNode* root, const ChartText* text, int kind);
+int navigate_chart(Session& session, CardSummary* subject, ChartNode* root, const ChartText* text, int kind);
 
 // ---------------------------------------------------------------------------
 // chart_screen.cpp: the chart screen.
@@ -212,11 +214,11 @@ constexpr int SCREEN_CHART_WIDTH = 77;
 // the chart shown and shows it again. Returns the key that ended it; after
 // Return, ESC, F7 and F8 the subject holds the person highlighted last. 0 when
 // no chart could be shown.
-int show_family_chart(CardSummary* subject, int key);
+int show_family_chart(Session& session, CardSummary* subject, int key);
 // Build, draw and navigate one chart in the current window under title; the
 // ending key, 0 after a failure or when there is nothing to show.
-int show_ancestor_chart(CardSummary* subject, const char* title);
-int show_descendant_chart(CardSummary* subject, const char* title);
+int show_ancestor_chart(Session& session, CardSummary* subject, const char* title);
+int show_descendant_chart(Session& session, CardSummary* subject, const char* title);
 
 // ---------------------------------------------------------------------------
 // Chart printing: the pedigree and descendant charts of a report, printed
@@ -240,11 +242,11 @@ constexpr int ANCESTOR_BOX_LINES_UNMARRIED = 4;
 // are more), and death, each as its event line and the place part below it.
 // Returns the line after the box, or -1 (nothing written) when the card cannot
 // be had.
-int fill_ancestor_box(const ChartNode* person, ChartText* text, int line, int column);
+int fill_ancestor_box(Session& session, const ChartNode* person, ChartText* text, int line, int column);
 // The two lines a person whose further ancestors are cut off has room for
 // below the underline: the card number with the birth line, and the death
 // line. Returns the line after them, or -1 when the card cannot be had.
-int fill_ancestor_dates(const ChartNode* person, ChartText* text, int line, int column);
+int fill_ancestor_dates(Session& session, const ChartNode* person, ChartText* text, int line, int column);
 
 // pedigree_print.cpp
 
@@ -255,17 +257,18 @@ constexpr int NARROW_CHART_OFFSET = 29;
 // Under every parent's underline of the tree: the subject mark, the previous
 // chart mark, the continuation mark or the box of facts (offset as for
 // draw_parents). 0, or -1 when a card for a box could not be had.
-int draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset);
+int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text, int offset);
 // Prints the pedigree chart of the subject, headed chart number `number`, for
 // chart_generations generations on a page laid out for `per_page`. Returns
 // when done or when the output stopped (print_channel.output_active).
-void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int number, int per_page);
+void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
+                          int per_page);
 
 // descendant_print.cpp
 
 // Prints the descendant chart of the subject for chart_generations
 // generations, headed chart number `number`.
-void print_descendant_chart(const CardSummary* subject, PrintTarget target, int number);
+void print_descendant_chart(Session& session, const CardSummary* subject, PrintTarget target, int number);
 
 // chart_print_job.cpp
 
@@ -274,6 +277,6 @@ void print_descendant_chart(const CardSummary* subject, PrintTarget target, int 
 // print job through the destination dialogue, laid out as a report of that
 // one chart prints it. The tree of the screen must be freed before: the
 // printed chart builds its own.
-void print_chart_job(const CardSummary* subject, int kind);
+void print_chart_job(Session& session, const CardSummary* subject, int kind);
 
 } // namespace kinfolio

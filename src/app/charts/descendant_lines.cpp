@@ -30,8 +30,8 @@ static void append_line(ThreadState* state, ChartNode* node, int depth) {
 
 // The spouse lines of node. 0, or -1 when a spouse cannot be summed up. A tree
 // at the node limit goes on without the spouse lines that no longer fit.
-static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
-    DeskEntry* entry = card_get(session().family, node->summary.number);
+static int thread_spouses(Session& session, ThreadState* state, ChartNode* node, int depth) {
+    DeskEntry* entry = card_get(session.family, node->summary.number);
     if (!entry) return -1;
     card_pin(entry);
     int result = 0;
@@ -42,16 +42,16 @@ static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
             result = -1;
             break;
         }
-        ChartNode* spouse = chart_node_new();
+        ChartNode* spouse = chart_node_new(session);
         if (!spouse) {
             if (!chart_cut) result = -1;
             break;
         }
-        if (card_summary(session().family, link.spouse, &spouse->summary) != 1) {
+        if (card_summary(session.family, link.spouse, &spouse->summary) != 1) {
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(session().family, link.spouse);
+        if (collect_report_cards) report_list_add(session.family, link.spouse);
         char* name = spouse->summary.name;
         memmove(name + 1, name, sizeof spouse->summary.name - 1);
         name[0] = '+';
@@ -65,19 +65,19 @@ static int thread_spouses(ThreadState* state, ChartNode* node, int depth) {
     return result;
 }
 
-static int thread_from(ThreadState* state, ChartNode* node, int depth) {
+static int thread_from(Session& session, ThreadState* state, ChartNode* node, int depth) {
     append_line(state, node, depth);
     bool children_shown = node->first_linked != nullptr;
     if (node->spouse_count > 0 && (!state->print || children_shown || node->link_count == 0))
-        if (thread_spouses(state, node, depth) < 0) return -1;
+        if (thread_spouses(session, state, node, depth) < 0) return -1;
     for (ChartNode* child = node->first_linked; child; child = child->next_sibling)
-        if (thread_from(state, child, depth + 1) < 0) return -1;
+        if (thread_from(session, state, child, depth + 1) < 0) return -1;
     return 0;
 }
 
-int thread_descendant_lines(ChartNode* root, int print) {
+int thread_descendant_lines(Session& session, ChartNode* root, int print) {
     ThreadState state = {nullptr, 0, print};
-    if (thread_from(&state, root, 0) < 0) return -1;
+    if (thread_from(session, &state, root, 0) < 0) return -1;
     return state.lines;
 }
 
@@ -101,7 +101,7 @@ static void put_child_count(const ChartNode* node, char* out, size_t n) {
 }
 
 // The line of one person.
-static void fill_line(const ChartNode* node, ChartText* text, int print) {
+static void fill_line(Session& session, const ChartNode* node, ChartText* text, int print) {
     const int k = node->row;
     const int depth = node->row_mark;
     for (int level = 0; level < depth; level++)
@@ -120,7 +120,7 @@ static void fill_line(const ChartNode* node, ChartText* text, int print) {
             } else if (node->chart_reference != 0) {
                 snprintf(line + length, sizeof line - size_t(length), " Printed on previous chart");
             } else {
-                int at = chart_list_add(&continuation_list, node->summary.number);
+                int at = chart_list_add(session, &continuation_list, node->summary.number);
                 if (at > 0) {
                     const_cast<ChartNode*>(node)->chart_reference = int16_t(at);
                     snprintf(line + length, sizeof line - size_t(length), " See %s%d", chart_label, at + 1);
@@ -132,7 +132,7 @@ static void fill_line(const ChartNode* node, ChartText* text, int print) {
                 }
             }
         } else {
-            chart_list_add(&printed_list, node->summary.number);
+            chart_list_add(session, &printed_list, node->summary.number);
         }
     } else if (children_hidden) {
         put_child_count(node, line + length, sizeof line - size_t(length));
@@ -140,27 +140,27 @@ static void fill_line(const ChartNode* node, ChartText* text, int print) {
     chart_text_put(text, k, 3 * depth, line, int(strlen(line)));
 }
 
-void fill_descendant_lines(const ChartNode* root, ChartText* text, int print) {
-    for (const ChartNode* node = root; node; node = node->down) fill_line(node, text, print);
+void fill_descendant_lines(Session& session, const ChartNode* root, ChartText* text, int print) {
+    for (const ChartNode* node = root; node; node = node->down) fill_line(session, node, text, print);
 }
 
-int build_descendant_lines(int print, int width, ChartText* text) {
+int build_descendant_lines(Session& session, int print, int width, ChartText* text) {
     text->lines = nullptr;
     text->count = 0;
     text->width = 0;
-    if (collect_report_cards) report_list_add(session().family, chart_root.summary.number);
-    if (build_chart_tree(&chart_root, chart_generations, CHART_CHILDREN, bloodline_only) < 0) {
+    if (collect_report_cards) report_list_add(session.family, chart_root.summary.number);
+    if (build_chart_tree(session, &chart_root, chart_generations, CHART_CHILDREN, bloodline_only) < 0) {
         free_chart_tree();
         return -1;
     }
     prune_repeated_people(&chart_root);
     if (!chart_root.first_linked) return 0;
-    int count = thread_descendant_lines(&chart_root, print);
-    if (count < 0 || !alloc_chart_lines(count, width, text)) {
+    int count = thread_descendant_lines(session, &chart_root, print);
+    if (count < 0 || !alloc_chart_lines(session, count, width, text)) {
         free_chart_tree();
         return -1;
     }
-    fill_descendant_lines(&chart_root, text, print);
+    fill_descendant_lines(session, &chart_root, text, print);
     return count;
 }
 

@@ -21,21 +21,22 @@ static int descendant_width() {
     return print_channel.print_width > needed ? print_channel.print_width : needed;
 }
 
-void print_descendant_chart(const CardSummary* subject, PrintTarget target, int number) {
+void print_descendant_chart(Session& session, const CardSummary* subject, PrintTarget target, int number) {
     chart_name_width = PRINT_NAME_WIDTH;
     chart_tree_start(subject);
     ChartText text = {nullptr, 0, 0};
-    int count = build_descendant_lines(1, descendant_width(), &text);
+    int count = build_descendant_lines(session, 1, descendant_width(), &text);
     if (count < 0) {
         put_text(DESCENDANT_FAILED_TEXT, colours.text_attr);
     } else if (count == 0) {
-        print_line_formatted(target, " No Descendants found for: %s", chart_root.summary.name);
+        print_line_formatted(session, target, " No Descendants found for: %s", chart_root.summary.name);
     } else {
-        bool ok = keep_lines_together(count + 2, target) &&
-                  print_line_formatted(target, " %s%d", chart_label, number) && print_newline(target);
+        bool ok = keep_lines_together(session, count + 2, target) &&
+                  print_line_formatted(session, target, " %s%d", chart_label, number) &&
+                  print_newline(session, target);
         for (int i = 0; ok && i < text.count; i++)
-            ok = print_text("  ", target) && print_line(text.lines[i], target);
-        ok = ok && print_newline(target);
+            ok = print_text(session, "  ", target) && print_line(session, text.lines[i], target);
+        ok = ok && print_newline(session, target);
     }
     free_chart_tree();
     free_chart_lines(&text);

@@ -36,7 +36,7 @@ static int pedigree_width(int generations) {
 
 // The text under one parent's underline, from its name column. 0, or -1 when
 // the person's card could not be had for the box.
-static int mark_person(const ChartNode* p, ChartText* text, int offset) {
+static int mark_person(Session& session, const ChartNode* p, ChartText* text, int offset) {
     const int line = p->row + 2;
     const int column = p->column + offset;
     char mark[64];
@@ -53,27 +53,28 @@ static int mark_person(const ChartNode* p, ChartText* text, int offset) {
         // there, and the screen's arrow, as the underline's last character, says the
         // line goes on.
         if (p->first_linked || p->link_count == 0)
-            return fill_ancestor_box(p, text, line, column) < 0 ? -1 : 0;
+            return fill_ancestor_box(session, p, text, line, column) < 0 ? -1 : 0;
         chart_text_put_char(text, p->row + 1, column + chart_name_width - 1, ARROW_MORE);
-        return fill_ancestor_dates(p, text, line, column) < 0 ? -1 : 0;
+        return fill_ancestor_dates(session, p, text, line, column) < 0 ? -1 : 0;
     }
     chart_text_put(text, line, column, mark, int(strlen(mark)));
     return 0;
 }
 
-int draw_ancestor_marks(const ChartNode* root, ChartText* text, int offset) {
+int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text, int offset) {
     for (const ChartNode* p = root->first_linked; p; p = p->next_sibling)
-        if (mark_person(p, text, offset) < 0 || draw_ancestor_marks(p, text, offset) < 0) return -1;
+        if (mark_person(session, p, text, offset) < 0 || draw_ancestor_marks(session, p, text, offset) < 0)
+            return -1;
     return 0;
 }
 
 // The subject's name, its underline and its box from (line, column). False
 // when the subject's card could not be had for the box.
-static bool put_subject_block(ChartText* text, int line, int column) {
+static bool put_subject_block(Session& session, ChartText* text, int line, int column) {
     chart_text_put(text, line, column, chart_root.summary.name, chart_name_width);
     for (int i = 0; i < chart_name_width; i++)
         chart_text_put_char(text, line + 1, column + i, LINE_HORIZONTAL);
-    return fill_ancestor_box(&chart_root, text, line + 2, column) >= 0;
+    return fill_ancestor_box(session, &chart_root, text, line + 2, column) >= 0;
 }
 
 static void chart_failed(const char* why) {
@@ -81,29 +82,30 @@ static void chart_failed(const char* why) {
 }
 
 // The chart number line and the empty line under it.
-static bool print_heading(PrintTarget target, int number) {
-    return print_line_formatted(target, " %s%d", chart_label, number) && print_newline(target);
+static bool print_heading(Session& session, PrintTarget target, int number) {
+    return print_line_formatted(session, target, " %s%d", chart_label, number) &&
+           print_newline(session, target);
 }
 
 // Lines [from, to) of the text.
-static bool print_text_lines(const ChartText* text, int from, int to, PrintTarget target) {
+static bool print_text_lines(Session& session, const ChartText* text, int from, int to, PrintTarget target) {
     for (int i = from; i < to && i < text->count; i++)
-        if (!print_line(text->lines[i], target)) return false;
+        if (!print_line(session, text->lines[i], target)) return false;
     return true;
 }
 
 // A subject without parents: the box alone under the chart number.
-static void print_lone_box(PrintTarget target, int number) {
+static void print_lone_box(Session& session, PrintTarget target, int number) {
     ChartText text = {nullptr, 0, 0};
-    if (!alloc_chart_lines(box_height + 1, pedigree_width(1), &text)) {
+    if (!alloc_chart_lines(session, box_height + 1, pedigree_width(1), &text)) {
         chart_failed(PEDIGREE_FAILED_TEXT);
         return;
     }
-    if (!put_subject_block(&text, 0, 0))
+    if (!put_subject_block(session, &text, 0, 0))
         chart_failed(PEDIGREE_FAILED_TEXT);
     else
-        keep_lines_together(box_height + 2, target) && print_heading(target, number) &&
-            print_text_lines(&text, 0, box_height, target) && print_newline(target);
+        keep_lines_together(session, box_height + 2, target) && print_heading(session, target, number) &&
+            print_text_lines(session, &text, 0, box_height, target) && print_newline(session, target);
     free_chart_lines(&text);
 }
 
@@ -124,7 +126,7 @@ static bool top_left_is_free(const ChartText* text) {
 // Places the subject's block into a full-width chart: 1, or 0 when there is
 // no room for it in the chart (it then goes above it), -1 when the subject's
 // card could not be had.
-static int place_subject_in_chart(ChartText* text) {
+static int place_subject_in_chart(Session& session, ChartText* text) {
     const ChartNode* first = chart_root.first_linked;
     const ChartNode* second = first->next_sibling;
     if (second && second->row - first->row > FREE_SPACE_GAP) {
@@ -133,9 +135,9 @@ static int place_subject_in_chart(ChartText* text) {
         // The connector between the two parents passes the box: take it away there.
         for (int l = line - 1; l < line + SUBJECT_BOX_SPAN - 1; l++)
             for (int c = 0; c < CONNECTOR_BLANK_COLUMNS; c++) chart_text_put_char(text, l, c, ' ');
-        return put_subject_block(text, line, 0) ? 1 : -1;
+        return put_subject_block(session, text, line, 0) ? 1 : -1;
     }
-    if (top_left_is_free(text)) return put_subject_block(text, 0, 0) ? 1 : -1;
+    if (top_left_is_free(text)) return put_subject_block(session, text, 0, 0) ? 1 : -1;
     return 0;
 }
 
@@ -144,54 +146,57 @@ static int place_subject_in_chart(ChartText* text) {
 // the block (its underline and box; the name goes out as a line of its own).
 // False when a card for a box could not be had or memory ran short: a box
 // left empty would leave a hole in the chart, so such a chart is not printed.
-static bool draw_pedigree(ChartText* text, ChartText* block, int* block_lines, bool narrow) {
+static bool draw_pedigree(Session& session, ChartText* text, ChartText* block, int* block_lines,
+                          bool narrow) {
     const int offset = narrow ? NARROW_CHART_OFFSET : 0;
     draw_ancestor_tree(&chart_root, text, offset, 1);
-    if (draw_ancestor_marks(&chart_root, text, offset) < 0) return false;
-    if (narrow) return put_subject_block(text, chart_root.row_mark - 1, 0);
-    int placed = place_subject_in_chart(text);
+    if (draw_ancestor_marks(session, &chart_root, text, offset) < 0) return false;
+    if (narrow) return put_subject_block(session, text, chart_root.row_mark - 1, 0);
+    int placed = place_subject_in_chart(session, text);
     if (placed != 0) return placed > 0;
-    if (!alloc_chart_lines(1 + ANCESTOR_BOX_LINES, text->width, block)) return false;
+    if (!alloc_chart_lines(session, 1 + ANCESTOR_BOX_LINES, text->width, block)) return false;
     for (int i = 0; i < chart_name_width; i++) chart_text_put_char(block, 0, i, LINE_HORIZONTAL);
-    *block_lines = fill_ancestor_box(&chart_root, block, 1, 0);
+    *block_lines = fill_ancestor_box(session, &chart_root, block, 1, 0);
     return *block_lines >= 0;
 }
 
 // The chart number line, the subject's block when it stands above the chart,
 // the chart and an empty line, kept on one page when they fit; stops at the
 // first output failure.
-static void print_pedigree_text(const ChartText* text, const ChartText* block, int block_lines,
-                                PrintTarget target, int number) {
+static void print_pedigree_text(Session& session, const ChartText* text, const ChartText* block,
+                                int block_lines, PrintTarget target, int number) {
     const bool separate = block->lines != nullptr;
     int total = text->count + (separate ? block_lines + 2 : 0);
-    if (!keep_lines_together(total + 2, target) || !print_heading(target, number)) return;
-    if (separate && !(print_line(chart_root.summary.name, target) &&
-                      print_text_lines(block, 0, block_lines, target) && print_newline(target)))
+    if (!keep_lines_together(session, total + 2, target) || !print_heading(session, target, number)) return;
+    if (separate &&
+        !(print_line(session, chart_root.summary.name, target) &&
+          print_text_lines(session, block, 0, block_lines, target) && print_newline(session, target)))
         return;
-    print_text_lines(text, 0, text->count, target) && print_newline(target);
+    print_text_lines(session, text, 0, text->count, target) && print_newline(session, target);
 }
 
-void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int number, int per_page) {
+void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
+                          int per_page) {
     box_height = PRINT_BOX_HEIGHT;
     stub_height = PRINT_STUB_HEIGHT;
     chart_name_width = PRINT_NAME_WIDTH;
     chart_tree_start(subject);
     lowest_generation_left = 4;
-    if (collect_report_cards) report_list_add(session().family, subject->number);
-    if (build_chart_tree(&chart_root, chart_generations, CHART_PARENTS, bloodline_only) < 0) {
+    if (collect_report_cards) report_list_add(session.family, subject->number);
+    if (build_chart_tree(session, &chart_root, chart_generations, CHART_PARENTS, bloodline_only) < 0) {
         chart_failed(PEDIGREE_FAILED_TEXT);
         free_chart_tree();
         return;
     }
     prune_repeated_people(&chart_root);
     if (!chart_root.first_linked) {
-        print_lone_box(target, number);
+        print_lone_box(session, target, number);
         free_chart_tree();
         return;
     }
 
     load_print_columns();
-    int count = layout_ancestors(&chart_root);
+    int count = layout_ancestors(session, &chart_root);
     // A chart that does not reach the page's last generation moves right to
     // make room for the subject's box at the left edge, and is lengthened
     // when that box reaches below it.
@@ -202,10 +207,11 @@ void print_pedigree_chart(const CardSummary* subject, PrintTarget target, int nu
     ChartText text = {nullptr, 0, 0};
     ChartText block = {nullptr, 0, 0};
     int block_lines = 0;
-    if (alloc_chart_lines(count, pedigree_width(per_page > chart_generations ? per_page : chart_generations),
+    if (alloc_chart_lines(session, count,
+                          pedigree_width(per_page > chart_generations ? per_page : chart_generations),
                           &text) &&
-        draw_pedigree(&text, &block, &block_lines, narrow))
-        print_pedigree_text(&text, &block, block_lines, target, number);
+        draw_pedigree(session, &text, &block, &block_lines, narrow))
+        print_pedigree_text(session, &text, &block, block_lines, target, number);
     else
         chart_failed(PEDIGREE_FAILED_TEXT);
     free_chart_lines(&block);

@@ -37,7 +37,8 @@ static bool choose_and_open(Session& session, char* name) {
     ScopedWindow window(PICK_WINDOW);
     for (;;) {
         if (name[0] == '\0') {
-            int key = pick_file(session.configuration.data_directory, name, ".CRD", "KINFOLIO Data Files", true);
+            int key =
+                pick_file(session.configuration.data_directory, name, ".CRD", "KINFOLIO Data Files", true);
             if (key == KEY_ESC) {
                 show_bottom_line("", colours.bottom_line_attr);
                 name[0] = '\0';

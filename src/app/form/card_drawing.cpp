@@ -31,8 +31,8 @@ void put_image_text(const char* text, int length) {
 }
 
 // Draws the image from line `from` to the bottom of the window.
-void draw_card_image(int from) {
-    assert(session().family.current_card != nullptr);
+void draw_card_image(Session& session, int from) {
+    assert(session.family.current_card != nullptr);
     Window* w = current_window;
     if (from < 0) from = 0;
     // The lines from `from` on are all redrawn, so the window may simply be
@@ -42,10 +42,10 @@ void draw_card_image(int from) {
     if (from > last_visible) return; // nothing of it shows
 
     char buffer[CARD_LINE_SIZE];
-    int comments = comments_line();
+    int comments = comments_line(session);
     for (int n = from; n <= last_visible; n++) {
         move_to(n, 0);
-        const char* text = card_image_line(buffer, n);
+        const char* text = card_image_line(session, buffer, n);
         if (n > comments) {
             draw_comments(comments + 1, text);
             break;
@@ -58,26 +58,26 @@ void draw_card_image(int from) {
 
 // Redraws the first n + 2 rows: the window's bottom is raised for the moment
 // so that drawing, and its blanking of the rest, stop there.
-void redraw_top_lines(int n) {
+void redraw_top_lines(Session& session, int n) {
     assert(n >= 0);
     Window* w = current_window;
     uint8_t bottom = w->inner.bottom;
     int top_bottom = w->inner.top + (n < 0 ? 0 : n) + 1;
     if (top_bottom < bottom) w->inner.bottom = uint8_t(top_bottom);
-    draw_card_image(w->scroll);
+    draw_card_image(session, w->scroll);
     w->inner.bottom = bottom;
 }
 
 // The card screen for a chosen card: its name on the tab, the image below.
-void show_card_image() {
-    assert(session().family.current_card != nullptr);
-    const char* name = card_name(&session().family.current_card->card, 0);
+void show_card_image(Session& session) {
+    assert(session.family.current_card != nullptr);
+    const char* name = card_name(&session.family.current_card->card, 0);
     char title[NAME_LIMIT + 1];
     // A damaged card's overlong name must not run the tab off the screen.
     snprintf(title, sizeof title, "%.*s", NAME_LIMIT, name ? name : "");
     draw_tab_title(current_window->inner, &SINGLE_BOX, title, colours.text_attr);
     clear_window();
-    draw_card_image(0);
+    draw_card_image(session, 0);
 }
 
 } // namespace kinfolio

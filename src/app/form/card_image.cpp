@@ -23,34 +23,34 @@ static const char* head_text(const CardRecord* card, CardText field, char* out, 
 
 // The events of the open file, as far as the table can hold them; a table
 // without even its marriage event still leaves the groups after the address.
-static int image_event_count() {
-    int count = event_count(&session().family.event_table);
+static int image_event_count(Session& session) {
+    int count = event_count(&session.family.event_table);
     if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
     if (count < 1) count = 1;
     return count;
 }
 
 // The first line of the spouse pairs.
-int first_spouse_line() {
-    return image_event_count() + 3;
+int first_spouse_line(Session& session) {
+    return image_event_count(session) + 3;
 }
 
 // The first parent line.
-int first_parent_line() {
-    assert(session().family.current_card != nullptr);
-    return first_spouse_line() + 2 * card_spouse_count(&session().family.current_card->card);
+int first_parent_line(Session& session) {
+    assert(session.family.current_card != nullptr);
+    return first_spouse_line(session) + 2 * card_spouse_count(&session.family.current_card->card);
 }
 
 // The first line of the child pairs.
-int first_child_line() {
-    assert(session().family.current_card != nullptr);
-    return first_parent_line() + card_parent_count(&session().family.current_card->card);
+int first_child_line(Session& session) {
+    assert(session.family.current_card != nullptr);
+    return first_parent_line(session) + card_parent_count(&session.family.current_card->card);
 }
 
 // The "Comments:" label; the comment text follows it.
-int comments_line() {
-    assert(session().family.current_card != nullptr);
-    return first_child_line() + 2 * card_child_count(&session().family.current_card->card);
+int comments_line(Session& session) {
+    assert(session.family.current_card != nullptr);
+    return first_child_line(session) + 2 * card_child_count(&session.family.current_card->card);
 }
 
 // Line 0: "aka: " and each name after the primary one followed by "; ";
@@ -78,18 +78,18 @@ static char* format_aka_line(char* buffer, const CardRecord* card) {
 // Line 1: card number, sex character and occupation. A card not yet given a
 // number shows "____" (one "_" more in a 1.2 file, whose numbers take five
 // digits).
-static char* format_number_line(char* buffer, const CardRecord* card) {
+static char* format_number_line(Session& session, char* buffer, const CardRecord* card) {
     char occupation[32];
     const char* occupation_text =
         head_text(card, CARD_OCCUPATION, occupation, sizeof occupation, "____________________");
     char sex = SEX_CHARS[card_sex(card) & SEX_MASK];
     int number = card_number(card);
     if (number == 0)
-        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ", card_number_digits(session().family), "_____",
-                 sex, occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %.*s Sex:%c  Occup: %-20s ",
+                 card_number_digits(session.family), "_____", sex, occupation_text);
     else
-        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ", card_number_digits(session().family), number, sex,
-                 occupation_text);
+        snprintf(buffer, CARD_LINE_SIZE, "Card %0*d Sex:%c  Occup: %-20s ",
+                 card_number_digits(session.family), number, sex, occupation_text);
     return buffer;
 }
 
@@ -115,36 +115,37 @@ static char* format_city_line(char* buffer, const CardRecord* card) {
 
 // Builds line n of current_card, comparing n with the group boundaries in
 // the order of the image.
-const char* card_image_line(char* buffer, int n) {
+const char* card_image_line(Session& session, char* buffer, int n) {
     assert(buffer != nullptr);
-    assert(session().family.current_card != nullptr);
+    assert(session.family.current_card != nullptr);
     assert(n >= 0);
-    const CardRecord* card = &session().family.current_card->card;
+    const CardRecord* card = &session.family.current_card->card;
     buffer[0] = '\0';
 
     if (n <= 0) return format_aka_line(buffer, card);
-    if (n == 1) return format_number_line(buffer, card);
+    if (n == 1) return format_number_line(session, buffer, card);
     if (n == 2) return format_street_line(buffer, card);
     if (n == 3) return format_city_line(buffer, card);
-    if (n < first_spouse_line()) return format_event_line(buffer, n - 3, event_data(card, n - 3));
-    if (n < first_parent_line()) {
-        int at = n - first_spouse_line();
+    if (n < first_spouse_line(session))
+        return format_event_line(session, buffer, n - 3, event_data(card, n - 3));
+    if (n < first_parent_line(session)) {
+        int at = n - first_spouse_line(session);
         SpouseLink link;
         if (!spouse_link_read(card, at / 2, &link)) memset(&link, 0, sizeof link);
-        return format_spouse_line(buffer, &link, at % 2);
+        return format_spouse_line(session, buffer, &link, at % 2);
     }
-    if (n < first_child_line()) {
+    if (n < first_child_line(session)) {
         KinLink link;
-        if (!parent_link_read(card, n - first_parent_line(), &link)) memset(&link, 0, sizeof link);
-        return format_parent_line(buffer, &link);
+        if (!parent_link_read(card, n - first_parent_line(session), &link)) memset(&link, 0, sizeof link);
+        return format_parent_line(session, buffer, &link);
     }
-    if (n < comments_line()) {
-        int at = n - first_child_line();
+    if (n < comments_line(session)) {
+        int at = n - first_child_line(session);
         KinLink link;
         if (!child_link_read(card, at / 2, &link)) memset(&link, 0, sizeof link);
-        return format_child_line(buffer, &link, at % 2);
+        return format_child_line(session, buffer, &link, at % 2);
     }
-    if (n == comments_line()) {
+    if (n == comments_line(session)) {
         snprintf(buffer, CARD_LINE_SIZE, "Comments:");
         return buffer;
     }

@@ -65,9 +65,10 @@ static int confirm_death_date(const CardRecord* card) {
 // Edits the two fields of a date event; after a changed birth or death date
 // the card's two years are checked, and a date the user does not keep is
 // edited again.
-static int edit_date_event(const CardRecord* card, int event, uint8_t* data, int line, int col) {
-    int style = session().family.event_table.defs[event].type;
-    bool life_date = event == session().family.birth_event || event == session().family.death_event;
+static int edit_date_event(Session& session, const CardRecord* card, int event, uint8_t* data, int line,
+                           int col) {
+    int style = session.family.event_table.defs[event].type;
+    bool life_date = event == session.family.birth_event || event == session.family.death_event;
     int index = 1;
     int key = KEY_ENTER;
     while (index == 1 || index == 2) {
@@ -86,24 +87,24 @@ static int edit_date_event(const CardRecord* card, int event, uint8_t* data, int
     return key;
 }
 
-int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, int col) {
+int edit_card_event(Session& session, const CardRecord* card, int event, uint8_t* data, int line, int col) {
     // An event the table does not hold, or whose data the card cannot show
     // (only a damaged file gives either), has nothing to edit.
-    if (data == nullptr || event < 0 || event >= event_count(&session().family.event_table) ||
+    if (data == nullptr || event < 0 || event >= event_count(&session.family.event_table) ||
         event >= EVENT_DEF_LIMIT)
         return KEY_ENTER;
-    const char* label = session().family.event_table.defs[event].label;
+    const char* label = session.family.event_table.defs[event].label;
     int label_length = int(strnlen(label, LABEL_SHOWN));
-    if (session().family.event_table.defs[event].type == EVENT_TEXT)
+    if (session.family.event_table.defs[event].type == EVENT_TEXT)
         return edit_data_text(line, col + label_length + 1, data, TEXT_CHARS + 1);
-    return edit_date_event(card, event, data, line, col + label_length);
+    return edit_date_event(session, card, event, data, line, col + label_length);
 }
 
 // The events of current_card.
-int edit_event_line(int event, uint8_t* data, int line, int col) {
-    return edit_card_event(session().family.current_card != nullptr ? &session().family.current_card->card
-                                                                    : nullptr,
-                           event, data, line, col);
+int edit_event_line(Session& session, int event, uint8_t* data, int line, int col) {
+    return edit_card_event(
+        session, session.family.current_card != nullptr ? &session.family.current_card->card : nullptr, event,
+        data, line, col);
 }
 
 } // namespace kinfolio

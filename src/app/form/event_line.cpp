@@ -31,13 +31,13 @@ static void field_copy(char* out, const uint8_t* p, int limit) {
 }
 
 // Writes the line of event `event` into buffer.
-char* format_event_line(char* buffer, int event, const uint8_t* data) {
+char* format_event_line(Session& session, char* buffer, int event, const uint8_t* data) {
     assert(buffer != nullptr);
     const char* label = "";
     int type = EVENT_DATE_DAY_FIRST;
-    if (event >= 0 && event < event_count(&session().family.event_table) && event < EVENT_DEF_LIMIT) {
-        label = session().family.event_table.defs[event].label;
-        type = session().family.event_table.defs[event].type;
+    if (event >= 0 && event < event_count(&session.family.event_table) && event < EVENT_DEF_LIMIT) {
+        label = session.family.event_table.defs[event].label;
+        type = session.family.event_table.defs[event].type;
     }
 
     if (type == EVENT_TEXT) {

@@ -85,17 +85,17 @@ constexpr int CARD_LINE_SIZE = 600;
 
 // The line numbers of the groups of the image for current_card (the event
 // count is taken as 1 to 20, the entries the table can hold).
-int first_spouse_line();
-int first_parent_line();
-int first_child_line();
-int comments_line();
+int first_spouse_line(Session& session);
+int first_parent_line(Session& session);
+int first_child_line(Session& session);
+int comments_line(Session& session);
 
 // Builds line n of current_card into buffer (CARD_LINE_SIZE bytes) and
 // returns it. For n beyond comments_line the result is the card's comment
 // text itself (a pointer into the card; "" when the card holds none that is
 // readable), not the buffer. Spouse, parent and child lines fetch the linked
 // card with card_lookup, which tells the user when it cannot be had.
-const char* card_image_line(char* buffer, int n);
+const char* card_image_line(Session& session, char* buffer, int n);
 
 // ---------------------------------------------------------------------------
 // event_line.cpp: the line of one event.
@@ -107,7 +107,7 @@ const char* card_image_line(char* buffer, int n);
 // is the event's data (a PackedDate, little-endian, then a 25-byte place; or a
 // 26-byte text); nullptr shows an empty event. An event outside the table
 // shows as an empty date event without a label.
-char* format_event_line(char* buffer, int event, const uint8_t* data);
+char* format_event_line(Session& session, char* buffer, int event, const uint8_t* data);
 
 // ---------------------------------------------------------------------------
 // link_lines.cpp: the lines of the spouses, parents and children.
@@ -121,12 +121,12 @@ char* format_event_line(char* buffer, int event, const uint8_t* data);
 // part 0: "Husband Card 0012:" and the name, then "|to" and the end date when
 // the marriage has ended; part 1: four blanks, the marriage event's line with
 // the link's date and place, and "(Divorce)" ... when it has ended.
-char* format_spouse_line(char* buffer, const SpouseLink* link, int part);
+char* format_spouse_line(Session& session, char* buffer, const SpouseLink* link, int part);
 // "Father Card 0012:", the name and the relation: "(Biological)" ...
-char* format_parent_line(char* buffer, const KinLink* link);
+char* format_parent_line(Session& session, char* buffer, const KinLink* link);
 // part 0: "Son      Card 0012:", the name and the relation; part 1: four
 // blanks and the birth event's line with the child's birth date and place.
-char* format_child_line(char* buffer, const KinLink* link, int part);
+char* format_child_line(Session& session, char* buffer, const KinLink* link, int part);
 
 // ---------------------------------------------------------------------------
 // card_drawing.cpp: drawing the image into the current window.
@@ -135,14 +135,14 @@ char* format_child_line(char* buffer, const KinLink* link, int part);
 // 0) down to the bottom of the current window, scrolling the window back to
 // `from` when it lies above the first visible line, and blanks whatever is
 // left of the window below the image. Lines below the window are not built.
-void draw_card_image(int from);
+void draw_card_image(Session& session, int from);
 // Redraws the first n + 2 rows of the window from its scroll (the rest of the
 // window is left alone); used after a window over the top of the card closed.
-void redraw_top_lines(int n);
+void redraw_top_lines(Session& session, int n);
 // The card screen once a card is chosen: the tab of the current (tab) window
 // shows current_card's primary name, the window is cleared and the image is
 // drawn from line 0.
-void show_card_image();
+void show_card_image(Session& session);
 // Writes text at the cursor in text_attr, wrapping at the window's right edge
 // like put_text, but never scrolling: what would fall below the window's last
 // row is not written. At most `length` characters (-1: up to the zero).
@@ -154,7 +154,7 @@ void put_image_text(const char* text, int length);
 // Shows card `number` in a window over the whole screen, titled "PEEK at Card: "
 // and the primary name, until a key is pressed; current_card is the peeked card
 // meanwhile and is put back afterwards.
-void peek_card(int number);
+void peek_card(Session& session, int number);
 
 // ---------------------------------------------------------------------------
 // comments.cpp
@@ -203,7 +203,7 @@ constexpr int MOVE_LINE_UP = 5;
 // field; a whole name typed into the surname field is split there. The name
 // keys of the index follow every name that is left. Returns the key that ended
 // the last field (KEY_ENTER, KEY_UP, KEY_DOWN or KEY_ESC).
-int edit_name(DeskEntry* card, int width, int line, int index);
+int edit_name(Session& session, DeskEntry* card, int width, int line, int index);
 
 // ---------------------------------------------------------------------------
 // sex_edit.cpp
@@ -221,8 +221,8 @@ int edit_sex(int line, int col, uint8_t* flags, uint8_t attr);
 // `line` with the label at column `col`. For the birth and the death event of
 // current_card, a death before the birth or at an age of 121 or more is
 // questioned. Returns the key that ended the last field.
-int edit_event_line(int event, uint8_t* data, int line, int col);
+int edit_event_line(Session& session, int event, uint8_t* data, int line, int col);
 // The same for an event of `card` (whose birth and death years are compared).
-int edit_card_event(const CardRecord* card, int event, uint8_t* data, int line, int col);
+int edit_card_event(Session& session, const CardRecord* card, int event, uint8_t* data, int line, int col);
 
 } // namespace kinfolio

@@ -27,12 +27,12 @@ struct LinkedCard {
 // Fetches card `number` and takes its sex and the name `choice` names (else
 // its primary name, else underscores). Card 0 is no card and is not looked
 // up; a card that cannot be fetched has been reported by card_lookup.
-static void linked_card(int number, int choice, LinkedCard* out) {
+static void linked_card(Session& session, int number, int choice, LinkedCard* out) {
     out->entry = nullptr;
     out->sex = SEX_NOT_GIVEN;
     snprintf(out->name, sizeof out->name, "%s", NO_NAME);
     if (number == 0) return;
-    const DeskEntry* entry = card_lookup(session().family, number);
+    const DeskEntry* entry = card_lookup(session.family, number);
     if (entry == nullptr) return;
     out->entry = entry;
     out->sex = card_sex(&entry->card);
@@ -49,28 +49,28 @@ static const char* code_name(const char (*names)[N], int count, int code) {
 }
 
 // The display style of marriage dates: the marriage event's type.
-static int marriage_style() {
-    if (session().family.marriage_event < 0 || session().family.marriage_event >= EVENT_DEF_LIMIT)
+static int marriage_style(Session& session) {
+    if (session.family.marriage_event < 0 || session.family.marriage_event >= EVENT_DEF_LIMIT)
         return DAY_FIRST;
-    return session().family.event_table.defs[session().family.marriage_event].type;
+    return session.family.event_table.defs[session.family.marriage_event].type;
 }
 
 // The first or second line of a spouse pair.
-char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
+char* format_spouse_line(Session& session, char* buffer, const SpouseLink* link, int part) {
     assert(buffer != nullptr);
     assert(link != nullptr);
     assert(part == 0 || part == 1);
     int reason = spouse_end_reason(link);
     if (part == 0) {
         LinkedCard spouse;
-        linked_card(link->spouse, spouse_name_choice(link), &spouse);
+        linked_card(session, link->spouse, spouse_name_choice(link), &spouse);
         int length =
             snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s", relation_word(RELATION_SPOUSE, spouse.sex),
-                     card_number_digits(session().family), link->spouse, spouse.name);
+                     card_number_digits(session.family), link->spouse, spouse.name);
         if (reason != 0 && length < CARD_LINE_SIZE - 1) {
             char end_text[DATE_TEXT_SIZE];
             snprintf(buffer + length, size_t(CARD_LINE_SIZE - length), "|to%s",
-                     format_date(end_text, link->end, marriage_style()));
+                     format_date(end_text, link->end, marriage_style(session)));
         }
         return buffer;
     }
@@ -79,7 +79,7 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
     card_put_le32(data, link->marriage_date);
     memcpy(data + 4, link->marriage_place, sizeof link->marriage_place);
     char event_text[CARD_LINE_SIZE];
-    format_event_line(event_text, session().family.marriage_event, data);
+    format_event_line(session, event_text, session.family.marriage_event, data);
     if (reason != 0)
         snprintf(buffer, CARD_LINE_SIZE, "    %.*s(%s)", EVENT_LINE_MAX, event_text,
                  code_name(END_REASON_NAMES, END_REASON_COUNT, reason));
@@ -89,27 +89,27 @@ char* format_spouse_line(char* buffer, const SpouseLink* link, int part) {
 }
 
 // The line of one parent.
-char* format_parent_line(char* buffer, const KinLink* link) {
+char* format_parent_line(Session& session, char* buffer, const KinLink* link) {
     assert(buffer != nullptr);
     assert(link != nullptr);
     LinkedCard parent;
-    linked_card(link->number, kin_name_choice(link), &parent);
+    linked_card(session, link->number, kin_name_choice(link), &parent);
     snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s (%s)", relation_word(RELATION_PARENT, parent.sex),
-             card_number_digits(session().family), link->number, parent.name,
+             card_number_digits(session.family), link->number, parent.name,
              code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
     return buffer;
 }
 
 // The first or second line of a child pair.
-char* format_child_line(char* buffer, const KinLink* link, int part) {
+char* format_child_line(Session& session, char* buffer, const KinLink* link, int part) {
     assert(buffer != nullptr);
     assert(link != nullptr);
     assert(part == 0 || part == 1);
     LinkedCard child;
-    linked_card(link->number, kin_name_choice(link), &child);
+    linked_card(session, link->number, kin_name_choice(link), &child);
     if (part == 0) {
         snprintf(buffer, CARD_LINE_SIZE, "%s Card %0*d:%-30s (%s)", relation_word(RELATION_CHILD, child.sex),
-                 card_number_digits(session().family), link->number, child.name,
+                 card_number_digits(session.family), link->number, child.name,
                  code_name(KIN_RELATION_NAMES, KIN_RELATION_COUNT, kin_relation(link)));
         return buffer;
     }
@@ -124,7 +124,7 @@ char* format_child_line(char* buffer, const KinLink* link, int part) {
         memcpy(data + 4, place, sizeof place);
     }
     char event_text[CARD_LINE_SIZE];
-    format_event_line(event_text, session().family.birth_event, data);
+    format_event_line(session, event_text, session.family.birth_event, data);
     snprintf(buffer, CARD_LINE_SIZE, "    %.*s", EVENT_LINE_MAX, event_text);
     return buffer;
 }

@@ -296,7 +296,7 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
     return {key, old_length > 0};
 }
 
-int edit_name(DeskEntry* card, int width, int line, int index) {
+int edit_name(Session& session, DeskEntry* card, int width, int line, int index) {
     assert(card != nullptr);
     HelpTopicScope help("edit card/NAMES");
     const int number = card_number(&card->card);
@@ -315,13 +315,12 @@ int edit_name(DeskEntry* card, int width, int line, int index) {
 
         // The keys of the name left: the old ones go, the ones of whatever
         // now stands there come in.
-        if (old_text[0] != '\0') remove_name_keys(session().family.key_index, old_text, number);
+        if (old_text[0] != '\0') remove_name_keys(session.family.key_index, old_text, number);
         if (outcome.stands) {
             char now[NAME_TEXT_SIZE];
             int length = name_at(card, at, now);
             if (length > 0) {
-                for (int failed = add_name_keys(session().family.key_index, now, number); failed > 0;
-                     failed--)
+                for (int failed = add_name_keys(session.family.key_index, now, number); failed > 0; failed--)
                     message_box(" INDEX FULL");
                 at += length;
             }

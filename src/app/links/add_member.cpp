@@ -41,25 +41,25 @@ static CheckResult ask_about_member(const DeskEntry* current, const DeskEntry* m
 
 // Gets the member's card the way the user answered: 'Y' from the search menu,
 // 'N' created anew. nullptr when none was had; *result is then set.
-static DeskEntry* get_member_card(int answer, int* result) {
+static DeskEntry* get_member_card(Session& session, int answer, int* result) {
     if (answer == 'Y') {
-        DeskEntry* member = pick_card(0, nullptr);
+        DeskEntry* member = pick_card(session, 0, nullptr);
         if (!member) *result = NO_CARD_CHOSEN;
         return member;
     }
     CardSummary summary = {};
-    int key = card_create(&summary);
+    int key = card_create(session, &summary);
     *result = key;
-    if (key != KEY_ENTER || session().family.desk_count == 0) return nullptr;
-    return session().family.desk[session().family.desk_count -
-                                 1]; // the creation dialogue put the new card last on the desk
+    if (key != KEY_ENTER || session.family.desk_count == 0) return nullptr;
+    return session.family
+        .desk[session.family.desk_count - 1]; // the creation dialogue put the new card last on the desk
 }
 
-DeskEntry* add_member(bool additional, int kind, int* result) {
+DeskEntry* add_member(Session& session, bool additional, int kind, int* result) {
     assert(result);
     assert(kind >= MEMBER_SPOUSE && kind <= MEMBER_CHILD);
-    assert(session().family.current_card);
-    DeskEntry* current = session().family.current_card;
+    assert(session.family.current_card);
+    DeskEntry* current = session.family.current_card;
     open_window(MEMBER_WINDOW);
     int answer = 'N';
     {
@@ -82,7 +82,7 @@ DeskEntry* add_member(bool additional, int kind, int* result) {
     card_pin(current);
     DeskEntry* member = nullptr;
     for (;;) {
-        member = get_member_card(answer, result);
+        member = get_member_card(session, answer, result);
         if (!member) break;
         card_pin(member);
         CheckResult check = ask_about_member(current, member, kind);

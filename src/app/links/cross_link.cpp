@@ -16,12 +16,12 @@ static bool lists_child(const CardRecord* card, int child_number) {
     return false;
 }
 
-void cross_link(int child_number, DeskEntry* parent) {
+void cross_link(Session& session, int child_number, DeskEntry* parent) {
     assert(parent);
     if (lists_child(&parent->card, child_number)) return;
     clear_window();
     card_pin(parent);
-    DeskEntry* child = card_get(session().family, child_number);
+    DeskEntry* child = card_get(session.family, child_number);
     if (!child) {
         put_text("\nNO DATA -PRESS ANY KEY", colours.text_attr);
         get_key();
@@ -44,8 +44,8 @@ void cross_link(int child_number, DeskEntry* parent) {
         return;
     }
     card_pin(child);
-    DeskEntry* on_desk_parent = desk_take(session().family, card_number(&parent->card));
-    DeskEntry* on_desk_child = on_desk_parent ? desk_take(session().family, child_number) : nullptr;
+    DeskEntry* on_desk_parent = desk_take(session.family, card_number(&parent->card));
+    DeskEntry* on_desk_child = on_desk_parent ? desk_take(session.family, child_number) : nullptr;
     if (on_desk_parent == parent && on_desk_child == child) {
         int parents = card_parent_count(&child->card);
         int children = card_child_count(&parent->card);
@@ -56,7 +56,7 @@ void cross_link(int child_number, DeskEntry* parent) {
         }
         card_set_child_count(&parent->card, children + 1);
         card_set_parent_count(&child->card, parents + 1);
-        link_parent_child(parent_link_offset(&child->card, parents), child,
+        link_parent_child(session, parent_link_offset(&child->card, parents), child,
                           child_link_offset(&parent->card, children), parent);
     }
     card_unpin(child);

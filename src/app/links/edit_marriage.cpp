@@ -25,9 +25,9 @@ constexpr int END_REASON_DEATH = 2;
 constexpr PackedDate NAME_CHOICE_BITS = 0x78; // bits 3-6 of a link's end
 
 // The display style of marriage dates: the marriage event's type.
-static int marriage_style() {
-    if (session().family.marriage_event < 0) return DAY_FIRST;
-    int type = session().family.event_table.defs[session().family.marriage_event].type;
+static int marriage_style(Session& session) {
+    if (session.family.marriage_event < 0) return DAY_FIRST;
+    int type = session.family.event_table.defs[session.family.marriage_event].type;
     return type == MONTH_FIRST ? MONTH_FIRST : DAY_FIRST;
 }
 
@@ -46,8 +46,8 @@ static bool same_link(const SpouseLink* a, const SpouseLink* b) {
 enum MarriageStep { STEP_NAMES, STEP_DATE, STEP_PLACE, STEP_REASON, STEP_DONE };
 
 // The end reason question and its date. Returns the next step.
-static MarriageStep ask_end(int line, SpouseLink* mine, SpouseLink* theirs, DeskEntry* entry,
-                            DeskEntry* spouse) {
+static MarriageStep ask_end(Session& session, int line, SpouseLink* mine, SpouseLink* theirs,
+                            DeskEntry* entry, DeskEntry* spouse) {
     move_to(line, 0);
     put_text("Select reason:", colours.text_attr);
     int reason = spouse_end_reason(mine);
@@ -83,7 +83,7 @@ static MarriageStep ask_end(int line, SpouseLink* mine, SpouseLink* theirs, Desk
     put_formatted(colours.text_attr, "\nEnter %s date   ", END_REASON_NAMES[reason]);
     int at_line, at_col;
     get_position(&at_line, &at_col);
-    key = edit_date(at_line, at_col - DATE_LABEL_LENGTH, &date, marriage_style());
+    key = edit_date(at_line, at_col - DATE_LABEL_LENGTH, &date, marriage_style(session));
     if (key == KEY_UP) return STEP_REASON;
     if (key == KEY_ESC) return STEP_DONE;
     if (survivor) {
@@ -97,7 +97,7 @@ static MarriageStep ask_end(int line, SpouseLink* mine, SpouseLink* theirs, Desk
     return STEP_DONE;
 }
 
-void edit_marriage(int at, DeskEntry* entry) {
+void edit_marriage(Session& session, int at, DeskEntry* entry) {
     assert(entry);
     int i = link_spouse_index(&entry->card, at);
     SpouseLink mine;
@@ -105,7 +105,7 @@ void edit_marriage(int at, DeskEntry* entry) {
     int self = card_number(&entry->card);
     card_pin(entry);
     DeskEntry* spouse =
-        mine.spouse != 0 && mine.spouse != self ? desk_take(session().family, mine.spouse) : nullptr;
+        mine.spouse != 0 && mine.spouse != self ? desk_take(session.family, mine.spouse) : nullptr;
     int j = spouse ? find_spouse_link(&spouse->card, uint16_t(self)) : -1;
     SpouseLink theirs;
     if (j < 0 || !spouse_link_read(&spouse->card, j, &theirs)) {
@@ -120,7 +120,7 @@ void edit_marriage(int at, DeskEntry* entry) {
     int line, col;
     get_position(&line, &col);
     int first = line + 1; // L
-    int style = marriage_style();
+    int style = marriage_style(session);
     MarriageStep step = STEP_NAMES;
     while (step != STEP_DONE) {
         if (step == STEP_NAMES) {
@@ -147,7 +147,7 @@ void edit_marriage(int at, DeskEntry* entry) {
             // The marriage itself is the same on both cards before its end is asked.
             theirs.marriage_date = mine.marriage_date;
             memcpy(theirs.marriage_place, mine.marriage_place, sizeof theirs.marriage_place);
-            step = ask_end(first + 4, &mine, &theirs, entry, spouse);
+            step = ask_end(session, first + 4, &mine, &theirs, entry, spouse);
         }
     }
     theirs.marriage_date = mine.marriage_date;
@@ -161,8 +161,8 @@ void edit_marriage(int at, DeskEntry* entry) {
         text_changed = true;
 
     if (text_changed) {
-        sort_spouses_of_spouses(session().family, entry);
-        sort_spouses_of_spouses(session().family, spouse);
+        sort_spouses_of_spouses(session.family, entry);
+        sort_spouses_of_spouses(session.family, spouse);
         card_mark_changed(spouse);
     }
     card_unpin(spouse);

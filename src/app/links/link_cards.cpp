@@ -9,14 +9,15 @@
 
 namespace kinfolio {
 
-int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
+int link_spouses(Session& session, int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     if (!join_spouses(at_current, current, at_other, other)) return 0;
-    edit_marriage(at_current, current);
-    settle_spouses(session().family, current, other);
+    edit_marriage(session, at_current, current);
+    settle_spouses(session.family, current, other);
     return 1;
 }
 
-int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent) {
+int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent,
+                      DeskEntry* parent) {
     if (!join_parent_child(at_in_child, child, at_in_parent, parent)) return 0;
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;
@@ -30,7 +31,7 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     choose_relation(&down, &up);
     parent_link_write(kid, parent_i, &up);
     child_link_write(elder, child_i, &down);
-    settle_parent_child(session().family, child, parent);
+    settle_parent_child(session.family, child, parent);
     return 1;
 }
 

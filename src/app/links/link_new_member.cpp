@@ -33,38 +33,38 @@ static void spouses_of(const DeskEntry* entry, LinkedCards* out) {
 }
 
 // Offers cross_link (child, parent) for every child of `from`.
-static void offer_children(DeskEntry* from, DeskEntry* parent) {
+static void offer_children(Session& session, DeskEntry* from, DeskEntry* parent) {
     LinkedCards children;
     children_of(from, &children);
-    for (int i = 0; i < children.count; i++) cross_link(children.numbers[i], parent);
+    for (int i = 0; i < children.count; i++) cross_link(session, children.numbers[i], parent);
 }
 
 // Offers cross_link (child, spouse) for every spouse of `of`.
-static void offer_spouses(int child, DeskEntry* of) {
+static void offer_spouses(Session& session, int child, DeskEntry* of) {
     LinkedCards spouses;
     spouses_of(of, &spouses);
     for (int i = 0; i < spouses.count; i++) {
-        DeskEntry* spouse = card_get(session().family, spouses.numbers[i]);
+        DeskEntry* spouse = card_get(session.family, spouses.numbers[i]);
         if (!spouse) continue;
         card_pin(spouse);
-        cross_link(child, spouse);
+        cross_link(session, child, spouse);
         card_unpin(spouse);
     }
 }
 
 // Makes a new spouse link between the two cards and offers each one's children
 // as the other's. 0 when either card has no room for another link.
-static int link_new_spouse(DeskEntry* one, DeskEntry* other) {
+static int link_new_spouse(Session& session, DeskEntry* one, DeskEntry* other) {
     int one_count = card_spouse_count(&one->card);
     int other_count = card_spouse_count(&other->card);
     if (!link_counts_have_room(one_count, other_count)) return 0;
     card_set_spouse_count(&one->card, one_count + 1);
     card_set_spouse_count(&other->card, other_count + 1);
-    int linked = link_spouses(spouse_link_offset(&one->card, one_count), one,
+    int linked = link_spouses(session, spouse_link_offset(&one->card, one_count), one,
                               spouse_link_offset(&other->card, other_count), other);
     if (linked) {
-        offer_children(one, other);
-        offer_children(other, one);
+        offer_children(session, one, other);
+        offer_children(session, other, one);
     }
     return linked;
 }
@@ -72,31 +72,31 @@ static int link_new_spouse(DeskEntry* one, DeskEntry* other) {
 // Makes a new parent link on the child's card and its child link on the
 // parent's, then offers the parent's spouses as the child's other parents. The
 // same whichever of the two is the new member. 0 when either card has no room.
-static int link_new_parent_child(DeskEntry* child, DeskEntry* parent) {
+static int link_new_parent_child(Session& session, DeskEntry* child, DeskEntry* parent) {
     int parents = card_parent_count(&child->card);
     int children = card_child_count(&parent->card);
     if (!link_counts_have_room(parents, children)) return 0;
     card_set_parent_count(&child->card, parents + 1);
     card_set_child_count(&parent->card, children + 1);
-    int linked = link_parent_child(parent_link_offset(&child->card, parents), child,
+    int linked = link_parent_child(session, parent_link_offset(&child->card, parents), child,
                                    child_link_offset(&parent->card, children), parent);
-    if (linked) offer_spouses(card_number(&child->card), parent);
+    if (linked) offer_spouses(session, card_number(&child->card), parent);
     return linked;
 }
 
-int link_new_member(int kind, DeskEntry* member) {
-    assert(member && session().family.current_card);
-    assert(member != session().family.current_card);
-    DeskEntry* current = session().family.current_card;
+int link_new_member(Session& session, int kind, DeskEntry* member) {
+    assert(member && session.family.current_card);
+    assert(member != session.family.current_card);
+    DeskEntry* current = session.family.current_card;
     card_pin(current);
     card_pin(member);
     int linked = 0;
     if (kind == MEMBER_SPOUSE)
-        linked = link_new_spouse(current, member);
+        linked = link_new_spouse(session, current, member);
     else if (kind == MEMBER_PARENT)
-        linked = link_new_parent_child(current, member);
+        linked = link_new_parent_child(session, current, member);
     else
-        linked = link_new_parent_child(member, current);
+        linked = link_new_parent_child(session, member, current);
     card_unpin(member);
     card_unpin(current);
     return linked;

@@ -36,7 +36,7 @@ constexpr ScreenRect MEMBER_WINDOW = {20, 6, 72, 15};
 // creates one and runs the checks (self, already linked, sexes, ages), asking
 // again or warning as each one says. Returns the member (on the desk) or
 // nullptr; *result receives the key that ended the dialogue, or NO_CARD_CHOSEN.
-DeskEntry* add_member(bool additional, int kind, int* result);
+DeskEntry* add_member(Session& session, bool additional, int kind, int* result);
 
 // ---------------------------------------------------------------------------
 // link_new_member.cpp: making the links of a member add_member returned.
@@ -46,7 +46,7 @@ DeskEntry* add_member(bool additional, int kind, int* result);
 // and offers the cross links to the children and spouses already recorded.
 // Returns 1 when the new links were made, 0 when one card had no room for its
 // half (both cards are then as they were).
-int link_new_member(int kind, DeskEntry* member);
+int link_new_member(Session& session, int kind, DeskEntry* member);
 
 // ---------------------------------------------------------------------------
 // link_cards.cpp: making the two halves of one relationship.
@@ -60,14 +60,15 @@ int link_new_member(int kind, DeskEntry* member);
 // that neither card holds half a marriage (an expansion record the first card
 // had to take stays with it, and that card is marked changed so that the
 // record is filed).
-int link_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other);
+int link_spouses(Session& session, int at_current, DeskEntry* current, int at_other, DeskEntry* other);
 
 // The caller has raised the child's parent count and the parent's child count.
 // Makes room for the parent link at at_in_child and the child link at
 // at_in_parent (parent first), writes the numbers, asks the names shown on each
 // side and the relation, sorts the lists concerned and marks both cards
 // changed. Returns 1, or 0 with both cards as they were (as link_spouses).
-int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent);
+int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent,
+                      DeskEntry* parent);
 
 // ---------------------------------------------------------------------------
 // cross_link.cpp
@@ -75,7 +76,7 @@ int link_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
 // Offers to link card child_number as a child of `parent` too (without the
 // plausibility checks): nothing when the parent already lists it, when it is
 // the parent itself or when it cannot be fetched ("NO DATA -PRESS ANY KEY").
-void cross_link(int child_number, DeskEntry* parent);
+void cross_link(Session& session, int child_number, DeskEntry* parent);
 
 // ---------------------------------------------------------------------------
 // choose_link.cpp: which name a link shows, and its relation.
@@ -99,7 +100,7 @@ int choose_relation(KinLink* link_a, KinLink* link_b);
 // date (a "Death" only on the surviving spouse's link, and as the deceased's
 // death date). When anything changed the spouse lists are sorted and the
 // spouse's card is marked changed; the caller marks the entry's card.
-void edit_marriage(int at, DeskEntry* entry);
+void edit_marriage(Session& session, int at, DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
 // remove_link.cpp: deleting or altering a link on both cards.
@@ -116,14 +117,14 @@ constexpr ScreenRect CONFIRM_WINDOW = {20, 6, 72, 12};
 // link is gone, 'M' when it was altered, 'N' when the other card could not be
 // read, else the key that ended the last question. Damaged links are repaired
 // as for spouses.
-int remove_child_link(DeskEntry* entry, int i);
-int remove_parent_link(DeskEntry* entry, int i);
+int remove_child_link(Session& session, DeskEntry* entry, int i);
+int remove_parent_link(Session& session, DeskEntry* entry, int i);
 
 // Asks to delete the parent-child relationship between the parent link at
 // at_child in the child's card and the child link at at_parent in the parent's
 // card, or else to alter its names and relation. 'Y' deleted (both links and
 // both counts), 'M' altered, KEY_ESC, or the key that ended the alter question.
 // Both cards are marked changed after 'Y' and 'M' only.
-int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
+int delete_or_alter(FamilyFile& ff, int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
 
 } // namespace kinfolio

@@ -20,15 +20,15 @@ int confirm_delete_link() {
     return answer;
 }
 
-int remove_child_link(DeskEntry* entry, int i) {
-    return remove_kin_link(session().family, entry, i, true, delete_or_alter);
+int remove_child_link(Session& session, DeskEntry* entry, int i) {
+    return remove_kin_link(session.family, entry, i, true, delete_or_alter);
 }
 
-int remove_parent_link(DeskEntry* entry, int i) {
-    return remove_kin_link(session().family, entry, i, false, delete_or_alter);
+int remove_parent_link(Session& session, DeskEntry* entry, int i) {
+    return remove_kin_link(session.family, entry, i, false, delete_or_alter);
 }
 
-int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent) {
+int delete_or_alter(FamilyFile& ff, int at_child, DeskEntry* child, int at_parent, DeskEntry* parent) {
     assert(child && parent && child != parent);
     int up_i = link_parent_index(&child->card, at_child);
     int down_i = link_child_index(&parent->card, at_parent);
@@ -59,8 +59,8 @@ int delete_or_alter(int at_child, DeskEntry* child, int at_parent, DeskEntry* pa
             choose_relation(&down, &up);
             parent_link_write(&child->card, up_i, &up);
             child_link_write(&parent->card, down_i, &down);
-            sort_children_of_parents(session().family, child);
-            sort_parents_of_children(session().family, parent);
+            sort_children_of_parents(ff, child);
+            sort_parents_of_children(ff, parent);
             result = 'M';
         }
     }

@@ -84,25 +84,25 @@ const char* printer_port_name(int port);
 // file write that fails stops the output with "Error writing file to disk -
 // aborting print"; a printer that is not ready asks "Printer error(...)...-Try
 // again? " until it prints or the user says no. Returns output_active.
-bool put_print_byte(uint8_t byte, PrintTarget target);
+bool put_print_byte(Session& session, uint8_t byte, PrintTarget target);
 // One byte through the translation (when one is set).
-bool print_char(uint8_t byte, PrintTarget target);
+bool print_char(Session& session, uint8_t byte, PrintTarget target);
 // Every character of a zero-terminated text through print_char.
-bool print_text(const char* text, PrintTarget target);
+bool print_text(Session& session, const char* text, PrintTarget target);
 // The line end: CR (printer with cr_with_lf only) and LF, untranslated; counts
 // the line and starts a new page when the page is full.
-bool print_newline(PrintTarget target);
+bool print_newline(Session& session, PrintTarget target);
 // The text without its trailing blanks (but never without its first
 // character), then the line end. The caller's text is not changed.
-bool print_line(const char* text, PrintTarget target);
+bool print_line(Session& session, const char* text, PrintTarget target);
 // Formats into a 200-byte buffer, then print_line.
-bool print_line_formatted(PrintTarget target, const char* format, ...) KF_PRINTF(2, 3);
+bool print_line_formatted(Session& session, PrintTarget target, const char* format, ...) KF_PRINTF(3, 4);
 // print_width - 1 single horizontal lines (character 196), then the line end.
-bool print_rule_line(PrintTarget target);
+bool print_rule_line(Session& session, PrintTarget target);
 // The end of a job on the printer: a print queue gets the job (the port's
 // command is waited for); one that refuses it is reported as a printer error
 // ("Printer error(lpt1:)-I/O Error") and stops the output.
-void finish_printer_job();
+void finish_printer_job(Session& session);
 
 // ---------------------------------------------------------------------------
 // print_page.cpp: page geometry, page breaks and card-image slots.
@@ -112,23 +112,23 @@ void finish_printer_job();
 // the control strings for lpi and cpi (0..5: 0/3 10 cpi, 1/4 12, 2/5 17) sent
 // to the printer or to a file translated for it. A spacing the printer cannot
 // be set to asks whether to print anyhow.
-bool set_print_spacing(PrintTarget target, int cpi, int lpi);
+bool set_print_spacing(Session& session, PrintTarget target, int cpi, int lpi);
 // Ends the page begun (if any), then prints the header with its page number
 // and a rule line (when a header is set), and one empty line.
-bool start_print_page(PrintTarget target);
+bool start_print_page(Session& session, PrintTarget target);
 // Finishes the page: a form feed, or line ends up to exactly its length.
-bool end_print_page(PrintTarget target);
+bool end_print_page(Session& session, PrintTarget target);
 // A new page when n lines no longer fit on this one (a block longer than the
 // page less 8 lines is never moved).
-bool keep_lines_together(int n, PrintTarget target);
+bool keep_lines_together(Session& session, int n, PrintTarget target);
 // Line ends up to the next slot boundary; a new page when no slot fits.
-bool align_to_slot(PrintTarget target);
+bool align_to_slot(Session& session, PrintTarget target);
 // Line ends to the end of the current slot.
-bool advance_to_next_slot(PrintTarget target);
+bool advance_to_next_slot(Session& session, PrintTarget target);
 // True when print_width characters at cpi (10, 12, 17) fit the printable
 // width; otherwise asks "Chart will not fit on ... paper.  Print anyway? " and
 // is true only for yes.
-bool chart_fits_paper(int cpi);
+bool chart_fits_paper(Session& session, int cpi);
 
 // ---------------------------------------------------------------------------
 // print_target.cpp: the destination dialogue and the end of a job.
@@ -140,13 +140,13 @@ constexpr int PRINT_FILE_NAME_WIDTH = 34; // the text file name field
 // page number when the job numbers its pages, and for a text file asks its
 // name, what to do with an existing one and the translation, and opens it.
 // Returns the target, or NO_PRINT_TARGET when the user cancelled.
-PrintTarget open_print_target();
+PrintTarget open_print_target(Session& session);
 // Closes a text-file target (a close that loses output is reported as a write
 // error); nothing for the printer. The translation goes back to the
 // printer_table in both cases, so a file's choice does not outlast its job.
-void close_print_target(PrintTarget target);
+void close_print_target(Session& session, PrintTarget target);
 // The end of every job: end_print_page, then close_print_target.
-void finish_print_job(PrintTarget target);
+void finish_print_job(Session& session, PrintTarget target);
 
 // ---------------------------------------------------------------------------
 // printer_setup_file.cpp: printer setup files (".set").
@@ -193,7 +193,7 @@ bool apply_printer_setup_line(const char* line, int* values_stored);
 // defines, initialises the printer port and sets the translation to
 // printer_table. A file that cannot be opened or is too short is reported and
 // leaves the ASCII-only table.
-void load_printer_setup(const char* name);
+void load_printer_setup(Session& session, const char* name);
 
 // ---------------------------------------------------------------------------
 // pdf_pages.cpp: a PDF file of printed pages.
@@ -242,12 +242,12 @@ constexpr int PAPER_LENGTH_MAX = 21;
 // window the menu opened and leaves it open, modes 0 and 1 open the window
 // for the dialogue and close it afterwards (Alt+P, and "Check printer setup?"
 // before printing). Alt+P is an ordinary key while the dialogue runs.
-void printer_setup(int mode);
+void printer_setup(Session& session, int mode);
 // Edits printer field `field` (0..7) shown at (line, column) of the drawing
 // area; returns the key that ended it (KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN).
 // Only the typed fields and the numbered choices set text_changed, and only
 // when they change the value.
-int edit_printer_field(int field, int line, int column);
+int edit_printer_field(Session& session, int field, int line, int column);
 // Reads a paper size typed as "integer[.digit]" (leading blanks allowed, what
 // follows ignored): true with *tenths = integer x 10 + digit when the integer
 // lies in min..max.

@@ -99,28 +99,28 @@ static const StatusPiece STATUS_PIECES[] = {
 };
 
 // "Printer error(lpt1:)" and the pieces that fit the status.
-static void printer_error_text(int status, char* message, size_t size) {
-    std::snprintf(message, size, "Printer error(%s)", printer_port_name(session().configuration.printer.port));
+static void printer_error_text(Session& session, int status, char* message, size_t size) {
+    std::snprintf(message, size, "Printer error(%s)", printer_port_name(session.configuration.printer.port));
     for (const StatusPiece& piece : STATUS_PIECES) {
         if (((status & piece.bit) != 0) == piece.when_set)
             std::strncat(message, piece.text, size - std::strlen(message) - 1);
     }
 }
 
-void finish_printer_job() {
-    int status = printer_finish(session().configuration.printer.port);
+void finish_printer_job(Session& session) {
+    int status = printer_finish(session.configuration.printer.port);
     if (printer_ready(status) || !print_channel.output_active) return;
     // The print queue refused the job: nothing is left to try again with.
     char message[120];
-    printer_error_text(status, message, sizeof message);
+    printer_error_text(session, status, message, sizeof message);
     message_box("%s", message);
     print_channel.output_active = false;
 }
 
 // Asks whether to try the printer again after `status`; true for yes.
-static bool ask_printer_retry(int status) {
+static bool ask_printer_retry(Session& session, int status) {
     char message[120];
-    printer_error_text(status, message, sizeof message);
+    printer_error_text(session, status, message, sizeof message);
     std::strncat(message, "-Try again? ", sizeof message - std::strlen(message) - 1);
     wait_box(7, "%s", message);
     int answer = 'Y';
@@ -129,7 +129,7 @@ static bool ask_printer_retry(int status) {
     return answer == 'Y';
 }
 
-bool put_print_byte(uint8_t byte, PrintTarget target) {
+bool put_print_byte(Session& session, uint8_t byte, PrintTarget target) {
     for (;;) {
         if (poll_key() == KEY_ESC) print_channel.output_active = false;
         if (!print_channel.output_active) return false;
@@ -146,74 +146,75 @@ bool put_print_byte(uint8_t byte, PrintTarget target) {
             return print_channel.output_active;
         }
 
-        int port = session().configuration.printer.port;
+        int port = session.configuration.printer.port;
         int status = printer_status(port);
         if (printer_ready(status)) {
             status = printer_write(byte, port);
             if (printer_ready(status)) return true;
         }
-        if (!ask_printer_retry(status)) {
+        if (!ask_printer_retry(session, status)) {
             print_channel.output_active = false;
             return false;
         }
     }
 }
 
-bool print_char(uint8_t byte, PrintTarget target) {
+bool print_char(Session& session, uint8_t byte, PrintTarget target) {
     if (print_channel.utf8_text) {
         // The character's glyph in UTF-8: one to three bytes.
         std::string glyph;
         cp437_append_utf8(byte, &glyph);
         for (char part : glyph)
-            if (!put_print_byte(static_cast<uint8_t>(part), target)) return false;
+            if (!put_print_byte(session, static_cast<uint8_t>(part), target)) return false;
         return print_channel.output_active;
     }
     if (print_channel.translation != nullptr) byte = print_channel.translation[byte];
-    return put_print_byte(byte, target);
+    return put_print_byte(session, byte, target);
 }
 
-bool print_text(const char* text, PrintTarget target) {
+bool print_text(Session& session, const char* text, PrintTarget target) {
     for (const char* p = text; *p != '\0'; p++) {
-        if (!print_char(static_cast<uint8_t>(*p), target)) return false;
+        if (!print_char(session, static_cast<uint8_t>(*p), target)) return false;
     }
     return print_channel.output_active;
 }
 
-bool print_newline(PrintTarget target) {
-    if (is_printer(target) && session().configuration.printer.cr_with_lf != 0) put_print_byte('\r', target);
-    put_print_byte('\n', target);
+bool print_newline(Session& session, PrintTarget target) {
+    if (is_printer(target) && session.configuration.printer.cr_with_lf != 0)
+        put_print_byte(session, '\r', target);
+    put_print_byte(session, '\n', target);
     if (print_channel.output_active) {
         print_channel.current_line++;
         if (!page_filling && print_channel.lines_per_page > 0 &&
             print_channel.current_line >= print_channel.lines_per_page - 3)
-            start_print_page(target);
+            start_print_page(session, target);
     }
     return print_channel.output_active;
 }
 
-bool print_line(const char* text, PrintTarget target) {
+bool print_line(Session& session, const char* text, PrintTarget target) {
     size_t length = std::strlen(text);
     while (length > 1 && text[length - 1] == ' ') length--;
     for (size_t i = 0; i < length; i++) {
-        if (!print_char(static_cast<uint8_t>(text[i]), target)) return false;
+        if (!print_char(session, static_cast<uint8_t>(text[i]), target)) return false;
     }
-    return print_newline(target);
+    return print_newline(session, target);
 }
 
-bool print_line_formatted(PrintTarget target, const char* format, ...) {
+bool print_line_formatted(Session& session, PrintTarget target, const char* format, ...) {
     char line[PRINT_FORMAT_BUFFER];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    return print_line(line, target);
+    return print_line(session, line, target);
 }
 
-bool print_rule_line(PrintTarget target) {
+bool print_rule_line(Session& session, PrintTarget target) {
     for (int i = 1; i < print_channel.print_width; i++) {
-        if (!print_char(196, target)) return false;
+        if (!print_char(session, 196, target)) return false;
     }
-    return print_newline(target);
+    return print_newline(session, target);
 }
 
 } // namespace kinfolio

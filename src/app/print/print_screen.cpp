@@ -27,15 +27,16 @@ void print_screen() {
 
     printing = true;
     if (!print_channel.setup_loaded) {
-        load_printer_setup(session().configuration.printer.setup_name);
+        load_printer_setup(session(), session().configuration.printer.setup_name);
         print_channel.setup_loaded = true;
     }
-    set_print_spacing(PRINTER_TARGET, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
+    set_print_spacing(session(), PRINTER_TARGET, session().configuration.printer.cpi_index,
+                      session().configuration.printer.lpi_index);
     print_channel.output_active = true;
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        if (!print_line(rows[row], PRINTER_TARGET)) break;
+        if (!print_line(session(), rows[row], PRINTER_TARGET)) break;
     }
-    finish_printer_job(); // a print queue gets each screen as a job of its own
+    finish_printer_job(session()); // a print queue gets each screen as a job of its own
     printing = false;
 }
 

@@ -115,17 +115,17 @@ static FsStream* open_print_file(bool pdf) {
 // The dialogue shows its own prompt lines: no top line (ESC in a choice takes
 // the highlighted entry), the keys of each question at the bottom, and an
 // empty bottom line once it is done, for the job's output that follows.
-static PrintTarget ask_print_target();
+static PrintTarget ask_print_target(Session& session);
 
-PrintTarget open_print_target() {
+PrintTarget open_print_target(Session& session) {
     HelpTopicScope help("reports/PRINTING"); // every step of the dialogue
     show_top_line("", colours.top_line_attr);
-    PrintTarget target = ask_print_target();
+    PrintTarget target = ask_print_target(session);
     show_bottom_line("", colours.bottom_line_attr);
     return target;
 }
 
-static PrintTarget ask_print_target() {
+static PrintTarget ask_print_target(Session& session) {
     static const char* const DESTINATIONS[] = {"Printer", "Text File", "PDF File", "Cancel"};
     enum { TO_PRINTER, TO_TEXT_FILE, TO_PDF_FILE, TO_NOWHERE };
 
@@ -133,10 +133,10 @@ static PrintTarget ask_print_target() {
     int destination = choose("\n Where should file be printed?", DESTINATIONS, 4, TO_NOWHERE);
     if (destination == TO_NOWHERE) return NO_PRINT_TARGET;
     if (destination == TO_PRINTER && ask("\n Check printer setup? ", 'N'))
-        printer_setup(0); // the printer dialogue in a window of its own
+        printer_setup(session, 0); // the printer dialogue in a window of its own
 
     if (!print_channel.setup_loaded) {
-        load_printer_setup(session().configuration.printer.setup_name);
+        load_printer_setup(session, session.configuration.printer.setup_name);
         print_channel.setup_loaded = true;
     }
     if (print_channel.page_number_column != 0) ask_page_number();
@@ -160,12 +160,13 @@ static PrintTarget ask_print_target() {
     }
     if (pdf)
         return PrintTarget{false, nullptr,
-                           pdf_pages_open(stream, session().configuration.printer.printable_width, session().configuration.printer.paper_length)};
+                           pdf_pages_open(stream, session.configuration.printer.printable_width,
+                                          session.configuration.printer.paper_length)};
     return PrintTarget{false, stream, nullptr};
 }
 
-void close_print_target(PrintTarget target) {
-    if (is_printer(target)) finish_printer_job();
+void close_print_target(Session& session, PrintTarget target) {
+    if (is_printer(target)) finish_printer_job(session);
     if (target.pdf != nullptr) {
         Status written = pdf_pages_close(target.pdf);
         if (!written.is_ok() && print_channel.output_active) {
@@ -187,9 +188,9 @@ void close_print_target(PrintTarget target) {
     print_channel.utf8_text = false;
 }
 
-void finish_print_job(PrintTarget target) {
-    end_print_page(target);
-    close_print_target(target);
+void finish_print_job(Session& session, PrintTarget target) {
+    end_print_page(session, target);
+    close_print_target(session, target);
 }
 
 } // namespace kinfolio

@@ -96,8 +96,8 @@ static void format_tenths(char* out, size_t n, int tenths) {
 }
 
 // The text field `field` shows for the settings now in memory.
-static void field_text(int field, char* out, size_t n) {
-    const PrinterSettings& p = session().configuration.printer;
+static void field_text(Session& session, int field, char* out, size_t n) {
+    const PrinterSettings& p = session.configuration.printer;
     switch (field) {
         case FIELD_SETUP_FILE: snprintf(out, n, "%-16s", p.setup_name); break;
         case FIELD_PORT: snprintf(out, n, "%s", table_text(PORT_NAMES, PORT_COUNT, p.port)); break;
@@ -112,9 +112,9 @@ static void field_text(int field, char* out, size_t n) {
 
 // Shows field `field` in its place, never beyond its cells (a long setup file
 // name would run over the panel).
-static void draw_field(int field, uint8_t attr) {
+static void draw_field(Session& session, int field, uint8_t attr) {
     char text[96];
-    field_text(field, text, sizeof text);
+    field_text(session, field, text, sizeof text);
     move_to(FIELDS[field].line, FIELDS[field].col);
     put_text_n(text, attr, FIELDS[field].cells);
 }
@@ -125,22 +125,22 @@ static void draw_title(uint8_t attr) {
 }
 
 // The panel with every field, in the drawing area.
-static void draw_panel() {
+static void draw_panel(Session& session) {
     for (int i = 0; i < int(sizeof PANEL_LINES / sizeof PANEL_LINES[0]); i++) {
         move_to(i, 0);
         put_text(PANEL_LINES[i], colours.text_attr);
     }
     draw_box(PANEL_BOX, &SINGLE_BOX, colours.border_attr);
     draw_title(colours.text_attr);
-    for (int field = 0; field < PRINTER_FIELD_COUNT; field++) draw_field(field, colours.text_attr);
+    for (int field = 0; field < PRINTER_FIELD_COUNT; field++) draw_field(session, field, colours.text_attr);
 }
 
 // Opens the system setup window with the panel; the drawing area is left on
 // the menu area.
-static void open_setup_window() {
+static void open_setup_window(Session& session) {
     open_window(SETUP_WINDOW);
     use_area(SETUP_AREA);
-    draw_panel();
+    draw_panel(session);
     use_area(MENU_AREA);
 }
 
@@ -210,7 +210,7 @@ static int ask_setting(int line, int column, uint8_t* value) {
 
 // Field 0: another printer setup file, chosen from the ".set" files of a
 // directory. The choice is not a typed change: text_changed stays as it was.
-static int change_setup_file() {
+static int change_setup_file(Session& session) {
     use_area(MENU_AREA);
     clear_window();
     put_text("\n Change printer setup file? ", colours.text_attr);
@@ -232,7 +232,7 @@ static int change_setup_file() {
             if (dir_length + name_length > size_t(SETUP_NAME_LIMIT)) {
                 message_box("Setup file path too long (%d characters at most)", SETUP_NAME_LIMIT);
             } else {
-                char* stored = session().configuration.printer.setup_name;
+                char* stored = session.configuration.printer.setup_name;
                 memcpy(stored, dir, dir_length);
                 memcpy(stored + dir_length, name, name_length);
                 stored[dir_length + name_length] = '\0';
@@ -244,11 +244,11 @@ static int change_setup_file() {
     return key;
 }
 
-int edit_printer_field(int field, int line, int column) {
+int edit_printer_field(Session& session, int field, int line, int column) {
     assert(field >= 0 && field < PRINTER_FIELD_COUNT);
-    PrinterSettings& p = session().configuration.printer;
+    PrinterSettings& p = session.configuration.printer;
     switch (field) {
-        case FIELD_SETUP_FILE: return change_setup_file();
+        case FIELD_SETUP_FILE: return change_setup_file(session);
         case FIELD_PORT:
             return choose_setting("\n Select printer location:", PORT_NAMES, PORT_COUNT, &p.port);
         case FIELD_CPI:
@@ -266,7 +266,7 @@ int edit_printer_field(int field, int line, int column) {
 }
 
 // The dialogue itself, in the drawing area of an open setup window.
-static void run_printer_dialogue() {
+static void run_printer_dialogue(Session& session) {
     draw_title(colours.entry_attr);
     clear_menu_area();
     put_text("\n Do you wish to change anything? ", colours.text_attr);
@@ -278,9 +278,9 @@ static void run_printer_dialogue() {
     clear_menu_area();
     int field = 0;
     for (;;) {
-        draw_field(field, colours.entry_attr);
-        int key = edit_printer_field(field, FIELDS[field].line, FIELDS[field].col);
-        draw_field(field, colours.text_attr);
+        draw_field(session, field, colours.entry_attr);
+        int key = edit_printer_field(session, field, FIELDS[field].line, FIELDS[field].col);
+        draw_field(session, field, colours.text_attr);
         if (key == KEY_ESC) break;
         if (key == KEY_UP || key == KEY_LEFT || key == KEY_SHIFT_TAB)
             field = (field + PRINTER_FIELD_COUNT - 1) % PRINTER_FIELD_COUNT;
@@ -289,9 +289,9 @@ static void run_printer_dialogue() {
     }
 }
 
-void printer_setup(int mode) {
+void printer_setup(Session& session, int mode) {
     if (mode < 0) {
-        open_setup_window();
+        open_setup_window(session);
         return;
     }
     bool own_window = mode < 2;
@@ -300,22 +300,22 @@ void printer_setup(int mode) {
         beep(ATTENTION_TONE);
         return;
     }
-    bool kept_in_setup = session().in_printer_setup;
-    session().in_printer_setup = true;
+    bool kept_in_setup = session.in_printer_setup;
+    session.in_printer_setup = true;
     const char* kept_topic = help_topic;
     char kept_bottom[sizeof bottom_line_text];
     memcpy(kept_bottom, bottom_line_text, sizeof kept_bottom);
 
-    if (own_window) open_setup_window();
+    if (own_window) open_setup_window(session);
     use_area(SETUP_AREA);
-    run_printer_dialogue();
+    run_printer_dialogue(session);
     use_area(MENU_AREA);
     if (own_window) {
         close_window();
         show_bottom_line(kept_bottom, colours.bottom_line_attr);
         help_topic = kept_topic;
     }
-    session().in_printer_setup = kept_in_setup;
+    session.in_printer_setup = kept_in_setup;
 }
 
 } // namespace kinfolio

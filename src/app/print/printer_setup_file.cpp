@@ -106,7 +106,7 @@ static bool read_setup_file(FsStream* stream) {
     return false;
 }
 
-void load_printer_setup(const char* name) {
+void load_printer_setup(Session& session, const char* name) {
     size_t name_length = strnlen(name, sizeof(PrinterSettings::setup_name));
     if (name_length == 0) {
         std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
@@ -130,7 +130,7 @@ void load_printer_setup(const char* name) {
             guarded_stream_close(stream);
         }
     }
-    printer_init(session().configuration.printer.port);
+    printer_init(session.configuration.printer.port);
     print_channel.translation = printer_table;
 }
 

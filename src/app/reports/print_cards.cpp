@@ -71,13 +71,13 @@ static bool ask_card_number(int low, int high, int initial, int* number) {
     }
 }
 
-static void show_chosen_count() {
+static void show_chosen_count(Session& session) {
     put_formatted(colours.text_attr, "\n   Number of cards selected to print: %d",
-                  session().family.report_list.count);
+                  session.family.report_list.count);
 }
 
 // F2: all cards, or a range of card numbers.
-static void select_block(CardSelection* selection) {
+static void select_block(Session& session, CardSelection* selection) {
     static const char* const BLOCKS[] = {"All Cards", "Specified Range of cards"};
     show_bottom_line(CHOICE_KEYS_LINE, colours.bottom_line_attr);
     put_text("\nSelect type of block:", colours.text_attr);
@@ -92,59 +92,58 @@ static void select_block(CardSelection* selection) {
             put_formatted(colours.text_attr, "\n   Number of cards selected to print: %s", "All");
         } else {
             selection->choice = CHOSEN_CARDS;
-            show_chosen_count();
+            show_chosen_count(session);
         }
         return;
     }
     int first = 0;
     int last = 0;
-    put_formatted(colours.text_attr, "\nBeginning card number (1 to %d):", session().family.highest_number);
-    if (!ask_card_number(1, session().family.highest_number, 1, &first)) return;
+    put_formatted(colours.text_attr, "\nBeginning card number (1 to %d):", session.family.highest_number);
+    if (!ask_card_number(1, session.family.highest_number, 1, &first)) return;
     put_formatted(colours.text_attr, "\nEnding card number (%d to %d):", first,
-                  session().family.highest_number);
-    if (!ask_card_number(first, session().family.highest_number, session().family.highest_number, &last))
-        return;
+                  session.family.highest_number);
+    if (!ask_card_number(first, session.family.highest_number, session.family.highest_number, &last)) return;
     *selection = CardSelection{CARD_RANGE, first, last};
     put_formatted(colours.text_attr, "\n   Number of records selected to print: %d", last - first + 1);
 }
 
 // Prints card `number` when it is a main card. False when the job stops:
 // ESC, a card that cannot be had, or output that has ended.
-static bool print_one_card(int number, PrintTarget target) {
+static bool print_one_card(Session& session, int number, PrintTarget target) {
     int key = poll_key();
     if (key == KEY_ESC) print_channel.output_active = false;
     if (!print_channel.output_active) return false;
     // Expansion and deleted records are passed over without a word; only a
     // main card is fetched.
     CardSummary summary;
-    int kind = card_summary(session().family, number, &summary);
+    int kind = card_summary(session.family, number, &summary);
     if (kind < 0) return true;
-    DeskEntry* card = kind == 1 ? card_get(session().family, number) : nullptr;
+    DeskEntry* card = kind == 1 ? card_get(session.family, number) : nullptr;
     if (card == nullptr) return false;
-    DeskEntry* kept = session().family.current_card;
-    session().family.current_card = card;
+    DeskEntry* kept = session.family.current_card;
+    session.family.current_card = card;
     const char* name = card_name(&card->card, 0);
     put_formatted(colours.text_attr, "\nPrinting card Number %d: %s", number, name != nullptr ? name : "");
-    bool going_on = print_card_image(target);
+    bool going_on = print_card_image(session, target);
     // The card came from the cache, which may let it go later: it does not
     // stay the card of the card form.
-    session().family.current_card = kept;
+    session.family.current_card = kept;
     return going_on;
 }
 
 // The cards of the selection in number order.
-static void print_selection(const CardSelection* selection, PrintTarget target) {
+static void print_selection(Session& session, const CardSelection* selection, PrintTarget target) {
     if (selection->choice == CHOSEN_CARDS) {
-        for (int number = 0; number <= session().family.highest_number; number++)
-            if (report_list_find(session().family.report_list, number) != 0 &&
-                !print_one_card(number, target))
+        for (int number = 0; number <= session.family.highest_number; number++)
+            if (report_list_find(session.family.report_list, number) != 0 &&
+                !print_one_card(session, number, target))
                 return;
         return;
     }
     int first = selection->choice == ALL_CARDS ? 1 : selection->first;
-    int last = selection->choice == ALL_CARDS ? session().family.highest_number : selection->last;
+    int last = selection->choice == ALL_CARDS ? session.family.highest_number : selection->last;
     for (int number = first; number <= last; number++)
-        if (!print_one_card(number, target)) return;
+        if (!print_one_card(session, number, target)) return;
 }
 
 // How many cards on a page (1 to 4) and whether worksheet entries are added.
@@ -177,8 +176,8 @@ static void set_card_job_layout() {
 }
 
 // F4: the job itself.
-static void print_card_job(const CardSelection* selection) {
-    if (selection->choice == CHOSEN_CARDS && session().family.report_list.count == 0) {
+static void print_card_job(Session& session, const CardSelection* selection) {
+    if (selection->choice == CHOSEN_CARDS && session.family.report_list.count == 0) {
         put_text("\n    No Cards Selected to Print", colours.text_attr);
         put_text("\n          PRESS ANY KEY       ", colours.entry_attr);
         get_key();
@@ -188,19 +187,20 @@ static void print_card_job(const CardSelection* selection) {
     // Set again for the job: a chart printed from the card search on the way
     // here sets its own.
     set_card_job_layout();
-    PrintTarget target = open_print_target();
+    PrintTarget target = open_print_target(session);
     if (!is_print_target(target)) return;
-    set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
+    set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                      session.configuration.printer.lpi_index);
     print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / cards_per_page);
-    end_print_page(target); // a page an earlier job began is finished first
+    end_print_page(session, target); // a page an earlier job began is finished first
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
-    print_selection(selection, target);
-    end_print_page(target);
-    close_print_target(target);
+    print_selection(session, selection, target);
+    end_print_page(session, target);
+    close_print_target(session, target);
 }
 
-void print_cards() {
+void print_cards(Session& session) {
     set_card_job_layout();
     set_window_title("Print Cards", colours.top_line_attr);
     clear_window();
@@ -213,16 +213,16 @@ void print_cards() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(session(), session().family.data_file_name) == 0) return;
+        if (data_file_ensure_open(session, session.family.data_file_name) == 0) return;
         switch (key) {
-            case KEY_F2: select_block(&selection); break;
+            case KEY_F2: select_block(session, &selection); break;
             case KEY_F3:
-                pick_card(1, nullptr);
+                pick_card(session, 1, nullptr);
                 selection.choice = CHOSEN_CARDS;
-                show_chosen_count();
+                show_chosen_count(session);
                 break;
             case KEY_F4:
-                print_card_job(&selection);
+                print_card_job(session, &selection);
                 clear_window();
                 put_lines(CARDS_DESCRIPTION);
                 break;

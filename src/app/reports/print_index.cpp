@@ -57,34 +57,35 @@ static void entry_text(const char* name, const CardSummary* person, char* out) {
 
 // Every main card from 1 to the highest number; expansion and deleted
 // records have no line.
-static void list_by_number(PrintTarget target) {
-    for (int number = 1; number <= session().family.highest_number; number++) {
+static void list_by_number(Session& session, PrintTarget target) {
+    for (int number = 1; number <= session.family.highest_number; number++) {
         CardSummary person;
-        if (card_summary(session().family, number, &person) != 1) continue;
+        if (card_summary(session.family, number, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(person.name, &person, text);
-        if (!print_line_formatted(target, "        %-5d %-47s ", number, text)) return;
+        if (!print_line_formatted(session, target, "        %-5d %-47s ", number, text)) return;
     }
 }
 
 // Every entry of a name key from the first to the last, skipping entries
 // whose card is not a main card. A walk the key file cannot finish has been
 // reported by it, and the list simply ends there.
-static void list_by_name(int key, PrintTarget target) {
+static void list_by_name(Session& session, int key, PrintTarget target) {
     int32_t card = 0;
     char value[KEY_LENGTH + 1];
-    key_find(session().family.key_index, key, nullptr, &card);
-    while (key_next(session().family.key_index, key, value, &card) == 0) {
+    key_find(session.family.key_index, key, nullptr, &card);
+    while (key_next(session.family.key_index, key, value, &card) == 0) {
         CardSummary person;
-        if (card_summary(session().family, card, &person) != 1) continue;
+        if (card_summary(session.family, card, &person) != 1) continue;
         char text[ENTRY_TEXT_SIZE];
         entry_text(value, &person, text);
-        if (!print_line_formatted(target, "        %-47s %-5d ", text, static_cast<int>(card))) return;
+        if (!print_line_formatted(session, target, "        %-47s %-5d ", text, static_cast<int>(card)))
+            return;
     }
 }
 
 // One index job, from the destination dialogue to the closed target.
-static void print_index_job(const IndexKind* kind) {
+static void print_index_job(Session& session, const IndexKind* kind) {
     std::memcpy(index_header, kind->header, sizeof index_header);
     print_channel.print_width = 80;
     print_channel.page_header = index_header;
@@ -94,24 +95,25 @@ static void print_index_job(const IndexKind* kind) {
     char title[40];
     std::snprintf(title, sizeof title, "Print Index - %s", kind->title);
     set_window_title(title, colours.top_line_attr);
-    PrintTarget target = open_print_target();
+    PrintTarget target = open_print_target(session);
     if (is_print_target(target)) {
-        set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
+        set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                          session.configuration.printer.lpi_index);
         show_top_line("ESC-Cancel Output", colours.top_line_attr);
         clear_window();
-        if (start_print_page(target)) {
+        if (start_print_page(session, target)) {
             if (kind->name_key == BY_NUMBER)
-                list_by_number(target);
+                list_by_number(session, target);
             else
-                list_by_name(kind->name_key, target);
+                list_by_name(session, kind->name_key, target);
         }
-        end_print_page(target);
-        close_print_target(target);
+        end_print_page(session, target);
+        close_print_target(session, target);
     }
     close_window();
 }
 
-void print_index() {
+void print_index(Session& session) {
     static_assert(sizeof " Numerical Index                    Page      " == INDEX_HEADER_LENGTH + 1,
                   "the index headers are 46 characters");
     set_window_title("Print Index", colours.top_line_attr);
@@ -123,14 +125,14 @@ void print_index() {
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();
         if (key == KEY_ESC) return;
-        if (data_file_ensure_open(session(), session().family.data_file_name) == 0) return;
+        if (data_file_ensure_open(session, session.family.data_file_name) == 0) return;
         const IndexKind* chosen = nullptr;
         for (const IndexKind& kind : INDEX_KINDS)
             if (kind.key == key) chosen = &kind;
         if (chosen == nullptr)
             beep(ATTENTION_TONE);
         else
-            print_index_job(chosen);
+            print_index_job(session, chosen);
     }
 }
 

@@ -52,11 +52,11 @@ const char* chart_type_name(const ChartSetup* chart) {
     return CHART_TYPE_NAMES[chart_type(chart)];
 }
 
-bool report_ensure() {
+bool report_ensure(Session& session) {
     if (report_charts != nullptr) return true;
     report_chart_count = 0;
     report_charts = static_cast<ChartSetup*>(
-        card_memory_alloc(session().family, REPORT_ALLOCATION, REPORT_CHART_LIMIT, sizeof(ChartSetup)));
+        card_memory_alloc(session.family, REPORT_ALLOCATION, REPORT_CHART_LIMIT, sizeof(ChartSetup)));
     return report_charts != nullptr;
 }
 
@@ -86,11 +86,11 @@ void report_chart_remove(int index) {
 }
 
 // Puts a copy of text (at most REPORT_HEADER_MAX characters) into *slot.
-static bool set_header_text(char** slot, const char* text) {
+static bool set_header_text(Session& session, char** slot, const char* text) {
     if (*slot != nullptr) card_memory_free(*slot);
     *slot = nullptr;
     size_t length = strnlen(text, REPORT_HEADER_MAX);
-    char* copy = static_cast<char*>(card_memory_alloc(session().family, REPORT_ALLOCATION, length + 1, 1));
+    char* copy = static_cast<char*>(card_memory_alloc(session.family, REPORT_ALLOCATION, length + 1, 1));
     if (copy == nullptr) return false;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
@@ -98,17 +98,17 @@ static bool set_header_text(char** slot, const char* text) {
     return true;
 }
 
-bool chart_set_header(ChartSetup* chart, const char* text) {
-    return set_header_text(&chart->header, text);
+bool chart_set_header(Session& session, ChartSetup* chart, const char* text) {
+    return set_header_text(session, &chart->header, text);
 }
 
-bool chart_set_given_header(ChartSetup* chart, const char* text) {
+bool chart_set_given_header(Session& session, ChartSetup* chart, const char* text) {
     if (text == nullptr || text[0] == '\0') {
         if (chart->given_header != nullptr) card_memory_free(chart->given_header);
         chart->given_header = nullptr;
         return true;
     }
-    return set_header_text(&chart->given_header, text);
+    return set_header_text(session, &chart->given_header, text);
 }
 
 } // namespace kinfolio

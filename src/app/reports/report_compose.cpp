@@ -58,14 +58,14 @@ int ask_chart_number() {
 }
 
 // Appends a new empty chart and edits it at once.
-static void add_chart() {
+static void add_chart(Session& session) {
     if (report_chart_count >= REPORT_CHART_LIMIT) {
         message_box("A report holds at most %d charts", REPORT_CHART_LIMIT);
         return;
     }
     int index = report_chart_count++;
     report_chart_clear(&report_charts[index]);
-    edit_chart_setup(CHART_FORM_EDIT, index);
+    edit_chart_setup(session, CHART_FORM_EDIT, index);
 }
 
 // The keys of the compose choice: the numbered choice's and Save Report.
@@ -73,7 +73,7 @@ static const char COMPOSE_KEYS_LINE[] = "F6 - Save Report   \x19 - Down   \x18 -
 static const int COMPOSE_EXTRA_KEYS[] = {KEY_F6, 0};
 
 // One round with charts in the report. False when the user quits.
-static bool compose_round() {
+static bool compose_round(Session& session) {
     show_bottom_line(COMPOSE_KEYS_LINE, colours.bottom_line_attr);
     show_top_line("ESC - Reports", colours.top_line_attr);
     put_text("\n What do you want to do?", colours.text_attr);
@@ -87,23 +87,23 @@ static bool compose_round() {
     int number;
     switch (choice) {
         case EXAMINE_CHART:
-            if ((number = ask_chart_number()) != 0) edit_chart_setup(CHART_FORM_SHOW, number - 1);
+            if ((number = ask_chart_number()) != 0) edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
             break;
-        case ADD_CHART: add_chart(); break;
+        case ADD_CHART: add_chart(session); break;
         case MODIFY_CHART:
             if ((number = ask_chart_number()) != 0) {
-                edit_chart_setup(CHART_FORM_SHOW, number - 1);
+                edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
                 if (ask_below("\n Do you wish to edit any data? ", 'Y'))
-                    edit_chart_setup(CHART_FORM_EDIT, number - 1);
+                    edit_chart_setup(session, CHART_FORM_EDIT, number - 1);
             }
             break;
         case DELETE_CHART:
             if ((number = ask_chart_number()) != 0) {
-                edit_chart_setup(CHART_FORM_SHOW, number - 1);
+                edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
                 if (ask_below("\n Delete this chart? ", 'N')) {
                     report_chart_remove(number - 1);
                     int shown = number - 1 < report_chart_count ? number - 1 : report_chart_count - 1;
-                    edit_chart_setup(CHART_FORM_SHOW, shown < 0 ? 0 : shown);
+                    edit_chart_setup(session, CHART_FORM_SHOW, shown < 0 ? 0 : shown);
                 }
             }
             break;
@@ -111,7 +111,7 @@ static bool compose_round() {
             if (ask_below("\n Are you sure?", 'N')) {
                 for (int i = 0; i < report_chart_count; i++) report_chart_clear(&report_charts[i]);
                 report_chart_count = 0;
-                edit_chart_setup(CHART_FORM_SHOW, 0);
+                edit_chart_setup(session, CHART_FORM_SHOW, 0);
             }
             break;
         default: return false;
@@ -119,30 +119,30 @@ static bool compose_round() {
     return true;
 }
 
-void compose_report() {
-    session().family.current_card = nullptr;
+void compose_report(Session& session) {
+    session.family.current_card = nullptr;
     open_window(COMPOSE_WINDOW);
     set_window_title(" Compose Reports ", colours.top_line_attr);
-    if (!report_ensure()) {
+    if (!report_ensure(session)) {
         close_window();
         return;
     }
     clear_window();
-    edit_chart_setup(CHART_FORM_SHOW, 0);
+    edit_chart_setup(session, CHART_FORM_SHOW, 0);
     // A full report can still be examined, changed and cut down; only adding
     // is refused then.
     for (;;) {
         help_topic = "compose reports";
         clear_compose_questions();
         if (report_chart_count > 0) {
-            if (!compose_round()) break;
+            if (!compose_round(session)) break;
         } else {
             show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
             show_top_line("ESC - Reports", colours.top_line_attr);
             put_text(" Do you wish to compose a report? ", colours.text_attr);
             int answer = 'Y';
             if (ask_yes_no('Y', &answer) == KEY_ESC || answer == 'N') break;
-            add_chart();
+            add_chart(session);
         }
     }
     if (report_chart_count == 0) report_free();

@@ -126,7 +126,7 @@ static void note_subject(ReportSubject* subject, const char* value) {
     std::snprintf(subject->name, sizeof subject->name, "%s", value);
 }
 
-void report_file_line(ReportFileReader* reader, const char* line) {
+void report_file_line(Session& session, ReportFileReader* reader, const char* line) {
     assert(report_charts != nullptr);
     ChartSetup* chart = reader->chart >= 0 ? &report_charts[reader->chart] : nullptr;
     if (reader->header_next) {
@@ -134,8 +134,8 @@ void report_file_line(ReportFileReader* reader, const char* line) {
         if (chart != nullptr) {
             char text[REPORT_HEADER_BUFFER];
             tab_expand(text, sizeof text, line);
-            chart_set_given_header(chart, text); // saved again as it was read
-            substitute_header_markers(chart, text);
+            chart_set_given_header(session, chart, text); // saved again as it was read
+            substitute_header_markers(session, chart, text);
         }
         return;
     }
@@ -205,12 +205,12 @@ static bool read_report_line(FsStream* stream, char* line) {
     return true;
 }
 
-void report_file_read(ReportFileReader* reader, FsStream* stream) {
+void report_file_read(Session& session, ReportFileReader* reader, FsStream* stream) {
     char line[REPORT_HEADER_BUFFER];
-    while (read_report_line(stream, line)) report_file_line(reader, line);
+    while (read_report_line(stream, line)) report_file_line(session, reader, line);
 }
 
-int report_file_take_subjects(const ReportFileReader* reader) {
+int report_file_take_subjects(Session& session, const ReportFileReader* reader) {
     int missing = 0;
     for (int i = 0; i < report_chart_count; i++) {
         const ReportSubject& wanted = reader->subjects[i];
@@ -218,7 +218,7 @@ int report_file_take_subjects(const ReportFileReader* reader) {
         CardSummary summary;
         // The card must still be the person the file names: a number alone
         // could name anybody in another family file.
-        if (card_summary(session().family, wanted.number, &summary) == 1 &&
+        if (card_summary(session.family, wanted.number, &summary) == 1 &&
             std::strncmp(summary.name, wanted.name, sizeof summary.name) == 0)
             report_charts[i].subject = summary;
         else

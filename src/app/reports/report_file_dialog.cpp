@@ -33,7 +33,7 @@ static int pick_report_file(char* name, bool allow_create, const char* title) {
     return key;
 }
 
-void load_report_file() {
+void load_report_file(Session& session) {
     open_window(LOAD_WINDOW);
     set_window_title(LOAD_TITLE, colours.top_line_attr);
     char name[PICK_NAME_SIZE];
@@ -58,7 +58,7 @@ void load_report_file() {
     }
 
     report_free();
-    if (!report_ensure()) {
+    if (!report_ensure(session)) {
         guarded_stream_close(stream);
         close_window();
         return;
@@ -66,7 +66,7 @@ void load_report_file() {
     clear_window();
     ReportFileReader reader;
     report_file_start(&reader);
-    report_file_read(&reader, stream);
+    report_file_read(session, &reader, stream);
     guarded_stream_close(stream);
     if (reader.charts_dropped)
         message_box("Only the first %d charts of the file were loaded", REPORT_CHART_LIMIT);
@@ -74,8 +74,9 @@ void load_report_file() {
     for (int i = 0; i < report_chart_count; i++) named = named || reader.subjects[i].number != 0;
     // The subjects are cards of the family file, which is opened for them.
     if (named) {
-        int missing =
-            data_file_ensure_open(session(), session().family.data_file_name) ? report_file_take_subjects(&reader) : -1;
+        int missing = data_file_ensure_open(session, session.family.data_file_name)
+                          ? report_file_take_subjects(session, &reader)
+                          : -1;
         if (missing != 0) message_box("Some charts have no subject yet: they are asked for at printing");
     }
     put_text("\n  Data Loaded  \n PRESS ANY KEY ", colours.text_attr);

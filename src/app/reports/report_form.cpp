@@ -109,7 +109,7 @@ static void draw_chart_form(const ChartSetup* chart, int index) {
     for (int field = 0; field < CHART_FIELD_COUNT; field++) draw_field(chart, field, colours.text_attr);
 }
 
-void edit_chart_setup(int mode, int index) {
+void edit_chart_setup(Session& session, int mode, int index) {
     assert(report_charts != nullptr);
     assert(index >= 0 && index < REPORT_CHART_LIMIT);
     ChartSetup* chart = &report_charts[index];
@@ -122,7 +122,8 @@ void edit_chart_setup(int mode, int index) {
         show_top_line("ESC - Done with this chart", colours.top_line_attr);
         show_bottom_line(FIELD_KEYS[field], colours.bottom_line_attr);
         draw_field(chart, field, colours.entry_attr);
-        int key = edit_chart_field(chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
+        int key =
+            edit_chart_field(session, chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
         // A type or format change moves other fields: the whole form again.
         draw_chart_form(chart, index);
         if (key == KEY_ESC) break;
@@ -160,7 +161,7 @@ static int ask_in_form(int line, int column, bool current, int* answer) {
 }
 
 // Field 1: chooses the subject through the card search.
-static int edit_subject(ChartSetup* chart) {
+static int edit_subject(Session& session, ChartSetup* chart) {
     clear_compose_questions();
     put_text("\n Select an individual? ", colours.text_attr);
     int answer = 'Y';
@@ -169,9 +170,9 @@ static int edit_subject(ChartSetup* chart) {
     if (key == KEY_ESC) return KEY_ESC;
     // Going back to the field before does not start a search.
     if (answer == 'Y' && key != KEY_UP) {
-        session().family.current_card = pick_card(0, session().family.current_card);
-        if (session().family.current_card != nullptr) {
-            if (card_summary(session().family, card_number(&session().family.current_card->card),
+        session.family.current_card = pick_card(session, 0, session.family.current_card);
+        if (session.family.current_card != nullptr) {
+            if (card_summary(session.family, card_number(&session.family.current_card->card),
                              &chart->subject) != 1)
                 std::memset(&chart->subject, 0, sizeof chart->subject);
         }
@@ -180,7 +181,7 @@ static int edit_subject(ChartSetup* chart) {
 }
 
 // Field 8: the page header in the header editor.
-static int edit_header(ChartSetup* chart, int line, int column) {
+static int edit_header(Session& session, ChartSetup* chart, int line, int column) {
     int answer = 'N';
     int key = ask_in_form(line, column, chart->header != nullptr, &answer);
     if (answer != 'Y') return key;
@@ -201,7 +202,7 @@ static int edit_header(ChartSetup* chart, int line, int column) {
         }
     }
     clear_compose_questions();
-    substitute_header_markers(chart, text);
+    substitute_header_markers(session, chart, text);
     open_window(ScreenRect{0, 2, 79, 5});
     set_window_title(" Enter header text (shown on two lines)", colours.top_line_attr);
     edit_text(0, 0, text, REPORT_HEADER_BUFFER);
@@ -222,15 +223,15 @@ static int edit_header(ChartSetup* chart, int line, int column) {
     // A header left as it was shown keeps the markers it was given with;
     // one changed is kept as typed.
     if (chart->header == nullptr || std::strcmp(chart->header, joined) != 0)
-        chart_set_given_header(chart, joined);
-    chart_set_header(chart, joined);
+        chart_set_given_header(session, chart, joined);
+    chart_set_header(session, chart, joined);
     show_top_line("ESC - Done with this chart", colours.top_line_attr);
     show_bottom_line(FIELD_KEYS[FIELD_HEADER], colours.bottom_line_attr);
     clear_compose_questions();
     return key;
 }
 
-int edit_chart_field(ChartSetup* chart, int field, int line, int column) {
+int edit_chart_field(Session& session, ChartSetup* chart, int field, int line, int column) {
     assert(chart != nullptr);
     switch (field) {
         case FIELD_TYPE: {
@@ -239,7 +240,7 @@ int edit_chart_field(ChartSetup* chart, int field, int line, int column) {
             chart_set_type(chart, type);
             return key;
         }
-        case FIELD_SUBJECT: return edit_subject(chart);
+        case FIELD_SUBJECT: return edit_subject(session, chart);
         case FIELD_GENERATIONS: {
             char text[8];
             std::snprintf(text, sizeof text, "%-3d", chart->generations);
@@ -290,7 +291,7 @@ int edit_chart_field(ChartSetup* chart, int field, int line, int column) {
             chart_set_lpi(chart, lpi);
             return key;
         }
-        default: return edit_header(chart, line, column);
+        default: return edit_header(session, chart, line, column);
     }
 }
 

@@ -42,17 +42,17 @@ static bool ask(const char* question, int default_answer) {
 // Lets the user choose the subject of a chart that has none. False when the
 // user declines, which ends the report; true also when the choice was left
 // without a card (the chart then stays without a subject).
-static bool choose_missing_subject(ChartSetup* chart, int number) {
+static bool choose_missing_subject(Session& session, ChartSetup* chart, int number) {
     while (chart->subject.number == 0) {
         clear_window();
         put_formatted(colours.text_attr,
                       "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
                       chart_type_name(chart), number, report_chart_count);
         if (!ask("", 'Y')) return false;
-        session().family.current_card = pick_card(0, session().family.current_card);
-        if (session().family.current_card == nullptr) return true;
-        if (card_summary(session().family, card_number(&session().family.current_card->card),
-                         &chart->subject) != 1)
+        session.family.current_card = pick_card(session, 0, session.family.current_card);
+        if (session.family.current_card == nullptr) return true;
+        if (card_summary(session.family, card_number(&session.family.current_card->card), &chart->subject) !=
+            1)
             std::memset(&chart->subject, 0, sizeof chart->subject);
     }
     return true;
@@ -80,17 +80,17 @@ static bool choose_missing_generations(ChartSetup* chart) {
 // Step 2: every chart gets a subject, its markers and its generations. False
 // when the user ended the report; *attach tells whether any chart attaches
 // card images.
-static bool check_report(bool* attach) {
+static bool check_report(Session& session, bool* attach) {
     *attach = false;
     for (int i = 0; i < report_chart_count; i++) {
         ChartSetup* chart = &report_charts[i];
         if (chart->flags & CHART_ATTACH_CARDS) *attach = true;
-        if (!choose_missing_subject(chart, i + 1)) return false;
+        if (!choose_missing_subject(session, chart, i + 1)) return false;
         if (chart->header != nullptr) {
             char text[REPORT_HEADER_BUFFER];
             std::strncpy(text, chart->header, REPORT_HEADER_MAX);
             text[REPORT_HEADER_MAX] = '\0';
-            substitute_header_markers(chart, text);
+            substitute_header_markers(session, chart, text);
         }
         if (!choose_missing_generations(chart)) return false;
     }
@@ -98,25 +98,25 @@ static bool check_report(bool* attach) {
 }
 
 // The chart of one person (main chart or continuation) in the chart's kind.
-static void print_one_chart(const ChartSetup* chart, const CardSummary* subject, PrintTarget target,
-                            int number, int per_page) {
+static void print_one_chart(Session& session, const ChartSetup* chart, const CardSummary* subject,
+                            PrintTarget target, int number, int per_page) {
     if (chart_type(chart) == CHART_PEDIGREE)
-        print_pedigree_chart(subject, target, number, per_page);
+        print_pedigree_chart(session, subject, target, number, per_page);
     else
-        print_descendant_chart(subject, target, number);
+        print_descendant_chart(session, subject, target, number);
 }
 
 enum ChartOutcome { CHART_DONE, CHART_SKIPPED, REPORT_ENDED };
 
 // Step 4 for chart i (0-based): the main chart and its continuation passes.
-static int print_report_chart(int i, PrintTarget target) {
+static int print_report_chart(Session& session, int i, PrintTarget target) {
     const ChartSetup* chart = &report_charts[i];
     if (report_chart_count > 1)
         std::snprintf(chart_label, sizeof chart_label, "CHART %d-", (i + 1) % 100);
     else
         std::snprintf(chart_label, sizeof chart_label, "CHART ");
-    chart_list_clear(&continuation_list);
-    chart_list_clear(&printed_list);
+    chart_list_clear(session, &continuation_list);
+    chart_list_clear(session, &printed_list);
     collect_report_cards = (chart->flags & CHART_ATTACH_CARDS) != 0;
     bloodline_only = (chart->flags & CHART_BLOODLINE) != 0;
 
@@ -138,7 +138,7 @@ static int print_report_chart(int i, PrintTarget target) {
         chart_header_text[REPORT_HEADER_MAX] = '\0';
         print_channel.page_header = chart_header_text;
     }
-    set_print_spacing(target, chart_format(chart), chart_lpi(chart));
+    set_print_spacing(session, target, chart_format(chart), chart_lpi(chart));
 
     const PageFormat& format = PAGE_FORMATS[chart_format(chart)];
     if (chart_type(chart) == CHART_PEDIGREE) {
@@ -151,10 +151,10 @@ static int print_report_chart(int i, PrintTarget target) {
         chart_generations = std::min(chart_generations, DESCENDANT_PRINT_MAX);
         print_channel.print_width = static_cast<uint8_t>(3 * chart_generations + 57);
     }
-    if (!chart_fits_paper(format.cpi)) return CHART_SKIPPED;
-    start_print_page(target);
+    if (!chart_fits_paper(session, format.cpi)) return CHART_SKIPPED;
+    start_print_page(session, target);
     if (chart->subject.number == 0) return REPORT_ENDED;
-    print_one_chart(chart, &chart->subject, target, 1, per_page);
+    print_one_chart(session, chart, &chart->subject, target, 1, per_page);
 
     // Continuation passes: each pass prints the charts of the people queued
     // before it began; those it queues wait for the next pass.
@@ -166,8 +166,8 @@ static int print_report_chart(int i, PrintTarget target) {
         if (k >= end) break; // nobody waits: further passes would print nothing
         for (int position = k; position < end && print_channel.output_active; position++) {
             CardSummary person;
-            if (card_summary(session().family, continuation_list.numbers[position], &person) == 1)
-                print_one_chart(chart, &person, target, position + 2, per_page);
+            if (card_summary(session.family, continuation_list.numbers[position], &person) == 1)
+                print_one_chart(session, chart, &person, target, position + 2, per_page);
         }
         k = end;
     }
@@ -175,7 +175,7 @@ static int print_report_chart(int i, PrintTarget target) {
 }
 
 // Step 5: the card images of the people collected, in card number order.
-static void print_reference_data(PrintTarget target) {
+static void print_reference_data(Session& session, PrintTarget target) {
     if (print_channel.page_header != nullptr || print_channel.page_number_column != 0) {
         std::memset(reference_header_text, ' ', REPORT_HEADER_MAX);
         reference_header_text[REPORT_HEADER_MAX] = '\0';
@@ -186,28 +186,28 @@ static void print_reference_data(PrintTarget target) {
     }
     print_channel.slot_lines =
         static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
-    int count = session().family.report_list.count;
+    int count = session.family.report_list.count;
     uint16_t numbers[REPORT_LIST_LIMIT];
-    std::memcpy(numbers, session().family.report_list.numbers, sizeof numbers[0] * count);
+    std::memcpy(numbers, session.family.report_list.numbers, sizeof numbers[0] * count);
     std::sort(numbers, numbers + count);
     // The reference data begins a page of its own, under its own header.
-    if (count > 0 && print_channel.output_active) start_print_page(target);
-    DeskEntry* kept = session().family.current_card;
+    if (count > 0 && print_channel.output_active) start_print_page(session, target);
+    DeskEntry* kept = session.family.current_card;
     for (int i = 0; i < count && print_channel.output_active; i++) {
         if (poll_key() == KEY_ESC) {
             print_channel.output_active = false;
             break;
         }
-        DeskEntry* card = card_get(session().family, numbers[i]);
+        DeskEntry* card = card_get(session.family, numbers[i]);
         if (card == nullptr) continue;
-        session().family.current_card = card;
-        print_card_image(target);
+        session.family.current_card = card;
+        print_card_image(session, target);
     }
-    session().family.current_card = kept;
+    session.family.current_card = kept;
 }
 
-void print_full_report() {
-    session().family.current_card = nullptr;
+void print_full_report(Session& session) {
+    session.family.current_card = nullptr;
     chart_label[0] = '\0';
     clear_window();
     bool attach = false;
@@ -215,29 +215,29 @@ void print_full_report() {
         put_text("\n No reports have been composed", colours.text_attr);
         put_text("\n        PRESS ANY KEY         ", colours.text_attr);
         get_key();
-    } else if (check_report(&attach)) {
+    } else if (check_report(session, &attach)) {
         print_channel.page_number_column = 1; // the target asks for the starting page
         if (attach) ask_card_page_layout();
-        PrintTarget target = open_print_target();
+        PrintTarget target = open_print_target(session);
         if (is_print_target(target)) {
             show_top_line("ESC-Cancel Output", colours.top_line_attr);
             clear_window();
-            chart_list_clear(&continuation_list);
-            chart_list_clear(&printed_list);
-            report_list_clear(session().family.report_list);
+            chart_list_clear(session, &continuation_list);
+            chart_list_clear(session, &printed_list);
+            report_list_clear(session.family.report_list);
             bool ended = false;
             for (int i = 0; i < report_chart_count && !ended; i++) {
-                ended = print_report_chart(i, target) == REPORT_ENDED;
+                ended = print_report_chart(session, i, target) == REPORT_ENDED;
                 if (!print_channel.output_active) break;
             }
             if (ended) {
-                close_print_target(target);
+                close_print_target(session, target);
             } else {
-                print_reference_data(target);
-                end_print_page(target);
+                print_reference_data(session, target);
+                end_print_page(session, target);
                 // The file is written out and synced first: "Done" means the
                 // report is on the disk (or with the print queue).
-                close_print_target(target);
+                close_print_target(session, target);
                 put_text("\n\n Done Processing Reports\n PRESS ANY KEY", colours.text_attr);
                 get_key();
             }
@@ -248,7 +248,7 @@ void print_full_report() {
     collect_report_cards = false;
     print_channel.translation = printer_table;
     print_channel.page_header = nullptr;
-    report_list_clear(session().family.report_list);
+    report_list_clear(session.family.report_list);
 }
 
 } // namespace kinfolio

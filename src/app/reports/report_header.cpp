@@ -52,7 +52,7 @@ static void replace_marker(char* text, size_t at, size_t marker_length, const ch
     for (size_t i = 0; value[i] != '\0' && at + i < REPORT_HEADER_MAX; i++) text[at + i] = value[i];
 }
 
-void substitute_header_markers(ChartSetup* chart, char* text) {
+void substitute_header_markers(Session& session, ChartSetup* chart, char* text) {
     assert(chart != nullptr && text != nullptr);
     size_t length = strnlen(text, REPORT_HEADER_MAX);
     std::memset(text + length, 0, REPORT_HEADER_BUFFER - length);
@@ -73,7 +73,7 @@ void substitute_header_markers(ChartSetup* chart, char* text) {
                 // shorter than its marker must not leave marker characters behind.
                 replace_marker(text, at, marker_length, today_text);
                 break;
-            case MARKER_FILE: replace_marker(text, at, marker_length, session().family.data_file_name); break;
+            case MARKER_FILE: replace_marker(text, at, marker_length, session.family.data_file_name); break;
             case MARKER_NAME:
                 if (chart->subject.number != 0) {
                     char name[sizeof chart->subject.name];
@@ -94,7 +94,7 @@ void substitute_header_markers(ChartSetup* chart, char* text) {
         at += replaced ? marker_length + 1 : 1;
     }
     text[REPORT_HEADER_MAX] = '\0';
-    chart_set_header(chart, text);
+    chart_set_header(session, chart, text);
 }
 
 } // namespace kinfolio

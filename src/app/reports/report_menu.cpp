@@ -33,8 +33,8 @@ static const MenuFrame FULL_REPORTS_MENU = {
     true,
 };
 
-void full_reports_menu() {
-    run_menu_frame(&FULL_REPORTS_MENU);
+void full_reports_menu(Session& session) {
+    run_menu_frame(session, &FULL_REPORTS_MENU);
 }
 
 } // namespace kinfolio

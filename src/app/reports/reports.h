@@ -33,7 +33,7 @@ extern const char* const BLANK_CHILD_LINES[2];
 // its spouses, parents and children when add_worksheet_entries is set), its
 // comments, then the rest of the slot and a rule line. The card is pinned
 // meanwhile. Returns output_active.
-bool print_card_image(PrintTarget target);
+bool print_card_image(Session& session, PrintTarget target);
 
 // ---------------------------------------------------------------------------
 // print_index.cpp: the lists of all cards by number, surname or first name.
@@ -43,7 +43,7 @@ constexpr int INDEX_HEADER_LENGTH = 46;
 
 // The Print Index screen of the Reports menu, in the current (menu) window:
 // F2 by number, F3 by surname, F4 by first name; ESC goes back.
-void print_index();
+void print_index(Session& session);
 
 // ---------------------------------------------------------------------------
 // print_cards.cpp: printing card images for all cards, a block of numbers or
@@ -51,7 +51,7 @@ void print_index();
 
 // The Print Cards screen of the Reports menu, in the current (menu) window:
 // F2 a block of cards, F3 cards chosen one by one, F4 print; ESC goes back.
-void print_cards();
+void print_cards(Session& session);
 // Asks how many cards go on each page (1 to 4, into cards_per_page) and
 // whether worksheet entries are added (add_worksheet_entries), at the cursor.
 // False when the user left with ESC (the rest is then not asked).
@@ -63,7 +63,7 @@ bool ask_card_page_layout();
 // The Worksheet screen of the Reports menu, in the current (menu) window:
 // sets the blank entry counts, saves them to the configuration file and
 // prints a blank worksheet; ESC or "Done" goes back.
-void worksheet_menu();
+void worksheet_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // report_charts.cpp: the composed report in memory and the page formats.
@@ -126,7 +126,7 @@ const char* chart_type_name(const ChartSetup* chart);
 // Makes sure a report exists: the first time, REPORT_CHART_LIMIT zeroed
 // charts ("Setting up report data"). False when the memory cannot be had (the
 // allocator has told the user).
-bool report_ensure();
+bool report_ensure(Session& session);
 // Frees every header and the report itself (nothing when there is none).
 void report_free();
 // Frees the chart's header and zeroes the chart.
@@ -137,10 +137,10 @@ void report_chart_remove(int index);
 // Makes a copy of text (cut to REPORT_HEADER_MAX characters) the chart's
 // header, freeing the old one. False when no memory could be had (the chart
 // is then left without a header).
-bool chart_set_header(ChartSetup* chart, const char* text);
+bool chart_set_header(Session& session, ChartSetup* chart, const char* text);
 // Keeps the header as the user gave it, markers and all, for Save Report
 // (nullptr or "" forgets it). False when the memory cannot be had.
-bool chart_set_given_header(ChartSetup* chart, const char* text);
+bool chart_set_given_header(Session& session, ChartSetup* chart, const char* text);
 
 // ---------------------------------------------------------------------------
 // report_header.cpp: the markers of a page header.
@@ -152,7 +152,7 @@ extern bool report_date_confirmed; // the report date was asked for this run
 // for once a run), @file@ with data_file_name, @name@ with the subject's name
 // (when the chart has a subject); @p@ stays and sets the chart's page number
 // flag and column. The result becomes the chart's header.
-void substitute_header_markers(ChartSetup* chart, char* text);
+void substitute_header_markers(Session& session, ChartSetup* chart, char* text);
 
 // ---------------------------------------------------------------------------
 // report_file.cpp: report composition files (".RPD"), read and written.
@@ -192,13 +192,13 @@ struct ReportFileReader {
 // Starts reading a file into the (existing, empty) report.
 void report_file_start(ReportFileReader* reader);
 // Takes one line of the file (zero-terminated, without its line end).
-void report_file_line(ReportFileReader* reader, const char* line);
+void report_file_line(Session& session, ReportFileReader* reader, const char* line);
 // Reads the rest of an open report file into the report, line by line.
-void report_file_read(ReportFileReader* reader, FsStream* stream);
+void report_file_read(Session& session, ReportFileReader* reader, FsStream* stream);
 // Makes the subjects the file named the subjects of their charts, each one
 // only when its card of the open family file still bears the name. Returns
 // how many named subjects were not found (those charts stay without).
-int report_file_take_subjects(const ReportFileReader* reader);
+int report_file_take_subjects(Session& session, const ReportFileReader* reader);
 // Writes every chart of the report to the open stream (text mode) in the
 // form above; false when a write fell short.
 bool report_file_write(FsStream* stream);
@@ -208,7 +208,7 @@ bool report_file_write(FsStream* stream);
 
 // The Load Report Data dialogue: chooses an ".RPD" file and reads it into a
 // new report.
-void load_report_file();
+void load_report_file(Session& session);
 // The Save Report Data dialogue: chooses or names an ".RPD" file (asking
 // before one is written over) and writes the report into it. The report in
 // memory is never changed.
@@ -231,17 +231,17 @@ constexpr int CHART_FORM_EDIT = 1; // draw it and edit its fields
 void clear_compose_questions();
 // Draws the form for chart `index` (0-based) and in CHART_FORM_EDIT mode edits
 // its fields until ESC or past the last one.
-void edit_chart_setup(int mode, int index);
+void edit_chart_setup(Session& session, int mode, int index);
 // Edits one field of the chart (its form position line, column); returns the
 // key that ended it.
-int edit_chart_field(ChartSetup* chart, int field, int line, int column);
+int edit_chart_field(Session& session, ChartSetup* chart, int field, int line, int column);
 
 // ---------------------------------------------------------------------------
 // report_compose.cpp: composing a report on screen.
 
 // The Compose Reports screen: examine, add, modify and delete the charts of
 // the report.
-void compose_report();
+void compose_report(Session& session);
 // Asks for a chart number; 1 .. report_chart_count, or 0 when the user gave up.
 int ask_chart_number();
 
@@ -250,7 +250,7 @@ int ask_chart_number();
 
 // The Print Full Reports screen in the current (menu) window: F2 loads a
 // report file, F3 composes a report, F4 prints it; ESC goes back.
-void full_reports_menu();
+void full_reports_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // report_full.cpp: printing the composed report.
@@ -258,6 +258,6 @@ void full_reports_menu();
 // Checks the report (choosing missing subjects and generation counts), then
 // prints every chart with its continuation charts and, as reference data, the
 // card images the charts asked for. One print job.
-void print_full_report();
+void print_full_report(Session& session);
 
 } // namespace kinfolio

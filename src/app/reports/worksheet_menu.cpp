@@ -61,8 +61,8 @@ static void ask_count(const char* kind, uint8_t* count) {
 
 // A card with nothing on it but the blank name, not on the desk; nullptr
 // when memory cannot be had.
-static DeskEntry* blank_worksheet_card() {
-    DeskEntry* entry = card_entry_new(session().family);
+static DeskEntry* blank_worksheet_card(Session& session) {
+    DeskEntry* entry = card_entry_new(session.family);
     if (entry == nullptr) return nullptr;
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, BLANK_NAME, sizeof BLANK_NAME);
     card_set_names_length(&entry->card, static_cast<int>(sizeof BLANK_NAME));
@@ -70,27 +70,28 @@ static DeskEntry* blank_worksheet_card() {
 }
 
 // One blank worksheet, a card to a page with every kind of blank entry.
-static void print_blank_worksheet() {
+static void print_blank_worksheet(Session& session) {
     print_channel.page_header = nullptr;
     print_channel.page_number_column = 0;
-    DeskEntry* blank = blank_worksheet_card();
+    DeskEntry* blank = blank_worksheet_card(session);
     if (blank == nullptr) return;
-    PrintTarget target = open_print_target();
+    PrintTarget target = open_print_target(session);
     if (is_print_target(target)) {
         cards_per_page = 1;
         add_worksheet_entries = true;
-        set_print_spacing(target, session().configuration.printer.cpi_index, session().configuration.printer.lpi_index);
-        DeskEntry* kept = session().family.current_card;
-        session().family.current_card = blank;
-        print_card_image(target);
-        session().family.current_card = kept;
-        end_print_page(target);
-        close_print_target(target);
+        set_print_spacing(session, target, session.configuration.printer.cpi_index,
+                          session.configuration.printer.lpi_index);
+        DeskEntry* kept = session.family.current_card;
+        session.family.current_card = blank;
+        print_card_image(session, target);
+        session.family.current_card = kept;
+        end_print_page(session, target);
+        close_print_target(session, target);
     }
     card_entry_free(blank);
 }
 
-void worksheet_menu() {
+void worksheet_menu(Session& session) {
     print_channel.print_width = 80;
     set_window_title("Worksheet", colours.top_line_attr);
     draw_worksheet_screen();
@@ -100,17 +101,24 @@ void worksheet_menu() {
         get_position(&line, &col);
         if (col != 0) put_text("\n", colours.text_attr);
         put_formatted(colours.text_attr, "Blank entries - Spouses:%2d  Parents:%2d  Children:%2d",
-                      session().configuration.worksheet.spouses, session().configuration.worksheet.parents, session().configuration.worksheet.children);
+                      session.configuration.worksheet.spouses, session.configuration.worksheet.parents,
+                      session.configuration.worksheet.children);
         put_text("\nSet number of blank entries / Print blank worksheet", colours.text_attr);
         if (choose_numbered(WORKSHEET_CHOICES, WORKSHEET_CHOICE_COUNT, &choice) == KEY_ESC || choice == DONE)
             return;
         switch (choice) {
-            case SET_SPOUSES: ask_count(WORKSHEET_CHOICES[choice], &session().configuration.worksheet.spouses); break;
-            case SET_PARENTS: ask_count(WORKSHEET_CHOICES[choice], &session().configuration.worksheet.parents); break;
-            case SET_CHILDREN: ask_count(WORKSHEET_CHOICES[choice], &session().configuration.worksheet.children); break;
-            case SAVE_COUNTS: config_write(session().configuration); break;
+            case SET_SPOUSES:
+                ask_count(WORKSHEET_CHOICES[choice], &session.configuration.worksheet.spouses);
+                break;
+            case SET_PARENTS:
+                ask_count(WORKSHEET_CHOICES[choice], &session.configuration.worksheet.parents);
+                break;
+            case SET_CHILDREN:
+                ask_count(WORKSHEET_CHOICES[choice], &session.configuration.worksheet.children);
+                break;
+            case SAVE_COUNTS: config_write(session.configuration); break;
             case PRINT_BLANK:
-                print_blank_worksheet();
+                print_blank_worksheet(session);
                 draw_worksheet_screen();
                 choice = DONE;
                 break;

@@ -13,7 +13,7 @@ const char MENU_TOP_LINE[] = "ESC - Main Menu";
 static constexpr ScreenRect MENU_WINDOW = {MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT,
                                            MENU_WINDOW_BOTTOM};
 
-int run_menu_frame(const MenuFrame* menu) {
+int run_menu_frame(Session& session, const MenuFrame* menu) {
     assert(menu != nullptr);
     if (!menu->in_current_window) open_window(MENU_WINDOW);
     for (;;) {
@@ -35,7 +35,7 @@ int run_menu_frame(const MenuFrame* menu) {
         if (chosen == nullptr || chosen->action == nullptr)
             beep(ATTENTION_TONE);
         else
-            chosen->action();
+            chosen->action(session);
     }
     if (!menu->in_current_window) close_window();
     return 0;

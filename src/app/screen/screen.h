@@ -22,6 +22,8 @@
 
 namespace kinfolio {
 
+struct Session; // the program's session, below
+
 #if defined(__GNUC__)
 #define KF_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #else
@@ -440,7 +442,7 @@ extern const char MENU_TOP_LINE[]; // "ESC - Main Menu"
 // program yet (the key is refused with the attention tone).
 struct MenuKey {
     int key;
-    void (*action)();
+    void (*action)(Session& session);
 };
 
 // A framed menu: its help topic, title, key line, description and keys.
@@ -459,7 +461,7 @@ struct MenuFrame {
 // menu (description, title, top line, key line), reads a key and runs its
 // action; any other key sounds the attention tone. Closes the window it opened
 // and returns 0.
-int run_menu_frame(const MenuFrame* menu);
+int run_menu_frame(Session& session, const MenuFrame* menu);
 
 // ---------------------------------------------------------------------------
 // critical_error.cpp: the questions asked when a disk or device call fails.

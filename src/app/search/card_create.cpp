@@ -26,12 +26,12 @@ static const int CREATE_PLACE_WIDTH = 24;
 // Gives the new card up: its number goes back to the pool and its name keys
 // leave the index. Should the deletion fail (a disk error, already reported),
 // the card is kept on the desk as a new card rather than lost half-made.
-static void give_up_card(DeskEntry* entry) {
+static void give_up_card(Session& session, DeskEntry* entry) {
     int number = card_number(&entry->card);
-    if (card_delete(session().family, entry)) return;
-    if (desk_find(session().family, number) == nullptr && session().family.desk_count < DESK_LIMIT) {
+    if (card_delete(session.family, entry)) return;
+    if (desk_find(session.family, number) == nullptr && session.family.desk_count < DESK_LIMIT) {
         entry->status = CARD_NEW;
-        session().family.desk[session().family.desk_count++] = entry;
+        session.family.desk[session.family.desk_count++] = entry;
     }
 }
 
@@ -41,7 +41,7 @@ static void give_up_card(DeskEntry* entry) {
 // back), so it settles this card before it files the desk.
 static DeskEntry* card_in_creation = nullptr;
 
-void card_create_settle() {
+void card_create_settle(Session& session) {
     DeskEntry* entry = card_in_creation;
     if (entry == nullptr) return;
     card_in_creation = nullptr;
@@ -50,13 +50,13 @@ void card_create_settle() {
     // whole with them, as a finished card would be. Without a name it is
     // given up, so that its number goes back.
     if (card_name(&entry->card, 0) != nullptr &&
-        desk_find(session().family, card_number(&entry->card)) == nullptr &&
-        session().family.desk_count < DESK_LIMIT) {
+        desk_find(session.family, card_number(&entry->card)) == nullptr &&
+        session.family.desk_count < DESK_LIMIT) {
         entry->status = CARD_NEW;
-        session().family.desk[session().family.desk_count++] = entry;
+        session.family.desk[session.family.desk_count++] = entry;
         return;
     }
-    give_up_card(entry);
+    give_up_card(session, entry);
 }
 
 // Writes a prompt at the start of a line of the window.
@@ -66,22 +66,22 @@ static void show_prompt(int line, const char* prompt) {
     clear_to_line_end();
 }
 
-int card_create(CardSummary* summary) {
+int card_create(Session& session, CardSummary* summary) {
     assert(summary != nullptr);
     HelpTopicScope help("add member"); // a new card: name, sex, birth date and place
     show_top_line("ESC - No Selection", colours.top_line_attr);
-    if (refuse_read_only_change(session().family)) return 0;
-    if (session().family.desk_count >= DESK_LIMIT) {
-        message_box("DESK FULL - %d Cards on Desk. Please put some away.", session().family.desk_count);
+    if (refuse_read_only_change(session.family)) return 0;
+    if (session.family.desk_count >= DESK_LIMIT) {
+        message_box("DESK FULL - %d Cards on Desk. Please put some away.", session.family.desk_count);
         return 0;
     }
-    DeskEntry* entry = card_load(session().family, 0);
+    DeskEntry* entry = card_load(session.family, 0);
     if (entry == nullptr) return 0;
     card_pin(entry);
     card_in_creation = entry;
     CardRecord* card = &entry->card;
-    int style = session().family.birth_event >= 0 && session().family.birth_event < EVENT_DEF_LIMIT
-                    ? session().family.event_table.defs[session().family.birth_event].type
+    int style = session.family.birth_event >= 0 && session.family.birth_event < EVENT_DEF_LIMIT
+                    ? session.family.event_table.defs[session.family.birth_event].type
                     : EVENT_DATE_DAY_FIRST;
 
     int step = 3;
@@ -89,7 +89,7 @@ int card_create(CardSummary* summary) {
     while (step >= 3 && step <= 7) {
         if (step == 3) {
             show_prompt(CREATE_NAME_LINE, "Select subject individual for card");
-            key = edit_name(entry, NAME_WIDTH, CREATE_NAME_LINE, -1);
+            key = edit_name(session, entry, NAME_WIDTH, CREATE_NAME_LINE, -1);
             // A card must have a name: without one it is given up as on ESC.
             if (key != KEY_ESC && card_name(card, 0) == nullptr) key = KEY_ESC;
             if (key != KEY_ENTER && key != KEY_UP && key != KEY_DOWN) break;
@@ -122,11 +122,11 @@ int card_create(CardSummary* summary) {
 
     if (step == 9) {
         card_summary_fill(card, entry->status, summary);
-        session().family.desk[session().family.desk_count++] = entry;
+        session.family.desk[session.family.desk_count++] = entry;
         put_text("\n  \xc4\xc4 Card Created \xc4\xc4", colours.text_attr);
         return KEY_ENTER;
     }
-    give_up_card(entry);
+    give_up_card(session, entry);
     memset(summary, 0, sizeof *summary);
     return key;
 }

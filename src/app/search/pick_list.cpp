@@ -35,17 +35,17 @@ static const char* status_name(const CardSummary* summary) {
 }
 
 // The mark column of the several-cards list: "->" for a card in the report list.
-static const char* report_mark(const CardSummary* summary) {
-    return report_list_find(session().family.report_list, summary->number) ? "->" : "  ";
+static const char* report_mark(Session& session, const CardSummary* summary) {
+    return report_list_find(session.family.report_list, summary->number) ? "->" : "  ";
 }
 
 // Draws the summary on `line`: the name in the normal attribute, or in the
 // entry-field attribute when highlighted.
-static void draw_line(int mode, int line, const CardSummary* summary, bool highlighted) {
+static void draw_line(Session& session, int mode, int line, const CardSummary* summary, bool highlighted) {
     move_to(line, 0);
     clear_to_line_end();
     move_to(line, 1);
-    if (mode == PICK_SEVERAL) put_clipped(report_mark(summary), colours.text_attr);
+    if (mode == PICK_SEVERAL) put_clipped(report_mark(session, summary), colours.text_attr);
     char text[80];
     if (!highlighted) {
         snprintf(text, sizeof text, "%-34s %-5d  %s", summary->name, summary->number, status_name(summary));
@@ -58,8 +58,8 @@ static void draw_line(int mode, int line, const CardSummary* summary, bool highl
     put_clipped(text, colours.text_attr);
 }
 
-int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, CardSummary* summary,
-              const char* title) {
+int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key, int* position,
+              CardSummary* summary, const char* title) {
     const CardSummary before = *summary;
     const Window* w = current_window;
     const int lines = w->inner.bottom - w->inner.top + 1;
@@ -75,13 +75,13 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, Ca
     // onto the last real item.
     int drawn = 0;
     while (drawn < lines) {
-        int result = next(key, summary, position);
+        int result = next(session, key, summary, position);
         if (result < 0) return 0;
         if (result > 0) {
-            if (prev(key, summary, position) < 0) return 0;
+            if (prev(session, key, summary, position) < 0) return 0;
             break;
         }
-        draw_line(mode, drawn, summary, false);
+        draw_line(session, mode, drawn, summary, false);
         drawn++;
     }
     if (summary->number == 0) {
@@ -91,27 +91,27 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, Ca
         return KEY_ESC;
     }
     for (int i = 1; i < drawn; i++)
-        if (prev(key, summary, position) < 0) return 0;
+        if (prev(session, key, summary, position) < 0) return 0;
 
     int highlight = 0;
     for (;;) {
         help_topic = mode == PICK_SEVERAL ? "select multiples from list" : "select from list";
-        draw_line(mode, highlight, summary, true);
+        draw_line(session, mode, highlight, summary, true);
         int pressed = get_key();
-        draw_line(mode, highlight, summary, false);
+        draw_line(session, mode, highlight, summary, false);
 
         if (mode == PICK_SEVERAL && pressed == KEY_RIGHT) {
-            report_list_add(session().family, summary->number);
+            report_list_add(session.family, summary->number);
         } else if (mode == PICK_SEVERAL && pressed == KEY_LEFT) {
-            report_list_remove(session().family.report_list, summary->number);
+            report_list_remove(session.family.report_list, summary->number);
         } else if (pressed == KEY_ESC) {
             return KEY_ESC;
         } else if (pressed == KEY_ENTER) {
             return KEY_ENTER;
         } else if (pressed == KEY_F9) {
-            peek_card(summary->number);
+            peek_card(session, summary->number);
         } else if (pressed == KEY_UP || pressed == KEY_SHIFT_TAB) {
-            int result = prev(key, summary, position);
+            int result = prev(session, key, summary, position);
             if (result < 0) return 0;
             if (result == 0) {
                 if (highlight > 0)
@@ -120,10 +120,10 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, Ca
                     scroll_window_down(1);
             } else {
                 beep(ATTENTION_TONE);
-                if (next(key, summary, position) < 0) return 0;
+                if (next(session, key, summary, position) < 0) return 0;
             }
         } else if (pressed == KEY_DOWN || pressed == KEY_TAB) {
-            int result = next(key, summary, position);
+            int result = next(session, key, summary, position);
             if (result < 0) return 0;
             if (result == 0) {
                 if (highlight < lines - 1)
@@ -132,7 +132,7 @@ int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, Ca
                     scroll_window_up(1);
             } else {
                 beep(ATTENTION_TONE);
-                if (prev(key, summary, position) < 0) return 0;
+                if (prev(session, key, summary, position) < 0) return 0;
             }
         } else {
             beep(ATTENTION_TONE);

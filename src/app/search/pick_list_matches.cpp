@@ -10,7 +10,7 @@ namespace kinfolio {
 
 std::vector<uint16_t> match_list;
 
-static int match_step(CardSummary* summary, int* position, int direction) {
+static int match_step(Session& session, CardSummary* summary, int* position, int direction) {
     int wrapped = 0;
     const int count = int(match_list.size());
     for (;;) {
@@ -24,19 +24,19 @@ static int match_step(CardSummary* summary, int* position, int direction) {
             continue;
         }
         *position += direction;
-        if (card_summary(session().family, match_list[size_t(index)], summary) == 1) return wrapped;
+        if (card_summary(session.family, match_list[size_t(index)], summary) == 1) return wrapped;
     }
 }
 
-int pick_list_matches_next(int, CardSummary* summary, int* position) {
-    return match_step(summary, position, +1);
+int pick_list_matches_next(Session& session, int, CardSummary* summary, int* position) {
+    return match_step(session, summary, position, +1);
 }
 
-int pick_list_matches_prev(int, CardSummary* summary, int* position) {
-    return match_step(summary, position, -1);
+int pick_list_matches_prev(Session& session, int, CardSummary* summary, int* position) {
+    return match_step(session, summary, position, -1);
 }
 
-int pick_list_over_matches(int report_mode, CardSummary* summary, const char* title) {
+int pick_list_over_matches(Session& session, int report_mode, CardSummary* summary, const char* title) {
     if (match_list.empty()) {
         clear_window();
         put_text("\n No cards match\n PRESS ANY KEY", colours.text_attr);
@@ -44,8 +44,8 @@ int pick_list_over_matches(int report_mode, CardSummary* summary, const char* ti
         return KEY_ESC;
     }
     int position = 0;
-    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_matches_prev, pick_list_matches_next, 0,
-                     &position, summary, title);
+    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_matches_prev,
+                     pick_list_matches_next, 0, &position, summary, title);
 }
 
 } // namespace kinfolio

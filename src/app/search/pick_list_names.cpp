@@ -10,18 +10,20 @@
 
 namespace kinfolio {
 
-static int name_step(int key, CardSummary* summary, bool forward) {
+static int name_step(Session& session, int key, CardSummary* summary, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     for (;;) {
-        int status = forward ? key_next(session().family.key_index, key, value, &card)
-                             : key_prev(session().family.key_index, key, value, &card);
+        int status = forward ? key_next(session.family.key_index, key, value, &card)
+                             : key_prev(session.family.key_index, key, value, &card);
         if (status != 0) {
             memset(summary, 0, sizeof *summary);
             return status;
         }
         // A key left behind by a card that is gone or damaged is passed over.
-        if (card > 0 && card <= session().family.card_limit && card_summary(session().family, int(card), summary) == 1) break;
+        if (card > 0 && card <= session.family.card_limit &&
+            card_summary(session.family, int(card), summary) == 1)
+            break;
     }
     static_assert(sizeof summary->name == KEY_LENGTH + 1, "a key text fills the name");
     memcpy(summary->name, value, KEY_LENGTH);
@@ -29,12 +31,12 @@ static int name_step(int key, CardSummary* summary, bool forward) {
     return 0;
 }
 
-int pick_list_names_next(int key, CardSummary* summary, int*) {
-    return name_step(key, summary, true);
+int pick_list_names_next(Session& session, int key, CardSummary* summary, int*) {
+    return name_step(session, key, summary, true);
 }
 
-int pick_list_names_prev(int key, CardSummary* summary, int*) {
-    return name_step(key, summary, false);
+int pick_list_names_prev(Session& session, int key, CardSummary* summary, int*) {
+    return name_step(session, key, summary, false);
 }
 
 } // namespace kinfolio

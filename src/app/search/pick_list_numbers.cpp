@@ -12,31 +12,31 @@ namespace kinfolio {
 // One step in `direction` (+1 next, -1 prev). A number the desk cannot fetch
 // ends the step with a positive result; a file without any main card gives up
 // after wrapping twice. Both leave the summary zero.
-static int number_step(CardSummary* summary, int* position, int direction) {
+static int number_step(Session& session, CardSummary* summary, int* position, int direction) {
     int wrapped = 0;
     for (;;) {
         int number = *position + direction;
-        if (number < 1 || number > session().family.highest_number) {
-            if (++wrapped > 1 || session().family.highest_number <= 0) {
+        if (number < 1 || number > session.family.highest_number) {
+            if (++wrapped > 1 || session.family.highest_number <= 0) {
                 memset(summary, 0, sizeof *summary);
                 return 1;
             }
-            *position = direction > 0 ? 0 : session().family.highest_number + 1;
+            *position = direction > 0 ? 0 : session.family.highest_number + 1;
             continue;
         }
         *position = number;
-        int found = card_summary(session().family, number, summary);
+        int found = card_summary(session.family, number, summary);
         if (found == 1) return wrapped;
         if (found == 0) return 1;
     }
 }
 
-int pick_list_numbers_next(int, CardSummary* summary, int* position) {
-    return number_step(summary, position, +1);
+int pick_list_numbers_next(Session& session, int, CardSummary* summary, int* position) {
+    return number_step(session, summary, position, +1);
 }
 
-int pick_list_numbers_prev(int, CardSummary* summary, int* position) {
-    return number_step(summary, position, -1);
+int pick_list_numbers_prev(Session& session, int, CardSummary* summary, int* position) {
+    return number_step(session, summary, position, -1);
 }
 
 } // namespace kinfolio

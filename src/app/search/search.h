@@ -22,7 +22,7 @@ namespace kinfolio {
 // index error. `key` is the list's own argument (the name index to walk);
 // `position` is the place the desk and number lists keep (pick_list's).
 
-using PickStep = int (*)(int key, CardSummary* summary, int* position);
+using PickStep = int (*)(Session& session, int key, CardSummary* summary, int* position);
 
 constexpr int PICK_ONE = 0;     // choose one card
 constexpr int PICK_SEVERAL = 1; // add cards to and remove them from the report list
@@ -35,22 +35,22 @@ constexpr int PICK_SEVERAL = 1; // add cards to and remove them from the report 
 // report list. Returns KEY_ENTER with the summary holding the highlighted card,
 // KEY_ESC, or 0 after an index error. A list without any item sounds the
 // attention tone and returns KEY_ESC with the summary as it was.
-int pick_list(int mode, PickStep prev, PickStep next, int key, int* position, CardSummary* summary,
-              const char* title);
+int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key, int* position,
+              CardSummary* summary, const char* title);
 
 // ---------------------------------------------------------------------------
 // pick_list_desk.cpp: the steps over the cards on the desk ("Cards on Desk").
 // *position is the desk slot of the item + 1.
 
-int pick_list_desk_next(int key, CardSummary* summary, int* position);
-int pick_list_desk_prev(int key, CardSummary* summary, int* position);
+int pick_list_desk_next(Session& session, int key, CardSummary* summary, int* position);
+int pick_list_desk_prev(Session& session, int key, CardSummary* summary, int* position);
 
 // ---------------------------------------------------------------------------
 // pick_list_numbers.cpp: the steps over card numbers ("Cards by Number"),
 // skipping numbers that hold no main card. *position is the item's number.
 
-int pick_list_numbers_next(int key, CardSummary* summary, int* position);
-int pick_list_numbers_prev(int key, CardSummary* summary, int* position);
+int pick_list_numbers_next(Session& session, int key, CardSummary* summary, int* position);
+int pick_list_numbers_prev(Session& session, int key, CardSummary* summary, int* position);
 
 // ---------------------------------------------------------------------------
 // pick_list_names.cpp: the steps over a name key of the index (the key's own
@@ -60,19 +60,19 @@ int pick_list_numbers_prev(int key, CardSummary* summary, int* position);
 // index's result (2) with the summary all zero, and the next step in either
 // direction starts again from that end.
 
-int pick_list_names_next(int key, CardSummary* summary, int* position);
-int pick_list_names_prev(int key, CardSummary* summary, int* position);
+int pick_list_names_next(Session& session, int key, CardSummary* summary, int* position);
+int pick_list_names_prev(Session& session, int key, CardSummary* summary, int* position);
 
 // ---------------------------------------------------------------------------
 // pick_list_matches.cpp: the steps over the cards a search found, held in
 // match_list in the order found. *position is the item's index + 1.
 
 extern std::vector<uint16_t> match_list;
-int pick_list_matches_next(int key, CardSummary* summary, int* position);
-int pick_list_matches_prev(int key, CardSummary* summary, int* position);
+int pick_list_matches_next(Session& session, int key, CardSummary* summary, int* position);
+int pick_list_matches_prev(Session& session, int key, CardSummary* summary, int* position);
 // The pick list over match_list under `title` from its first card; with no
 // card "No cards match" and a key, and KEY_ESC.
-int pick_list_over_matches(int report_mode, CardSummary* summary, const char* title);
+int pick_list_over_matches(Session& session, int report_mode, CardSummary* summary, const char* title);
 
 // ---------------------------------------------------------------------------
 // search_by_sound.cpp
@@ -81,7 +81,7 @@ int pick_list_over_matches(int report_mode, CardSummary* summary, const char* ti
 // a name whose surname shares a Daitch-Mokotoff code with it. Returns the
 // list's key; KEY_ESC when the file is empty, the entry is given up or the
 // text holds no letter, 0 after an index error.
-int search_by_sound(int report_mode, CardSummary* summary);
+int search_by_sound(Session& session, int report_mode, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
 // search_by_events.cpp
@@ -90,7 +90,7 @@ int search_by_sound(int report_mode, CardSummary* summary);
 // once with a progress line on the bottom line, and lists the cards with a
 // matching event. Returns the list's key; KEY_ESC when the file is empty or
 // the dialogue is given up.
-int search_by_events(int report_mode, CardSummary* summary);
+int search_by_events(Session& session, int report_mode, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
 // search_by_number.cpp
@@ -99,7 +99,7 @@ int search_by_events(int report_mode, CardSummary* summary);
 // first main card at that number or above. 0 or nothing typed starts at card 1,
 // a negative number or one above highest_number at highest_number. Returns the
 // list's key; KEY_ESC when the file is empty or the entry is given up.
-int search_by_number(int report_mode, CardSummary* summary);
+int search_by_number(Session& session, int report_mode, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
 // search_by_name.cpp
@@ -110,7 +110,7 @@ constexpr int SEARCH_TEXT_LIMIT = 30;
 // key (which = NAME_KEY) or the first-name key (FIRST_NAME_KEY) from the first
 // one not less than the text. Returns the list's key; KEY_ESC when the file is
 // empty or the entry is given up, 0 after an index error.
-int search_by_name(int report_mode, CardSummary* summary, int which);
+int search_by_name(Session& session, int report_mode, CardSummary* summary, int which);
 // The text searched for: `typed` with the blanks that directly follow its first
 // comma removed, cut to SEARCH_TEXT_LIMIT characters. out: SEARCH_TEXT_LIMIT + 1
 // bytes.
@@ -125,7 +125,7 @@ void search_text_from(const char* typed, char* out);
 // and first name (F6), and the two trees (F7, F8). Returns KEY_ENTER when a
 // list or the user ended the menu with Return, else KEY_ESC; *summary holds
 // the card chosen last.
-int search_menu(int report_mode, CardSummary* summary);
+int search_menu(Session& session, int report_mode, CardSummary* summary);
 
 // ---------------------------------------------------------------------------
 // pick_card.cpp
@@ -136,7 +136,7 @@ int search_menu(int report_mode, CardSummary* summary);
 // returned; nullptr when the user gave up, no pair could be opened, the chosen
 // number is no longer valid or the desk is full. In report mode the lists fill
 // the report list and the result is nullptr.
-DeskEntry* pick_card(int report_mode, DeskEntry* current);
+DeskEntry* pick_card(Session& session, int report_mode, DeskEntry* current);
 
 // ---------------------------------------------------------------------------
 // card_create.cpp: the "Create a new card" dialogue.
@@ -148,11 +148,11 @@ DeskEntry* pick_card(int report_mode, DeskEntry* current);
 // form left without a name) deletes the card again, so that its number and
 // name keys go back; the summary is cleared and the ending key returned. 0
 // when the desk is full or no new card can be had.
-int card_create(CardSummary* summary);
+int card_create(Session& session, CardSummary* summary);
 // Settles a card the dialogue is still making when the program ends from
 // inside it: a card with a name goes onto the desk as a new card (to be filed
 // whole, with the keys it has), one without is given up. Nothing when no
 // card is being made.
-void card_create_settle();
+void card_create_settle(Session& session);
 
 } // namespace kinfolio

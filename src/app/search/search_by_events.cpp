@@ -28,15 +28,16 @@ static int year_from(const char* text) {
 
 // The date events of the open file, "Every event" first. events[i] is the
 // event table index of item i (-1 for every event).
-static int event_choices(const char* items[EVENT_DEF_LIMIT + 1], int events[EVENT_DEF_LIMIT + 1],
+static int event_choices(Session& session, const char* items[EVENT_DEF_LIMIT + 1],
+                         int events[EVENT_DEF_LIMIT + 1],
                          char labels[EVENT_DEF_LIMIT][EVENT_LABEL_SIZE + 1]) {
     int count = 0;
     items[count] = "Every event";
     events[count++] = -1;
-    int n = event_count(&session().family.event_table);
+    int n = event_count(&session.family.event_table);
     for (int i = 0; i < n && i < EVENT_DEF_LIMIT; i++) {
-        if (session().family.event_table.defs[i].type == EVENT_TEXT) continue;
-        memcpy(labels[i], session().family.event_table.defs[i].label, EVENT_LABEL_SIZE);
+        if (session.family.event_table.defs[i].type == EVENT_TEXT) continue;
+        memcpy(labels[i], session.family.event_table.defs[i].label, EVENT_LABEL_SIZE);
         labels[i][EVENT_LABEL_SIZE] = 0;
         for (int k = EVENT_LABEL_SIZE - 1; k >= 0 && (labels[i][k] == ' ' || labels[i][k] == 0); k--)
             labels[i][k] = 0;
@@ -46,8 +47,8 @@ static int event_choices(const char* items[EVENT_DEF_LIMIT + 1], int events[EVEN
     return count;
 }
 
-int search_by_events(int report_mode, CardSummary* summary) {
-    if (file_is_empty_notice(session().family)) return KEY_ESC;
+int search_by_events(Session& session, int report_mode, CardSummary* summary) {
+    if (file_is_empty_notice(session.family)) return KEY_ESC;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
     set_window_title("Search by place and date", colours.top_line_attr);
@@ -59,7 +60,7 @@ int search_by_events(int report_mode, CardSummary* summary) {
     const char* items[EVENT_DEF_LIMIT + 1];
     int events[EVENT_DEF_LIMIT + 1];
     char labels[EVENT_DEF_LIMIT][EVENT_LABEL_SIZE + 1];
-    int count = event_choices(items, events, labels);
+    int count = event_choices(session, items, events, labels);
     int chosen = 0;
     int step = 0;
     while (step < 4) {
@@ -109,7 +110,7 @@ int search_by_events(int report_mode, CardSummary* summary) {
     clear_window();
     int failed = 0;
     match_list = find_cards_by_events(
-        session().family, query,
+        session.family, query,
         [](int done, int total) {
             char line[60];
             snprintf(line, sizeof line, "Searching: card %d of %d", done, total);
@@ -126,7 +127,7 @@ int search_by_events(int report_mode, CardSummary* summary) {
     char at[40] = "";
     if (!query.place.empty()) snprintf(at, sizeof at, " at \"%s\"", query.place.c_str());
     snprintf(title, sizeof title, "%s%s%s", query.event < 0 ? "Events" : items[chosen], at, years);
-    return pick_list_over_matches(report_mode, summary, title);
+    return pick_list_over_matches(session, report_mode, summary, title);
 }
 
 } // namespace kinfolio

@@ -90,8 +90,8 @@ static int find_accented_names(KeyIndex& key_index, int key, const char* sought)
     return 1;
 }
 
-int search_by_name(int report_mode, CardSummary* summary, int which) {
-    if (file_is_empty_notice(session().family)) return KEY_ESC;
+int search_by_name(Session& session, int report_mode, CardSummary* summary, int which) {
+    if (file_is_empty_notice(session.family)) return KEY_ESC;
     bool first_name = which == FIRST_NAME_KEY;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
@@ -111,16 +111,16 @@ int search_by_name(int report_mode, CardSummary* summary, int which) {
     // forward delivers it; otherwise the cursor already stands before the
     // next greater key.
     int key = first_name ? FIRST_NAME_KEY : NAME_KEY;
-    int accented = find_accented_names(session().family.key_index, key, sought);
+    int accented = find_accented_names(session.family.key_index, key, sought);
     if (accented < 0) return 0;
-    if (accented > 0) return pick_list_over_matches(report_mode, summary, title);
+    if (accented > 0) return pick_list_over_matches(session, report_mode, summary, title);
     int32_t card = 0;
-    int status = key_find(session().family.key_index, key, sought, &card);
+    int status = key_find(session.family.key_index, key, sought, &card);
     if (status < 0) return 0;
-    if (status == 0 && key_prev(session().family.key_index, key, nullptr, &card) < 0) return 0;
+    if (status == 0 && key_prev(session.family.key_index, key, nullptr, &card) < 0) return 0;
     int position = 0; // the names keep their place in the index's cursor
-    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev, pick_list_names_next, key,
-                     &position, summary, title);
+    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev,
+                     pick_list_names_next, key, &position, summary, title);
 }
 
 } // namespace kinfolio

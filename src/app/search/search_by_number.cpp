@@ -24,8 +24,8 @@ static int number_from_text(const char* text) {
     return sign * value;
 }
 
-int search_by_number(int report_mode, CardSummary* summary) {
-    if (file_is_empty_notice(session().family)) return KEY_ESC;
+int search_by_number(Session& session, int report_mode, CardSummary* summary) {
+    if (file_is_empty_notice(session.family)) return KEY_ESC;
     clear_window();
     put_text("\nSelect card number ", colours.text_attr);
     int line, col;
@@ -35,10 +35,10 @@ int search_by_number(int report_mode, CardSummary* summary) {
 
     int number = number_from_text(text);
     if (number == 0) number = 1;
-    if (number < 0 || number > session().family.highest_number) number = session().family.highest_number;
+    if (number < 0 || number > session.family.highest_number) number = session.family.highest_number;
     int position = number - 1;
-    return pick_list(report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev, pick_list_numbers_next, 0,
-                     &position, summary, "Cards by Number");
+    return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_numbers_prev,
+                     pick_list_numbers_next, 0, &position, summary, "Cards by Number");
 }
 
 } // namespace kinfolio

@@ -9,8 +9,8 @@
 
 namespace kinfolio {
 
-int search_by_sound(int report_mode, CardSummary* summary) {
-    if (file_is_empty_notice(session().family)) return KEY_ESC;
+int search_by_sound(Session& session, int report_mode, CardSummary* summary) {
+    if (file_is_empty_notice(session.family)) return KEY_ESC;
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
     set_window_title("Search by sound of surname", colours.top_line_attr);
@@ -25,14 +25,14 @@ int search_by_sound(int report_mode, CardSummary* summary) {
         return KEY_ESC;
     }
     int status = 0;
-    match_list = cards_sounding_like(session().family, typed, &status);
+    match_list = cards_sounding_like(session.family, typed, &status);
     if (status < 0) {
         message_box("Data base error - %s", "the index could not be read");
         return 0;
     }
     char title[80];
     snprintf(title, sizeof title, "Sounds like: \"%s\"", surname_of(typed).c_str());
-    return pick_list_over_matches(report_mode, summary, title);
+    return pick_list_over_matches(session, report_mode, summary, title);
 }
 
 } // namespace kinfolio

@@ -18,16 +18,16 @@ static const char* const MENU_LINES[] = {
 
 // The "Create a new card" dialogue: it fills the summary with the new card and
 // returns its ending key (Return when the card was created).
-static int create_card_for_menu(CardSummary* summary) {
-    return card_create(summary);
+static int create_card_for_menu(Session& session, CardSummary* summary) {
+    return card_create(session, summary);
 }
 
 // The ancestor (ancestors true) or descendant tree of the summary's card,
 // from which Return chooses a card into the summary. The chart leaves the
 // person highlighted last in the summary however it ends; only Return ends
 // the menu.
-static int search_tree_for_menu(CardSummary* summary, bool ancestors) {
-    int key = show_family_chart(summary, ancestors ? KEY_F7 : KEY_F8);
+static int search_tree_for_menu(Session& session, CardSummary* summary, bool ancestors) {
+    int key = show_family_chart(session, summary, ancestors ? KEY_F7 : KEY_F8);
     return key == KEY_ENTER ? KEY_ENTER : KEY_ESC;
 }
 
@@ -50,7 +50,7 @@ static void notice(const char* text) {
     get_key();
 }
 
-int search_menu(int report_mode, CardSummary* summary) {
+int search_menu(Session& session, int report_mode, CardSummary* summary) {
     const int mode = report_mode ? PICK_SEVERAL : PICK_ONE;
     for (;;) {
         help_topic = "search menu";
@@ -64,28 +64,28 @@ int search_menu(int report_mode, CardSummary* summary) {
         switch (key) {
             case KEY_F2: {
                 int position = 0;
-                if (session().family.desk_count > 0)
-                    result = pick_list(mode, pick_list_desk_prev, pick_list_desk_next, 0, &position, summary,
-                                       "Cards on Desk");
+                if (session.family.desk_count > 0)
+                    result = pick_list(session, mode, pick_list_desk_prev, pick_list_desk_next, 0, &position,
+                                       summary, "Cards on Desk");
                 else
                     notice(" No cards are on the desk\n PRESS ANY KEY");
                 break;
             }
             case KEY_F3:
                 if (report_mode) {
-                    report_list_clear(session().family.report_list);
+                    report_list_clear(session.family.report_list);
                     notice("\n Report List Cleared\n PRESS ANY KEY");
                 } else {
-                    result = create_card_for_menu(summary);
+                    result = create_card_for_menu(session, summary);
                 }
                 break;
-            case KEY_F4: result = search_by_number(report_mode, summary); break;
-            case KEY_F5: result = search_by_name(report_mode, summary, NAME_KEY); break;
-            case KEY_F6: result = search_by_name(report_mode, summary, FIRST_NAME_KEY); break;
-            case KEY_F7: result = search_tree_for_menu(summary, true); break;
-            case KEY_F8: result = search_tree_for_menu(summary, false); break;
-            case KEY_F9: result = search_by_sound(report_mode, summary); break;
-            case KEY_F10: result = search_by_events(report_mode, summary); break;
+            case KEY_F4: result = search_by_number(session, report_mode, summary); break;
+            case KEY_F5: result = search_by_name(session, report_mode, summary, NAME_KEY); break;
+            case KEY_F6: result = search_by_name(session, report_mode, summary, FIRST_NAME_KEY); break;
+            case KEY_F7: result = search_tree_for_menu(session, summary, true); break;
+            case KEY_F8: result = search_tree_for_menu(session, summary, false); break;
+            case KEY_F9: result = search_by_sound(session, report_mode, summary); break;
+            case KEY_F10: result = search_by_events(session, report_mode, summary); break;
             case KEY_ENTER:
             case KEY_ESC: return key;
             default: beep(ATTENTION_TONE); break;

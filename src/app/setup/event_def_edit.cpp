@@ -37,9 +37,9 @@ static bool label_blank(const char* label) {
     return true;
 }
 
-void edit_event_def(int i) {
-    assert(i >= 0 && i < event_count(&session().family.event_table));
-    EventDef& def = session().family.event_table.defs[i];
+void edit_event_def(Session& session, int i) {
+    assert(i >= 0 && i < event_count(&session.family.event_table));
+    EventDef& def = session.family.event_table.defs[i];
     bool fixed = def.type != EVENT_TEXT && def.role < ROLE_FIRST_SLOT;
 
     show_bottom_line("", colours.bottom_line_attr);
@@ -47,7 +47,7 @@ void edit_event_def(int i) {
     if (fixed) put_text(FIXED_ROLE_LINES[def.role], colours.text_attr);
 
     char text[80];
-    event_def_text(i, text, sizeof text);
+    event_def_text(session, i, text, sizeof text);
     put_char('\n', colours.text_attr);
     int line = 0, col = 0;
     get_position(&line, &col);
@@ -75,10 +75,10 @@ void edit_event_def(int i) {
     choose_numbered(EVENT_TYPE_TEXTS, fixed ? EVENT_TEXT : EVENT_TYPE_COUNT, &type);
 
     if (type == EVENT_TEXT || def.type == EVENT_TEXT) {
-        event_group_remove(i);
+        event_group_remove(session, i);
         int group = type == EVENT_TEXT ? 1 : 0;
-        def.role = session().family.event_table.counts[group];
-        session().family.event_table.counts[group]++;
+        def.role = session.family.event_table.counts[group];
+        session.family.event_table.counts[group]++;
     }
     def.type = uint8_t(type);
     close_window();

@@ -32,52 +32,52 @@ static int event_group(const EventDef& def) {
     return def.type == EVENT_TEXT ? 1 : 0;
 }
 
-void event_group_remove(int at) {
-    int n = event_count(&session().family.event_table);
+void event_group_remove(Session& session, int at) {
+    int n = event_count(&session.family.event_table);
     assert(at >= 0 && at < n);
-    const EventDef& leaving = session().family.event_table.defs[at];
+    const EventDef& leaving = session.family.event_table.defs[at];
     int group = event_group(leaving);
-    assert(session().family.event_table.counts[group] > 0);
-    if (leaving.role + 1 < session().family.event_table.counts[group]) {
+    assert(session.family.event_table.counts[group] > 0);
+    if (leaving.role + 1 < session.family.event_table.counts[group]) {
         for (int i = 0; i < n; i++) {
-            EventDef& def = session().family.event_table.defs[i];
+            EventDef& def = session.family.event_table.defs[i];
             if (i != at && event_group(def) == group && def.role > leaving.role) def.role--;
         }
     }
-    session().family.event_table.counts[group]--;
+    session.family.event_table.counts[group]--;
 }
 
-void insert_event_def(int at) {
-    int n = event_count(&session().family.event_table);
+void insert_event_def(Session& session, int at) {
+    int n = event_count(&session.family.event_table);
     assert(at > 0 && at <= n);
     assert(n < EVENT_LIMIT);
-    memmove(&session().family.event_table.defs[at + 1], &session().family.event_table.defs[at],
+    memmove(&session.family.event_table.defs[at + 1], &session.family.event_table.defs[at],
             sizeof(EventDef) * size_t(n - at));
-    EventDef& def = session().family.event_table.defs[at];
+    EventDef& def = session.family.event_table.defs[at];
     memset(&def, 0, sizeof def);
     def.type = EVENT_DATE_DAY_FIRST;
-    def.role = session().family.event_table.counts[0];
-    session().family.event_table.counts[0]++;
+    def.role = session.family.event_table.counts[0];
+    session.family.event_table.counts[0]++;
 }
 
-bool event_def_deletable(int at) {
-    const EventDef& def = session().family.event_table.defs[at];
+bool event_def_deletable(Session& session, int at) {
+    const EventDef& def = session.family.event_table.defs[at];
     return def.type == EVENT_TEXT || def.role >= ROLE_FIRST_SLOT;
 }
 
-void delete_event_def(int at) {
-    int n = event_count(&session().family.event_table);
+void delete_event_def(Session& session, int at) {
+    int n = event_count(&session.family.event_table);
     assert(at > 0 && at < n);
-    assert(event_def_deletable(at));
-    event_group_remove(at);
-    memmove(&session().family.event_table.defs[at], &session().family.event_table.defs[at + 1],
+    assert(event_def_deletable(session, at));
+    event_group_remove(session, at);
+    memmove(&session.family.event_table.defs[at], &session.family.event_table.defs[at + 1],
             sizeof(EventDef) * size_t(n - 1 - at));
-    memset(&session().family.event_table.defs[n - 1], 0, sizeof(EventDef));
+    memset(&session.family.event_table.defs[n - 1], 0, sizeof(EventDef));
 }
 
-void event_def_text(int i, char* out, size_t n) {
+void event_def_text(Session& session, int i, char* out, size_t n) {
     assert(i >= 0 && i < EVENT_DEF_LIMIT);
-    const EventDef& def = session().family.event_table.defs[i];
+    const EventDef& def = session.family.event_table.defs[i];
     const char* type = def.type < EVENT_TYPE_COUNT ? EVENT_TYPE_TEXTS[def.type] : "";
     snprintf(out, n, "%.*s %s", EVENT_LABEL_SIZE - 1, def.label, type);
 }

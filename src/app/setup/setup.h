@@ -7,6 +7,8 @@
 
 namespace kinfolio {
 
+struct Session; // the program's session (screen/screen.h)
+
 // ---------------------------------------------------------------------------
 // display_attributes.cpp: the screen that changes the six screen attributes
 // against a chart of every attribute value and a live sample.
@@ -40,7 +42,7 @@ int choose_attribute(const ColourSet* saved, uint8_t* attribute);
 // The system setup screen: F2 colours, F3 printer, F4 the data and index
 // directories, F5 saves everything in kinfolio.cfg; ESC asks "Save changes? "
 // when a typed field or a numbered choice changed a value.
-void system_setup_menu();
+void system_setup_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // event_defs.cpp: changing the event table in memory (event_table). Every
@@ -50,21 +52,21 @@ void system_setup_menu();
 // Opens a new entry at `at` (0 < at <= n, n < EVENT_LIMIT): the entries from
 // `at` move one place down; the new one is a date event of type 0 with an
 // empty label and the next date role.
-void insert_event_def(int at);
+void insert_event_def(Session& session, int at);
 // Takes entry `at` (a text event, or a date event of role 3 and up) out of
 // its group and closes the gap.
-void delete_event_def(int at);
+void delete_event_def(Session& session, int at);
 // The group bookkeeping when entry `at` leaves its group: the entries of the
 // group with a higher role move down one role and the group count falls.
-void event_group_remove(int at);
+void event_group_remove(Session& session, int at);
 // True when entry `at` may be deleted: a text event, or a date event of role 3
 // and up.
-bool event_def_deletable(int at);
+bool event_def_deletable(Session& session, int at);
 // The texts of the three event types, in type order.
 constexpr int EVENT_TYPE_COUNT = 3;
 extern const char* const EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT];
 // "%s %s": the label and its type's text, into out (n bytes).
-void event_def_text(int i, char* out, size_t n);
+void event_def_text(Session& session, int i, char* out, size_t n);
 
 // ---------------------------------------------------------------------------
 // event_def_edit.cpp
@@ -74,7 +76,7 @@ void event_def_text(int i, char* out, size_t n);
 // the type (only the two date types for the marriage, birth and death events).
 // A change to or from the text type moves the entry to the end of its new
 // group.
-void edit_event_def(int i);
+void edit_event_def(Session& session, int i);
 
 // ---------------------------------------------------------------------------
 // file_card_setup.cpp
@@ -83,6 +85,6 @@ void edit_event_def(int i);
 // file records, added, inserted, deleted and changed, then offered for a new
 // file. 1 when the setup ran to its end, 0 when left at the first screen (or
 // when the open pair could not be closed).
-int file_card_setup();
+int file_card_setup(Session& session);
 
 } // namespace kinfolio

@@ -48,74 +48,74 @@ static int edit_directory(int line, char* dir) {
 }
 
 // F4: where the data and the index files are looked for.
-static void edit_directories() {
+static void edit_directories(Session& session) {
     clear_window();
     put_text("\n Select where to look for files", colours.text_attr);
     put_text("\n If not in the working directory.", colours.text_attr);
     put_text("\n Data (.CRD) File:\n", colours.text_attr);
     int line = 0, col = 0;
     get_position(&line, &col);
-    if (edit_directory(line, session().configuration.data_directory) == KEY_ESC) return;
+    if (edit_directory(line, session.configuration.data_directory) == KEY_ESC) return;
     move_to(line, DIRECTORY_FIELD_WIDTH);
     put_text("\n Index (.KEY) File:\n", colours.text_attr);
     get_position(&line, &col);
-    edit_directory(line, session().configuration.index_directory);
+    edit_directory(line, session.configuration.index_directory);
 }
 
 // F5: the settings into kinfolio.cfg (config_write reports a failure).
-static void save_system_setup() {
+static void save_system_setup(Session& session) {
     clear_window();
     put_text("\n Saving System Setup\n   PRESS ANY KEY    ", colours.text_attr);
-    config_write(session().configuration);
+    config_write(session.configuration);
     text_changed = false;
     get_key();
 }
 
 // ESC: offers to save what was changed, then leaves.
-static void offer_save() {
+static void offer_save(Session& session) {
     if (!text_changed) return;
     clear_window();
     put_text("\n Save changes? ", colours.text_attr);
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
     if (key == KEY_ESC || answer != 'Y') return;
-    config_write(session().configuration);
+    config_write(session.configuration);
     text_changed = false;
 }
 
-void system_setup_menu() {
+void system_setup_menu(Session& session) {
     // The printer setup is part of this screen: Alt+P does not open it again.
-    bool kept_in_setup = session().in_printer_setup;
-    session().in_printer_setup = true;
+    bool kept_in_setup = session.in_printer_setup;
+    session.in_printer_setup = true;
     text_changed = false;
-    printer_setup(-1);
+    printer_setup(session, -1);
     for (;;) {
         show_bottom_line(MENU_LINE, colours.bottom_line_attr);
         show_top_line("ESC - Utilities", colours.top_line_attr);
         clear_window();
         put_formatted(colours.text_attr, "\n Data (.CRD) files found on:\n%s",
-                      shown_directory(session().configuration.data_directory));
+                      shown_directory(session.configuration.data_directory));
         put_formatted(colours.text_attr, "\n Index (.KEY) files found on:\n%s",
-                      shown_directory(session().configuration.index_directory));
+                      shown_directory(session.configuration.index_directory));
         help_topic = "utilities";
         int key = get_key();
         if (key == KEY_F2) {
             display_attributes_screen();
         } else if (key == KEY_F3) {
-            printer_setup(2);
+            printer_setup(session, 2);
         } else if (key == KEY_F4) {
-            edit_directories();
+            edit_directories(session);
         } else if (key == KEY_F5) {
-            save_system_setup();
+            save_system_setup(session);
         } else if (key == KEY_ESC) {
-            offer_save();
+            offer_save(session);
             break;
         } else {
             beep(ATTENTION_TONE);
         }
     }
     close_window();
-    session().in_printer_setup = kept_in_setup;
+    session.in_printer_setup = kept_in_setup;
 }
 
 } // namespace kinfolio

@@ -25,12 +25,18 @@ static const char* const MERGE_CHOICES[] = {"Find possible duplicates", "Merge t
 // The stem of the pair whose backup this session has kept ("" = none yet).
 static char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
 
-static std::string person_name(int number) {
-    DeskEntry* entry = card_get(session().family, number);
+static std::string person_name(Session& session, int number) {
+    DeskEntry* entry = card_get(session.family, number);
     if (entry == nullptr) return "card " + std::to_string(number);
     KinPerson person;
     kin_person_from_card(&entry->card, &person);
     return kin_display_name(&person, false);
+}
+
+// Digits of a card number on these screens: four in a file of up to 2040
+// cards, five in an enlarged one (numbers up to 65535), zero-filled alike.
+static int number_digits(const Session& session) {
+    return session.family.file_version_minor == FILE_VERSION_WIDE_MINOR ? 5 : 4;
 }
 
 static int window_height() {
@@ -38,56 +44,57 @@ static int window_height() {
 }
 
 // Puts the sorted order back on every list a merge touched.
-static void sort_after_merge(int keep) {
-    DeskEntry* kept = card_get(session().family, keep);
+static void sort_after_merge(Session& session, int keep) {
+    DeskEntry* kept = card_get(session.family, keep);
     if (kept == nullptr) return;
     card_pin(kept);
-    sort_children_of_parents(session().family, kept);
-    sort_parents_of_children(session().family, kept);
+    sort_children_of_parents(session.family, kept);
+    sort_parents_of_children(session.family, kept);
     KinLink kin;
     SpouseLink spouse;
     if (card_child_count(&kept->card) > 0 && child_link_read(&kept->card, 0, &kin))
-        if (DeskEntry* child = card_get(session().family, kin.number))
-            sort_children_of_parents(session().family, child);
+        if (DeskEntry* child = card_get(session.family, kin.number))
+            sort_children_of_parents(session.family, child);
     if (card_parent_count(&kept->card) > 0 && parent_link_read(&kept->card, 0, &kin))
-        if (DeskEntry* parent = card_get(session().family, kin.number))
-            sort_parents_of_children(session().family, parent);
+        if (DeskEntry* parent = card_get(session.family, kin.number))
+            sort_parents_of_children(session.family, parent);
     if (card_spouse_count(&kept->card) > 0 && spouse_link_read(&kept->card, 0, &spouse))
-        if (DeskEntry* husband_or_wife = card_get(session().family, spouse.spouse))
-            sort_spouses_of_spouses(session().family, husband_or_wife);
+        if (DeskEntry* husband_or_wife = card_get(session.family, spouse.spouse))
+            sort_spouses_of_spouses(session.family, husband_or_wife);
     card_unpin(kept);
 }
 
 // Merges card `other` into card `keep`: the backup first (once a session),
 // then the merge, its report, the filing and the deletion. True when merged.
-static bool run_merge(int keep, int other) {
-    if (strcmp(backup_kept_for, session().family.data_file_name) != 0) {
-        std::string why = keep_backup_pair(session().family);
+static bool run_merge(Session& session, int keep, int other) {
+    if (strcmp(backup_kept_for, session.family.data_file_name) != 0) {
+        std::string why = keep_backup_pair(session.family);
         if (!why.empty()) {
             message_box("%s", why.c_str());
             return false;
         }
-        snprintf(backup_kept_for, sizeof backup_kept_for, "%s", session().family.data_file_name);
+        snprintf(backup_kept_for, sizeof backup_kept_for, "%s", session.family.data_file_name);
     }
-    std::string keep_name = person_name(keep), other_name = person_name(other);
+    std::string keep_name = person_name(session, keep), other_name = person_name(session, other);
     MergeReport report;
-    std::string why = merge_cards(session().family, keep, other, &report);
+    std::string why = merge_cards(session.family, keep, other, &report);
     if (!why.empty()) {
         message_box("%s", why.c_str());
         return false;
     }
-    sort_after_merge(keep);
-    bool deleted = finish_merge(session().family, other) == 1;
+    sort_after_merge(session, keep);
+    bool deleted = finish_merge(session.family, other) == 1;
 
     open_window(DUPLICATES_WINDOW);
     set_window_title("Cards Merged", colours.top_line_attr);
-    put_formatted(colours.text_attr, "\n Card %04d (%s) is merged into card %04d (%s).", other,
-                  other_name.c_str(), keep, keep_name.c_str());
+    const int digits = number_digits(session);
+    put_formatted(colours.text_attr, "\n Card %0*d (%s) is merged into card %0*d (%s).", digits, other,
+                  other_name.c_str(), digits, keep, keep_name.c_str());
     put_formatted(colours.text_attr, "\n %d fields filled, %d values kept in the comments, %d links moved.",
                   report.fields_filled, report.conflicts, report.links_moved);
     if (!deleted)
-        put_formatted(colours.entry_attr, "\n Card %04d could not be deleted: it stays without links.",
-                      other);
+        put_formatted(colours.entry_attr, "\n Card %0*d could not be deleted: it stays without links.",
+                      digits, other);
     int shown = 0;
     for (const std::string& warning : report.warnings) {
         if (shown++ >= window_height() - 6) break;
@@ -100,9 +107,9 @@ static bool run_merge(int keep, int other) {
 }
 
 // One side of the comparison: a few lines about the card.
-static std::vector<std::string> card_lines(int number) {
+static std::vector<std::string> card_lines(Session& session, int number) {
     std::vector<std::string> lines;
-    DeskEntry* entry = card_get(session().family, number);
+    DeskEntry* entry = card_get(session.family, number);
     if (entry == nullptr) return {"Card " + std::to_string(number) + " cannot be read"};
     card_pin(entry);
     const CardRecord* card = &entry->card;
@@ -110,10 +117,10 @@ static std::vector<std::string> card_lines(int number) {
     const char* name = card_name(card, 0);
     snprintf(line, sizeof line, "%.36s", name ? name : "");
     lines.push_back(line);
-    snprintf(line, sizeof line, "Card %04d  Sex:%c", number, SEX_CHARS[card_sex(card)]);
+    snprintf(line, sizeof line, "Card %0*d  Sex:%c", number_digits(session), number, SEX_CHARS[card_sex(card)]);
     lines.push_back(line);
-    int style = session().family.birth_event >= 0
-                    ? session().family.event_table.defs[session().family.birth_event].type
+    int style = session.family.birth_event >= 0
+                    ? session.family.event_table.defs[session.family.birth_event].type
                     : EVENT_DATE_DAY_FIRST;
     format_date(date, card_birth_date(card), style);
     lines.push_back(std::string("Birth ") + date);
@@ -136,8 +143,8 @@ static std::vector<std::string> card_lines(int number) {
         spouses.push_back(spouse.spouse);
     int children = card_child_count(card);
     card_unpin(entry);
-    for (int p : parents) lines.push_back("Parent: " + person_name(p));
-    for (int s : spouses) lines.push_back("Spouse: " + person_name(s));
+    for (int p : parents) lines.push_back("Parent: " + person_name(session, p));
+    for (int s : spouses) lines.push_back("Spouse: " + person_name(session, s));
     lines.push_back("Children: " + std::to_string(children));
     return lines;
 }
@@ -145,9 +152,9 @@ static std::vector<std::string> card_lines(int number) {
 enum CompareResult { COMPARE_BACK, COMPARE_MARKED, COMPARE_MERGED };
 
 // Marks the pair "not a duplicate" on both cards.
-static bool mark_not_duplicate(int a, int b) {
+static bool mark_not_duplicate(Session& session, int a, int b) {
     for (auto [one, other] : {std::pair{a, b}, std::pair{b, a}}) {
-        DeskEntry* entry = desk_take(session().family, one);
+        DeskEntry* entry = desk_take(session.family, one);
         if (entry == nullptr) return false;
         if (!card_set_comments(entry, comments_with_not_duplicate(card_comments(&entry->card), other))) {
             message_box("No room on card # %d for the mark", one);
@@ -159,7 +166,7 @@ static bool mark_not_duplicate(int a, int b) {
 }
 
 // The two cards of a pair side by side.
-static CompareResult compare_pair(const DuplicatePair& pair) {
+static CompareResult compare_pair(Session& session, const DuplicatePair& pair) {
     open_window(DUPLICATES_WINDOW);
     set_window_title("Compare Cards", colours.top_line_attr);
     CompareResult result = COMPARE_BACK;
@@ -169,7 +176,8 @@ static CompareResult compare_pair(const DuplicatePair& pair) {
         show_bottom_line("M - Merge   N - Not a Duplicate   ESC - Back to the List",
                          colours.bottom_line_attr);
         clear_window();
-        std::vector<std::string> left = card_lines(pair.first), right = card_lines(pair.second);
+        std::vector<std::string> left = card_lines(session, pair.first),
+                                 right = card_lines(session, pair.second);
         move_to(0, 1);
         put_formatted(colours.entry_attr, "Score %d", pair.score);
         // The reasons on two lines at most, broken after a comma.
@@ -195,20 +203,22 @@ static CompareResult compare_pair(const DuplicatePair& pair) {
         int key = to_upper(get_key());
         if (key == KEY_ESC || key == KEY_ENTER) break;
         if (key == 'N') {
-            if (mark_not_duplicate(pair.first, pair.second)) result = COMPARE_MARKED;
+            if (mark_not_duplicate(session, pair.first, pair.second)) result = COMPARE_MARKED;
             break;
         }
         if (key == 'M') {
             clear_window();
-            std::string first = person_name(pair.first) + " (card " + std::to_string(pair.first) + ")";
-            std::string second = person_name(pair.second) + " (card " + std::to_string(pair.second) + ")";
+            std::string first =
+                person_name(session, pair.first) + " (card " + std::to_string(pair.first) + ")";
+            std::string second =
+                person_name(session, pair.second) + " (card " + std::to_string(pair.second) + ")";
             const char* items[2] = {first.c_str(), second.c_str()};
             put_text("\nKeep which card? The other is merged into it", colours.text_attr);
             int chosen = 0;
             if (choose_numbered(items, 2, &chosen) == KEY_ESC) continue;
             int keep = chosen == 0 ? pair.first : pair.second, other = chosen == 0 ? pair.second : pair.first;
             close_window();
-            return run_merge(keep, other) ? COMPARE_MERGED : COMPARE_BACK;
+            return run_merge(session, keep, other) ? COMPARE_MERGED : COMPARE_BACK;
         }
         beep(ATTENTION_TONE);
     }
@@ -216,17 +226,17 @@ static CompareResult compare_pair(const DuplicatePair& pair) {
     return result;
 }
 
-static std::vector<DuplicatePair> search_duplicates() {
+static std::vector<DuplicatePair> search_duplicates(Session& session) {
     clear_window();
     put_text("\n Comparing the cards ...", colours.text_attr);
     show_bottom_line("Comparing the cards", colours.bottom_line_attr);
-    return find_duplicates(duplicate_facts_of_file(session().family));
+    return find_duplicates(duplicate_facts_of_file(session.family));
 }
 
 // The list of possible duplicates, highest score first.
-static void find_possible_duplicates() {
-    if (file_is_empty_notice(session().family)) return;
-    std::vector<DuplicatePair> pairs = search_duplicates();
+static void find_possible_duplicates(Session& session) {
+    if (file_is_empty_notice(session.family)) return;
+    std::vector<DuplicatePair> pairs = search_duplicates(session);
     open_window(DUPLICATES_WINDOW);
     set_window_title("Possible Duplicates", colours.top_line_attr);
     int at = 0, top = 0;
@@ -245,14 +255,20 @@ static void find_possible_duplicates() {
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line("\x19 - Down   \x18 - Up   RTN - Compare   ESC - Done", colours.bottom_line_attr);
         clear_window();
+        // Five-digit numbers take their column from the name before them, so
+        // that the second pair of columns starts where it does for four.
+        const int digits = number_digits(session), name_width = 32 - digits;
         move_to(0, 1);
-        put_text("Score  Card  Name                          Card  Name", colours.text_attr);
+        put_text(digits == 4 ? "Score  Card  Name                          Card  Name"
+                             : "Score  Card   Name                         Card   Name",
+                 colours.text_attr);
         for (int row = 0; row < rows && top + row < int(pairs.size()); row++) {
             const DuplicatePair& p = pairs[size_t(top + row)];
             move_to(row + 2, 1);
             put_formatted(top + row == at ? colours.entry_attr : colours.text_attr,
-                          "%4d   %04d  %-28.28s  %04d  %-28.28s", p.score, p.first,
-                          person_name(p.first).c_str(), p.second, person_name(p.second).c_str());
+                          "%4d   %0*d  %-*.*s  %0*d  %-*.*s", p.score, digits, p.first, name_width,
+                          name_width, person_name(session, p.first).c_str(), digits, p.second, name_width,
+                          name_width, person_name(session, p.second).c_str());
         }
         int key = get_key();
         if (key == KEY_ESC) break;
@@ -267,9 +283,9 @@ static void find_possible_duplicates() {
             else
                 beep(ATTENTION_TONE);
         } else if (key == KEY_ENTER) {
-            CompareResult result = compare_pair(pairs[size_t(at)]);
+            CompareResult result = compare_pair(session, pairs[size_t(at)]);
             if (result == COMPARE_MARKED) pairs.erase(pairs.begin() + at);
-            if (result == COMPARE_MERGED) pairs = search_duplicates();
+            if (result == COMPARE_MERGED) pairs = search_duplicates(session);
         } else {
             beep(ATTENTION_TONE);
         }
@@ -278,29 +294,30 @@ static void find_possible_duplicates() {
 }
 
 // Two cards named through the search menu, the first kept.
-static void merge_two_cards() {
+static void merge_two_cards(Session& session) {
     clear_window();
     put_text("\n Choose the card to keep", colours.text_attr);
-    DeskEntry* kept = pick_card(0, nullptr);
+    DeskEntry* kept = pick_card(session, 0, nullptr);
     if (kept == nullptr) return;
     int keep = card_number(&kept->card);
     clear_window();
     put_text("\n Choose the card to merge into it", colours.text_attr);
-    DeskEntry* merged = pick_card(0, nullptr);
+    DeskEntry* merged = pick_card(session, 0, nullptr);
     if (merged == nullptr) return;
     int other = card_number(&merged->card);
     clear_window();
     put_formatted(colours.text_attr,
-                  "\n Merge card %04d (%s)\n into card %04d (%s)?\n The first card is deleted. ", other,
-                  person_name(other).c_str(), keep, person_name(keep).c_str());
+                  "\n Merge card %0*d (%s)\n into card %0*d (%s)?\n The first card is deleted. ",
+                  number_digits(session), other, person_name(session, other).c_str(), number_digits(session),
+                  keep, person_name(session, keep).c_str());
     int answer = 'N';
     ask_yes_no('N', &answer);
-    if (answer == 'Y') run_merge(keep, other);
+    if (answer == 'Y') run_merge(session, keep, other);
 }
 
-void files_duplicates_and_merge() {
-    if (!data_file_ensure_open(session(), session().family.data_file_name)) return;
-    if (refuse_read_only_change(session().family)) return;
+void files_duplicates_and_merge(Session& session) {
+    if (!data_file_ensure_open(session, session.family.data_file_name)) return;
+    if (refuse_read_only_change(session.family)) return;
     open_window(DUPLICATES_WINDOW);
     set_window_title("Duplicates and Merging", colours.top_line_attr);
     help_topic = "merge cards";
@@ -310,9 +327,9 @@ void files_duplicates_and_merge() {
     int key = choose_numbered(MERGE_CHOICES, 2, &chosen);
     if (key != KEY_ESC) {
         if (chosen == 0)
-            find_possible_duplicates();
+            find_possible_duplicates(session);
         else
-            merge_two_cards();
+            merge_two_cards(session);
     }
     close_window();
 }

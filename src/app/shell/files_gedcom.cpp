@@ -105,12 +105,12 @@ static void in_data_directory(Session& session, Work work) {
     if (moved) fs_change_dir(here);
 }
 
-void files_import_gedcom() {
-    if (refuse_read_only_change(session().family)) return;
+void files_import_gedcom(Session& session) {
+    if (refuse_read_only_change(session.family)) return;
     set_window_title("Import GEDCOM", colours.top_line_attr);
     clear_window();
     char dir[DIRECTORY_SIZE];
-    snprintf(dir, sizeof dir, "%s", session().configuration.data_directory);
+    snprintf(dir, sizeof dir, "%s", session.configuration.data_directory);
     char file[PICK_NAME_SIZE] = "";
     if (pick_file(dir, file, ".ged", "Import GEDCOM", false) != KEY_ENTER || file[0] == '\0') return;
     std::string gedcom_path = std::string(dir) + file + ".ged";
@@ -120,7 +120,7 @@ void files_import_gedcom() {
     if (!ask_name("\nName of the new family file\n ", name)) return;
     // A name that is a family file already offers to add the GEDCOM file's
     // persons to it (its backup pair kept first), as `kinged import --append`.
-    std::string existing = std::string(session().configuration.data_directory) + name + ".CRD";
+    std::string existing = std::string(session.configuration.data_directory) + name + ".CRD";
     bool append = false;
     if (fs_exists(existing.c_str())) {
         put_formatted(colours.text_attr, "\n%s exists. Add the GEDCOM file's persons to it? ", name);
@@ -128,11 +128,11 @@ void files_import_gedcom() {
         if (ask_yes_no('N', &answer) == KEY_ESC || answer != 'Y') return;
         append = true;
     }
-    char previous[sizeof session().family.data_file_name];
-    snprintf(previous, sizeof previous, "%s", session().family.data_file_name);
+    char previous[sizeof session.family.data_file_name];
+    snprintf(previous, sizeof previous, "%s", session.family.data_file_name);
     // The family file at work is saved and closed; it stays open when that fails.
-    close_data_file_pair(session().family);
-    if (session().family.pair_is_open) return;
+    close_data_file_pair(session.family);
+    if (session.family.pair_is_open) return;
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
     clear_window();
     put_text("\nReading the GEDCOM file ...", colours.text_attr);
@@ -147,31 +147,32 @@ void files_import_gedcom() {
     GedcomReport report;
     std::string message;
     int result = GEDCOM_ERROR;
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
-    in_data_directory(session(), [&] {
-        result = append ? gedcom_append(session().family, &options, &report, &message)
-                        : gedcom_import(session().family, &options, &report, &message);
+    event_table_default(&session.family.event_table);
+    compute_event_layout(session.family);
+    in_data_directory(session, [&] {
+        result = append ? gedcom_append(session.family, &options, &report, &message)
+                        : gedcom_import(session.family, &options, &report, &message);
     });
     std::string text = report_text(&report);
     if (result == GEDCOM_ERROR) text += message + "\n";
     std::string where = keep_report(gedcom_path, text);
     show_report(text, where);
     const char* next = result == GEDCOM_DONE ? name : previous;
-    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", next);
-    if (session().family.data_file_name[0] != '\0') data_file_ensure_open(session(), session().family.data_file_name);
+    snprintf(session.family.data_file_name, sizeof session.family.data_file_name, "%s", next);
+    if (session.family.data_file_name[0] != '\0')
+        data_file_ensure_open(session, session.family.data_file_name);
 }
 
-void files_export_gedcom() {
+void files_export_gedcom(Session& session) {
     set_window_title("Export GEDCOM", colours.top_line_attr);
     clear_window();
-    if (!session().family.pair_is_open) {
+    if (!session.family.pair_is_open) {
         put_text("\n No family file is open\n PRESS ANY KEY", colours.text_attr);
         get_key();
         return;
     }
-    char name[sizeof session().family.data_file_name];
-    snprintf(name, sizeof name, "%s", session().family.data_file_name);
+    char name[sizeof session.family.data_file_name];
+    snprintf(name, sizeof name, "%s", session.family.data_file_name);
     char file[GEDCOM_NAME_WIDTH + 1];
     snprintf(file, sizeof file, "%.36s.ged", name);
     if (!ask_name("\nWrite the GEDCOM file\n ", file)) return;
@@ -179,21 +180,21 @@ void files_export_gedcom() {
     int version = 0;
     put_text("\n\nIn which version?", colours.text_attr);
     if (choose_numbered(VERSIONS, 2, &version) == KEY_ESC) return;
-    std::string gedcom_path = std::string(session().configuration.data_directory) + file;
+    std::string gedcom_path = std::string(session.configuration.data_directory) + file;
     if (fs_exists(gedcom_path.c_str())) {
         put_formatted(colours.text_attr, "\n%s exists. Replace it? ", gedcom_path.c_str());
         int answer = 'N';
         if (ask_yes_no('N', &answer) == KEY_ESC || answer != 'Y') return;
     }
-    close_data_file_pair(session().family);
-    if (session().family.pair_is_open) return;
+    close_data_file_pair(session.family);
+    if (session.family.pair_is_open) return;
     clear_window();
     put_text("\nWriting the GEDCOM file ...", colours.text_attr);
     std::string warnings, message;
     int result = GEDCOM_ERROR;
-    in_data_directory(session(), [&] {
+    in_data_directory(session, [&] {
         result =
-            gedcom_export(session().family, name, file, version == 1 ? 7 : 5, nullptr, &warnings, &message);
+            gedcom_export(session.family, name, file, version == 1 ? 7 : 5, nullptr, &warnings, &message);
     });
     std::string text = result == GEDCOM_DONE
                            ? "The family file " + std::string(name) + " is written to " + gedcom_path + "\n"
@@ -201,8 +202,8 @@ void files_export_gedcom() {
     text += warnings;
     std::string where = keep_report(gedcom_path, text);
     show_report(text, where);
-    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", name);
-    data_file_ensure_open(session(), session().family.data_file_name);
+    snprintf(session.family.data_file_name, sizeof session.family.data_file_name, "%s", name);
+    data_file_ensure_open(session, session.family.data_file_name);
 }
 
 } // namespace kinfolio

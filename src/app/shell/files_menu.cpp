@@ -40,53 +40,53 @@ enum { PUT_AWAY_ALL = 0, PUT_AWAY_SELECTED = 1 };
 // failed. A card whose changes could not be filed stays on the desk: putting
 // it away would lose them. Returns true when the slot was emptied (the last
 // desk entry has then moved into it).
-static bool put_away_slot(int slot, bool* filing_failed) {
-    DeskEntry* entry = session().family.desk[slot];
+static bool put_away_slot(Session& session, int slot, bool* filing_failed) {
+    DeskEntry* entry = session.family.desk[slot];
     bool unsaved = entry->status == CARD_NEW || entry->status == CARD_CHANGED;
     if (unsaved && *filing_failed) return false;
-    int before = session().family.desk_count;
-    desk_put_away(session().family, card_number(&entry->card));
-    if (session().family.desk_count < before) return true;
+    int before = session.family.desk_count;
+    desk_put_away(session.family, card_number(&entry->card));
+    if (session.family.desk_count < before) return true;
     if (unsaved) *filing_failed = true;
     return false;
 }
 
 // "All Cards": every desk card, in desk order.
-static void put_away_all() {
+static void put_away_all(Session& session) {
     bool filing_failed = false;
     int slot = 0;
-    while (slot < session().family.desk_count)
-        if (!put_away_slot(slot, &filing_failed)) slot++;
+    while (slot < session.family.desk_count)
+        if (!put_away_slot(session, slot, &filing_failed)) slot++;
 }
 
 // "Select Specific Cards": the cards marked in the desk list. The report list
 // is borrowed for the marks and given back as it was.
-static void put_away_selected() {
+static void put_away_selected(Session& session) {
     clear_window();
     put_text("\nChoose cards using the arrow keys", colours.text_attr);
-    ReportList saved = session().family.report_list;
-    report_list_clear(session().family.report_list);
+    ReportList saved = session.family.report_list;
+    report_list_clear(session.family.report_list);
     int position = 0;
     CardSummary summary = {};
-    pick_list(PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &position, &summary,
+    pick_list(session, PICK_SEVERAL, pick_list_desk_prev, pick_list_desk_next, 0, &position, &summary,
               "Cards on Desk");
     bool filing_failed = false;
-    for (int i = 0; i < session().family.report_list.count; i++) {
-        int slot = desk_index_of(session().family, session().family.report_list.numbers[i]);
-        if (slot >= 0) put_away_slot(slot, &filing_failed);
+    for (int i = 0; i < session.family.report_list.count; i++) {
+        int slot = desk_index_of(session.family, session.family.report_list.numbers[i]);
+        if (slot >= 0) put_away_slot(session, slot, &filing_failed);
     }
-    session().family.report_list = saved;
+    session.family.report_list = saved;
 }
 
 // F2 Save Changes.
-static void files_save_changes() {
-    file_cards(session().family);
+static void files_save_changes(Session& session) {
+    file_cards(session.family);
 }
 
 // F3 Put Away Cards.
-static void files_put_away() {
+static void files_put_away(Session& session) {
     clear_window();
-    if (session().family.desk_count == 0) {
+    if (session.family.desk_count == 0) {
         put_text(" No cards are on the desk\n PRESS ANY KEY", colours.text_attr);
         get_key();
         return;
@@ -95,32 +95,32 @@ static void files_put_away() {
     int choice = PUT_AWAY_ALL;
     if (choose_numbered(PUT_AWAY_CHOICES, 2, &choice) == KEY_ESC) return;
     if (choice == PUT_AWAY_ALL)
-        put_away_all();
+        put_away_all(session);
     else
-        put_away_selected();
+        put_away_selected(session);
 }
 
 // F4 Delete a Card: the card is chosen through the search menu; the deletion
 // asks first and refuses a card that is still linked.
-static void files_delete_card() {
-    if (refuse_read_only_change(session().family)) return;
+static void files_delete_card(Session& session) {
+    if (refuse_read_only_change(session.family)) return;
     set_window_title("Delete a Card", colours.top_line_attr);
     clear_window();
     put_text("Select card to delete", colours.text_attr);
-    DeskEntry* entry = pick_card(0, nullptr);
-    if (entry != nullptr) card_delete_confirm(session().family, entry);
+    DeskEntry* entry = pick_card(session, 0, nullptr);
+    if (entry != nullptr) card_delete_confirm(session.family, entry);
 }
 
 // F5 Get New File: the open pair is closed with its changes filed, then
 // another is chosen or created. When the filing fails the pair stays open
 // with its cards, and the user stays with it.
-static void files_get_new_file() {
-    close_data_file_pair(session().family);
-    if (session().family.pair_is_open) return;
+static void files_get_new_file(Session& session) {
+    close_data_file_pair(session.family);
+    if (session.family.pair_is_open) return;
     // The top line names the open file: it must not name the closed one
     // while the next is chosen.
     show_top_line(MENU_TOP_LINE, colours.top_line_attr);
-    data_file_ensure_open(session(), session().family.data_file_name);
+    data_file_ensure_open(session, session.family.data_file_name);
 }
 
 static const MenuKey FILES_KEYS[] = {
@@ -141,8 +141,8 @@ static const MenuFrame FILES_MENU = {
     false,
 };
 
-int files_menu() {
-    return run_menu_frame(&FILES_MENU);
+int files_menu(Session& session) {
+    return run_menu_frame(session, &FILES_MENU);
 }
 
 } // namespace kinfolio

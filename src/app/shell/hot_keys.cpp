@@ -51,7 +51,7 @@ static bool printer_key_active() {
 
 static void run_printer_setup() {
     session().in_printer_setup = true;
-    printer_setup(0);
+    printer_setup(session(), 0);
     session().in_printer_setup = false;
 }
 

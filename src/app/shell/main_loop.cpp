@@ -16,7 +16,7 @@ const char MAIN_TOP_LINE[] = " ESC - Exit Program ";
 // function: its key is refused like any other.
 struct MainMenuEntry {
     int key;             // the function key that opens it
-    int (*run)();        // the menu's modal loop; nullptr = not available
+    int (*run)(Session& session); // the menu's modal loop; nullptr = not available
     bool result_to_zero; // the menu's result is replaced by 0 (Files)
 };
 
@@ -27,17 +27,17 @@ static const MainMenuEntry MAIN_MENU[] = {
     {KEY_F5, utilities_menu, false}, // Utilities
 };
 
-int main_menu_dispatch(int key) {
+int main_menu_dispatch(Session& session, int key) {
     for (const MainMenuEntry& entry : MAIN_MENU) {
         if (entry.key != key) continue;
         if (entry.run == nullptr) return -1;
-        int result = entry.run();
+        int result = entry.run(session);
         return entry.result_to_zero ? 0 : result;
     }
     return -1;
 }
 
-void main_loop() {
+void main_loop(Session& session) {
     int key = 0;
     for (;;) {
         help_topic = "main";
@@ -51,14 +51,14 @@ void main_loop() {
             // (a full disk the user would not clear, a write error) the
             // program stays at the menu with every change still on the desk,
             // instead of ending and losing them.
-            if (session().family.pair_is_open && desk_has_changes(session().family) &&
-                !file_cards(session().family)) {
+            if (session.family.pair_is_open && desk_has_changes(session.family) &&
+                !file_cards(session.family)) {
                 key = 0;
                 continue;
             }
             break;
         }
-        key = main_menu_dispatch(key);
+        key = main_menu_dispatch(session, key);
         if (key == -1) {
             beep(ATTENTION_TONE);
             key = 0;

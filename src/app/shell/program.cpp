@@ -34,23 +34,23 @@ static void report_start_failure(const std::string& text) {
 // Marks no data file pair open with no card numbers in use, and allocates the
 // desk's two tables (the desk and its cache start empty with them). Returns
 // false when the tables cannot be had.
-static bool reset_card_state_for_start() {
-    session().family.pair_is_open = false;
-    session().family.highest_number = 0;
-    desk_tables_release(session().family);
-    return desk_tables_alloc(session().family);
+static bool reset_card_state_for_start(Session& session) {
+    session.family.pair_is_open = false;
+    session.family.highest_number = 0;
+    desk_tables_release(session.family);
+    return desk_tables_alloc(session.family);
 }
 
-void init_run_state() {
+void init_run_state(Session& session) {
     set_today_from_clock();
 
-    if (!reset_card_state_for_start()) abort_program("insufficient memory for program");
+    if (!reset_card_state_for_start(session)) abort_program("insufficient memory for program");
 }
 
 void close_open_pair_for_exit() {
     if (!session().family.pair_is_open) return;
     // A card left half-made by the way out is filed whole or given up first.
-    card_create_settle();
+    card_create_settle(session());
     // The index is stamped first and the card file last: data_file_close files
     // every New or Changed card (quietly when the family file's filing_quietly is set) and writes
     // the same stamp into the card file only when that filing worked.
@@ -122,7 +122,7 @@ void program_start(int argc, char** argv) {
     session().family.filing_quietly = false;
     exit_in_progress = false;
     screen_init();
-    init_run_state();
+    init_run_state(session());
     config_read(session().configuration);
     show_title_screen();
 
@@ -135,7 +135,7 @@ void program_start(int argc, char** argv) {
     }
 
     set_cursor_shape(CURSOR_HIDDEN);
-    main_loop();
+    main_loop(session());
 }
 
 // The usage --help shows.

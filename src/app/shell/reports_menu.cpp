@@ -33,8 +33,8 @@ static const MenuFrame REPORTS_MENU = {
     false,
 };
 
-int reports_menu() {
-    return run_menu_frame(&REPORTS_MENU);
+int reports_menu(Session& session) {
+    return run_menu_frame(session, &REPORTS_MENU);
 }
 
 } // namespace kinfolio

@@ -11,6 +11,8 @@
 
 namespace kinfolio {
 
+struct Session; // the program's session (screen/screen.h)
+
 // ---------------------------------------------------------------------------
 // program.cpp: start-up, the run-time globals and the exit path.
 
@@ -35,7 +37,7 @@ constexpr int DESK_TABLE_SIZE = 100;
 // The run state at start-up: current_year and today_text from the clock, an
 // empty desk and the desk's two tables. Ends the program with "insufficient
 // memory for program" when the tables cannot be had.
-void init_run_state();
+void init_run_state(Session& session);
 
 // Step 2 of the exit path for an open data file pair: advance update_stamp,
 // close the index with it and close the card file (filing every changed card).
@@ -92,12 +94,12 @@ extern const char MAIN_MENU_LINE[]; // "F2 - Get Card   F3 - Reports   F4 - File
 extern const char MAIN_TOP_LINE[];  // " ESC - Exit Program "
 
 // Runs the main menu until ESC, then ends the program through abort_program.
-[[noreturn]] void main_loop();
+[[noreturn]] void main_loop(Session& session);
 
 // Runs the sub-menu of key (F2 Get Card, F3 Reports, F4 Files, F5 Utilities)
 // and returns its result (Files' result replaced by 0); -1 for any other key
 // and for a menu that is not in this program.
-int main_menu_dispatch(int key);
+int main_menu_dispatch(Session& session, int key);
 
 // ---------------------------------------------------------------------------
 // help_viewer.cpp
@@ -130,7 +132,7 @@ bool find_help_beside_program(const std::string& dir, char* out, size_t n);
 
 // The Files menu: F2 Save Changes, F3 Put Away Cards, F4 Delete a Card, F5 Get
 // New File, F6 Merge, F7 Import GEDCOM, F8 Export GEDCOM. Returns 0.
-int files_menu();
+int files_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // files_gedcom.cpp: the Files menu's GEDCOM entries.
@@ -138,10 +140,10 @@ int files_menu();
 // F7 Import GEDCOM: a GEDCOM file chosen with the file picker into a new
 // family file, which is then opened; the report shown and kept beside the
 // GEDCOM file as FILE.ged.txt.
-void files_import_gedcom();
+void files_import_gedcom(Session& session);
 // F8 Export GEDCOM: the open family file written as GEDCOM 5.5.1 or 7.0,
 // the report shown and kept the same way.
-void files_export_gedcom();
+void files_export_gedcom(Session& session);
 
 // ---------------------------------------------------------------------------
 // duplicates_menu.cpp
@@ -149,21 +151,21 @@ void files_export_gedcom();
 // F6 in the Files menu: the possible duplicates of the open pair, compared side
 // by side, marked "not a duplicate" or merged; or two cards named through the
 // search menu merged into the first.
-void files_duplicates_and_merge();
+void files_duplicates_and_merge(Session& session);
 
 // ---------------------------------------------------------------------------
 // reports_menu.cpp
 
 // The Reports menu: F2 Print Cards, F3 Print Index, F4 Full Reports, F5
 // Worksheets. Returns 0.
-int reports_menu();
+int reports_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // utilities_menu.cpp
 
 // The Utilities menu: F2 the system setup, F3 the file and card setup.
 // Returns 0.
-int utilities_menu();
+int utilities_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // get_card_menu.cpp
@@ -172,7 +174,7 @@ int utilities_menu();
 // (opening a data file pair if none is open), the card form edits it, and the
 // search menu comes back with it preselected; leaving the search menu without
 // a card closes the window. current_card is the card being edited. Returns 0.
-int get_card_menu();
+int get_card_menu(Session& session);
 
 // ---------------------------------------------------------------------------
 // enlarge_command.cpp

@@ -21,9 +21,9 @@ static const char* const UTILITIES_DESCRIPTION[] = {
 };
 
 // The file / card setup's result (whether it ran to its end) is not needed here.
-static void run_file_card_setup() {
-    if (refuse_read_only_change(session().family)) return;
-    file_card_setup();
+static void run_file_card_setup(Session& session) {
+    if (refuse_read_only_change(session.family)) return;
+    file_card_setup(session);
 }
 
 static const MenuKey UTILITIES_KEYS[] = {
@@ -42,8 +42,8 @@ static const MenuFrame UTILITIES_MENU = {
     false,
 };
 
-int utilities_menu() {
-    return run_menu_frame(&UTILITIES_MENU);
+int utilities_menu(Session& session) {
+    return run_menu_frame(session, &UTILITIES_MENU);
 }
 
 } // namespace kinfolio

@@ -87,8 +87,8 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
         return false;
     }
     if (paths->index_dir.size() >= size_t(DIRECTORY_SIZE)) {
-        *why = "the directory " + paths->index_dir + " is longer than " +
-               std::to_string(DIRECTORY_SIZE - 1) + " characters";
+        *why = "the directory " + paths->index_dir + " is longer than " + std::to_string(DIRECTORY_SIZE - 1) +
+               " characters";
         return false;
     }
     return true;

@@ -27,7 +27,8 @@
 
 namespace kinfolio {
 
-static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE, "the engine names key files in it");
+static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE,
+              "the engine names key files in it");
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
@@ -92,7 +93,7 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
 static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
     uint32_t stamp = 0;
     int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
-    bool sound = status == 0 && stamp == ff.update_stamp && index_check_entries(ff) != DB_KEY_FILE;
+    bool sound = status == 0 && stamp == ff.update_stamp && index_check_opened_entries(ff) != DB_KEY_FILE;
     if (!sound) {
         if (status == 0) db_close(ff.key_index, stamp);
         ff.key_index.read_only = false;
@@ -189,7 +190,9 @@ int data_file_open(FamilyFile& ff, const char* name) {
 
     if (guarded_seek(handle, long(dictionary_offset), 0) != long(dictionary_offset) ||
         dict_read(ff.key_index, handle, ff.data_file_name, ff.index_directory,
-                  [&ff](char* dir, const char* stem, const char* ext) { return locate_file(ff, dir, stem, ext); }) != 0)
+                  [&ff](char* dir, const char* stem, const char* ext) {
+                      return locate_file(ff, dir, stem, ext);
+                  }) != 0)
         data_file_abort(ff, "Init Index File - Premature End of file");
     // The dictionary is read as far as it goes: a card count inside it would
     // have the count and the records written over it.
@@ -207,7 +210,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
-        if (index_check_entries(ff) != DB_KEY_FILE) return pair_journal_watch(ff, false);
+        if (index_check_opened_entries(ff) != DB_KEY_FILE) return pair_journal_watch(ff, false);
         db_close(ff.key_index, stamp);
         index_rebuild(ff, ff.update_stamp);
         tell("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
@@ -262,7 +265,7 @@ void data_file_close(FamilyFile& ff) {
     } else {
         // The pair on disk is no completed save: closing it puts it back as it
         // was at its last save (file_guard/save_journal.h).
-        journal_mark_unsaved();
+        journal_mark_unsaved(ff.journal);
     }
     guarded_close(ff.card_file_handle);
     ff.card_file_handle = -1;

@@ -206,10 +206,10 @@ int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_paren
         int j = entry_is_parent ? find_parent_link(&other->card, self) : find_child_link(&other->card, self);
         if (j >= 0) {
             if (entry_is_parent)
-                result = decide(parent_link_offset(&other->card, j), other,
+                result = decide(ff, parent_link_offset(&other->card, j), other,
                                 child_link_offset(&entry->card, i), entry);
             else
-                result = decide(parent_link_offset(&entry->card, i), entry,
+                result = decide(ff, parent_link_offset(&entry->card, i), entry,
                                 child_link_offset(&other->card, j), other);
         } else {
             tell(entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"

@@ -108,8 +108,10 @@ void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i);
 // What is done with a parent-child link whose two halves were found: given the
 // parent link at at_child in the child's card and the child link at at_parent
 // in the parent's card (both pinned), it deletes or alters them and returns
-// 'Y' deleted, 'M' altered, or the key that ended its question.
-using KinLinkDecision = int (*)(int at_child, DeskEntry* child, int at_parent, DeskEntry* parent);
+// 'Y' deleted, 'M' altered, or the key that ended its question. `ff` is the
+// file the two cards are in.
+using KinLinkDecision = int (*)(FamilyFile& ff, int at_child, DeskEntry* child, int at_parent,
+                                DeskEntry* parent);
 
 // The entry's link i of its child list (entry_is_parent) or of its parent
 // list, matched on the other card and handed to `decide`. A link to card 0, to

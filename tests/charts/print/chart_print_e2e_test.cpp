@@ -84,7 +84,7 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     FlowResult r = open_pair("FAMILY", {}, &opened);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(opened, 1);
-    ASSERT_TRUE(report_ensure());
+    ASSERT_TRUE(report_ensure(session()));
     ChartSetup* chart = &report_charts[report_chart_count++];
     chart->generations = 3;
     chart->generations_per_page = 3;
@@ -100,7 +100,7 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     r = run_flow(
         [] {
             open_window(ScreenRect{18, 5, 76, 22});
-            print_full_report();
+            print_full_report(session());
             close_window();
         },
         keys);

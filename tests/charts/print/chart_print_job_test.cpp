@@ -75,7 +75,7 @@ public:
 
     // The chart of Ann printed as a report of that one chart prints it.
     std::string report_of_one_chart(int type, int generations, int format, const std::string& file) {
-        EXPECT_TRUE(report_ensure());
+        EXPECT_TRUE(report_ensure(session()));
         ChartSetup* chart = &report_charts[report_chart_count++];
         chart_set_type(chart, type);
         chart->generations = int16_t(generations);
@@ -86,7 +86,7 @@ public:
         std::vector<std::string> screens = run(
             [] {
                 open_window(ScreenRect{18, 5, 76, 22});
-                print_full_report();
+                print_full_report(session());
                 close_window();
             },
             into_text_file(file, true), {KEY_ENTER});
@@ -134,7 +134,7 @@ TEST_F(ChartPrintJob, F10PrintsTheChartShownAsAReportOfItPrintsIt) {
         keys.insert(keys.end(), dialogue.begin(), dialogue.end());
         int key = 0;
         std::vector<std::string> screens =
-            run([&] { key = show_family_chart(&subject, c.chart_key); }, keys, {KEY_ESC});
+            run([&] { key = show_family_chart(session(), &subject, c.chart_key); }, keys, {KEY_ESC});
         EXPECT_EQ(key, KEY_ESC);
         EXPECT_EQ(window_top, 0);
         ASSERT_EQ(screens.size(), keys.size() + 1);
@@ -197,7 +197,7 @@ TEST_F(ChartPrintJob, PeopleAtTheEdgeOfAChartPrintedAloneSayTheirLineGoesOn) {
         std::vector<int> keys = {KEY_F10};
         std::vector<int> dialogue = into_text_file(c.file, false);
         keys.insert(keys.end(), dialogue.begin(), dialogue.end());
-        run([&] { show_family_chart(&subject, c.chart_key); }, keys, {KEY_ESC});
+        run([&] { show_family_chart(session(), &subject, c.chart_key); }, keys, {KEY_ESC});
         std::string chart = work.read(c.file);
         for (const std::string& part : c.printed)
             EXPECT_NE(chart.find(part), std::string::npos) << part << "\n" << chart;
@@ -225,7 +225,7 @@ void note_file_at_done(int) {
 }
 
 TEST_F(ChartPrintJob, TheReportIsOnTheDiskWhenItIsDone) {
-    ASSERT_TRUE(report_ensure());
+    ASSERT_TRUE(report_ensure(session()));
     ChartSetup* chart = &report_charts[report_chart_count++];
     chart_set_type(chart, CHART_PEDIGREE);
     chart->generations = chart->generations_per_page = 3;
@@ -239,7 +239,7 @@ TEST_F(ChartPrintJob, TheReportIsOnTheDiskWhenItIsDone) {
     FlowResult r = run_flow(
         [] {
             open_window(ScreenRect{18, 5, 76, 22});
-            print_full_report();
+            print_full_report(session());
             close_window();
         },
         into_text_file("DONE.TXT", true));
@@ -255,7 +255,7 @@ TEST_F(ChartPrintJob, CancelledPrintLeavesNoFileAndTheChartAsItWas) {
     CardSummary subject = summary_of(ann);
     // F10, Return on the highlighted Cancel, then Return on the first parent.
     std::vector<std::string> screens =
-        run([&] { show_family_chart(&subject, KEY_F7); }, {KEY_F10, KEY_ENTER, KEY_ENTER});
+        run([&] { show_family_chart(session(), &subject, KEY_F7); }, {KEY_F10, KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_NE(screens[2].find("Ancestors of Smith,Ann"), std::string::npos) << screens[2];
     EXPECT_STREQ(subject.name, "Smith,John");

@@ -15,8 +15,8 @@ public:
     void SetUp() override {
         ChartsTest::SetUp();
         print_channel_reset();
-        chart_list_clear(&continuation_list);
-        chart_list_clear(&printed_list);
+        chart_list_clear(session(), &continuation_list);
+        chart_list_clear(session(), &printed_list);
         snprintf(chart_label, sizeof chart_label, "CHART ");
         bloodline_only = false;
         collect_report_cards = false;
@@ -40,12 +40,12 @@ public:
         print_channel_reset(); // each chart on a fresh page
         print_channel.translation = nullptr;
         print_channel.print_width = uint8_t(width);
-        EXPECT_TRUE(set_print_spacing(target, 0, 0));
+        EXPECT_TRUE(set_print_spacing(session(), target, 0, 0));
         std::vector<std::string> seen;
         FlowResult r = run_flow_watching([&] { fn(target); }, keys, &seen);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         if (screens) *screens = seen;
-        close_print_target(target);
+        close_print_target(session(), target);
         return readable(tmp.read("chart.txt"));
     }
 
@@ -78,8 +78,8 @@ public:
     std::string pedigree_of(CardSummary s, int generations, int per_page, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
         chart_generations = generations;
-        return printed([&](PrintTarget t) { print_pedigree_chart(&s, t, 1, per_page); }, 1 + 31 * per_page,
-                       keys, screens);
+        return printed([&](PrintTarget t) { print_pedigree_chart(session(), &s, t, 1, per_page); },
+                       1 + 31 * per_page, keys, screens);
     }
     std::string descendants(int subject, int generations, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
@@ -88,8 +88,8 @@ public:
     std::string descendants_of(CardSummary s, int generations, const std::vector<int>& keys = {},
                                std::vector<std::string>* screens = nullptr) {
         chart_generations = generations;
-        return printed([&](PrintTarget t) { print_descendant_chart(&s, t, 1); }, 3 * generations + 57, keys,
-                       screens);
+        return printed([&](PrintTarget t) { print_descendant_chart(session(), &s, t, 1); },
+                       3 * generations + 57, keys, screens);
     }
 };
 
@@ -219,9 +219,9 @@ TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
     EXPECT_EQ(chart_node_count(), 0);
 
     // The next chart of the report meets Ann again: printed already.
-    chart_list_clear(&continuation_list);
+    chart_list_clear(session(), &continuation_list);
     printed_list.count = 0;
-    chart_list_add(&printed_list, f.ann);
+    chart_list_add(session(), &printed_list, f.ann);
     out = descendants(f.john, 1);
     EXPECT_NE(out.find("  Smith,Ann (1900 - 1970)  #0001 Printed on previous chart\n"), std::string::npos)
         << out;
@@ -237,7 +237,7 @@ TEST_F(ChartPrintFamily, PeopleBeyondTheLastGenerationAreMarkedWhereTheyContinue
     parent_of(f.mary, f.ann);
     parent_of(f.old, adam);
     parent_of(f.jane, eve);
-    chart_list_add(&printed_list, f.jane);
+    chart_list_add(session(), &printed_list, f.jane);
     snprintf(chart_label, sizeof chart_label, "CHART 2-");
     std::string out = pedigree(f.ann, 2, 2);
 
@@ -465,9 +465,9 @@ TEST_F(ChartPrint, TheBoxKeepsEveryDigitOfTheCardNumber) {
         ChartNode node = {};
         node.summary = summary_of(number);
         ChartText text;
-        ASSERT_EQ(alloc_chart_lines(8, 40, &text), 1);
+        ASSERT_EQ(alloc_chart_lines(session(), 8, 40, &text), 1);
         int end = -1;
-        FlowResult r = run_flow([&] { end = fill_ancestor_box(&node, &text, 0, 0); }, {});
+        FlowResult r = run_flow([&] { end = fill_ancestor_box(session(), &node, &text, 0, 0); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_GT(end, 0);
         EXPECT_EQ(std::string(text.lines[0], 30), c.line);

@@ -196,7 +196,8 @@ TEST_F(CardNumbers, DeleteConfirmRefusesALinkedCardAndAsksForOthers) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(desk_find(session().family, 1), linked);
 
-    r = run_flow([&] { result = card_delete_confirm(session().family, lone); }, {KEY_ENTER}); // the default is No
+    r = run_flow([&] { result = card_delete_confirm(session().family, lone); },
+                 {KEY_ENTER}); // the default is No
     EXPECT_EQ(result, 0);
     EXPECT_NE(r.screen.find("Card (LONE,LISA) will be permanently"), std::string::npos) << r.screen;
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 0);

@@ -321,8 +321,9 @@ TEST_F(PairFile, EnsureOpenOffersCreationOnlyForAMissingFile) {
     // A missing name: "File Error Initializing" (a key), then the question.
     snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "NEWFAM");
     int result = -1;
-    FlowResult r = run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
-                            {KEY_ENTER, KEY_ENTER, KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
+    FlowResult r =
+        run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
+                 {KEY_ENTER, KEY_ENTER, KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(result, 1) << r.screen;
     EXPECT_TRUE(session().family.pair_is_open);
     EXPECT_EQ(tmp.read("NEWFAM.CRD").size(), size_t(1115));
@@ -348,8 +349,9 @@ TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
     // F2 in the picker, a new name, Return; the new file is empty (a key).
     session().family.data_file_name[0] = '\0';
     int result = -1;
-    FlowResult r = run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
-                            {KEY_F2, 'K', 'i', 'n', KEY_ENTER, KEY_ENTER});
+    FlowResult r =
+        run_flow([&] { result = data_file_ensure_open(session(), session().family.data_file_name); },
+                 {KEY_F2, 'K', 'i', 'n', KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(result, 1) << r.screen;
     EXPECT_STREQ(session().family.data_file_name, "Kin");
     EXPECT_EQ(tmp.read("Kin.CRD").size(), size_t(1115));

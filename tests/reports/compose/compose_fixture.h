@@ -48,14 +48,14 @@ protected:
     // after the file is open; the reader is left for inspection.
     ReportFileReader read_text(const std::string& text) {
         report_free();
-        EXPECT_TRUE(report_ensure());
+        EXPECT_TRUE(report_ensure(session()));
         tmp.write("read.rpd", text);
         FsStream* stream = fs_stream_open(tmp.file("read.rpd").c_str(), "r");
         EXPECT_NE(stream, nullptr);
         ReportFileReader reader;
         report_file_start(&reader);
         if (stream != nullptr) {
-            report_file_read(&reader, stream);
+            report_file_read(session(), &reader, stream);
             fs_stream_close(stream);
         }
         return reader;

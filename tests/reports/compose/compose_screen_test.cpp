@@ -20,7 +20,7 @@ std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
 
 // A report of the given charts, without going through the screen.
 void make_report(std::initializer_list<int> generations) {
-    ASSERT_TRUE(report_ensure());
+    ASSERT_TRUE(report_ensure(session()));
     for (int g : generations) {
         ChartSetup* chart = &report_charts[report_chart_count++];
         chart->generations = int16_t(g);
@@ -46,7 +46,7 @@ TEST_F(ComposeTest, ComposingAChartFieldByField) {
         {ENTER},      // Quit
     });
     std::string form;
-    run_watching([&] { compose_report(); }, keys);
+    run_watching([&] { compose_report(session()); }, keys);
     ASSERT_GE(screens.size(), 1u);
     form = screens.back();
     EXPECT_NE(form.find(" Descendant Setup (Chart 1 of 1)"), std::string::npos) << form;
@@ -76,7 +76,7 @@ TEST_F(ComposeTest, UpGoesBackAndEscEndsTheForm) {
                              ENTER, KEY_SHIFT_TAB,               // type kept; back from the subject question
                              '2',   KEY_ESC,                     // Descendant, ESC ends the form
                              ENTER};                             // Quit
-    run_watching([] { compose_report(); }, keys);
+    run_watching([] { compose_report(session()); }, keys);
     ASSERT_EQ(report_chart_count, 1);
     EXPECT_EQ(chart_type(&report_charts[0]), CHART_DESCENDANT);
     EXPECT_EQ(report_charts[0].generations, 3);
@@ -105,7 +105,7 @@ TEST_F(ComposeTest, GenerationsPerPageLimits) {
         run_watching(
             [&] {
                 open_window(COMPOSE_WINDOW);
-                key = edit_chart_field(&chart, 5, 3, 37);
+                key = edit_chart_field(session(), &chart, 5, 3, 37);
                 close_window();
             },
             keys);
@@ -117,7 +117,7 @@ TEST_F(ComposeTest, GenerationsPerPageLimits) {
 
 TEST_F(ComposeTest, DeleteAllAskedNoLeavesTheReport) {
     make_report({4, 6});
-    run_watching([] { compose_report(); }, {'5', ENTER, ENTER, ENTER});
+    run_watching([] { compose_report(session()); }, {'5', ENTER, ENTER, ENTER});
     EXPECT_TRUE(seen("Are you sure?"));
     ASSERT_EQ(report_chart_count, 2);
     EXPECT_EQ(report_charts[1].generations, 6);
@@ -125,7 +125,7 @@ TEST_F(ComposeTest, DeleteAllAskedNoLeavesTheReport) {
 
 TEST_F(ComposeTest, DeleteAllThenLeavingFreesTheReport) {
     make_report({4, 6});
-    run_watching([] { compose_report(); }, {'5', ENTER, 'Y', ENTER, 'N', ENTER});
+    run_watching([] { compose_report(session()); }, {'5', ENTER, 'Y', ENTER, 'N', ENTER});
     EXPECT_TRUE(seen("Do you wish to compose a report?"));
     EXPECT_EQ(report_charts, nullptr);
     EXPECT_EQ(report_chart_count, 0);
@@ -133,8 +133,8 @@ TEST_F(ComposeTest, DeleteAllThenLeavingFreesTheReport) {
 
 TEST_F(ComposeTest, DeletingAChartMovesTheLaterOnesUp) {
     make_report({4, 6, 8});
-    ASSERT_TRUE(chart_set_header(&report_charts[1], "second"));
-    run_watching([] { compose_report(); }, {'4', ENTER, ENTER, 'Y', ENTER, ENTER});
+    ASSERT_TRUE(chart_set_header(session(), &report_charts[1], "second"));
+    run_watching([] { compose_report(session()); }, {'4', ENTER, ENTER, 'Y', ENTER, ENTER});
     ASSERT_EQ(report_chart_count, 2);
     EXPECT_EQ(report_charts[0].generations, 6);
     EXPECT_STREQ(report_charts[0].header, "second");
@@ -177,7 +177,7 @@ TEST_F(ComposeTest, ChartNumberOutsideTheReportIsRefused) {
 
 TEST_F(ComposeTest, AFullReportRefusesOnlyAdding) {
     make_report({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
-    run_watching([] { compose_report(); }, {'2', ENTER, ENTER, '1', ENTER, ENTER, ENTER});
+    run_watching([] { compose_report(session()); }, {'2', ENTER, ENTER, '1', ENTER, ENTER, ENTER});
     EXPECT_TRUE(seen("A report holds at most 20 charts"));
     EXPECT_TRUE(seen("Setup (Chart 1 of 20)"));
     EXPECT_EQ(report_chart_count, 20);
@@ -185,7 +185,7 @@ TEST_F(ComposeTest, AFullReportRefusesOnlyAdding) {
 
 TEST_F(ComposeTest, HeaderEditedOnTwoLinesBecomesOneLine) {
     ChartSetup chart = {};
-    ASSERT_TRUE(chart_set_header(&chart, "Old"));
+    ASSERT_TRUE(chart_set_header(session(), &chart, "Old"));
     // Y, then the editor: End of text, a line break, more text, ESC.
     std::vector<int> keys =
         join({{'Y', ENTER}, {KEY_END}, typed(" head"), {ENTER}, typed("second"), {KEY_ESC}});
@@ -193,7 +193,7 @@ TEST_F(ComposeTest, HeaderEditedOnTwoLinesBecomesOneLine) {
     run_watching(
         [&] {
             open_window(COMPOSE_WINDOW);
-            key = edit_chart_field(&chart, 8, 4, 36);
+            key = edit_chart_field(session(), &chart, 8, 4, 36);
             close_window();
         },
         keys);
@@ -212,7 +212,7 @@ TEST_F(ComposeTest, SubjectChosenThroughTheCardSearch) {
     run_watching(
         [&] {
             open_window(COMPOSE_WINDOW);
-            key = edit_chart_field(&chart, 1, 1, 6);
+            key = edit_chart_field(session(), &chart, 1, 1, 6);
             close_window();
         },
         {ENTER, KEY_F2, ENTER});
@@ -232,7 +232,7 @@ TEST_F(ComposeTest, PrintFullReportsScreen) {
     run_watching(
         [] {
             open_window(ScreenRect{MENU_WINDOW_LEFT, MENU_WINDOW_TOP, MENU_WINDOW_RIGHT, MENU_WINDOW_BOTTOM});
-            full_reports_menu();
+            full_reports_menu(session());
             close_window();
         },
         {KEY_F9, KEY_F4, KEY_ENTER, KEY_ESC});
@@ -257,7 +257,7 @@ namespace {
 // the keys of the field being edited, not the search list's.
 TEST_F(ComposeTest, FormFieldsShowTheirOwnPromptLinesAfterTheSubjectIsChosen) {
     add_card({"Smith,John"});
-    ASSERT_TRUE(report_ensure());
+    ASSERT_TRUE(report_ensure(session()));
     report_chart_count = 1;
     report_charts[0].generations = 3;
     const std::vector<int> keys = {
@@ -270,7 +270,7 @@ TEST_F(ComposeTest, FormFieldsShowTheirOwnPromptLinesAfterTheSubjectIsChosen) {
         KEY_ESC,                                    // 5 ESC ends the form
         '6',       KEY_ENTER,                       // Quit
     };
-    run_watching([] { compose_report(); }, keys);
+    run_watching([] { compose_report(session()); }, keys);
     ASSERT_EQ(screens.size(), keys.size());
     EXPECT_EQ(report_charts[0].subject.number, 1);
     EXPECT_EQ(report_charts[0].generations, 5);

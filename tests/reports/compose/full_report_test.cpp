@@ -26,7 +26,7 @@ protected:
     }
 
     ChartSetup* add_chart(int type, DeskEntry* subject, int generations) {
-        EXPECT_TRUE(report_ensure());
+        EXPECT_TRUE(report_ensure(session()));
         ChartSetup* chart = &report_charts[report_chart_count++];
         chart_set_type(chart, type);
         if (subject != nullptr) chart->subject = subject_of(subject);
@@ -39,7 +39,7 @@ protected:
     // for the key after "Done Processing Reports".
     FlowResult run_to_the_end(const std::vector<int>& keys) {
         screens.clear();
-        FlowResult r = run_flow_watching([] { print_full_report(); }, keys, &screens);
+        FlowResult r = run_flow_watching([] { print_full_report(session()); }, keys, &screens);
         EXPECT_TRUE(r.keys_ran_out);
         EXPECT_EQ(r.keys_left, 0u) << r.screen;
         EXPECT_NE(r.screen.find("Done Processing Reports"), std::string::npos) << r.screen;
@@ -59,12 +59,12 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData) {
     pedigree->flags |= CHART_ATTACH_CARDS;
     char header[REPORT_HEADER_BUFFER] = "Family of @name@          page @p@";
     report_date_confirmed = true;
-    substitute_header_markers(pedigree, header);
+    substitute_header_markers(session(), pedigree, header);
     // The last chart's page numbers carry over to the reference data, moved
     // past its title.
     ChartSetup* descendant = add_chart(CHART_DESCENDANT, great, 0);
     char numbered[REPORT_HEADER_BUFFER] = "Descendants @p@";
-    substitute_header_markers(descendant, numbered);
+    substitute_header_markers(session(), descendant, numbered);
 
     std::vector<int> keys = {
         ENTER, '3',   ENTER, // chart 2 has no generations: Y, 3
@@ -113,14 +113,14 @@ TEST_F(FullReportTest, OneChartReportLabelsWithoutChartPlace) {
 }
 
 TEST_F(FullReportTest, NoChartsComposed) {
-    run_watching([] { print_full_report(); }, {ENTER});
+    run_watching([] { print_full_report(session()); }, {ENTER});
     EXPECT_TRUE(seen("No reports have been composed"));
     EXPECT_EQ(spooled(), "");
 }
 
 TEST_F(FullReportTest, DecliningToChooseASubjectEndsTheReport) {
     add_chart(CHART_PEDIGREE, nullptr, 3);
-    run_watching([] { print_full_report(); }, {'N', ENTER});
+    run_watching([] { print_full_report(session()); }, {'N', ENTER});
     EXPECT_TRUE(seen("No individual is selected for (Pedigree  )"));
     EXPECT_TRUE(seen("chart 1 of 1.  Choose one now?"));
     EXPECT_FALSE(seen("Where should file be printed?"));
@@ -181,7 +181,7 @@ TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn) {
     add_chart(CHART_PEDIGREE, nullptr, 2);
     // Y, then the search menu left without a card; the printer, no setup
     // check; the page number.
-    run_watching([] { print_full_report(); }, {ENTER, KEY_ESC, '1', ENTER, ENTER, ENTER});
+    run_watching([] { print_full_report(session()); }, {ENTER, KEY_ESC, '1', ENTER, ENTER, ENTER});
     EXPECT_FALSE(seen("Done Processing Reports"));
     std::string out = spooled();
     EXPECT_NE(out.find("CHART 1-1"), std::string::npos) << out;

@@ -38,7 +38,7 @@ TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace) {
         char text[REPORT_HEADER_BUFFER];
         std::memset(text, 'Z', sizeof text);
         std::memcpy(text, c.text.c_str(), c.text.size() + 1);
-        substitute_header_markers(&chart, text);
+        substitute_header_markers(session(), &chart, text);
         ASSERT_NE(chart.header, nullptr);
         EXPECT_EQ(std::string(chart.header), c.header);
         EXPECT_EQ(std::string(text), c.header);
@@ -53,7 +53,7 @@ TEST_F(ComposeTest, ShortReportDateLeavesNoMarkerBehind) {
     std::strcpy(today_text, "1990");
     ChartSetup chart = {};
     char text[REPORT_HEADER_BUFFER] = "(@date@)";
-    substitute_header_markers(&chart, text);
+    substitute_header_markers(session(), &chart, text);
     EXPECT_STREQ(chart.header, "(1990  )");
     report_chart_clear(&chart);
 }

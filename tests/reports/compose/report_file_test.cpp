@@ -19,7 +19,7 @@ const char EXAMPLE[] = ".PEDIGREE 12\n"
 TEST_F(ComposeTest, LoadingTheExampleFileBuildsTwoCharts) {
     tmp.write("FAMILY.RPD", EXAMPLE);
     // Choose the file, confirm the report date, then the key after "Data Loaded".
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Is (15 Mar 2024) the correct"));
     EXPECT_TRUE(seen("Data Loaded"));
     EXPECT_EQ(window_top, 0);
@@ -188,7 +188,7 @@ TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport) {
     read_text(".PEDIGREE 6\n");
     tmp.write("GONE.RPD", ".DESCENDANT 2\n");
     fs_inject_fault(FS_OP_OPEN, 1, EACCES, false);
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Can't open report composition file (GONE.RPD)"));
     EXPECT_EQ(window_top, 0);
     ASSERT_EQ(report_chart_count, 1);
@@ -198,7 +198,7 @@ TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport) {
 TEST_F(ComposeTest, EscLeavesTheChooserAndAnotherKeyIsRefused) {
     tmp.write("ONE.RPD", ".DESCENDANT 2\n");
     vconsole_clear_tones();
-    run_watching([] { load_report_file(); }, {KEY_F5, KEY_ESC});
+    run_watching([] { load_report_file(session()); }, {KEY_F5, KEY_ESC});
     EXPECT_FALSE(vconsole_tones().empty());
     EXPECT_EQ(report_charts, nullptr);
     EXPECT_EQ(window_top, 0);

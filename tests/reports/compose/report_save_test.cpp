@@ -41,7 +41,7 @@ protected:
     // A report of the cases, built as the form leaves its charts.
     void make_report(const std::vector<ChartCase>& cases) {
         report_free();
-        ASSERT_TRUE(report_ensure());
+        ASSERT_TRUE(report_ensure(session()));
         for (const ChartCase& c : cases) {
             ChartSetup* chart = &report_charts[report_chart_count++];
             chart_set_type(chart, c.type);
@@ -54,8 +54,8 @@ protected:
             if (c.header) {
                 char text[REPORT_HEADER_BUFFER];
                 std::snprintf(text, sizeof text, "%s", c.header);
-                chart_set_given_header(chart, text);
-                substitute_header_markers(chart, text);
+                chart_set_given_header(session(), chart, text);
+                substitute_header_markers(session(), chart, text);
             }
         }
     }
@@ -118,7 +118,7 @@ TEST_F(ReportSaveTest, LoadingTheSavedFileGivesBackEveryFieldOfTheForm) {
     run_watching([] { save_report_file(); }, save_as_new("ALL"));
 
     report_free();
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Data Loaded"));
     EXPECT_FALSE(seen("no subject yet"));
     EXPECT_EQ(report_text(), before);
@@ -144,7 +144,7 @@ TEST_F(ReportSaveTest, SavingALoadedReportKeepsItsMarkersAndItsPages) {
                              ".LINESPERINCH 6\r\n";
     tmp.write("FAMILY.RPD", file);
     // The file, the report date, "Data Loaded".
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(report_chart_count, 2);
     // Loaded, the header is the day's: the markers are replaced.
     ASSERT_NE(report_charts[0].header, nullptr);
@@ -161,7 +161,7 @@ TEST_F(ReportSaveTest, ChartWithoutGenerationsIsSavedWithoutANumber) {
     make_report({{CHART_PEDIGREE, 0, 0, 0, 0, 0, nullptr, 0}});
     run_watching([] { save_report_file(); }, save_as_new("NOGEN"));
     EXPECT_EQ(tmp.read("NOGEN.RPD").substr(0, 11), ".PEDIGREE\r\n");
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(report_chart_count, 1);
     EXPECT_EQ(report_charts[0].generations, GENERATIONS_NOT_GIVEN);
 }
@@ -170,7 +170,7 @@ TEST_F(ReportSaveTest, SubjectNoLongerInTheFamilyFileIsAskedForLater) {
     tmp.write("OLD.RPD", ".PEDIGREE 4\r\n.SUBJECT 1 Brown,Peter\r\n"
                          ".DESCENDANT 3\r\n.SUBJECT 2 Jones,Mary Ann\r\n"
                          ".PEDIGREE 2\r\n.SUBJECT 77 Nobody,At All\r\n");
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Some charts have no subject yet: they are asked for at printing"));
     ASSERT_EQ(report_chart_count, 3);
     EXPECT_EQ(report_charts[0].subject.number, 0);
@@ -234,7 +234,8 @@ TEST_F(ReportSaveTest, AWriteThatFailsKeepsTheOldFileAndTheReport) {
 TEST_F(ReportSaveTest, DialoguesShowTheirOwnTitlesAndPromptLines) {
     make_report({{CHART_PEDIGREE, 4, 0, 0, 0, 0, nullptr, 0}});
     // From the compose screen: F6, then a new file.
-    run_watching([] { compose_report(); }, keys_of({{KEY_F6}, save_as_new("WEEKLY"), {'6', KEY_ENTER}}));
+    run_watching([] { compose_report(session()); },
+                 keys_of({{KEY_F6}, save_as_new("WEEKLY"), {'6', KEY_ENTER}}));
     ASSERT_GE(screens.size(), 3u);
     // The compose choice names F6; the picker its own keys under its title.
     EXPECT_NE(
@@ -256,7 +257,7 @@ TEST_F(ReportSaveTest, DialoguesShowTheirOwnTitlesAndPromptLines) {
 
     // Loading: "Data Loaded" stands under the dialogue's own title.
     report_free();
-    run_watching([] { load_report_file(); }, {KEY_ENTER, KEY_ENTER});
+    run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_NE(screens[0].find("Report Composition Files"), std::string::npos) << screens[0];
     EXPECT_NE(screens[1].find("Data Loaded"), std::string::npos) << screens[1];

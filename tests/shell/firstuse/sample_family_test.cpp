@@ -178,8 +178,8 @@ TEST_F(SampleFamily, ChartsShowFourGenerationsAndMore) {
         ASSERT_NE(summary.number, 0);
         std::vector<std::string> screens;
         int key = 0;
-        FlowResult r =
-            run_flow_watching([&] { key = show_family_chart(&summary, c.key); }, {KEY_ESC}, &screens);
+        FlowResult r = run_flow_watching([&] { key = show_family_chart(session(), &summary, c.key); },
+                                         {KEY_ESC}, &screens);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         ASSERT_EQ(screens.size(), 1u);
         for (const std::string& text : c.shown)

@@ -16,7 +16,7 @@ protected:
     // Runs the Files menu with the keys; the menu must have ended (ESC).
     FlowResult run_files(const std::vector<int>& keys) {
         int result = -1;
-        FlowResult r = run_flow([&] { result = files_menu(); }, keys);
+        FlowResult r = run_flow([&] { result = files_menu(session()); }, keys);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(result, 0) << r.screen;
         EXPECT_EQ(window_top, 0);
@@ -35,7 +35,7 @@ TEST_F(FilesMenuTest, SaveChangesFilesTheChangedCards) {
 }
 
 TEST_F(FilesMenuTest, PutAwayWithNoCardsOnTheDeskOnlyTells) {
-    FlowResult r = run_flow([] { files_menu(); }, {KEY_F3});
+    FlowResult r = run_flow([] { files_menu(session()); }, {KEY_F3});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains(" No cards are on the desk")) << r.screen;
     EXPECT_TRUE(screen_contains(" PRESS ANY KEY")) << r.screen;
@@ -47,7 +47,7 @@ TEST_F(FilesMenuTest, PutAwayWithNoCardsOnTheDeskOnlyTells) {
 
 TEST_F(FilesMenuTest, PutAwayOffersTheTwoChoicesAndEscKeepsTheDesk) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John "});
-    FlowResult r = run_flow([] { files_menu(); }, {KEY_F3});
+    FlowResult r = run_flow([] { files_menu(session()); }, {KEY_F3});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_EQ(screen_text(6, 19, 21), "Put away which cards?") << r.screen;
     EXPECT_EQ(screen_text(7, 19, 16), "   1 - All Cards") << r.screen;
@@ -67,7 +67,7 @@ TEST_F(FilesMenuTest, PutAwayAllCardsFilesTheChangesOnceThenEmptiesTheDesk) {
     ASSERT_EQ(session().family.desk_count, 4);
 
     // The flow stops in the filing window: it is up while cards are filed.
-    FlowResult r = run_flow([] { files_menu(); }, {KEY_F3, KEY_ENTER});
+    FlowResult r = run_flow([] { files_menu(session()); }, {KEY_F3, KEY_ENTER});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Filing Cards")) << r.screen;
     EXPECT_TRUE(screen_contains(" Card:2: Smith,John")) << r.screen;
@@ -95,7 +95,7 @@ TEST_F(FilesMenuTest, PutAwayAllKeepsChangedCardsWhenFilingFails) {
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John ", "Jones,Mary "});
     card_mark_changed(session().family.desk[1]);
     fs_inject_fault(FS_OP_WRITE, 2, 0, true); // the count word goes, the record comes back short
-    FlowResult r = run_flow([] { files_menu(); }, {KEY_F3, KEY_ENTER, ' ', ' ', ' ', KEY_ESC});
+    FlowResult r = run_flow([] { files_menu(session()); }, {KEY_F3, KEY_ENTER, ' ', ' ', ' ', KEY_ESC});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(window_top, 0);
     EXPECT_EQ(desk_numbers(), std::vector<int>{2});
@@ -122,7 +122,7 @@ TEST_F(FilesMenuTest, SelectSpecificCardsPutsAwayTheMarkedOnesAndGivesTheReportL
     card_mark_changed(session().family.desk[1]);
     report_list_add(session().family, 1);
 
-    FlowResult r = run_flow([] { files_menu(); }, {KEY_F3, KEY_DOWN, KEY_ENTER});
+    FlowResult r = run_flow([] { files_menu(session()); }, {KEY_F3, KEY_DOWN, KEY_ENTER});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Cards on Desk")) << r.screen;
     EXPECT_EQ(session().family.report_list.count, 0); // borrowed: empty while the user marks cards
@@ -153,7 +153,7 @@ TEST_F(FilesMenuTest, DeleteACardRefusesALinkedCardAndKeepsIt) {
     // F4, then the search menu: F4 by number, "1", Return, Return on card 1.
     const std::vector<int> pick_card_1 = {KEY_F4, KEY_F4, '1', KEY_ENTER, KEY_ENTER};
     std::vector<int> keys = pick_card_1;
-    FlowResult r = run_flow([] { files_menu(); }, keys);
+    FlowResult r = run_flow([] { files_menu(session()); }, keys);
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("Delete a Card")) << r.screen;
     EXPECT_TRUE(screen_contains("Select card to delete")) << r.screen;
@@ -208,7 +208,7 @@ TEST_F(FilesMenuTest, GetNewFileChoosesAnotherPairInThePicker) {
     forget_pair();
     family_on_desk("FAMILY", {"Smith,Anna ", "Smith,John "});
     // F5, the picker lists FAMILY and OTHER: Down, Return opens OTHER.
-    FlowResult r = run_flow([] { files_menu(); }, {KEY_F5});
+    FlowResult r = run_flow([] { files_menu(session()); }, {KEY_F5});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_TRUE(screen_contains("KINFOLIO Data Files")) << r.screen;
     EXPECT_TRUE(screen_contains("FAMILY")) << r.screen;

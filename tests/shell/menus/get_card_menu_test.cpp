@@ -25,7 +25,7 @@ TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
 
     // Stopped in the card form: the card's name on the tab, the image below,
     // the card pinned and current.
-    FlowResult r = run_flow([] { get_card_menu(); }, choose_by_number('2'));
+    FlowResult r = run_flow([] { get_card_menu(session()); }, choose_by_number('2'));
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_STREQ(top_line_text, "ESC - Search Menu");
     ASSERT_NE(session().family.current_card, nullptr);
@@ -41,7 +41,7 @@ TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
     // ESC in the form: the search menu again, with card 2 as its chosen card.
     std::vector<int> keys = choose_by_number('2');
     keys.push_back(KEY_ESC);
-    r = run_flow([] { get_card_menu(); }, keys);
+    r = run_flow([] { get_card_menu(session()); }, keys);
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_STREQ(top_line_text, "ESC - No Selection") << r.screen;
     EXPECT_NE(screen_find_row("F2 - See cards on desk"), -1) << r.screen;
@@ -55,7 +55,7 @@ TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
     // ESC in the search menu ends Get Card: the tab window closes.
     keys.push_back(KEY_ESC);
     int result = -1;
-    r = run_flow([&] { result = get_card_menu(); }, keys);
+    r = run_flow([&] { result = get_card_menu(session()); }, keys);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(window_top, 0);
@@ -66,7 +66,7 @@ TEST_F(GetCardMenuTest, TheChosenCardIsShownPinnedAndOfferedAgainAfterEditing) {
 
 TEST_F(GetCardMenuTest, TabWindowIsTitledCardUntilACardIsChosen) {
     family_on_desk("FAMILY", {"Smith,Anna "});
-    FlowResult r = run_flow([] { get_card_menu(); }, {});
+    FlowResult r = run_flow([] { get_card_menu(session()); }, {});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_NE(screen_find_row("CARD"), -1) << r.screen;
     EXPECT_EQ(window_top, 2); // the tab window and the search window over it
@@ -81,12 +81,12 @@ TEST_F(GetCardMenuTest, GivingUpAtTheFilePickerReturnsToTheMainMenu) {
     ASSERT_FALSE(closed.keys_ran_out) << closed.screen;
     ASSERT_FALSE(session().family.pair_is_open);
 
-    FlowResult r = run_flow([] { main_loop(); }, {KEY_F2});
+    FlowResult r = run_flow([] { main_loop(session()); }, {KEY_F2});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_NE(screen_find_row("KINFOLIO Data Files"), -1) << r.screen;
     while (window_top > 0) close_window();
 
-    r = run_flow([] { main_loop(); }, {KEY_F2, KEY_ESC});
+    r = run_flow([] { main_loop(session()); }, {KEY_F2, KEY_ESC});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_FALSE(r.exited);
     EXPECT_EQ(window_top, 0);

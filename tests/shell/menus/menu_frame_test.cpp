@@ -13,7 +13,7 @@ namespace {
 
 struct FramedMenu {
     const char* name;
-    int (*run)();
+    int (*run)(Session& session);
     int main_key; // its key at the main menu
     const char* help_topic;
     const char* title;
@@ -88,7 +88,7 @@ TEST_F(MenuFrameTest, EachMenuShowsItsWindowDescriptionTitleAndLines) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
         help_topic = "main";
-        FlowResult r = run_flow([&] { menu.run(); }, {});
+        FlowResult r = run_flow([&] { menu.run(session()); }, {});
         ASSERT_TRUE(r.keys_ran_out) << menu.name << "\n" << r.screen;
 
         // The box over (18,4)-(74,22) with the title on its top border.
@@ -121,7 +121,7 @@ TEST_F(MenuFrameTest, UnknownAndNotYetAvailableKeysSoundTheToneAndTheMenuStays) 
         std::vector<int> keys = {'x', KEY_F9, KEY_ENTER};
         keys.insert(keys.end(), menu.refused_action_keys.begin(), menu.refused_action_keys.end());
         int result = -1;
-        FlowResult r = run_flow([&] { result = menu.run(); }, keys);
+        FlowResult r = run_flow([&] { result = menu.run(session()); }, keys);
         ASSERT_TRUE(r.keys_ran_out) << menu.name << "\n" << r.screen;
         EXPECT_EQ(result, -1) << menu.name; // still in the menu
         EXPECT_EQ(vconsole_tones(), std::vector<int>(keys.size(), ATTENTION_TONE)) << menu.name;
@@ -135,7 +135,7 @@ TEST_F(MenuFrameTest, EscClosesTheWindowAndPutsBackTheScreen) {
         next_case();
         std::string before = screen_trimmed();
         int result = -1;
-        FlowResult r = run_flow([&] { result = menu.run(); }, {KEY_ESC});
+        FlowResult r = run_flow([&] { result = menu.run(session()); }, {KEY_ESC});
         ASSERT_FALSE(r.keys_ran_out) << menu.name << "\n" << r.screen;
         EXPECT_EQ(result, 0) << menu.name;
         EXPECT_EQ(window_top, 0) << menu.name;
@@ -154,7 +154,7 @@ TEST_F(MenuFrameTest, EscClosesTheWindowAndPutsBackTheScreen) {
 TEST_F(MenuFrameTest, EscInAnySubMenuReturnsToTheMainMenu) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
-        FlowResult r = run_flow([&] { main_loop(); }, {menu.main_key, KEY_ESC});
+        FlowResult r = run_flow([&] { main_loop(session()); }, {menu.main_key, KEY_ESC});
         ASSERT_TRUE(r.keys_ran_out) << menu.name << "\n" << r.screen;
         EXPECT_FALSE(r.exited) << menu.name;
         EXPECT_EQ(window_top, 0) << menu.name;
@@ -164,7 +164,7 @@ TEST_F(MenuFrameTest, EscInAnySubMenuReturnsToTheMainMenu) {
         EXPECT_TRUE(vconsole_tones().empty()) << menu.name;
 
         next_case();
-        r = run_flow([&] { main_loop(); }, {menu.main_key, KEY_ESC, KEY_ESC});
+        r = run_flow([&] { main_loop(session()); }, {menu.main_key, KEY_ESC, KEY_ESC});
         EXPECT_TRUE(r.exited) << menu.name << "\n" << r.screen;
         EXPECT_EQ(r.exit_code, 0) << menu.name;
     }
@@ -174,7 +174,7 @@ TEST_F(MenuFrameTest, MainMenuDispatchReturnsZeroFromEachMenu) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
         int result = -1;
-        FlowResult r = run_flow([&] { result = main_menu_dispatch(menu.main_key); }, {KEY_ESC});
+        FlowResult r = run_flow([&] { result = main_menu_dispatch(session(), menu.main_key); }, {KEY_ESC});
         ASSERT_FALSE(r.keys_ran_out) << menu.name << "\n" << r.screen;
         EXPECT_EQ(result, 0) << menu.name;
     }
