@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // at the end of a text before a part are the writer's to drop.
         bool plain = written_as_is(item.line.value);
         for (const auto& part : item.line.parts)
-            plain = plain && written_as_is(part.second) && !part.second.empty() && part.second.back() != ' ' &&
-                    part.second.find("; ") == std::string::npos;
+            plain = plain && written_as_is(part.second) && !part.second.empty() &&
+                    part.second.back() != ' ' && part.second.find("; ") == std::string::npos;
         if (!plain || (parts && item.line.value.find("; ") != std::string::npos)) continue;
         if (!item.line.parts.empty() && (item.line.value.empty() || item.line.value.back() == ' ')) continue;
         std::string text = kept_line_text(item.line);

@@ -144,12 +144,15 @@ std::string real_shaped_tree(int persons) {
         if (p % 17 == 0)
             g += "1 BIRT\n2 DATE INT " + std::to_string(1680 + p % 250) + " (the year of the great frost)\n";
         else
-            g += "1 BIRT\n2 DATE " + std::to_string(1 + p % 28) + " MAR " + std::to_string(1680 + p % 250) + "\n";
+            g += "1 BIRT\n2 DATE " + std::to_string(1 + p % 28) + " MAR " + std::to_string(1680 + p % 250) +
+                 "\n";
         g += std::string("2 PLAC ") + PLACES[p % 4] + "\n";
         if (p % 10 != 3) g += "2 SOUR @S" + std::to_string(p % 20 + 1) + "@\n3 PAGE folio " + id + "\n";
         if (p % 6 == 1 && p % 10 != 3)
-            g += "3 DATA\n4 TEXT Baptised " + id + " the son or daughter of\n5 CONT the parish clerk;\n"
-                 "5 CONT witnesses named below\n3 NOTE Entry " + id + " is blotted\n4 CONT in the margin.\n";
+            g += "3 DATA\n4 TEXT Baptised " + id +
+                 " the son or daughter of\n5 CONT the parish clerk;\n"
+                 "5 CONT witnesses named below\n3 NOTE Entry " +
+                 id + " is blotted\n4 CONT in the margin.\n";
         if (p % 9 == 4) g += "2 NOTE Born in the winter\n3 CONT of the flood.\n";
         if (p % 3 != 0) {
             g += "1 DEAT\n2 DATE ABT " + std::to_string(1740 + p % 250) + "\n2 PLAC " + PLACES[(p + 1) % 4] +
@@ -245,8 +248,8 @@ TEST_F(IndependentReaderTest, EverythingThatCameInComesOutButWhatTheReportNames)
         if (value.first.first.rfind("HEAD", 0) == 0 || contains(run.out, value.first.first)) continue;
         if (values_out[value.first] >= value.second) continue;
         if (++differ <= 5)
-            ADD_FAILURE() << value.first.first << "\t" << value.first.second << ": " << value.second << " in, "
-                          << values_out[value.first] << " out";
+            ADD_FAILURE() << value.first.first << "\t" << value.first.second << ": " << value.second
+                          << " in, " << values_out[value.first] << " out";
     }
     EXPECT_EQ(differ, 0);
 }

@@ -138,23 +138,22 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
     check_pair("NN", &cards);
     const CardView* johann = card_with(cards, "von Harrow,Dr. Johann Albrecht");
     ASSERT_NE(johann, nullptr);
-    EXPECT_EQ(johann->comments,
-              "Name as given: Dr. Johann Albrecht /von Harrow/ Jr.; prefix Dr.; surname\n"
-              "   prefix von; suffix Jr.; nickname Hans; type birth\n"
-              "Name as given: Hans /Harrow/; type aka\n"
-              "Birth date as given: 1850; phrase about the time of the flood\n"
-              "Source (Birth): Marrowby parish register; page folio 9; text Johann son of\n"
-              "   Albrecht\n"
-              "  | born in the week of the flood,\n"
-              "  |\n"
-              "  | baptised at home.; note The clerk wrote\n"
-              "  | in two hands.\n"
-              "Note (Birth): Born at the mill\n"
-              "  | during the flood.\n"
-              "Death date as given: ; phrase an unreadable date\n"
-              "Note (Marriage with Mira Tansy): Married in the snow.\n"
-              "Note (Family with Mira Tansy): They kept the mill\n"
-              "  | for forty years.");
+    EXPECT_EQ(johann->comments, "Name as given: Dr. Johann Albrecht /von Harrow/ Jr.; prefix Dr.; surname\n"
+                                "   prefix von; suffix Jr.; nickname Hans; type birth\n"
+                                "Name as given: Hans /Harrow/; type aka\n"
+                                "Birth date as given: 1850; phrase about the time of the flood\n"
+                                "Source (Birth): Marrowby parish register; page folio 9; text Johann son of\n"
+                                "   Albrecht\n"
+                                "  | born in the week of the flood,\n"
+                                "  |\n"
+                                "  | baptised at home.; note The clerk wrote\n"
+                                "  | in two hands.\n"
+                                "Note (Birth): Born at the mill\n"
+                                "  | during the flood.\n"
+                                "Death date as given: ; phrase an unreadable date\n"
+                                "Note (Marriage with Mira Tansy): Married in the snow.\n"
+                                "Note (Family with Mira Tansy): They kept the mill\n"
+                                "  | for forty years.");
     // The card's source field: the title of its first citation, said once on export.
     EXPECT_EQ(johann->events.at("Source").second, "Marrowby parish register");
     EXPECT_EQ(johann->birth, date_make(1850, 0, 0, DATE_EXACT, false));
@@ -181,7 +180,8 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
           "1 DEAT\n2 DATE (an unreadable date)\n", "1 NAME Mira /Tansy/\n2 _MARNM von Harrow\n", family},
          {"EVEN", "Source"}},
         {"7",
-         {"2 TYPE BIRTH\n", "2 TYPE AKA\n", "2 DATE 1850\n3 PHRASE about the time of the flood\n2 PLAC Marrowby\n",
+         {"2 TYPE BIRTH\n", "2 TYPE AKA\n",
+          "2 DATE 1850\n3 PHRASE about the time of the flood\n2 PLAC Marrowby\n",
           "1 DEAT\n2 DATE\n3 PHRASE an unreadable date\n", cited, family},
          {"FACT", "Source", "INT", "("}},
     };

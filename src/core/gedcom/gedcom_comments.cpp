@@ -23,10 +23,10 @@ namespace kinfolio {
 constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card form
 
 // The words that begin a part ("; page 12").
-static constexpr char PART_KEYS[][16] = {"author", "published", "page",  "text",   "note",           "quality",
-                                         "phrase", "type",      "date",  "place",  "where",          "with",
-                                         "title",  "form",      "prefix", "suffix", "surname prefix", "nickname",
-                                         "married name"};
+static constexpr char PART_KEYS[][16] = {"author",  "published",      "page",     "text",        "note",
+                                         "quality", "phrase",         "type",     "date",        "place",
+                                         "where",   "with",           "title",    "form",        "prefix",
+                                         "suffix",  "surname prefix", "nickname", "married name"};
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").
@@ -39,7 +39,7 @@ struct HeadShape {
 };
 static constexpr HeadShape HEAD_SHAPES[] = {
     {"Source (", ")"},       {"Relation to ", ""}, {"", " date as given"},
-    {"", " place as given"}, {"", " coordinates"},      {"Note (", ")"}, // NOTE_HEAD_BEGINS
+    {"", " place as given"}, {"", " coordinates"}, {"Note (", ")"}, // NOTE_HEAD_BEGINS
 };
 
 static bool ends_with(const std::string& text, const char* end) {

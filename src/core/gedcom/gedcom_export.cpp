@@ -552,7 +552,8 @@ static void put_pedi(Writer* w, int relation, const std::string& given) {
 // it (the title the import filled it with): the citation says it.
 static bool said_by_citation(const ExportCard& card, const std::string& text) {
     for (const CommentItem& item : card.items)
-        if (item.kept && item.line.head.compare(0, 6, "Source") == 0 && gedcom_source_text(item.line.value) == text)
+        if (item.kept && item.line.head.compare(0, 6, "Source") == 0 &&
+            gedcom_source_text(item.line.value) == text)
             return true;
     return false;
 }
@@ -563,8 +564,11 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
         char key[15];
         char tag[7];
     };
-    static constexpr PartTag TAGS[] = {{"prefix", "NPFX"},   {"surname prefix", "SPFX"}, {"suffix", "NSFX"},
-                                       {"nickname", "NICK"}, {"married name", "_MARNM"}};
+    static constexpr PartTag TAGS[] = {{"prefix", "NPFX"},
+                                       {"surname prefix", "SPFX"},
+                                       {"suffix", "NSFX"},
+                                       {"nickname", "NICK"},
+                                       {"married name", "_MARNM"}};
     static constexpr char TYPES[][13] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "PROFESSIONAL"};
     for (const auto& part : line.parts) {
         for (const PartTag& tag : TAGS)

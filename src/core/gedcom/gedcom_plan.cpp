@@ -390,7 +390,8 @@ static void keep_note(Builder* b, int card, int category, int sub, int other, co
 static void keep_notes(Builder* b, int card, int category, int sub, int other, const GedcomNode* node,
                        const std::string& of, const std::string& path) {
     for (const GedcomNode& child : node->children)
-        if (child.tag == "NOTE" || child.tag == "SNOTE") keep_note(b, card, category, sub, other, &child, of, path);
+        if (child.tag == "NOTE" || child.tag == "SNOTE")
+            keep_note(b, card, category, sub, other, &child, of, path);
 }
 
 // A place: the text the card holds, the whole text and the coordinates kept
@@ -684,8 +685,9 @@ struct NamePart {
     char tag[7];
     char key[15];
 };
-static constexpr NamePart NAME_PARTS[] = {{"TYPE", "type"},   {"NPFX", "prefix"},   {"SPFX", "surname prefix"},
-                                      {"NSFX", "suffix"}, {"NICK", "nickname"}, {"_MARNM", "married name"}};
+static constexpr NamePart NAME_PARTS[] = {{"TYPE", "type"},           {"NPFX", "prefix"},
+                                          {"SPFX", "surname prefix"}, {"NSFX", "suffix"},
+                                          {"NICK", "nickname"},       {"_MARNM", "married name"}};
 static constexpr char NAME_TYPES[][13] = {"aka", "birth", "immigrant", "maiden", "married", "professional"};
 
 static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
@@ -703,7 +705,8 @@ static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
         if (part.tag == "TYPE") {
             for (const char* word : NAME_TYPES)
                 if (strcasecmp(text.c_str(), word) == 0) text = word;
-            if (phrase != nullptr && strcasecmp(text.c_str(), "OTHER") == 0) text = collapse_blanks(phrase->value);
+            if (phrase != nullptr && strcasecmp(text.c_str(), "OTHER") == 0)
+                text = collapse_blanks(phrase->value);
         }
         for (const GedcomNode& more : part.children)
             if (!(part.tag == "TYPE" && &more == phrase))
