@@ -42,48 +42,20 @@ const KeyDef* node_key_def(KeyIndex& ix, int file, int key_number) {
     return nullptr;
 }
 
-int node_count(const uint8_t* node) {
-    return get_int16(node + 4);
-}
-
 void node_set_count(uint8_t* node, int count) {
     put_int16(node + 4, static_cast<int16_t>(count));
-}
-
-uint8_t* node_slot(const KeyTree* tree, uint8_t* node, int i) {
-    return node + 6 + i * tree->slot_size;
-}
-
-const uint8_t* node_slot(const KeyTree* tree, const uint8_t* node, int i) {
-    return node + 6 + i * tree->slot_size;
-}
-
-int32_t node_child(const KeyTree* tree, const uint8_t* node, int i) {
-    return get_int32(node_slot(tree, node, i));
 }
 
 void node_set_child(const KeyTree* tree, uint8_t* node, int i, int32_t page) {
     put_int32(node_slot(tree, node, i), page);
 }
 
-int node_key_number(const KeyTree* tree, const uint8_t* node, int i) {
-    return get_int16(node_slot(tree, node, i) + 4);
-}
-
-const char* node_value(const KeyTree* tree, const uint8_t* node, int i) {
-    return reinterpret_cast<const char*>(node_slot(tree, node, i) + 6);
-}
-
-int32_t node_address(const KeyTree* tree, const uint8_t* node, int i) {
-    return get_int32(node_slot(tree, node, i) + tree->slot_size - 6);
-}
-
 // Copies entry i (everything but its child) into `entry`.
 void node_get_entry(const KeyTree* tree, const uint8_t* node, int i, KeyEntry* entry) {
     const int length = tree->slot_size - 12 < KEY_LENGTH ? tree->slot_size - 12 : KEY_LENGTH;
     entry->key_number = static_cast<int16_t>(node_key_number(tree, node, i));
-    memset(entry->value, 0, sizeof entry->value);
     memcpy(entry->value, node_value(tree, node, i), length);
+    memset(entry->value + length, 0, sizeof entry->value - size_t(length));
     entry->address = node_address(tree, node, i);
 }
 
