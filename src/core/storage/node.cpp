@@ -102,7 +102,17 @@ int node_check(KeyIndex& ix, const KeyTree* tree, const uint8_t* node, int32_t p
 // field type 'c', stopping at the first NUL or after `length` bytes. A value
 // that ends first sorts first.
 int key_compare_values(const char* a, const char* b, int length, char field_type) {
-    for (int i = 0; i < length; i++) {
+    // Eight bytes at a time while both agree byte for byte: equal bytes need
+    // no folding, and a NUL among them ends two equal values.
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y) break;
+        if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0) return 0;
+    }
+    for (; i < length; i++) {
         int ca = static_cast<unsigned char>(a[i]);
         int cb = static_cast<unsigned char>(b[i]);
         // Equal bytes need no folding (the common case: names share long
