@@ -319,6 +319,8 @@ BENCHMARK(BM_OpenWithRebuild)->Unit(benchmark::kMillisecond);
 void BM_OpenTrusted(benchmark::State& state) {
     make_family_file();
     open_family(nullptr);
+    // The index filled whatever ran before (the pair is made with an empty one).
+    index_rebuild(session().family, session().family.update_stamp);
     close_data_file_pair(session().family); // the rebuilt index stamped as agreeing
     for (auto _ : state) {
         open_family("open, index trusted");

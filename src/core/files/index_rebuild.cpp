@@ -108,7 +108,11 @@ void for_each_name(FamilyFile& ff, Fn fn) {
 // not fit in memory, or the failure of the build (the key file is then to be
 // made again).
 int build_at_once(FamilyFile& ff) {
-    GatheredKeys g = {nullptr, 0, FIRST_ENTRY_ROOM};
+    // Room for both keys of one name of every card from the start: most cards
+    // carry one name, and the gathering then seldom has to move what it holds.
+    int32_t cards = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
+    int32_t room = 2 * cards > FIRST_ENTRY_ROOM ? 2 * cards : FIRST_ENTRY_ROOM;
+    GatheredKeys g = {nullptr, 0, room};
     g.entries = static_cast<KeyBuildEntry*>(mem_alloc(sizeof(KeyBuildEntry) * size_t(g.room)));
     bool whole = g.entries != nullptr;
     for_each_name(ff, [&](const char* name, int number) {

@@ -296,6 +296,8 @@ int seek_least(KeyIndex& ix, const KeyContext* kc, int key_number, bool* empty) 
     return DB_OK;
 }
 
+int entry_reached(const KeyContext* kc, char* value, int32_t* card);
+
 // Ends a walk step: the entry reached is returned when it belongs to the key.
 int finish_step(KeyIndex& ix, const KeyContext* kc, int step, char* value, int32_t* card) {
     KeyCursor* c = kc->cursor;
@@ -308,6 +310,12 @@ int finish_step(KeyIndex& ix, const KeyContext* kc, int step, char* value, int32
         c->state = -1;
         return status;
     }
+    return entry_reached(kc, value, card);
+}
+
+// The cursor has come to c->current: it is returned when it belongs to the key.
+int entry_reached(const KeyContext* kc, char* value, int32_t* card) {
+    KeyCursor* c = kc->cursor;
     if (c->current.key_number != kc->def->key_number) {
         c->state = -1;
         return DB_NOT_FOUND;
@@ -333,14 +341,29 @@ int insert_at(KeyIndex& ix, const KeyContext* kc, int level, int index, const ui
     uint8_t carried[MAX_ENGINE_PAGE_SIZE / 4]; // the entry going into this node
     memcpy(carried, entry_slot, slot);
     for (;;) {
-        NodeBuf node;
         bool leaf = false;
         int32_t page = c->path_page[level];
-        int status = copy_node(ix, tree, page, level == 0, &node, &leaf);
-        if (status != DB_OK) return status;
-        int count = node_count(node.bytes);
+        int status = DB_OK;
+        const uint8_t* seen = look_node(ix, tree, page, level == 0, &leaf, &status);
+        if (seen == nullptr) return status;
+        int count = node_count(seen);
         if (count >= max) return DB_NODE_FULL;
         if (index < 0 || index > count) return damaged(ix, tree);
+        if (count + 1 < max) {
+            // It fits: the node is changed where it lies in the pool, byte for
+            // byte as write_node would leave it.
+            uint8_t* in_pool = page_get(ix, page, true, &status);
+            if (in_pool == nullptr) return status < 0 ? status : DB_PAGE_FAULT;
+            uint8_t* at = node_slot(tree, in_pool, index);
+            memmove(at + slot, at, (count - index) * slot + 4);
+            copy_entry_data(tree, at, carried);
+            node_set_child(tree, in_pool, index + 1, right);
+            node_set_count(in_pool, count + 1);
+            node_tidy(ix, tree, in_pool);
+            return page_put(ix, page);
+        }
+        NodeBuf node;
+        memcpy(node.bytes, seen, ix.dict_page_size);
         // Shift the slots from the index (with the last child) one to the right;
         // the left child of the new entry stays where it was.
         uint8_t* at = node_slot(tree, node.bytes, index);
@@ -618,6 +641,22 @@ static int key_step(KeyIndex& ix, int key, bool forward, char* value, int32_t* c
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
     KeyCursor* c = kc.cursor;
+    if (c->state == 1) {
+        // From an entry of a leaf to its neighbour in the same leaf (most
+        // steps of a walk): one look at the node does it.
+        bool leaf = false;
+        const uint8_t* node = look_node(ix, &kc.tree, c->path_page[c->level], c->level == 0, &leaf, &status);
+        if (node == nullptr) {
+            c->state = -1;
+            return db_error(ix, status);
+        }
+        int index = c->path_index[c->level] + (forward ? 1 : -1);
+        if (leaf && index >= 0 && index < node_count(node)) {
+            c->path_index[c->level] = static_cast<int16_t>(index);
+            node_get_entry(&kc.tree, node, index, &c->current);
+            return db_error(ix, entry_reached(&kc, value, card));
+        }
+    }
     int (*step_over)(KeyIndex&, const KeyContext*, bool) = forward ? step_next : step_prev;
     int step;
     if (c->state == 1 || c->state == 2) {
