@@ -142,6 +142,7 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
                                 "   Johann Albrecht; surname prefix von; surname Harrow; suffix Jr.;\n"
                                 "   nickname Hans; type birth\n"
                                 "Name as given: Hans /Harrow/; type aka\n"
+                                "Name as given: Hansi /Harrow/; type pet name\n"
                                 "Birth date as given: 1850; phrase about the time of the flood\n"
                                 "Source (Birth): Marrowby parish register; page folio 9; text Johann son of\n"
                                 "   Albrecht\n"
@@ -176,12 +177,13 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
     const std::vector<Case> cases = {
         {"5.5.1",
          {"1 NAME Dr. Johann Albrecht /von Harrow/ Jr.\n2 NPFX Dr.\n2 GIVN Johann Albrecht\n2 SPFX von\n"
-          "2 SURN Harrow\n2 NSFX Jr.\n2 NICK Hans\n2 TYPE birth\n1 NAME Hans /Harrow/\n2 TYPE aka\n1 SEX M\n",
+          "2 SURN Harrow\n2 NSFX Jr.\n2 NICK Hans\n2 TYPE birth\n1 NAME Hans /Harrow/\n2 TYPE aka\n"
+          "1 NAME Hansi /Harrow/\n2 TYPE pet name\n1 SEX M\n",
           "1 BIRT\n2 DATE INT 1850 (about the time of the flood)\n2 PLAC Marrowby\n" + cited,
           "1 DEAT\n2 DATE (an unreadable date)\n", "1 NAME Mira /Tansy/\n2 _MARNM von Harrow\n", family},
          {"EVEN", "Source"}},
         {"7",
-         {"2 TYPE BIRTH\n", "2 TYPE AKA\n",
+         {"2 TYPE BIRTH\n", "2 TYPE AKA\n", "1 NAME Hansi /Harrow/\n2 TYPE OTHER\n3 PHRASE pet name\n",
           "2 DATE 1850\n3 PHRASE about the time of the flood\n2 PLAC Marrowby\n",
           "1 DEAT\n2 DATE\n3 PHRASE an unreadable date\n", cited, family},
          {"FACT", "Source", "INT", "("}},
