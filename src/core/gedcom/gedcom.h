@@ -470,11 +470,13 @@ std::string gedcom_list(const GedcomFile* file);
 // What a line may hold before the file is refused as no GEDCOM text.
 constexpr size_t LINE_BYTES_LIMIT = 1 << 20; // characters of one line
 constexpr size_t READ_CHUNK_BYTES = 1 << 20; // bytes read at a time
+constexpr long LINE_COUNT_LIMIT = 1L << 27;   // lines of a file (far more than the kept bound lets records have)
 // Reads a GEDCOM file into records, a chunk at a time (decoded, cut into
 // lines and parsed as it comes): memory goes to the records, not the text.
 // 1; 0 with *message when the file cannot be read; -1 with *message (why,
 // with the line) when it is refused: a zero byte, a line longer than
-// LINE_BYTES_LIMIT, records of more than KEPT_BYTES_LIMIT bytes. With
+// LINE_BYTES_LIMIT, more than LINE_COUNT_LIMIT lines, records of more than
+// KEPT_BYTES_LIMIT bytes. With
 // person_limit > 0 a file of more persons is read without keeping its records
 // (file->persons_over, file->persons counted), at the cost of one quick pass
 // over the bytes when the file can be read twice.
