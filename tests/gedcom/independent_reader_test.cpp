@@ -135,6 +135,8 @@ std::string real_shaped_tree(int persons) {
         std::string id = std::to_string(p);
         g += "0 @I" + id + "@ INDI\n1 NAME Given" + id + " /Surname" + std::to_string(p % 37) + "/\n";
         if (p % 7 == 0) g += "2 NPFX Rev.\n2 NICK Gil\n";
+        if (p % 8 == 0) g += "2 GIVN Given" + id + "\n2 SURN Surname" + std::to_string(p % 37) + "\n";
+        if (p % 23 == 0) g += "2 GIVN Giles\n";
         if (p % 11 == 0) g += "2 NSFX Jr.\n2 TYPE birth\n";
         if (p % 2 == 0 && p % 5 == 0) g += "2 _MARNM Wedded" + id + "\n";
         if (p % 13 == 0) g += "1 NAME Gil" + id + " /Surname" + std::to_string(p % 37) + "/\n2 TYPE aka\n";

@@ -138,9 +138,11 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
     check_pair("NN", &cards);
     const CardView* johann = card_with(cards, "von Harrow,Dr. Johann Albrecht");
     ASSERT_NE(johann, nullptr);
-    EXPECT_EQ(johann->comments, "Name as given: Dr. Johann Albrecht /von Harrow/ Jr.; prefix Dr.; surname\n"
-                                "   prefix von; suffix Jr.; nickname Hans; type birth\n"
+    EXPECT_EQ(johann->comments, "Name as given: Dr. Johann Albrecht /von Harrow/ Jr.; prefix Dr.; given\n"
+                                "   Johann Albrecht; surname prefix von; surname Harrow; suffix Jr.;\n"
+                                "   nickname Hans; type birth\n"
                                 "Name as given: Hans /Harrow/; type aka\n"
+                                "Name as given: Hansi /Harrow/; type pet name\n"
                                 "Birth date as given: 1850; phrase about the time of the flood\n"
                                 "Source (Birth): Marrowby parish register; page folio 9; text Johann son of\n"
                                 "   Albrecht\n"
@@ -174,13 +176,14 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
                                "1 NOTE They kept the mill\n2 CONT for forty years.\n";
     const std::vector<Case> cases = {
         {"5.5.1",
-         {"1 NAME Dr. Johann Albrecht /von Harrow/ Jr.\n2 NPFX Dr.\n2 SPFX von\n2 NSFX Jr.\n2 NICK Hans\n"
-          "2 TYPE birth\n1 NAME Hans /Harrow/\n2 TYPE aka\n1 SEX M\n",
+         {"1 NAME Dr. Johann Albrecht /von Harrow/ Jr.\n2 NPFX Dr.\n2 GIVN Johann Albrecht\n2 SPFX von\n"
+          "2 SURN Harrow\n2 NSFX Jr.\n2 NICK Hans\n2 TYPE birth\n1 NAME Hans /Harrow/\n2 TYPE aka\n"
+          "1 NAME Hansi /Harrow/\n2 TYPE pet name\n1 SEX M\n",
           "1 BIRT\n2 DATE INT 1850 (about the time of the flood)\n2 PLAC Marrowby\n" + cited,
           "1 DEAT\n2 DATE (an unreadable date)\n", "1 NAME Mira /Tansy/\n2 _MARNM von Harrow\n", family},
          {"EVEN", "Source"}},
         {"7",
-         {"2 TYPE BIRTH\n", "2 TYPE AKA\n",
+         {"2 TYPE BIRTH\n", "2 TYPE AKA\n", "1 NAME Hansi /Harrow/\n2 TYPE OTHER\n3 PHRASE pet name\n",
           "2 DATE 1850\n3 PHRASE about the time of the flood\n2 PLAC Marrowby\n",
           "1 DEAT\n2 DATE\n3 PHRASE an unreadable date\n", cited, family},
          {"FACT", "Source", "INT", "("}},

@@ -23,10 +23,11 @@ namespace kinfolio {
 constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card form
 
 // The words that begin a part ("; page 12").
-static constexpr char PART_KEYS[][16] = {"author",  "published",      "page",     "text",        "note",
-                                         "quality", "phrase",         "type",     "date",        "place",
-                                         "where",   "with",           "title",    "form",        "prefix",
-                                         "suffix",  "surname prefix", "nickname", "married name"};
+// "surname prefix" before "surname": a key is the first of them its words begin with.
+static constexpr char PART_KEYS[][16] = {
+    "author", "published", "page",           "text",     "note",         "quality", "phrase",
+    "type",   "date",      "place",          "where",    "with",         "title",   "form",
+    "prefix", "suffix",    "surname prefix", "nickname", "married name", "given",   "surname"};
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").

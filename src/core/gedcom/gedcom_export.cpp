@@ -564,10 +564,8 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
         char key[15];
         char tag[7];
     };
-    static constexpr PartTag TAGS[] = {{"prefix", "NPFX"},
-                                       {"surname prefix", "SPFX"},
-                                       {"suffix", "NSFX"},
-                                       {"nickname", "NICK"},
+    static constexpr PartTag TAGS[] = {{"given", "GIVN"},          {"surname", "SURN"}, {"prefix", "NPFX"},
+                                       {"surname prefix", "SPFX"}, {"suffix", "NSFX"},  {"nickname", "NICK"},
                                        {"married name", "_MARNM"}};
     static constexpr char TYPES[][13] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "PROFESSIONAL"};
     for (const auto& part : line.parts) {

@@ -680,19 +680,35 @@ static bool says_no(const GedcomNode* node) {
 // The parts of a NAME the card has no field for, as parts of its "Name as
 // given" line: prefix, surname prefix, suffix, nickname, married name and
 // the name's type (a word of GEDCOM's list in small letters, an OTHER by its
-// phrase). The given name and surname are the card's own.
+// phrase). The given name and surname are the card's own, kept as parts only
+// where they differ from what the NAME says.
 struct NamePart {
     char tag[7];
     char key[15];
 };
-static constexpr NamePart NAME_PARTS[] = {{"TYPE", "type"},           {"NPFX", "prefix"},
-                                          {"SPFX", "surname prefix"}, {"NSFX", "suffix"},
-                                          {"NICK", "nickname"},       {"_MARNM", "married name"}};
+static constexpr NamePart NAME_PARTS[] = {
+    {"GIVN", "given"},          {"SURN", "surname"}, {"TYPE", "type"},     {"NPFX", "prefix"},
+    {"SPFX", "surname prefix"}, {"NSFX", "suffix"},  {"NICK", "nickname"}, {"_MARNM", "married name"}};
 static constexpr char NAME_TYPES[][13] = {"aka", "birth", "immigrant", "maiden", "married", "professional"};
 
 static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
+    // What the NAME says: the given name before the first slash, the surname up to the next.
+    const std::string& value = name->value;
+    size_t open = value.find('/');
+    size_t close = open == std::string::npos ? open : value.find('/', open + 1);
+    std::string given = collapse_blanks(value.substr(0, open));
+    std::string surname =
+        open == std::string::npos
+            ? ""
+            : collapse_blanks(value.substr(open + 1, close == std::string::npos ? close : close - open - 1));
     for (const GedcomNode& part : name->children) {
-        if (part.tag == "GIVN" || part.tag == "SURN") continue;
+        if ((part.tag == "GIVN" || part.tag == "SURN") && collapse_blanks(value).empty()) continue;
+        if ((part.tag == "GIVN" || part.tag == "SURN") &&
+            collapse_blanks(part.value) == (part.tag == "GIVN" ? given : surname)) {
+            report_item(b->report, "INDI.NAME." + part.tag + " that says what the NAME says (left out)",
+                        part.line, false);
+            continue;
+        }
         const char* key = nullptr;
         for (const NamePart& p : NAME_PARTS)
             if (part.tag == p.tag) key = p.key;
