@@ -406,10 +406,10 @@ int guarded_close(int handle) {
     check_disk_failed();
     // The last file of a watched pair to close settles its journal: the
     // save completed, or the pair goes back to its last save.
-    bool settles = journal_closing(handle);
+    SaveJournal* settles = journal_closing(handle);
     int result = fs_close(handle);
     unregister_file(handle, nullptr);
-    if (settles) journal_settle();
+    if (settles != nullptr) journal_settle(*settles);
     check_disk_failed();
     return result;
 }

@@ -143,12 +143,12 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp) {
     }
     if (file_is_empty_notice(ff)) return;
 
-    asker().work_begins("rebuilding index");
+    ff.asker().work_begins("rebuilding index");
     ff.key_index.db_errors_quiet = true;
     status = build_at_once(ff);
     ff.key_index.db_errors_quiet = false;
     if (status == DB_OK) {
-        asker().work_done();
+        ff.asker().work_done();
         return;
     }
     // One by one: every name is inserted even after a failure (only the inserts
@@ -166,10 +166,10 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp) {
         failed += insert_name_keys(ff.key_index, name, number, &first_error);
         ff.key_index.db_errors_quiet = false;
     });
-    asker().work_done();
+    ff.asker().work_done();
     if (failed > 0) {
         if (first_error < 0) db_error(ff.key_index, first_error);
-        tell(" INDEX FULL");
+        tell(ff.asker(), " INDEX FULL");
     }
 }
 
