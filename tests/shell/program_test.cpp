@@ -22,7 +22,7 @@ FlowResult run_program(const std::vector<std::string>& args, const std::vector<i
     for (std::string& arg : storage) argv.push_back(&arg[0]);
     argv.push_back(nullptr);
     int argc = static_cast<int>(storage.size());
-    return run_flow([&] { program_start(argc, argv.data()); }, keys);
+    return run_flow([&] { program_start(session(), argc, argv.data()); }, keys);
 }
 
 const std::string DH = "\xCD"; // double horizontal line

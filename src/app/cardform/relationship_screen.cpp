@@ -149,16 +149,16 @@ void show_relationships(Session& session, int from) {
     help_topic = topic;
 }
 
-bool relationship_key_active() {
+bool relationship_key_active(Session& session) {
     // Only on the form itself: a dialogue of the form (a window above it)
     // may hold cards that the search menu's memory needs could release.
-    return !relationship_screen_open && session().family.current_card != nullptr && card_form_level >= 0 &&
+    return !relationship_screen_open && session.family.current_card != nullptr && card_form_level >= 0 &&
            window_top == card_form_level && message_box_level == 0;
 }
 
-void run_relationship_key() {
-    if (session().family.current_card != nullptr)
-        show_relationships(session(), card_number(&session().family.current_card->card));
+void run_relationship_key(Session& session) {
+    if (session.family.current_card != nullptr)
+        show_relationships(session, card_number(&session.family.current_card->card));
 }
 
 } // namespace kinfolio

@@ -227,9 +227,10 @@ private:
 };
 
 // The name row 0 shows as "File:" and the name, or nullptr for none: the
-// program installs it (the open data file pair's name). Without one, none.
-using TopLineFileName = const char* (*)();
-void set_top_line_file_name(TopLineFileName source);
+// program installs it (the open data file pair's name in `session`). Without
+// one, none.
+using TopLineFileName = const char* (*)(const Session& session);
+void set_top_line_file_name(const Session& session, TopLineFileName source);
 
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
@@ -334,31 +335,32 @@ constexpr int CURSOR_HIDDEN = 2;    // outside fields
 
 extern bool print_screen_requested; // a screen print is waiting to be served
 
-// A hot key: served by the key reader itself in every dialogue. When `active`
-// says so, `run` handles the key and it reads as no key; otherwise it is an
-// ordinary key.
+// A hot key: served by the key reader itself in every dialogue, for the
+// session it was registered with. When `active` says so, `run` handles the key
+// and it reads as no key; otherwise it is an ordinary key.
 struct HotKey {
     int key;
-    bool (*active)();
-    void (*run)();
+    bool (*active)(Session& session);
+    void (*run)(Session& session);
 };
 constexpr int MAX_HOT_KEYS = 8;
 
-// Registers a hot key (the application does, at start-up), replacing one of the
-// same key. False when MAX_HOT_KEYS are registered already.
-bool register_hot_key(int key, bool (*active)(), void (*run)());
+// Registers a hot key of `session` (the application does, at start-up),
+// replacing one of the same key. False when MAX_HOT_KEYS are registered
+// already. The hot keys all serve the session registered last.
+bool register_hot_key(Session& session, int key, bool (*active)(Session& session), void (*run)(Session& session));
 // Forgets every hot key.
 void clear_hot_keys();
-// What serves a screen-print request (F12 on a terminal); without one the
-// request is dropped.
-void set_print_screen_handler(void (*handler)());
+// What serves a screen-print request (F12 on a terminal), for `session`;
+// without one the request is dropped.
+void set_print_screen_handler(Session& session, void (*handler)(Session& session));
 
 // What the key reader does once the machine has asked the program to end (the
 // terminal closed, a shutdown): the handler leaves through the program's
 // orderly exit and does not return, or returns true when that exit is under way
 // already, and the key then reads as ESC. Without a handler the process ends.
-using QuitHandler = bool (*)();
-void set_quit_handler(QuitHandler handler);
+using QuitHandler = bool (*)(Session& session);
+void set_quit_handler(Session& session, QuitHandler handler);
 
 // The next key code, or 0 when none waits; serves the hot keys (they read as 0)
 // and a pending screen print. Never waits.
@@ -667,10 +669,11 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // ---------------------------------------------------------------------------
 // session.cpp: what the interactive program works with.
 //
-// The program's session owns the family file it has open. Screens reach it
-// through session(), which stands for now in place of a session handed down
-// from the main loop to every screen: the core below never calls it (its
-// calls take the family file they work on), and the tools have none.
+// The program's session owns the installation's settings and the family file
+// it has open. The program makes one at start-up and hands it down from the
+// main loop to every menu and screen that uses it, first of their arguments;
+// the core below never sees it (its calls take the family file they work on),
+// and the tools have none.
 
 struct Session {
     Configuration configuration;   // the installation's settings, from kinfolio.cfg
@@ -678,10 +681,6 @@ struct Session {
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
 };
-
-// The interactive program's session. Transitional: a screen should be given
-// its session, not reach for it.
-Session& session();
 
 // Makes the configured data and index directories those the session's family
 // file is next opened or made in.
