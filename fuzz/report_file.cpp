@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs_close(handle);
 
     // The date question is asked afresh for every input that holds @date@.
-    report_date_confirmed = false;
+    fuzz_session.reports.report_date_confirmed = false;
     std::strcpy(today_text, "15 Mar 2024");
     vconsole_clear_keys();
     // Choose the file; then at most the date question, the notes on charts

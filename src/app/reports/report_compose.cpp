@@ -80,7 +80,7 @@ static bool compose_round(Session& session) {
     int choice = QUIT_COMPOSE;
     int key = choose_numbered_or_key(COMPOSE_TEXTS, COMPOSE_CHOICES, &choice, COMPOSE_EXTRA_KEYS);
     if (key == KEY_F6) {
-        save_report_file();
+        save_report_file(session);
         return true;
     }
     if (key == KEY_ESC) choice = QUIT_COMPOSE;

@@ -77,8 +77,8 @@ static void print_blank_worksheet(Session& session) {
     if (blank == nullptr) return;
     PrintTarget target = open_print_target(session);
     if (is_print_target(target)) {
-        cards_per_page = 1;
-        add_worksheet_entries = true;
+        session.reports.cards_per_page = 1;
+        session.reports.add_worksheet_entries = true;
         set_print_spacing(session, target, session.configuration.printer.cpi_index,
                           session.configuration.printer.lpi_index);
         DeskEntry* kept = session.family.current_card;

@@ -675,11 +675,28 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // the core below never sees it (its calls take the family file they work on),
 // and the tools have none.
 
+// The report choices a session keeps from one job to the next (reports/).
+struct ReportSettings {
+    uint8_t cards_per_page = 1;                 // 1..4 card images to a page
+    bool add_worksheet_entries = false;         // blank entries for relatives go into each image
+    bool report_date_confirmed = false;         // the report date was asked for this run
+    char report_directory[DIRECTORY_SIZE] = ""; // where report files are kept; "" = current
+};
+
 struct Session {
     Configuration configuration;   // the installation's settings, from kinfolio.cfg
     FamilyFile family;             // the family file the program has open (or is about to open)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
+    // The card the card creation dialogue is making, from its fresh number
+    // until it goes onto the desk or is given up; nullptr otherwise. The exit
+    // path may end the program from inside the dialogue, so it settles this
+    // card before it files the desk (search/card_create.cpp).
+    DeskEntry* card_in_creation = nullptr;
+    // The stem of the pair whose backup a merge has kept this session; "" =
+    // none yet (shell/duplicates_menu.cpp).
+    char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
+    ReportSettings reports; // the report choices kept between jobs
 };
 
 // Makes the configured data and index directories those the session's family

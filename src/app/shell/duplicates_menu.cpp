@@ -22,9 +22,6 @@ namespace kinfolio {
 static const ScreenRect DUPLICATES_WINDOW = {1, 2, 78, 22};
 static const char* const MERGE_CHOICES[] = {"Find possible duplicates", "Merge two cards"};
 
-// The stem of the pair whose backup this session has kept ("" = none yet).
-static char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
-
 static std::string person_name(Session& session, int number) {
     DeskEntry* entry = card_get(session.family, number);
     if (entry == nullptr) return "card " + std::to_string(number);
@@ -61,13 +58,13 @@ static void sort_after_merge(Session& session, int keep) {
 // Merges card `other` into card `keep`: the backup first (once a session),
 // then the merge, its report, the filing and the deletion. True when merged.
 static bool run_merge(Session& session, int keep, int other) {
-    if (strcmp(backup_kept_for, session.family.data_file_name) != 0) {
+    if (strcmp(session.backup_kept_for, session.family.data_file_name) != 0) {
         std::string why = keep_backup_pair(session.family);
         if (!why.empty()) {
             message_box("%s", why.c_str());
             return false;
         }
-        snprintf(backup_kept_for, sizeof backup_kept_for, "%s", session.family.data_file_name);
+        snprintf(session.backup_kept_for, sizeof session.backup_kept_for, "%s", session.family.data_file_name);
     }
     std::string keep_name = person_name(session, keep), other_name = person_name(session, other);
     MergeReport report;
