@@ -72,7 +72,7 @@ static void browse_ways(Session& session, KinGraph* graph, const std::vector<Rel
     int way = 0, scroll = 0;
     int height = current_window->inner.bottom - current_window->inner.top + 1;
     for (;;) {
-        help_topic = RELATIONSHIP_TOPIC;
+        session.help_topic = RELATIONSHIP_TOPIC;
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line(RELATIONSHIP_BOTTOM_LINE, colours.bottom_line_attr);
         std::vector<std::string> lines = relationship_path_lines(graph, ways[size_t(way)]);
@@ -117,7 +117,7 @@ static void browse_ways(Session& session, KinGraph* graph, const std::vector<Rel
 }
 
 void show_relationships(Session& session, int from) {
-    const char* topic = help_topic;
+    const char* topic = session.help_topic;
     uint8_t top_line[80 * 2], bottom_line[80 * 2];
     save_rect(0, 0, 80, 1, top_line);
     save_rect(0, 24, 80, 1, bottom_line);
@@ -146,7 +146,7 @@ void show_relationships(Session& session, int from) {
     relationship_screen_open = false;
     restore_rect(0, 0, 80, 1, top_line);
     restore_rect(0, 24, 80, 1, bottom_line);
-    help_topic = topic;
+    session.help_topic = topic;
 }
 
 bool relationship_key_active(Session& session) {

@@ -205,7 +205,7 @@ void print_cards(Session& session) {
     set_window_title("Print Cards", colours.top_line_attr);
     clear_window();
     put_lines(CARDS_DESCRIPTION);
-    help_topic = "reports";
+    session.help_topic = "reports";
     CardSelection selection = {CHOSEN_CARDS, 0, 0};
     for (;;) {
         show_bottom_line("F2 - Select Block of Cards   F3 - Select Indiv. Cards    F4 - Print",

@@ -132,7 +132,7 @@ void compose_report(Session& session) {
     // A full report can still be examined, changed and cut down; only adding
     // is refused then.
     for (;;) {
-        help_topic = "compose reports";
+        session.help_topic = "compose reports";
         clear_compose_questions();
         if (report_chart_count > 0) {
             if (!compose_round(session)) break;

@@ -28,7 +28,7 @@ static bool report_file_path(Session& session, const char* name, char* path, siz
 // its own title back afterwards: the picker titles it with the list's name.
 static int pick_report_file(Session& session, char* name, bool allow_create, const char* title) {
     name[0] = '\0';
-    int key = pick_file(session.reports.report_directory, name, ".RPD", REPORT_FILES_TITLE, allow_create);
+    int key = pick_file(session, session.reports.report_directory, name, ".RPD", REPORT_FILES_TITLE, allow_create);
     set_window_title(title, colours.top_line_attr);
     return key;
 }

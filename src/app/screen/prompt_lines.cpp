@@ -4,12 +4,19 @@
 #include "screen/screen.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kinfolio {
 
 char top_line_text[81] = "";
 char bottom_line_text[81] = "";
-const char* help_topic = "main";
+
+HelpTopicScope::HelpTopicScope(Session& session, const char* topic)
+    : session_(session), kept_(std::exchange(session.help_topic, topic)) {}
+
+HelpTopicScope::~HelpTopicScope() {
+    std::swap(session_.help_topic, kept_);
+}
 
 // Row 0 is the terminal's, one per process: it keeps the session whose file
 // it names.

@@ -210,19 +210,20 @@ void put_lines(const char* const* list);
 
 extern char top_line_text[81];    // the text last given to show_top_line
 extern char bottom_line_text[81]; // the text last given to show_bottom_line
-extern const char* help_topic;    // the help topic of the screen now shown (what F1 shows)
 
 // A dialogue's own help for as long as it is open: "topic" or "topic/PAGE",
 // the page of the topic that begins with the line PAGE (a heading of the
-// help file). The topic before comes back when the dialogue ends.
+// help file), as the session's help topic. The topic before comes back when
+// the dialogue ends.
 class HelpTopicScope {
 public:
-    explicit HelpTopicScope(const char* topic) : kept_(std::exchange(help_topic, topic)) {}
-    ~HelpTopicScope() { std::swap(help_topic, kept_); }
+    HelpTopicScope(Session& session, const char* topic);
+    ~HelpTopicScope();
     HelpTopicScope(const HelpTopicScope&) = delete;
     HelpTopicScope& operator=(const HelpTopicScope&) = delete;
 
 private:
+    Session& session_;
     const char* kept_;
 };
 
@@ -686,6 +687,7 @@ struct ReportSettings {
 struct Session {
     Configuration configuration;   // the installation's settings, from kinfolio.cfg
     FamilyFile family;             // the family file the program has open (or is about to open)
+    const char* help_topic = "main"; // the help topic of the screen now shown (what F1 shows)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
     // The card the card creation dialogue is making, from its fresh number

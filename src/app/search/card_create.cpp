@@ -66,7 +66,7 @@ static void show_prompt(int line, const char* prompt) {
 
 int card_create(Session& session, CardSummary* summary) {
     assert(summary != nullptr);
-    HelpTopicScope help("add member"); // a new card: name, sex, birth date and place
+    HelpTopicScope help(session, "add member"); // a new card: name, sex, birth date and place
     show_top_line("ESC - No Selection", colours.top_line_attr);
     if (refuse_read_only_change(session.family)) return 0;
     if (session.family.desk_count >= DESK_LIMIT) {
@@ -102,7 +102,7 @@ int card_create(Session& session, CardSummary* summary) {
         } else if (step == 6) {
             show_prompt(CREATE_DATE_LINE, "Enter birth date   ");
             PackedDate date = card_birth_date(card);
-            key = edit_date(CREATE_DATE_LINE, CREATE_DATE_COLUMN, &date, style);
+            key = edit_date(session, CREATE_DATE_LINE, CREATE_DATE_COLUMN, &date, style);
             card_set_birth_date(card, date);
             step = key == KEY_ESC ? 8 : key == KEY_UP ? 5 : 7;
         } else {

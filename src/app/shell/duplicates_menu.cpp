@@ -161,7 +161,7 @@ static CompareResult compare_pair(Session& session, const DuplicatePair& pair) {
     set_window_title("Compare Cards", colours.top_line_attr);
     CompareResult result = COMPARE_BACK;
     for (;;) {
-        help_topic = "compare cards";
+        session.help_topic = "compare cards";
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line("M - Merge   N - Not a Duplicate   ESC - Back to the List",
                          colours.bottom_line_attr);
@@ -241,7 +241,7 @@ static void find_possible_duplicates(Session& session) {
         int rows = window_height() - 2;
         if (at < top) top = at;
         if (at >= top + rows) top = at - rows + 1;
-        help_topic = "duplicates";
+        session.help_topic = "duplicates";
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line("\x19 - Down   \x18 - Up   RTN - Compare   ESC - Done", colours.bottom_line_attr);
         clear_window();
@@ -304,7 +304,7 @@ void files_duplicates_and_merge(Session& session) {
     if (refuse_read_only_change(session.family)) return;
     open_window(DUPLICATES_WINDOW);
     set_window_title("Duplicates and Merging", colours.top_line_attr);
-    help_topic = "merge cards";
+    session.help_topic = "merge cards";
     show_bottom_line("", colours.bottom_line_attr);
     put_text("\n What would you like to do?", colours.text_attr);
     int chosen = 0;

@@ -40,7 +40,7 @@ static bool help_key_active(Session& session) {
 
 static void run_help(Session& session) {
     session.in_help = true;
-    show_help(help_topic);
+    show_help(session.help_topic);
     session.in_help = false;
 }
 
