@@ -5,10 +5,13 @@
 // stale index; then, each in a fresh process, a session on the 20,000 file and
 // on the full file: a name looked up, a card with its family, a 4-generation
 // chart of ancestors and of descendants, each step timed, and the peak
-// resident size of the session.
+// resident size of the session. Before the sessions, each alone in a fresh
+// process with its peak: the import of the 60,000 and that of a tree of
+// 200,000 (refused: no card file holds it).
 //
 //     build/bench_large_file                  the whole run, in a temporary folder
 //     build/bench_large_file --tree N FILE    only write a tree of N persons to FILE
+//     build/bench_large_file --import FILE STEM   only import FILE as STEM, with the peak it took
 //
 // The trees are made up: couples from invented families, two to five children
 // each, the first spouses' children marrying persons from outside, so that
@@ -357,6 +360,37 @@ void run_session(const char* self, const char* stem) {
         fail(std::string("the session on ") + stem + " failed");
 }
 
+// In this fresh process: the import of `path` as `stem`, whole or refused,
+// timed, with the peak resident size it took.
+int import_alone(const char* path, const char* stem) {
+    std::string message;
+    if (!gedcom_start(family_file, &message)) fail(message);
+    ImportOptions options;
+    options.gedcom_path = path;
+    options.name = stem;
+    options.max_persons = 0;
+    GedcomReport report;
+    Clock::time_point start = Clock::now();
+    int result = gedcom_import(family_file, &options, &report, &message);
+    double ms = ms_since(start);
+    if (result == GEDCOM_ERROR) fail("import failed: " + message);
+    std::string what = std::string("import ") + path + " alone";
+    line(what.c_str(), ms, report.closing.substr(0, 60) + "; peak resident size " + std::to_string(peak_kb()) + " KB");
+    return 0;
+}
+
+void run_import_alone(const char* self, const char* path, const char* stem) {
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        execl(self, self, "--import", path, stem, static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(std::string("the import of ") + path + " failed");
+}
+
 // Marks the key file of `stem` as stamped apart, so the next opening rebuilds it.
 void stale_index(const char* stem) {
     std::string key = std::string(stem) + ".KEY";
@@ -375,6 +409,7 @@ int main(int argc, char** argv) {
     }
     set_asker(&bench_asker);
     if (argc == 3 && std::strcmp(argv[1], "--session") == 0) { return session(argv[2]); }
+    if (argc == 4 && std::strcmp(argv[1], "--import") == 0) { return import_alone(argv[2], argv[3]); }
     std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
     std::string message;
     if (!gedcom_start(family_file, &message)) fail(message);
@@ -429,6 +464,14 @@ int main(int argc, char** argv) {
     open_pair("FULL");
     line("open the full file, index rebuilt", ms_since(start));
     close_data_file_pair(family_file);
+
+    // Each in a fresh process, for its own peak: the 60,000 whole, and a
+    // file of 200,000, which no card file holds, refused.
+    start = Clock::now();
+    write_text("tree200000.ged", fictional_tree(200000));
+    line("write the tree of 200,000 persons", ms_since(start));
+    run_import_alone(self.c_str(), "tree60000.ged", "ALONE");
+    run_import_alone(self.c_str(), "tree200000.ged", "HUGE");
 
     run_session(self.c_str(), "T20000");
     run_session(self.c_str(), "FULL");

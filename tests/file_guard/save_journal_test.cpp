@@ -31,13 +31,14 @@ TEST_F(SaveJournal, KeepsOnlyBytesTheLastSaveHeldAndPutsThemBack) {
         tmp.write("FAM.KEY", "keys");
         int card = guarded_open(at("FAM.CRD").c_str());
         ASSERT_GE(card, 0);
-        journal_watch(at("FAM.CRJ"), at("FAM.CRD"), card, at("FAM.KEY"), -1);
+        kinfolio::SaveJournal journal;
+        journal_watch(journal, at("FAM.CRJ"), at("FAM.CRD"), card, at("FAM.KEY"), -1);
         const std::string fresh(64, 'n');
         ASSERT_EQ(guarded_seek(card, c.at, 0), c.at);
         ASSERT_EQ(guarded_write(card, fresh.data(), fresh.size()), long(fresh.size()));
         // A journal is there before the write, whatever it keeps.
         ASSERT_TRUE(tmp.exists("FAM.CRJ"));
-        journal_stop();
+        journal_stop(journal);
         guarded_close(card);
 
         JournalReport looked = journal_roll_back(at("FAM.CRJ"), at("FAM.CRD"), at("FAM.KEY"), false, true);

@@ -28,6 +28,31 @@ TEST(KingedBinary, HoldsNoScreenMenuOrVirtualConsole) {
         EXPECT_EQ(symbols.find(name), std::string::npos) << name;
 }
 
+// The state the tool's layers keep for the whole process is a few records,
+// each for one concern; everything else lives in the objects it is given
+// (the family file) or is read-only data.
+TEST(KingedBinary, KeepsAtMostThirtyWritableRecordsOfItsOwn) {
+    std::string symbols = symbols_of(KINGED_BINARY);
+    ASSERT_NE(symbols.find("kinfolio::gedcom_import("), std::string::npos) << symbols.substr(0, 400);
+    std::string writable;
+    int count = 0;
+    size_t at = 0;
+    while (at < symbols.size()) {
+        size_t end = symbols.find('\n', at);
+        if (end == std::string::npos) end = symbols.size();
+        std::string line = symbols.substr(at, end - at);
+        at = end + 1;
+        // "ADDRESS TYPE NAME": B, b (zeroed) and D, d (initialised) are writable data.
+        size_t type = line.find(' ');
+        if (type == std::string::npos || type + 3 > line.size() || line[type + 2] != ' ') continue;
+        if (std::string("BbDd").find(line[type + 1]) == std::string::npos) continue;
+        if (line.compare(type + 3, 10, "kinfolio::") != 0) continue;
+        count++;
+        writable += line.substr(type + 3) + "\n";
+    }
+    EXPECT_LE(count, 30) << writable;
+}
+
 class KingedExportTest : public GedcomTest {};
 
 // Without its key file the pair is still read whole: the export reads the

@@ -55,7 +55,7 @@ TEST_F(ProgramTest, TitleScreenAndMainMenuRows) {
         framed_row(17, letters),
         framed_row(17, repeated(bottoms + " ", 7) + bottoms),
         framed_row(0, ""),
-        framed_row(14, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1"),
+        framed_row(12, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1/1.2"),
         framed_row(0, ""),
         framed_row(23, "Written by the KINFOLIO developers"),
         framed_row(20, "Distributed as free software"),
@@ -100,7 +100,7 @@ TEST_F(ProgramTest, ConfigurationIsReadBeforeTheTitleIsDrawn) {
     r = run_program({"kinfolio"}, {' '});
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
     EXPECT_FALSE(screen_contains("Premature"));
-    EXPECT_EQ(screen_row(7), framed_row(14, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1"));
+    EXPECT_EQ(screen_row(7), framed_row(12, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1/1.2"));
 }
 
 TEST_F(ProgramTest, StartUpSetsDateAndCommandLineName) {
@@ -151,7 +151,7 @@ TEST_F(ProgramTest, F1AtTheMainMenuShowsTheMainTopicOverTheTitle) {
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, 0u);
     EXPECT_FALSE(screen_contains("The main menu"));
-    EXPECT_EQ(screen_row(7), framed_row(14, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1"));
+    EXPECT_EQ(screen_row(7), framed_row(12, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1/1.2"));
     EXPECT_TRUE(vconsole_tones().empty());
     EXPECT_EQ(window_top, 0);
 }

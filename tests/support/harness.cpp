@@ -47,18 +47,23 @@ void flow_exhausted_hook() {
     throw FlowStop{false, 0};
 }
 
-// The session of the test now running (harness_reset makes it).
-std::unique_ptr<Session> test_session;
+// The session of the test now running (harness_reset makes it). Held in a
+// function's static so that it goes before the machine's own state when the
+// process ends.
+std::unique_ptr<Session>& test_session() {
+    static std::unique_ptr<Session> held;
+    return held;
+}
 
 } // namespace
 
 Session& session() {
-    if (!test_session) test_session = std::make_unique<Session>();
-    return *test_session;
+    if (!test_session()) test_session() = std::make_unique<Session>();
+    return *test_session();
 }
 
 void harness_reset() {
-    test_session = std::make_unique<Session>();
+    test_session() = std::make_unique<Session>();
     platform_set_exit_hook(nullptr);
     vconsole_set_exhausted_hook(nullptr);
     vconsole_clear_keys();

@@ -30,6 +30,12 @@ static std::string person_name(Session& session, int number) {
     return kin_display_name(&person, false);
 }
 
+// Digits of a card number on these screens: four in a file of up to 2040
+// cards, five in an enlarged one (numbers up to 65535), zero-filled alike.
+static int number_digits(const Session& session) {
+    return session.family.file_version_minor == FILE_VERSION_WIDE_MINOR ? 5 : 4;
+}
+
 static int window_height() {
     return current_window->inner.bottom - current_window->inner.top + 1;
 }
@@ -78,13 +84,14 @@ static bool run_merge(Session& session, int keep, int other) {
 
     open_window(DUPLICATES_WINDOW);
     set_window_title("Cards Merged", colours.top_line_attr);
-    put_formatted(colours.text_attr, "\n Card %04d (%s) is merged into card %04d (%s).", other,
-                  other_name.c_str(), keep, keep_name.c_str());
+    const int digits = number_digits(session);
+    put_formatted(colours.text_attr, "\n Card %0*d (%s) is merged into card %0*d (%s).", digits, other,
+                  other_name.c_str(), digits, keep, keep_name.c_str());
     put_formatted(colours.text_attr, "\n %d fields filled, %d values kept in the comments, %d links moved.",
                   report.fields_filled, report.conflicts, report.links_moved);
     if (!deleted)
-        put_formatted(colours.entry_attr, "\n Card %04d could not be deleted: it stays without links.",
-                      other);
+        put_formatted(colours.entry_attr, "\n Card %0*d could not be deleted: it stays without links.",
+                      digits, other);
     int shown = 0;
     for (const std::string& warning : report.warnings) {
         if (shown++ >= window_height() - 6) break;
@@ -107,7 +114,7 @@ static std::vector<std::string> card_lines(Session& session, int number) {
     const char* name = card_name(card, 0);
     snprintf(line, sizeof line, "%.36s", name ? name : "");
     lines.push_back(line);
-    snprintf(line, sizeof line, "Card %04d  Sex:%c", number, SEX_CHARS[card_sex(card)]);
+    snprintf(line, sizeof line, "Card %0*d  Sex:%c", number_digits(session), number, SEX_CHARS[card_sex(card)]);
     lines.push_back(line);
     int style = session.family.birth_event >= 0
                     ? session.family.event_table.defs[session.family.birth_event].type
@@ -245,15 +252,20 @@ static void find_possible_duplicates(Session& session) {
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line("\x19 - Down   \x18 - Up   RTN - Compare   ESC - Done", colours.bottom_line_attr);
         clear_window();
+        // Five-digit numbers take their column from the name before them, so
+        // that the second pair of columns starts where it does for four.
+        const int digits = number_digits(session), name_width = 32 - digits;
         move_to(0, 1);
-        put_text("Score  Card  Name                          Card  Name", colours.text_attr);
+        put_text(digits == 4 ? "Score  Card  Name                          Card  Name"
+                             : "Score  Card   Name                         Card   Name",
+                 colours.text_attr);
         for (int row = 0; row < rows && top + row < int(pairs.size()); row++) {
             const DuplicatePair& p = pairs[size_t(top + row)];
             move_to(row + 2, 1);
             put_formatted(top + row == at ? colours.entry_attr : colours.text_attr,
-                          "%4d   %04d  %-28.28s  %04d  %-28.28s", p.score, p.first,
-                          person_name(session, p.first).c_str(), p.second,
-                          person_name(session, p.second).c_str());
+                          "%4d   %0*d  %-*.*s  %0*d  %-*.*s", p.score, digits, p.first, name_width,
+                          name_width, person_name(session, p.first).c_str(), digits, p.second, name_width,
+                          name_width, person_name(session, p.second).c_str());
         }
         int key = get_key();
         if (key == KEY_ESC) break;
@@ -292,8 +304,9 @@ static void merge_two_cards(Session& session) {
     int other = card_number(&merged->card);
     clear_window();
     put_formatted(colours.text_attr,
-                  "\n Merge card %04d (%s)\n into card %04d (%s)?\n The first card is deleted. ", other,
-                  person_name(session, other).c_str(), keep, person_name(session, keep).c_str());
+                  "\n Merge card %0*d (%s)\n into card %0*d (%s)?\n The first card is deleted. ",
+                  number_digits(session), other, person_name(session, other).c_str(), number_digits(session),
+                  keep, person_name(session, keep).c_str());
     int answer = 'N';
     ask_yes_no('N', &answer);
     if (answer == 'Y') run_merge(session, keep, other);

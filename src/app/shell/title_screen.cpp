@@ -9,9 +9,6 @@
 
 namespace kinfolio {
 
-// The version of the data file layout shown beside the program's version.
-static constexpr int TITLE_FILE_VERSION_MAJOR = 1;
-static constexpr int TITLE_FILE_VERSION_MINOR = 1;
 
 static const char PRODUCT_WORD[] = "KINFOLIO";
 static const char ATTRIBUTION_LINE[] = "Written by the KINFOLIO developers";
@@ -74,9 +71,12 @@ void show_title_screen() {
     move_to(4, 16);
     put_text(box_edge_row(DL_BOTTOM_LEFT, DL_BOTTOM_RIGHT).c_str(), attr);
 
-    move_to(6, 13);
-    put_formatted(attr, "FAMILY RELATIONSHIP DATA BASE, Ver. %d.%02d, File Ver %d.%d", VERSION_MAJOR,
-                  VERSION_MINOR, TITLE_FILE_VERSION_MAJOR, TITLE_FILE_VERSION_MINOR);
+    // Beside the program's version, the versions of the family file it reads
+    // and writes (the files of up to 2040 cards, and the enlarged ones).
+    move_to(6, 11);
+    put_formatted(attr, "FAMILY RELATIONSHIP DATA BASE, Ver. %d.%02d, File Ver %d.%d/%d.%d", VERSION_MAJOR,
+                  VERSION_MINOR, FILE_VERSION_MAJOR, FILE_VERSION_MINOR, FILE_VERSION_MAJOR,
+                  FILE_VERSION_WIDE_MINOR);
     move_to(8, 22);
     put_text(ATTRIBUTION_LINE, attr);
     move_to(9, 19);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "file_guard/save_journal.h"
 #include "platform/status.h"
 #include "storage/storage.h"
 
@@ -532,6 +533,9 @@ struct FamilyFile : CardEventLayout {
     // it and every change is refused.
     bool pair_read_only = false;
     KeyIndex key_index; // the name index of the pair
+    // The save journal of the pair (file_guard/save_journal.h): watching
+    // while the pair is open for writing.
+    SaveJournal journal;
 
     // The cards in memory (desk.cpp, card_cache.cpp).
     DeskEntry** desk = nullptr; // DESK_LIMIT slots; 0..desk_count-1 in use
@@ -820,11 +824,11 @@ constexpr int DATE_TEXT_SIZE = 27;    // with its terminating zero
 constexpr int DATE_LABEL_LENGTH = 8;  // the qualifier label before the date
 constexpr int DATE_FIELD_LENGTH = 11; // day, month and year with their blanks
 
-extern const char MONTH_NAMES[13][4];     // [0] "___", [1..12] "Jan" .. "Dec"
-extern const char MONTH_CODES[13][4];     // [1..12] "JA", "F", "MR" .. "D"; [0] ""
-extern const char QUALIFIER_NAMES[4][7];  // "Exact", "Approx", "Before", "After"
-extern const char QUALIFIER_LABELS[4][9]; // " Date:  ", ":Approx ", ":Before ", ": After "
-extern const char CALENDAR_LABELS[2][8];  // seven blanks, "(Jln C)"
+extern const char MONTH_NAMES[13][4];         // [0] "___", [1..12] "Jan" .. "Dec"
+extern const char MONTH_CODES[13][4];         // [1..12] "JA", "F", "MR" .. "D"; [0] ""
+extern const char QUALIFIER_NAMES[4][7];      // "Exact", "Approx", "Before", "After"
+extern const char QUALIFIER_LABELS[4][9];     // " Date:  ", ":Approx ", ":Before ", ": After "
+extern const char CALENDAR_LABELS[2][8];      // seven blanks, "(Jln C)"
 extern const char DATE_LETTERS[];             // A-Z and a-v (w, x, y, z are not date letters)
 extern const char DATE_DIGITS[];              // 0-9
 

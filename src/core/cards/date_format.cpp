@@ -11,7 +11,7 @@
 namespace kinfolio {
 
 const char MONTH_NAMES[13][4] = {"___", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Short codes for typed months: a first letter, then the letters that tell
 // months with the same first letter apart.

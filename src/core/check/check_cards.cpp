@@ -13,7 +13,7 @@
 namespace kinfolio {
 
 static constexpr char KIND_WORDS[][27] = {"beyond the end of the file", "a blank record", "a main card",
-                                         "an expansion record", "a deleted record"};
+                                          "an expansion record", "a deleted record"};
 
 // Reads record `number` into record; false when it cannot be read whole.
 static bool read_record(FamilyFile& ff, int number, uint8_t* record) {

@@ -3,7 +3,7 @@
 // failed for good.
 //
 // Invariants:
-//   1. tracked_files[0 .. tracked_count - 1] are the tracked open files; each has
+//   1. guard.tracked_files[0 .. tracked_count - 1] are the tracked open files; each has
 //      exactly one marker file on disk, created when it was opened.
 //   2. An entry is keyed by its handle (stream == nullptr) or its stream
 //      (handle == -1), never both.
@@ -27,29 +27,34 @@ namespace kinfolio {
 
 // The guard's state is one per process, as the open files and the disks it
 // watches are: every family file and every other file the process opens goes
-// through this one table.
-static OpenFileEntry tracked_files[MAX_TRACKED_FILES];
-static int tracked_count = 0;
-static bool disk_failed = false;
+// through this one table, and a disk that failed for good stops every write.
+struct FileGuard {
+    OpenFileEntry tracked_files[MAX_TRACKED_FILES];
+    int tracked_count = 0;
+    bool tracking = true;     // files are tracked with markers
+    bool disk_failed = false; // a disk failed for good: nothing more is written
 
-static int marker_counter = 0;          // next number tried for a marker name
-static int last_handle = -1;            // the entry verified last: its handle ...
-static FsStream* last_stream = nullptr; // ... or its stream
-static uint32_t verify_deadline = 0;    // ticks until which it is not verified again
+    int marker_counter = 0;          // next number tried for a marker name
+    int last_handle = -1;            // the entry verified last: its handle ...
+    FsStream* last_stream = nullptr; // ... or its stream
+    uint32_t verify_deadline = 0;    // ticks until which it is not verified again
+};
+static FileGuard guard;
+
 int guarded_tracked_count() {
-    return tracked_count;
+    return guard.tracked_count;
 }
 
 const OpenFileEntry* guarded_tracked_file(int i) {
-    return i >= 0 && i < tracked_count ? &tracked_files[i] : nullptr;
+    return i >= 0 && i < guard.tracked_count ? &guard.tracked_files[i] : nullptr;
 }
 
 bool guarded_disk_failed() {
-    return disk_failed;
+    return guard.disk_failed;
 }
 
 void guarded_set_disk_failed(bool failed) {
-    disk_failed = failed;
+    guard.disk_failed = failed;
 }
 
 // Asks for the disk of a tracked file.
@@ -59,21 +64,21 @@ static void ask_for_disk(const char* path, char drive, bool missing) {
 
 // Ends the program when a disk has failed for good.
 static void check_disk_failed() {
-    if (disk_failed) { fatal_error(fs_error_text(fs_last_error())); }
+    if (guard.disk_failed) { fatal_error(fs_error_text(fs_last_error())); }
 }
 
 // True when the path fits an OpenFileEntry; otherwise tells the user and the
 // file is not opened at all (a cut path would name another file).
 static bool path_fits(const char* path) {
-    if (strlen(path) < sizeof(tracked_files[0].path)) { return true; }
+    if (strlen(path) < sizeof(guard.tracked_files[0].path)) { return true; }
     notice("File name too long (over %d characters)", TRACKED_PATH_SIZE - 1);
     return false;
 }
 
 // The entry of a handle or a stream, or nullptr when it is not tracked.
 static OpenFileEntry* find_entry(int handle, FsStream* stream) {
-    for (int i = 0; i < tracked_count; i++) {
-        OpenFileEntry* e = &tracked_files[i];
+    for (int i = 0; i < guard.tracked_count; i++) {
+        OpenFileEntry* e = &guard.tracked_files[i];
         if (stream != nullptr ? e->stream == stream : (e->stream == nullptr && e->handle == handle)) {
             return e;
         }
@@ -99,17 +104,15 @@ static bool marker_stamp(const char* marker, int64_t* seconds, int64_t* nanoseco
     return true;
 }
 
-static bool tracking = true; // files are tracked with markers
-
 void guarded_files_track(bool on) {
-    tracking = on;
+    guard.tracking = on;
 }
 
 // Starts tracking a file just opened: makes its marker and fills an entry. A
 // file whose status or marker cannot be had stays open untracked (asking for a
 // disk whose marker could never be made would never end).
 static void register_file(const char* path, int handle, FsStream* stream) {
-    if (!tracking) { return; }
+    if (!guard.tracking) { return; }
     FsStat st;
     bool have_status = stream != nullptr ? fs_stat(path, &st) : fs_handle_stat(handle, &st);
     if (!have_status) { return; }
@@ -124,11 +127,11 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     snprintf(directory, sizeof directory, "%.*s", (int)dir_len, path);
     if (!fs_directory_writable(directory)) { return; }
     do {
-        snprintf(marker, sizeof marker, "%.*s%08d.tmp", (int)dir_len, path, marker_counter);
-        marker_counter++;
+        snprintf(marker, sizeof marker, "%.*s%08d.tmp", (int)dir_len, path, guard.marker_counter);
+        guard.marker_counter++;
     } while (fs_exists(marker));
 
-    if (tracked_count >= MAX_TRACKED_FILES) {
+    if (guard.tracked_count >= MAX_TRACKED_FILES) {
         notice("Internal Error - too many files open");
         return;
     }
@@ -137,7 +140,7 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     if (marker_handle < 0) { return; }
     fs_close(marker_handle);
 
-    OpenFileEntry* e = &tracked_files[tracked_count];
+    OpenFileEntry* e = &guard.tracked_files[guard.tracked_count];
     if (!marker_stamp(marker, &e->marker_time, &e->marker_time_ns)) {
         fs_remove(marker);
         return;
@@ -150,7 +153,7 @@ static void register_file(const char* path, int handle, FsStream* stream) {
     e->file_device = st.device;
     e->file_inode = st.inode;
     e->verified_until = clock_ticks(); // not checked yet: due at the first access
-    tracked_count++;
+    guard.tracked_count++;
 }
 
 // Stops tracking a file being closed: deletes its marker and fills the gap with
@@ -159,12 +162,12 @@ static void unregister_file(int handle, FsStream* stream) {
     OpenFileEntry* e = find_entry(handle, stream);
     if (e == nullptr) { return; }
     fs_remove(e->marker);
-    if (last_stream == e->stream && last_handle == e->handle) {
-        last_handle = -1;
-        last_stream = nullptr;
+    if (guard.last_stream == e->stream && guard.last_handle == e->handle) {
+        guard.last_handle = -1;
+        guard.last_stream = nullptr;
     }
-    *e = tracked_files[tracked_count - 1];
-    tracked_count--;
+    *e = guard.tracked_files[guard.tracked_count - 1];
+    guard.tracked_count--;
 }
 
 // True when the entry's marker is there with the time stamp it was made with.
@@ -197,9 +200,10 @@ static bool remake_lost_marker(OpenFileEntry* e) {
 // within VERIFY_TICKS of its last access.
 static void verify_disk(int handle, FsStream* stream) {
     uint32_t now = clock_ticks();
-    bool same = stream != nullptr ? stream == last_stream : (last_stream == nullptr && handle == last_handle);
-    if (same && (int32_t)(verify_deadline - now) > 0) {
-        verify_deadline = now + VERIFY_TICKS;
+    bool same = stream != nullptr ? stream == guard.last_stream
+                                  : (guard.last_stream == nullptr && handle == guard.last_handle);
+    if (same && (int32_t)(guard.verify_deadline - now) > 0) {
+        guard.verify_deadline = now + VERIFY_TICKS;
         return;
     }
     OpenFileEntry* e = find_entry(handle, stream);
@@ -208,12 +212,12 @@ static void verify_disk(int handle, FsStream* stream) {
     // changes nothing that a check could find: the disk in the drive was seen
     // just now with the other file's marker, and this file was seen on it a
     // moment ago. Its marker is not looked at again.
-    OpenFileEntry* last = find_entry(last_handle, last_stream);
-    if (last != nullptr && last != e && (int32_t)(verify_deadline - now) > 0 &&
+    OpenFileEntry* last = find_entry(guard.last_handle, guard.last_stream);
+    if (last != nullptr && last != e && (int32_t)(guard.verify_deadline - now) > 0 &&
         (int32_t)(e->verified_until - now) > 0 && last->drive == e->drive &&
         last->file_device == e->file_device) {
         e->verified_until = now + VERIFY_TICKS;
-        verify_deadline = now + VERIFY_TICKS;
+        guard.verify_deadline = now + VERIFY_TICKS;
         return;
     }
     while (!marker_matches(e) && !remake_lost_marker(e)) {
@@ -222,15 +226,15 @@ static void verify_disk(int handle, FsStream* stream) {
         // once: asking again would never end. Nothing more is written to a
         // disk that cannot be verified; the program ends.
         if (platform_quit_requested()) {
-            disk_failed = true;
+            guard.disk_failed = true;
             fatal_error("Disk changed - changes not saved");
         }
         ask_for_disk(e->path, static_cast<char>(e->drive), !fs_exists(e->path));
     }
-    verify_deadline = clock_ticks() + VERIFY_TICKS;
-    e->verified_until = verify_deadline;
-    last_handle = e->handle;
-    last_stream = e->stream;
+    guard.verify_deadline = clock_ticks() + VERIFY_TICKS;
+    e->verified_until = guard.verify_deadline;
+    guard.last_handle = e->handle;
+    guard.last_stream = e->stream;
 }
 
 // Opens an existing file with the given mode and tracks it.
@@ -402,10 +406,10 @@ int guarded_close(int handle) {
     check_disk_failed();
     // The last file of a watched pair to close settles its journal: the
     // save completed, or the pair goes back to its last save.
-    bool settles = journal_closing(handle);
+    SaveJournal* settles = journal_closing(handle);
     int result = fs_close(handle);
     unregister_file(handle, nullptr);
-    if (settles) journal_settle();
+    if (settles != nullptr) journal_settle(*settles);
     check_disk_failed();
     return result;
 }
@@ -434,8 +438,8 @@ static const char* base_name(const char* path) {
 bool is_marker_file(const char* name) {
     assert(name != nullptr);
     const char* wanted = base_name(name);
-    for (int i = 0; i < tracked_count; i++) {
-        const char* have = base_name(tracked_files[i].marker);
+    for (int i = 0; i < guard.tracked_count; i++) {
+        const char* have = base_name(guard.tracked_files[i].marker);
         size_t k = 0;
         while (wanted[k] != '\0' && have[k] != '\0' && upper_letter(wanted[k]) == upper_letter(have[k])) {
             k++;
@@ -447,11 +451,11 @@ bool is_marker_file(const char* name) {
 
 // Forgets every tracked file (tests).
 void guarded_files_reset() {
-    for (int i = 0; i < tracked_count; i++) { fs_remove(tracked_files[i].marker); }
-    tracked_count = 0;
-    last_handle = -1;
-    last_stream = nullptr;
-    verify_deadline = 0;
+    for (int i = 0; i < guard.tracked_count; i++) { fs_remove(guard.tracked_files[i].marker); }
+    guard.tracked_count = 0;
+    guard.last_handle = -1;
+    guard.last_stream = nullptr;
+    guard.verify_deadline = 0;
     journal_forget();
 }
 

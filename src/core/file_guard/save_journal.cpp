@@ -23,28 +23,27 @@ namespace {
 constexpr uint8_t JOURNAL_MAGIC[4] = {'K', 'F', 'J', 0x1A};
 constexpr int JOURNAL_VERSION = 1;
 
-// One watched file: its handle and what its last save held.
-struct WatchedFile {
-    int handle = -1;                // the guarded handle, -1 when closed or none
-    long saved_size = 0;            // its size at the last save
-    std::map<long, long> journaled; // ranges [first, end) whose old bytes are in the journal
-};
+using WatchedFile = SaveJournal::WatchedFile;
+using Journal = SaveJournal;
 
-// The journal of the watched pair.
-struct Journal {
-    bool watching = false;
-    std::string path;                      // NAME.CRJ
-    WatchedFile files[JOURNAL_FILES];      // the card file and the key file
-    std::string file_paths[JOURNAL_FILES]; // the watched files by path ("" = none)
-    int handle = -1;                       // the journal file while it exists, else -1
-    long end = 0;                          // where its next entry goes
-    uint32_t salt = 0;                     // this journal's salt
-    bool failed = false;                   // a write failed (or a save was given up) since the last commit
-    bool key_failed = false;               // a write to the key file failed: no save counts until the close
-    uint32_t journals = 0;                 // journals begun in this run (for the salt)
+// The journals watching a pair now. One per process: the guarded calls find
+// the journal of a handle among them, and the handles are the process's.
+struct WatchingJournals {
+    std::vector<SaveJournal*> list;
 };
+WatchingJournals watching;
 
-Journal journal;
+// The journal watching `handle` and the index of its file there, or nullptr.
+SaveJournal* journal_of(int handle, int* index) {
+    if (handle < 0) return nullptr;
+    for (SaveJournal* journal : watching.list)
+        for (int i = 0; i < JOURNAL_FILES; i++)
+            if (journal->files[i].handle == handle) {
+                *index = i;
+                return journal;
+            }
+    return nullptr;
+}
 
 void put_le16(uint8_t* at, uint32_t v) {
     at[0] = uint8_t(v);
@@ -60,20 +59,13 @@ uint32_t le32(const uint8_t* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-int watched_index(int handle) {
-    if (!journal.watching || handle < 0) return -1;
-    for (int i = 0; i < JOURNAL_FILES; i++)
-        if (journal.files[i].handle == handle) return i;
-    return -1;
-}
-
 long handle_size(int handle) {
     FsStat st;
     return handle >= 0 && fs_handle_stat(handle, &st) ? long(st.size) : 0;
 }
 
 // The size of watched file i now, open or not.
-long watched_size(int i) {
+long watched_size(Journal& journal, int i) {
     if (journal.files[i].handle >= 0) return handle_size(journal.files[i].handle);
     FsStat st;
     const std::string& path = journal.file_paths[i];
@@ -81,13 +73,13 @@ long watched_size(int i) {
 }
 
 // Writes all n bytes at `at` of the journal file; false when it came back short.
-bool journal_write_at(const void* bytes, size_t n, long at) {
+bool journal_write_at(Journal& journal, const void* bytes, size_t n, long at) {
     return fs_write_at(journal.handle, bytes, n, at) == long(n);
 }
 
 // Closes and removes a journal that never became one: nothing was written
 // under it.
-void drop_journal() {
+void drop_journal(Journal& journal) {
     fs_close(journal.handle);
     journal.handle = -1;
     fs_remove(journal.path.c_str());
@@ -95,7 +87,7 @@ void drop_journal() {
 
 // Makes the journal file with its header, not yet synced. False (nothing
 // left behind) when it cannot be made.
-bool open_journal() {
+bool open_journal(Journal& journal) {
     journal.journals++;
     journal.salt = journal_crc32(uint32_t(clock_seconds()) ^ (journal.journals * 0x9E3779B9u),
                                  journal.path.data(), journal.path.size());
@@ -113,8 +105,8 @@ bool open_journal() {
     long got = fs_read_at(journal.files[JOURNAL_CARD_FILE].handle, first, sizeof first, 0);
     put_le32(header + 20, journal_crc32(0, first, size_t(got > 0 ? got : 0)));
     put_le32(header + 28, journal_crc32(0, header, 28));
-    if (!journal_write_at(header, sizeof header, 0)) {
-        drop_journal();
+    if (!journal_write_at(journal, header, sizeof header, 0)) {
+        drop_journal(journal);
         return false;
     }
     journal.end = JOURNAL_HEADER_SIZE;
@@ -124,9 +116,9 @@ bool open_journal() {
 // Syncs a journal just made, with whatever entries it holds, and names it
 // durably in the directory. On failure nothing is left that a rollback could
 // take for a journal: the file is removed again.
-bool settle_new_journal() {
+bool settle_new_journal(Journal& journal) {
     if (fs_sync(journal.handle) != 0 || fs_sync_directory(journal.path.c_str()) != 0) {
-        drop_journal();
+        drop_journal(journal);
         return false;
     }
     return true;
@@ -134,8 +126,8 @@ bool settle_new_journal() {
 
 // Makes the journal file with its header, synced and named durably in the
 // directory, for a write that has no old bytes to keep.
-bool begin_journal() {
-    return open_journal() && settle_new_journal();
+bool begin_journal(Journal& journal) {
+    return open_journal(journal) && settle_new_journal(journal);
 }
 
 // The parts of [first, end) whose old bytes are not in the journal yet.
@@ -171,7 +163,7 @@ void note_journaled(WatchedFile* file, long first, long end) {
 
 // Appends the old bytes of [first, end) of watched file `index` as entries;
 // the journal's end moves on only over entries written whole.
-bool append_old_bytes(int index, long first, long end) {
+bool append_old_bytes(Journal& journal, int index, long first, long end) {
     WatchedFile* file = &journal.files[index];
     std::vector<uint8_t> entry;
     for (long at = first; at < end;) {
@@ -191,7 +183,7 @@ bool append_old_bytes(int index, long first, long end) {
         crc = journal_crc32(crc, entry.data(), 12);
         crc = journal_crc32(crc, entry.data() + JOURNAL_ENTRY_HEAD_SIZE, size_t(length));
         put_le32(entry.data() + 12, crc);
-        if (!journal_write_at(entry.data(), entry.size(), journal.end)) return false;
+        if (!journal_write_at(journal, entry.data(), entry.size(), journal.end)) return false;
         journal.end += long(entry.size());
         at += length;
     }
@@ -201,7 +193,7 @@ bool append_old_bytes(int index, long first, long end) {
 // Takes the old bytes of the ranges [first, end) of watched file `index` into
 // the journal (only what lies below its saved size and is not there yet) and
 // syncs it once. A journal begun here is synced once, with its first entries.
-bool keep_old_ranges(int index, std::vector<std::pair<long, long>> ranges) {
+bool keep_old_ranges(Journal& journal, int index, std::vector<std::pair<long, long>> ranges) {
     WatchedFile* file = &journal.files[index];
     // Whole chunks around each range: a save then syncs the journal once for
     // each chunk it touches, not once for each record or page it writes.
@@ -224,18 +216,18 @@ bool keep_old_ranges(int index, std::vector<std::pair<long, long>> ranges) {
         for (const auto& range : missing_ranges(*file, first, chunk.second)) missing.push_back(range);
         covered = chunk.second;
     }
-    if (missing.empty()) return journal.handle >= 0 || begin_journal();
+    if (missing.empty()) return journal.handle >= 0 || begin_journal(journal);
     bool fresh = journal.handle < 0;
-    if (fresh && !open_journal()) return false;
+    if (fresh && !open_journal(journal)) return false;
     long kept_end = journal.end;
     for (const auto& range : missing) {
-        if (!append_old_bytes(index, range.first, range.second)) {
-            if (fresh) drop_journal();
+        if (!append_old_bytes(journal, index, range.first, range.second)) {
+            if (fresh) drop_journal(journal);
             journal.end = kept_end; // a torn entry is written over by the next
             return false;
         }
     }
-    if (fresh ? !settle_new_journal() : fs_sync(journal.handle) != 0) {
+    if (fresh ? !settle_new_journal(journal) : fs_sync(journal.handle) != 0) {
         journal.end = kept_end;
         return false;
     }
@@ -243,14 +235,14 @@ bool keep_old_ranges(int index, std::vector<std::pair<long, long>> ranges) {
     return true;
 }
 
-bool keep_old_bytes(int index, long first, long end) {
-    return keep_old_ranges(index, {{first, end}});
+bool keep_old_bytes(Journal& journal, int index, long first, long end) {
+    return keep_old_ranges(journal, index, {{first, end}});
 }
 
 // The sizes now become those of the last save, and nothing is journaled.
-void restart_from_now() {
+void restart_from_now(Journal& journal) {
     for (int i = 0; i < JOURNAL_FILES; i++) {
-        journal.files[i].saved_size = watched_size(i);
+        journal.files[i].saved_size = watched_size(journal, i);
         journal.files[i].journaled.clear();
     }
     journal.failed = false;
@@ -380,26 +372,33 @@ std::string journal_path_for(const std::string& card_path) {
     return path + JOURNAL_EXTENSION;
 }
 
-void journal_watch(const std::string& journal_path, const std::string& card_path, int card_handle,
-                   const std::string& key_path, int key_handle) {
-    journal_stop();
+SaveJournal::~SaveJournal() {
+    journal_stop(*this);
+}
+
+void journal_watch(SaveJournal& journal, const std::string& journal_path, const std::string& card_path,
+                   int card_handle, const std::string& key_path, int key_handle) {
+    journal_stop(journal);
     journal.watching = true;
     journal.path = journal_path;
     journal.files[JOURNAL_CARD_FILE].handle = card_handle;
     journal.files[JOURNAL_KEY_FILE].handle = key_handle;
     journal.file_paths[JOURNAL_CARD_FILE] = card_path;
     journal.file_paths[JOURNAL_KEY_FILE] = key_path;
-    restart_from_now();
+    restart_from_now(journal);
+    watching.list.push_back(&journal);
 }
 
 void journal_opened(const char* path, int handle) {
-    if (!journal.watching || path == nullptr || handle < 0) return;
-    for (int i = 0; i < JOURNAL_FILES; i++)
-        if (journal.files[i].handle < 0 && !journal.file_paths[i].empty() && journal.file_paths[i] == path)
-            journal.files[i].handle = handle;
+    if (path == nullptr || handle < 0) return;
+    for (SaveJournal* journal : watching.list)
+        for (int i = 0; i < JOURNAL_FILES; i++)
+            if (journal->files[i].handle < 0 && !journal->file_paths[i].empty() &&
+                journal->file_paths[i] == path)
+                journal->files[i].handle = handle;
 }
 
-void journal_stop() {
+void journal_stop(SaveJournal& journal) {
     if (journal.handle >= 0) fs_close(journal.handle);
     journal.handle = -1;
     journal.watching = false;
@@ -409,74 +408,87 @@ void journal_stop() {
     }
     journal.failed = false;
     journal.key_failed = false;
+    watching.list.erase(std::remove(watching.list.begin(), watching.list.end(), &journal),
+                        watching.list.end());
 }
 
 void journal_forget() {
-    bool begun = journal.watching && journal.handle >= 0;
-    std::string path = journal.path;
-    journal_stop();
-    if (begun) fs_remove(path.c_str());
+    while (!watching.list.empty()) {
+        SaveJournal& journal = *watching.list.back();
+        bool begun = journal.handle >= 0;
+        std::string path = journal.path;
+        journal_stop(journal);
+        if (begun) fs_remove(path.c_str());
+    }
 }
 
-bool journal_watching() {
+bool journal_watching(const SaveJournal& journal) {
     return journal.watching;
 }
 
+namespace {
+
 // Notes a failed write to watched file `index`.
-void note_failure(int index) {
+void note_failure(Journal& journal, int index) {
     journal.failed = true;
     if (index == JOURNAL_KEY_FILE) journal.key_failed = true;
 }
 
 // A write refused because the journal could not guard it: the user is told
 // once until the next commit; the caller sees a write that came back short.
-bool refuse_write(int index) {
+bool refuse_write(Journal& journal, int index) {
     if (!journal.failed)
         notice("Save journal %s cannot be written - %s - changes are not saved", journal.path.c_str(),
                fs_error_text(fs_last_error()));
-    note_failure(index);
+    note_failure(journal, index);
     return false;
 }
 
+} // namespace
+
 bool journal_before_write(int handle, long position, size_t n) {
-    int index = watched_index(handle);
-    if (index < 0) return true;
+    int index = -1;
+    SaveJournal* journal = journal_of(handle, &index);
+    if (journal == nullptr) return true;
     if (position < 0) position = fs_seek(handle, 0, 1);
     if (position < 0) return false;
-    if (keep_old_bytes(index, position, position + long(n))) return true;
-    return refuse_write(index);
+    if (keep_old_bytes(*journal, index, position, position + long(n))) return true;
+    return refuse_write(*journal, index);
 }
 
 bool journal_before_writes(int handle, const long* positions, size_t count, size_t size) {
-    int index = watched_index(handle);
-    if (index < 0 || count == 0) return true;
+    int index = -1;
+    SaveJournal* journal = journal_of(handle, &index);
+    if (journal == nullptr || count == 0) return true;
     std::vector<std::pair<long, long>> ranges;
     for (size_t i = 0; i < count; i++) ranges.push_back({positions[i], positions[i] + long(size)});
-    if (keep_old_ranges(index, ranges)) return true;
-    return refuse_write(index);
+    if (keep_old_ranges(*journal, index, ranges)) return true;
+    return refuse_write(*journal, index);
 }
 
 bool journal_before_truncate(int handle, long size) {
-    int index = watched_index(handle);
-    if (index < 0) return true;
-    if (keep_old_bytes(index, size, journal.files[index].saved_size)) return true;
-    return refuse_write(index);
+    int index = -1;
+    SaveJournal* journal = journal_of(handle, &index);
+    if (journal == nullptr) return true;
+    if (keep_old_bytes(*journal, index, size, journal->files[index].saved_size)) return true;
+    return refuse_write(*journal, index);
 }
 
 void journal_write_failed(int handle) {
-    int index = watched_index(handle);
-    if (index >= 0) note_failure(index);
+    int index = -1;
+    SaveJournal* journal = journal_of(handle, &index);
+    if (journal != nullptr) note_failure(*journal, index);
 }
 
-void journal_mark_unsaved() {
+void journal_mark_unsaved(SaveJournal& journal) {
     if (journal.watching) journal.failed = true;
 }
 
-bool journal_has_failed_write() {
+bool journal_has_failed_write(const SaveJournal& journal) {
     return journal.watching && journal.key_failed;
 }
 
-bool journal_commit() {
+bool journal_commit(SaveJournal& journal) {
     if (!journal.watching) return true;
     // After a refused or failed write to the key file, what it holds may
     // differ from the index the program holds in ways a later save does not
@@ -488,7 +500,7 @@ bool journal_commit() {
         journal.handle = -1;
         if (!remove_journal(journal.path)) return false;
     }
-    restart_from_now();
+    restart_from_now(journal);
     return true;
 }
 
@@ -543,40 +555,37 @@ JournalReport journal_roll_back(const std::string& journal_path, const std::stri
     return report;
 }
 
-bool journal_closing(int handle) {
-    int index = watched_index(handle);
-    if (index < 0) return false;
+SaveJournal* journal_closing(int handle) {
+    int index = -1;
+    SaveJournal* journal = journal_of(handle, &index);
+    if (journal == nullptr) return nullptr;
     // What the file holds must be on the disk before a commit counts it saved.
-    if (!journal.failed && fs_sync(handle) != 0) journal.failed = true;
-    journal.files[index].handle = -1;
+    if (!journal->failed && fs_sync(handle) != 0) journal->failed = true;
+    journal->files[index].handle = -1;
     // The key file may be closed and opened again while the pair is open;
     // the card file is open for as long as the pair is, and closed last.
-    return index == JOURNAL_CARD_FILE;
+    return index == JOURNAL_CARD_FILE ? journal : nullptr;
 }
 
-// How the last settle ended: true when the pair was closed as a completed save.
-bool settled_saved = false;
-
-void journal_settle() {
-    settled_saved = false;
+void journal_settle(SaveJournal& journal) {
+    journal.settled_saved = false;
     if (!journal.watching) return;
     std::string path = journal.path;
     bool failed = journal.failed;
     bool begun = journal.handle >= 0;
-    if (journal.handle >= 0) fs_close(journal.handle);
-    journal.handle = -1;
-    journal.watching = false;
+    std::string card_path = journal.file_paths[JOURNAL_CARD_FILE];
+    std::string key_path = journal.file_paths[JOURNAL_KEY_FILE];
+    journal_stop(journal);
     if (!begun) {
-        settled_saved = !failed;
+        journal.settled_saved = !failed;
         return;
     }
     if (!failed) {
-        settled_saved = remove_journal(path);
-        if (!settled_saved) notice("The save journal %s cannot be removed", path.c_str());
+        journal.settled_saved = remove_journal(path);
+        if (!journal.settled_saved) notice("The save journal %s cannot be removed", path.c_str());
         return;
     }
-    JournalReport report = journal_roll_back(path, journal.file_paths[JOURNAL_CARD_FILE],
-                                             journal.file_paths[JOURNAL_KEY_FILE], true, true);
+    JournalReport report = journal_roll_back(path, card_path, key_path, true, true);
     if (report.outcome == JOURNAL_FAILED)
         notice("Changes not saved - the family file goes back to its last save when next opened (%s)",
                report.why.c_str());
@@ -584,8 +593,8 @@ void journal_settle() {
         notice("Changes could not be saved - the family file is as it was at its last save");
 }
 
-bool journal_settled_saved() {
-    return settled_saved;
+bool journal_settled_saved(const SaveJournal& journal) {
+    return journal.settled_saved;
 }
 
 // The table of the CRC-32 (reflected, polynomial 0xEDB88320), made by the compiler.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace kinfolio {
@@ -67,25 +68,55 @@ constexpr int JOURNAL_KEY_FILE = 1;
 // The journal's name for a card file's path: NAME.CRD -> NAME.CRJ beside it.
 std::string journal_path_for(const std::string& card_path);
 
-// Starts watching the open pair: the card file and the key file by path, and
-// by handle while open (-1: not open now; a key path "" for none), as they
-// stand now, which counts as their last save. The journal file is made only
-// at the first write. A journal still there from an earlier run must have
-// been rolled back first (journal_roll_back). The card file must stay open
-// until the pair is closed; the key file may close and open again.
-void journal_watch(const std::string& journal_path, const std::string& card_path, int card_handle,
-                   const std::string& key_path, int key_handle);
+// The save journal of one pair: each open family file has its own, so that
+// two pairs open in one process are each saved all or nothing. While it
+// watches, the guarded calls find it by the handles of its two files.
+// Dropping one stops its watch (as journal_stop).
+struct SaveJournal {
+    // One watched file: its handle and what its last save held.
+    struct WatchedFile {
+        int handle = -1;                // the guarded handle, -1 when closed or none
+        long saved_size = 0;            // its size at the last save
+        std::map<long, long> journaled; // ranges [first, end) whose old bytes are in the journal
+    };
+
+    SaveJournal() = default;
+    ~SaveJournal();
+    SaveJournal(const SaveJournal&) = delete;
+    SaveJournal& operator=(const SaveJournal&) = delete;
+
+    bool watching = false;
+    std::string path;                      // NAME.CRJ
+    WatchedFile files[JOURNAL_FILES];      // the card file and the key file
+    std::string file_paths[JOURNAL_FILES]; // the watched files by path ("" = none)
+    int handle = -1;                       // the journal file while it exists, else -1
+    long end = 0;                          // where its next entry goes
+    uint32_t salt = 0;                     // this journal's salt
+    bool failed = false;                   // a write failed (or a save was given up) since the last commit
+    bool key_failed = false;               // a write to the key file failed: no save counts until the close
+    uint32_t journals = 0;                 // journals begun for this pair (for the salt)
+    bool settled_saved = false;            // the last settle closed the pair as a completed save
+};
+
+// Starts watching the open pair with `journal`: the card file and the key
+// file by path, and by handle while open (-1: not open now; a key path "" for
+// none), as they stand now, which counts as their last save. The journal file
+// is made only at the first write. A journal still there from an earlier run
+// must have been rolled back first (journal_roll_back). The card file must
+// stay open until the pair is closed; the key file may close and open again.
+void journal_watch(SaveJournal& journal, const std::string& journal_path, const std::string& card_path,
+                   int card_handle, const std::string& key_path, int key_handle);
 // Called by the guarded opens: a watched file opened again is watched under
 // its new handle.
 void journal_opened(const char* path, int handle);
 // Stops watching without touching the journal file (it stays for the next
 // opening when a save was not completed).
-void journal_stop();
-// Stops watching and deletes the journal file: the pair is forgotten as it is
-// (tests, between cases, with guarded_files_reset).
+void journal_stop(SaveJournal& journal);
+// Stops every watch and deletes the journal files: the pairs are forgotten as
+// they are (tests, between cases, with guarded_files_reset).
 void journal_forget();
-// True while a pair is watched.
-bool journal_watching();
+// True while the journal watches a pair.
+bool journal_watching(const SaveJournal& journal);
 
 // Called by the guarded writes before n bytes go to `handle` at `position`
 // (-1: the handle's file position). False when the old bytes could not be
@@ -100,17 +131,17 @@ bool journal_before_truncate(int handle, long size);
 void journal_write_failed(int handle);
 // A save of the watched pair was given up (the cards could not all be
 // filed): the pair on disk is no completed save until the next commit.
-void journal_mark_unsaved();
+void journal_mark_unsaved(SaveJournal& journal);
 // True when a write to the key file failed (or was refused) since the last
 // commit: no later save counts until the pair is closed, and so rolled back.
-bool journal_has_failed_write();
+bool journal_has_failed_write(const SaveJournal& journal);
 
 // Both files on disk are a completed save (synced): the journal file is
 // deleted and the directory synced, and the sizes now are those of the last
 // save. False when the journal could not be removed (it stays, still right),
 // and after a write to the key file failed since the last commit: once one
 // has, no later save counts until the pair is closed (and so rolled back).
-bool journal_commit();
+bool journal_commit(SaveJournal& journal);
 
 // What journal_roll_back found and did.
 enum JournalOutcome {
@@ -136,16 +167,17 @@ JournalReport journal_roll_back(const std::string& journal_path, const std::stri
                                 const std::string& key_path, bool apply, bool lock);
 
 // Called by guarded_close before a handle closes: a watched file is synced
-// and its handle forgotten. True for the card file, whose close ends the
-// pair: journal_settle must follow once it is closed.
-bool journal_closing(int handle);
+// and its handle forgotten. For the card file, whose close ends the pair, the
+// journal that watched it: journal_settle must follow once it is closed;
+// otherwise nullptr.
+SaveJournal* journal_closing(int handle);
 // Both files of the watched pair are closed: a completed save deletes the
 // journal; otherwise the pair is rolled back to its last save and the user
 // told. Watching ends either way.
-void journal_settle();
+void journal_settle(SaveJournal& journal);
 // True when the last journal_settle closed the pair as a completed save
 // (false: it was rolled back, or could not be).
-bool journal_settled_saved();
+bool journal_settled_saved(const SaveJournal& journal);
 
 // The CRC-32 (as zlib's) of n bytes, continuing from crc (0 to begin).
 uint32_t journal_crc32(uint32_t crc, const void* bytes, size_t n);

@@ -45,8 +45,9 @@ CommandLineOption command_line_option(const char* arg) {
 
 std::string version_line(const char* program) {
     char line[96];
-    std::snprintf(line, sizeof line, "%s %d.%02d (family file version %d.%d)\n", program, VERSION_MAJOR,
-                  VERSION_MINOR, FILE_VERSION_MAJOR, FILE_VERSION_MINOR);
+    std::snprintf(line, sizeof line, "%s %d.%02d (family file versions %d.%d and %d.%d)\n", program,
+                  VERSION_MAJOR, VERSION_MINOR, FILE_VERSION_MAJOR, FILE_VERSION_MINOR, FILE_VERSION_MAJOR,
+                  FILE_VERSION_WIDE_MINOR);
     return line;
 }
 

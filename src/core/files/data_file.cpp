@@ -93,7 +93,7 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
 static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
     uint32_t stamp = 0;
     int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
-    bool sound = status == 0 && stamp == ff.update_stamp && index_check_entries(ff) != DB_KEY_FILE;
+    bool sound = status == 0 && stamp == ff.update_stamp && index_check_opened_entries(ff) != DB_KEY_FILE;
     if (!sound) {
         if (status == 0) db_close(ff.key_index, stamp);
         ff.key_index.read_only = false;
@@ -210,7 +210,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
-        if (index_check_entries(ff) != DB_KEY_FILE) return pair_journal_watch(ff, false);
+        if (index_check_opened_entries(ff) != DB_KEY_FILE) return pair_journal_watch(ff, false);
         db_close(ff.key_index, stamp);
         index_rebuild(ff, ff.update_stamp);
         tell("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
@@ -265,7 +265,7 @@ void data_file_close(FamilyFile& ff) {
     } else {
         // The pair on disk is no completed save: closing it puts it back as it
         // was at its last save (file_guard/save_journal.h).
-        journal_mark_unsaved();
+        journal_mark_unsaved(ff.journal);
     }
     guarded_close(ff.card_file_handle);
     ff.card_file_handle = -1;

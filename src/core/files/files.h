@@ -119,6 +119,10 @@ int index_live_cards(FamilyFile& ff, uint8_t* live);
 // entry as its message; DB_NOT_OPENED without an engine; DB_NO_SPACE when the
 // card records could not be read. Changes nothing.
 Status index_check_entries(FamilyFile& ff);
+// index_check_entries as the opening asks it, just after db_open_for has
+// checked the trees (when the engine checks them): only the cards the entries
+// name are looked at then.
+Status index_check_opened_entries(FamilyFile& ff);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
 // stamps the key file to agree with it. 1, or 0 after telling the user.
 int data_file_sync(FamilyFile& ff);

@@ -47,8 +47,9 @@ int index_live_cards(FamilyFile& ff, uint8_t* live) {
     return 1;
 }
 
-// Checks every key file of the open engine against the open card file.
-Status index_check_entries(FamilyFile& ff) {
+// Checks every key file of the open engine against the open card file, the
+// whole tree with its entries' cards, or (trees_checked) only the cards.
+static Status check_entries(FamilyFile& ff, bool trees_checked) {
     if (ff.key_index.db_mode == 0) return Status(DB_NOT_OPENED);
     int last = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
     if (last < 0) last = 0;
@@ -56,10 +57,19 @@ Status index_check_entries(FamilyFile& ff) {
     if (!index_live_cards(ff, live.data())) return Status(DB_NO_SPACE, "card records unreadable");
     for (int file = 0; file < ff.key_index.dict_file_count; file++) {
         if (ff.key_index.dict_files[file].type != 'k') continue;
-        Status status = check_key_addresses(ff.key_index, file, live.data(), last + 1);
+        Status status = trees_checked ? check_key_entry_cards(ff.key_index, file, live.data(), last + 1)
+                                      : check_key_addresses(ff.key_index, file, live.data(), last + 1);
         if (!status.is_ok()) return status;
     }
     return Status();
+}
+
+Status index_check_entries(FamilyFile& ff) {
+    return check_entries(ff, false);
+}
+
+Status index_check_opened_entries(FamilyFile& ff) {
+    return check_entries(ff, ff.key_index.db_check_trees);
 }
 
 } // namespace kinfolio

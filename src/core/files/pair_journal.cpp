@@ -52,17 +52,17 @@ int pair_journal_watch(FamilyFile& ff, bool fresh) {
     if (fresh && fs_exists(journal_path.c_str())) fs_remove(journal_path.c_str());
     std::string key_path;
     int key_handle = key_file_of_pair(ff, &key_path);
-    journal_watch(journal_path, ff.card_file_path, ff.card_file_handle, key_path, key_handle);
+    journal_watch(ff.journal, journal_path, ff.card_file_path, ff.card_file_handle, key_path, key_handle);
     return 1;
 }
 
 int pair_journal_saved(FamilyFile& ff) {
-    if (journal_has_failed_write()) {
+    if (journal_has_failed_write(ff.journal)) {
         tell("A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
              ff.data_file_name);
         return 0;
     }
-    if (journal_commit()) return 1;
+    if (journal_commit(ff.journal)) return 1;
     tell("Save journal of %s cannot be removed - %s", ff.data_file_name, fs_error_text(fs_last_error()));
     return 0;
 }

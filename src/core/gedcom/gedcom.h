@@ -188,7 +188,7 @@ class GedcomLineSplitter {
 class GedcomPersonCount {
   public:
     explicit GedcomPersonCount(int limit) : limit_(limit) {}
-    // A level-0 line (xref and tag as split). False once past TRLR.
+    // A level-0 line (xref and tag as split); nothing counts after TRLR.
     void record(const std::string& xref, const std::string& tag);
     bool over() const { return limit_ > 0 && int(ids_.size()) > limit_; } // more distinct persons than the limit
     bool trailer() const { return trailer_; }
@@ -222,7 +222,6 @@ class GedcomLineParser : public GedcomLineSink {
     void close_record();
     GedcomFile* file_;
     GedcomReport* report_;
-    int person_limit_;
     size_t kept_limit_;
     size_t kept_ = 0;                 // bytes of the records kept
     std::vector<GedcomNode*> open_;   // open_[k] is the last node of level k
@@ -442,6 +441,9 @@ int gedcom_read_persons(const std::string& path, GedcomFile* file, PersonIndex* 
 // already there. Codes as gedcom_import.
 int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* report, std::string* message);
 
+// The persons of a file, one line each: xref, name, birth year.
+std::string gedcom_list(const GedcomFile* file);
+
 // ---------------------------------------------------------------------------
 // gedcom_stream.cpp: a GEDCOM file read as a stream, in chunks.
 
@@ -458,8 +460,6 @@ constexpr size_t READ_CHUNK_BYTES = 1 << 20; // bytes read at a time
 // over the bytes when the file can be read twice.
 int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report, std::string* message,
                 int person_limit = 0);
-// The persons of a file, one line each: xref, name, birth year.
-std::string gedcom_list(const GedcomFile* file);
 
 // ---------------------------------------------------------------------------
 // gedcom_pair.cpp: writing planned cards into a new pair, and reading a pair.

@@ -21,7 +21,7 @@ constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card 
 
 // The words that begin a part ("; page 12").
 static constexpr char PART_KEYS[][10] = {"author", "published", "page",  "text",  "note", "quality", "phrase",
-                                        "type",   "date",      "place", "where", "with", "title",   "form"};
+                                         "type",   "date",      "place", "where", "with", "title",   "form"};
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").

@@ -68,8 +68,8 @@ static int month_of(const std::string& word) {
     for (char c : word)
         if (c < 'A' || c > 'Z') return 0;
     static constexpr char FULL[13][10] = {"",        "JANUARY",  "FEBRUARY", "MARCH",  "APRIL",
-                                         "MAY",     "JUNE",     "JULY",     "AUGUST", "SEPTEMBER",
-                                         "OCTOBER", "NOVEMBER", "DECEMBER"};
+                                          "MAY",     "JUNE",     "JULY",     "AUGUST", "SEPTEMBER",
+                                          "OCTOBER", "NOVEMBER", "DECEMBER"};
     for (int m = 1; m <= 12; m++)
         if (word.compare(0, 3, GEDCOM_MONTHS[m]) == 0 && strncmp(FULL[m], word.c_str(), word.size()) == 0)
             return m;

@@ -615,7 +615,8 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
             static constexpr struct {
                 CardText text;
                 char tag[6];
-            } PARTS[] = {{CARD_CITY, "CITY"}, {CARD_STATE, "STAE"}, {CARD_ZIP, "POST"}, {CARD_COUNTY, "_CNTY"}};
+            } PARTS[] = {
+                {CARD_CITY, "CITY"}, {CARD_STATE, "STAE"}, {CARD_ZIP, "POST"}, {CARD_COUNTY, "_CNTY"}};
             for (const auto& part : PARTS)
                 if (!card.texts[part.text].empty())
                     put_line(w, 3, part.tag, cp437_to_utf8(card.texts[part.text]));

@@ -172,6 +172,9 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     ImportPlan plan;
     gedcom_plan_build(ff, &file, &index, chosen, &plan, report);
     plan_number_cards(ff, &plan);
+    // The plans hold all the cards take: the records go before the pair is written.
+    index = PersonIndex();
+    std::vector<GedcomNode>().swap(file.records);
     if (plan.records > limit) {
         report->closing = "file refused: its " + std::to_string(plan.cards.size()) + " persons need " +
                           std::to_string(plan.records) +

@@ -96,7 +96,9 @@ void GedcomPersonCount::record(const std::string& xref, const std::string& tag) 
 bool gedcom_record_line(const char* p, const char* end, std::string* xref, std::string* tag) {
     const char* q = p;
     while (q < end && is_blank(*q)) q++;
-    if (q + 1 >= end || q[0] != '0' || !is_blank(q[1])) return false; // the quick test: most lines are deeper
+    // The quick test, for most lines are deeper: "0 " or "00 ".
+    if (q + 1 >= end || q[0] != '0') return false;
+    if (!is_blank(q[1]) && !(q[1] == '0' && q + 2 < end && is_blank(q[2]))) return false;
     LineParts parts;
     if (!split_line(p, end, &parts) || parts.level != 0) return false;
     *xref = std::move(parts.xref);
@@ -162,7 +164,7 @@ static void compact_node(GedcomNode* node) {
 }
 
 GedcomLineParser::GedcomLineParser(GedcomFile* file, GedcomReport* report, int person_limit, size_t kept_limit)
-    : file_(file), report_(report), person_limit_(person_limit), kept_limit_(kept_limit), persons_(person_limit) {
+    : file_(file), report_(report), kept_limit_(kept_limit), persons_(person_limit) {
     file->records.clear();
     file->has_head = false;
     file->has_trailer = false;

@@ -27,12 +27,11 @@ struct EventTag {
     char labels[2][5]; // label prefixes, letter case ignored; "" = none
 };
 static constexpr EventTag EVENT_TAGS[] = {
-    {"CHR", {"CHR", "BAPT"}},    {"BAPM", {"BAPT", "CHR"}},   {"BURI", {"BUR", ""}},
-    {"CREM", {"CREM", ""}}, {"EMIG", {"EMIG", ""}}, {"IMMI", {"IMMI", ""}},
-    {"NATU", {"NATU", ""}}, {"CONF", {"CONF", ""}}, {"GRAD", {"GRAD", ""}},
-    {"RETI", {"RETI", ""}}, {"PROB", {"PROB", ""}}, {"WILL", {"WILL", ""}},
-    {"CENS", {"CENS", ""}}, {"ADOP", {"ADOP", ""}}, {"RELI", {"RELI", ""}},
-    {"EDUC", {"EDUC", ""}}, {"TITL", {"TITL", ""}}, {"NATI", {"NATI", ""}},
+    {"CHR", {"CHR", "BAPT"}}, {"BAPM", {"BAPT", "CHR"}}, {"BURI", {"BUR", ""}},  {"CREM", {"CREM", ""}},
+    {"EMIG", {"EMIG", ""}},   {"IMMI", {"IMMI", ""}},    {"NATU", {"NATU", ""}}, {"CONF", {"CONF", ""}},
+    {"GRAD", {"GRAD", ""}},   {"RETI", {"RETI", ""}},    {"PROB", {"PROB", ""}}, {"WILL", {"WILL", ""}},
+    {"CENS", {"CENS", ""}},   {"ADOP", {"ADOP", ""}},    {"RELI", {"RELI", ""}}, {"EDUC", {"EDUC", ""}},
+    {"TITL", {"TITL", ""}},   {"NATI", {"NATI", ""}},
 };
 
 static bool label_matches(const char* label, const char* prefix) {

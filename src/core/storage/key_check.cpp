@@ -27,6 +27,7 @@ struct TreeWalk {
     const uint8_t* live; // live[n] != 0 for the cards an entry may name, or nullptr
     int32_t live_count;  // entries of live
     std::string why;     // the first fault
+    const KeyDef* def;   // the key of the entry looked at last, or nullptr
 };
 
 // Records the first fault and gives -909.
@@ -40,10 +41,22 @@ __attribute__((format(printf, 2, 3))) int fault(TreeWalk* w, const char* format,
     return DB_KEY_FILE;
 }
 
+// The bytes of a node of `count` entries up to its last child.
+int node_used_bytes(KeyIndex& ix, const KeyTree* tree, int count) {
+    int used = 6 + count * tree->slot_size + 4;
+    return used < ix.dict_page_size ? used : ix.dict_page_size;
+}
+
+// The KeyDef of the walk's file for a key number, the last one found kept.
+const KeyDef* walk_key_def(KeyIndex& ix, TreeWalk* w, int key_number) {
+    if (w->def == nullptr || w->def->key_number != key_number) w->def = node_key_def(ix, w->tree.file, key_number);
+    return w->def;
+}
+
 // Order of two entries of the file: key number, value by that key's rules, card.
-int compare_entries(KeyIndex& ix, const TreeWalk* w, const KeyEntry* a, const KeyEntry* b) {
+int compare_entries(KeyIndex& ix, TreeWalk* w, const KeyEntry* a, const KeyEntry* b) {
     if (a->key_number != b->key_number) return a->key_number < b->key_number ? -1 : 1;
-    const KeyDef* k = node_key_def(ix, w->tree.file, a->key_number);
+    const KeyDef* k = walk_key_def(ix, w, a->key_number);
     int c = key_compare_values(a->value, b->value, k->length, k->field_type);
     if (c != 0) return c;
     return node_compare_addresses(a->address, b->address);
@@ -59,12 +72,14 @@ int check_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
     int got = DB_OK;
     const uint8_t* in_pool = page_get(ix, page, false, &got);
     if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, got);
-    PageBuf node;
-    memcpy(node.bytes, in_pool, ix.dict_page_size);
     bool leaf = false;
-    if (node_check(ix, &w->tree, node.bytes, page, depth == 0, &leaf) != DB_OK)
-        return fault(w, "page %ld: bad count %d or child", (long)page, node_count(node.bytes));
-    int count = node_count(node.bytes);
+    if (node_check(ix, &w->tree, in_pool, page, depth == 0, &leaf) != DB_OK)
+        return fault(w, "page %ld: bad count %d or child", (long)page, node_count(in_pool));
+    int count = node_count(in_pool);
+    // The node's slots are copied (walking a child may give this page's slot
+    // to another page); the bytes after its last child are not looked at.
+    PageBuf node;
+    memcpy(node.bytes, in_pool, size_t(node_used_bytes(ix, &w->tree, count)));
     if (count >= w->tree.max_keys) return fault(w, "page %ld holds %d entries", (long)page, count);
     if (leaf) {
         if (w->leaf_depth < 0) w->leaf_depth = depth;
@@ -78,7 +93,7 @@ int check_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
         if (i == count) break;
         KeyEntry entry;
         node_get_entry(&w->tree, node.bytes, i, &entry);
-        if (node_key_def(ix, w->tree.file, entry.key_number) == nullptr)
+        if (walk_key_def(ix, w, entry.key_number) == nullptr)
             return fault(w, "page %ld: entry of unknown key %d", (long)page, entry.key_number);
         if (w->have_prev && compare_entries(ix, w, &w->prev, &entry) > 0)
             return fault(w, "page %ld: entry %d out of order", (long)page, i);
@@ -88,6 +103,41 @@ int check_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
                          entry.value, (long)entry.address);
         w->prev = entry;
         w->have_prev = true;
+    }
+    return DB_OK;
+}
+
+// The entries' cards of the subtree at `page`, for a tree that has passed
+// check_node: no order, no leaf depths. What a damaged tree could still break
+// (the depth, a page outside the file or reached twice, a count or a child
+// that is not a node's) ends the walk as a fault, as check_node would.
+int entry_cards_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
+    if (depth >= KEY_PATH_LENGTH || page < 1 || page >= w->next_page || w->seen[page])
+        return fault(w, "page %ld out of the tree (depth %d)", (long)page, depth);
+    w->seen[page] = 1;
+    int got = DB_OK;
+    const uint8_t* in_pool = page_get(ix, page, false, &got);
+    if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, got);
+    bool leaf = false;
+    if (node_check(ix, &w->tree, in_pool, page, depth == 0, &leaf) != DB_OK)
+        return fault(w, "page %ld: bad count %d or child", (long)page, node_count(in_pool));
+    int count = node_count(in_pool);
+    for (int i = 0; i < count; i++) {
+        int32_t card = node_address(&w->tree, in_pool, i);
+        if (card >= 1 && card < w->live_count && w->live[card]) continue;
+        KeyEntry entry;
+        node_get_entry(&w->tree, in_pool, i, &entry);
+        return fault(w, "page %ld: entry \"%s\" names card %ld, which is not a card", (long)page, entry.value,
+                     (long)entry.address);
+    }
+    if (leaf) return DB_OK;
+    // The children are read before any of them is walked: walking one may
+    // give this page's slot to another page.
+    PageBuf node;
+    memcpy(node.bytes, in_pool, size_t(node_used_bytes(ix, &w->tree, count)));
+    for (int i = 0; i <= count; i++) {
+        int status = entry_cards_node(ix, w, node_child(&w->tree, node.bytes, i), depth + 1);
+        if (status != DB_OK) return status;
     }
     return DB_OK;
 }
@@ -166,6 +216,7 @@ int walk_key_tree(KeyIndex& ix, TreeWalk& w, int file) {
     if (w.next_page < 2) return fault(&w, "next page %ld", (long)w.next_page);
     int saved_file = page_current_file(ix);
     page_select_file(ix, file);
+    page_preload(ix, file);
     w.seen = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(w.next_page)));
     int status = DB_NO_MEMORY;
     if (w.seen != nullptr) {
@@ -193,6 +244,35 @@ Status check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t 
     w.live = live;
     w.live_count = live_count;
     int status = walk_key_tree(ix, w, file);
+    return Status(status, std::move(w.why));
+}
+
+// Only the entries' cards of key file `file`, walking the tree alone.
+Status check_key_entry_cards(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count) {
+    TreeWalk w{};
+    w.live = live;
+    w.live_count = live_count;
+    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k') {
+        int status = fault(&w, "no open key file %d", file);
+        return Status(status, std::move(w.why));
+    }
+    tree_of_file(ix, file, &w.tree);
+    w.next_page = ix.page_zero[file].next_page;
+    if (w.next_page < 2) {
+        int status = fault(&w, "next page %ld", (long)w.next_page);
+        return Status(status, std::move(w.why));
+    }
+    int saved_file = page_current_file(ix);
+    page_select_file(ix, file);
+    page_preload(ix, file);
+    w.seen = static_cast<uint8_t*>(db_alloc(static_cast<size_t>(w.next_page)));
+    int status = DB_NO_MEMORY;
+    if (w.seen != nullptr) {
+        memset(w.seen, 0, static_cast<size_t>(w.next_page));
+        status = entry_cards_node(ix, &w, 1, 0);
+        db_free(w.seen);
+    }
+    page_select_file(ix, saved_file);
     return Status(status, std::move(w.why));
 }
 

@@ -333,14 +333,29 @@ int insert_at(KeyIndex& ix, const KeyContext* kc, int level, int index, const ui
     uint8_t carried[MAX_ENGINE_PAGE_SIZE / 4]; // the entry going into this node
     memcpy(carried, entry_slot, slot);
     for (;;) {
-        NodeBuf node;
         bool leaf = false;
         int32_t page = c->path_page[level];
-        int status = copy_node(ix, tree, page, level == 0, &node, &leaf);
-        if (status != DB_OK) return status;
-        int count = node_count(node.bytes);
+        int status = DB_OK;
+        const uint8_t* seen = look_node(ix, tree, page, level == 0, &leaf, &status);
+        if (seen == nullptr) return status;
+        int count = node_count(seen);
         if (count >= max) return DB_NODE_FULL;
         if (index < 0 || index > count) return damaged(ix, tree);
+        if (count + 1 < max) {
+            // It fits: the node is changed where it lies in the pool, byte for
+            // byte as write_node would leave it.
+            uint8_t* in_pool = page_get(ix, page, true, &status);
+            if (in_pool == nullptr) return status < 0 ? status : DB_PAGE_FAULT;
+            uint8_t* at = node_slot(tree, in_pool, index);
+            memmove(at + slot, at, (count - index) * slot + 4);
+            copy_entry_data(tree, at, carried);
+            node_set_child(tree, in_pool, index + 1, right);
+            node_set_count(in_pool, count + 1);
+            node_tidy(ix, tree, in_pool);
+            return page_put(ix, page);
+        }
+        NodeBuf node;
+        memcpy(node.bytes, seen, ix.dict_page_size);
         // Shift the slots from the index (with the last child) one to the right;
         // the left child of the new entry stays where it was.
         uint8_t* at = node_slot(tree, node.bytes, index);

@@ -133,6 +133,12 @@ int key_compare_values(const char* a, const char* b, int length, char field_type
     for (int i = 0; i < length; i++) {
         int ca = static_cast<unsigned char>(a[i]);
         int cb = static_cast<unsigned char>(b[i]);
+        // Equal bytes need no folding (the common case: names share long
+        // beginnings).
+        if (ca == cb) {
+            if (ca == 0) return 0;
+            continue;
+        }
         if (field_type == 'c') {
             if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
             if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';

@@ -44,12 +44,20 @@ uint32_t hash_of(KeyIndex& ix, int file, int32_t page) {
     return (h ^ (h >> 15)) & ix.hash_mask;
 }
 
-// The slot holding (file, page), or -1.
+// The slot holding (file, page), or -1. The slot found last is asked first:
+// the tree code looks at one node several times in a row. (No two slots hold
+// one page, so a slot that holds it is the one.)
 int find_slot(KeyIndex& ix, int file, int32_t page) {
+    int32_t last = ix.last_found;
+    if (last >= 0 && last < ix.pool_slots && ix.page_slots[last].file == file && ix.page_slots[last].page == page)
+        return last;
     for (uint32_t h = hash_of(ix, file, page);; h = (h + 1) & ix.hash_mask) {
         int32_t i = ix.slot_hash[h];
         if (i < 0) return -1;
-        if (ix.page_slots[i].file == file && ix.page_slots[i].page == page) return i;
+        if (ix.page_slots[i].file == file && ix.page_slots[i].page == page) {
+            ix.last_found = i;
+            return i;
+        }
     }
 }
 
@@ -235,6 +243,7 @@ int page_pool_open(KeyIndex& ix) {
     ix.clock_hand = 0;
     ix.current_file = -1;
     ix.rotation_cursor = 0;
+    ix.last_found = -1;
     return DB_OK;
 }
 
@@ -254,6 +263,7 @@ void page_pool_release(KeyIndex& ix) {
     ix.pool_slots = 0;
     ix.dirty_count = 0;
     ix.current_file = -1;
+    ix.last_found = -1;
 }
 
 int page_slot_count(KeyIndex& ix) {
@@ -490,6 +500,55 @@ uint8_t* page_get(KeyIndex& ix, int32_t page, bool hold, int* status) {
         slot->hold_count = 1;
     }
     return slot->buffer;
+}
+
+// Pages read at once by page_preload.
+constexpr int PRELOAD_PAGES = 64;
+
+// Reads the pages 1 .. next_page - 1 of a key file that are not in the pool,
+// PRELOAD_PAGES in one read, into slots that are empty or that the pool may
+// grow by: a walk of the whole tree then finds its pages in memory instead of
+// reading them one by one. No page the pool holds is given up for it; it stops
+// at the first read that fails or comes back short (the walk then reads those
+// pages itself and meets the failure there).
+void page_preload(KeyIndex& ix, int file) {
+    if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k') return;
+    const int size = ix.dict_page_size;
+    const int32_t next_page = ix.page_zero[file].next_page;
+    uint8_t* chunk = nullptr;
+    int free_slot = 0; // the empty slots below it are taken
+    bool full = false;
+    for (int32_t first = 1; first < next_page && !full; first += PRELOAD_PAGES) {
+        int count = next_page - first < PRELOAD_PAGES ? int(next_page - first) : PRELOAD_PAGES;
+        bool missing = false;
+        for (int i = 0; i < count && !missing; i++) missing = find_slot(ix, file, first + i) < 0;
+        if (!missing) continue;
+        // Memory is taken only where it is free: a short budget leaves the
+        // pages to be read one by one, and nothing is given up or told for it.
+        if (chunk == nullptr) chunk = static_cast<uint8_t*>(mem_alloc(size_t(PRELOAD_PAGES) * size_t(size)));
+        if (chunk == nullptr || page_file_open(ix, file) != DB_OK) break;
+        long bytes = long(count) * size;
+        if (guarded_read_at(ix.dict_files[file].handle, chunk, size_t(bytes), long(first) * size) != bytes) break;
+        for (int i = 0; i < count && !full; i++) {
+            if (find_slot(ix, file, first + i) >= 0) continue;
+            while (free_slot < ix.pool_slots && ix.page_slots[free_slot].file >= 0) free_slot++;
+            if (free_slot == ix.pool_slots) {
+                uint8_t* buffer =
+                    pool_may_grow(ix) ? static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(size))) : nullptr;
+                full = buffer == nullptr;
+                if (full) break;
+                ix.page_slots[ix.pool_slots++].buffer = buffer;
+            }
+            PageSlot* slot = &ix.page_slots[free_slot];
+            slot->file = static_cast<int16_t>(file);
+            slot->page = first + i;
+            slot->referenced = 1;
+            slot->checked = 0;
+            memcpy(slot->buffer, chunk + size_t(i) * size_t(size), size_t(size));
+            hash_add(ix, free_slot);
+        }
+    }
+    mem_free(chunk);
 }
 
 // page_get for looking at a node, with the slot's record of node checks.

@@ -253,6 +253,12 @@ int page_current_file(KeyIndex& ix);
 // message is shown).
 uint8_t* page_get(KeyIndex& ix, int32_t page, bool hold, int* status);
 
+// Reads the pages of key file `file` that the pool lacks, many at a time, into
+// the room the pool has or may grow by (none of its pages is given up), before
+// a walk of the whole tree. Reports nothing: a page it could not read is read
+// again by the walk.
+void page_preload(KeyIndex& ix, int file);
+
 // page_get(ix, page, false, status) for the tree code's look at a node, and where the slot
 // keeps which node checks the page passed (cleared when it is read or changed),
 // so that a node is checked once, not at every step of a walk.
@@ -427,6 +433,7 @@ struct KeyIndex {
     int slot_capacity = 0;          // entries of the slot table (page_grow_limit at opening)
     int32_t* slot_hash = nullptr;   // slot index by (file, page), -1 = free entry
     uint32_t hash_mask = 0;         // entries of slot_hash - 1 (a power of two)
+    int32_t last_found = -1;        // the slot find_slot found last (a walk asks for one page many times)
 
     // The cursors (key_file.cpp).
     KeyCursor* key_cursors = nullptr; // one per KeyDef while the engine is open
@@ -526,6 +533,11 @@ Status check_key_tree(KeyIndex& ix, int file);
 // main card (deleted, an expansion record, past the end, 0) gives DB_KEY_FILE
 // with the entry in the message. live may be nullptr: then no entry is looked at.
 Status check_key_addresses(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count);
+
+// Only the cards of check_key_addresses, for a tree that check_key_tree has
+// passed (the opening's check): every entry names a card marked in live. The
+// walk still stops with -909 where a damaged tree would lead it astray.
+Status check_key_entry_cards(KeyIndex& ix, int file, const uint8_t* live, int32_t live_count);
 
 // Appends a readable picture of the tree (one node per line, indented by level)
 // and the delete chain to *out.

@@ -149,7 +149,7 @@ protected:
         }
         // The orderly exit: everything filed, the pair closed.
         close_open_pair_for_exit(session());
-        if (journal_settled_saved()) {
+        if (journal_settled_saved(session().family.journal)) {
             snapshot(ROUNDS + 1);
             say("S " + std::to_string(ROUNDS + 1));
         }

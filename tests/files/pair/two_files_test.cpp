@@ -2,11 +2,14 @@
 // goes from one into the other with its names, texts and events, not its links,
 // and both pairs then check sound.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/check.h"
 #include "link_rules/link_rules.h"
+#include "platform/hooks.h"
+#include "shell/shell.h"
 #include "pair_fixture.h"
 #include "support/status_checks.h"
 
@@ -194,6 +197,46 @@ TEST_F(TwoFilesTest, ACardCopiedIntoAnotherOpenFileTakesItsNamesAndEventsButNotI
     EXPECT_EQ(event_count(&again.event_table), 7);
     r = run_flow([&] { close_data_file_pair(again); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
+}
+
+// Each open file keeps its own save journal: a save of SMITH that fails while
+// JONES is open too is put back when SMITH is dropped, and JONES's save stands.
+TEST_F(TwoFilesTest, AFailedSaveOfOneOpenFileIsPutBackWhileTheOtherIsSaved) {
+    FamilyFile jones;
+    auto smith = std::make_unique<FamilyFile>();
+    create_pair(*smith, "SMITH");
+    ASSERT_NE(new_card(*smith, {"Smith,John "}), nullptr);
+    int saved = -1;
+    run_flow([&] { saved = file_cards_quietly(*smith) == 1 && data_file_sync(*smith) == 1; }, {});
+    ASSERT_EQ(saved, 1);
+    const std::string saved_cards = tmp.read("SMITH.CRD");
+    const std::string saved_keys = tmp.read("SMITH.KEY");
+
+    create_pair(jones, "JONES");
+    ASSERT_NE(new_card(jones, {"Jones,Ann "}), nullptr);
+    ASSERT_NE(new_card(*smith, {"Smith,Mary "}), nullptr);
+    // Write 1 is SMITH's journal header, 2 the old card count into it, 3 the
+    // card count: the disk fills there.
+    fs_inject_fault(FS_OP_WRITE, 3, 0, true);
+    int filed = -1;
+    run_flow([&] { filed = file_cards_quietly(*smith); }, {});
+    EXPECT_EQ(filed, 0);
+    fs_clear_faults();
+    // Dropped as a crash drops it, SMITH goes back to its last save, and
+    // says so.
+    static std::string told;
+    told.clear();
+    set_notice_hook([](const char* text) { told = text; });
+    smith.reset();
+    install_program_hooks(session());
+    EXPECT_EQ(told, "Changes could not be saved - the family file is as it was at its last save");
+    EXPECT_TRUE(tmp.read("SMITH.CRD") == saved_cards);
+    EXPECT_TRUE(tmp.read("SMITH.KEY") == saved_keys);
+    EXPECT_FALSE(tmp.exists("SMITH.CRJ"));
+
+    file_and_close(jones);
+    EXPECT_EQ(check_lines("SMITH"), "");
+    EXPECT_EQ(check_lines("JONES"), "");
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(FirstRun, TitleScreenPromptLinesRefusedKeyAndEsc) {
     EXPECT_EQ(rows[3], framed(17, repeated(box_top + " ", 7) + box_top, 47));
     EXPECT_EQ(rows[4], framed(17, letters, 47));
     EXPECT_EQ(rows[5], framed(17, repeated(box_bottom + " ", 7) + box_bottom, 47));
-    EXPECT_EQ(rows[7], framed(14, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1", 54));
+    EXPECT_EQ(rows[7], framed(12, "FAMILY RELATIONSHIP DATA BASE, Ver. 1.07, File Ver 1.1/1.2", 58));
     EXPECT_EQ(rows[9], framed(23, "Written by the KINFOLIO developers", 34));
     EXPECT_EQ(rows[10], framed(20, "Distributed as free software", 28));
     EXPECT_EQ(rows[12], framed(1, " " + std::string(76, '-'), 77));

@@ -67,7 +67,7 @@ TEST_F(InstalledProgram, PutsTheProgramsHelpSampleAndPagesInPlace) {
     EXPECT_EQ(std::find(pages.begin(), pages.end(), "kinged.1") != pages.end(), has_kinged);
 
     CommandResult version = run_command(shell_quote(prefix.file("bin/kinfolio")) + " --version");
-    EXPECT_EQ(version.out, "kinfolio 1.07 (family file version 1.1)\n");
+    EXPECT_EQ(version.out, "kinfolio 1.07 (family file versions 1.1 and 1.2)\n");
 }
 
 TEST_F(InstalledProgram, FindsItsHelpFromAnEmptyFolder) {

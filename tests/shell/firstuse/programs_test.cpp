@@ -30,7 +30,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
             CommandResult r = run_command(built_program(program) + " " + option);
             EXPECT_EQ(r.exit_code, 0) << option;
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.out, std::string(program) + " 1.07 (family file version 1.1)\n");
+            EXPECT_EQ(r.out, std::string(program) + " 1.07 (family file versions 1.1 and 1.2)\n");
         }
     }
     // The main program's usage names every manual page that ships with it.
@@ -39,7 +39,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
         EXPECT_NE(usage.out.find(page), std::string::npos) << page;
     // The version comes from the program's own constants.
     EXPECT_EQ(version_line("x"), "x " + std::to_string(VERSION_MAJOR) + ".0" + std::to_string(VERSION_MINOR) +
-                                     " (family file version 1.1)\n");
+                                     " (family file versions 1.1 and 1.2)\n");
 }
 
 TEST(CommandLine, AnUnknownOptionIsOneLineOnStandardErrorAndExitCodeTwo) {

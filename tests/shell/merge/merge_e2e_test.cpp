@@ -85,4 +85,35 @@ TEST(MergeCards, TheDuplicatesOfAnAppendedTreeAreFoundComparedAndMerged) {
     EXPECT_NE(dir.read(".out").find("OLD: sound (21 cards"), std::string::npos) << dir.read(".out");
 }
 
+// In an enlarged file card numbers take five digits on every duplicates
+// screen; the list's second pair of columns stays where it is.
+TEST(MergeCards, AnEnlargedFileShowsFiveDigitCardNumbers) {
+    TempDir dir;
+    const std::string kinged = shell_quote(build_dir() + "/kinged");
+    ASSERT_EQ(run_in(dir, kinged + " import " + old_family("old_first.ged") + " OLD --format 1.2"), 0)
+        << dir.read(".out");
+    ASSERT_EQ(run_in(dir, kinged + " import " + old_family("old_second.ged") + " OLD --append"), 0)
+        << dir.read(".out");
+
+    Tmux tmux;
+    ASSERT_TRUE(e2e_start(tmux, dir, "OLD"));
+    ASSERT_TRUE(e2e_wait(tmux, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F4"}, "F6-Merge"));
+    ASSERT_TRUE(e2e_press(tmux, {"F6"}, "1 - Find possible duplicates"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Possible Duplicates"));
+    EXPECT_TRUE(shows(tmux, "Score  Card   Name                         Card   Name")) << tmux.capture();
+    EXPECT_TRUE(shows(tmux, "  90   00002  Bess Old                     00015  Bess Old")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Compare Cards"));
+    EXPECT_TRUE(shows(tmux, "Card 00002  Sex:")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"m"}, "Keep which card?"));
+    ASSERT_TRUE(e2e_press(tmux, {"Enter"}, "Cards Merged"));
+    EXPECT_TRUE(shows(tmux, "Card 00015 (Bess Old) is merged into card 00002 (Bess Old).")) << tmux.capture();
+    ASSERT_TRUE(e2e_press(tmux, {"Space"}, "Possible Duplicates"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F6-Merge"));
+    ASSERT_TRUE(e2e_press(tmux, {"Escape"}, "F5 - Utilities"));
+    ASSERT_TRUE(e2e_press(tmux, {"F2"}, "F5 - Search by full name"));
+    ASSERT_TRUE(e2e_leave_from_search_menu(tmux));
+    EXPECT_EQ(tmux.exit_code(), 0);
+}
+
 } // namespace
