@@ -20,4 +20,14 @@ Status told(const char* format, ...) {
     return Status(FAILED_TOLD, text);
 }
 
+Status told(Asker& to, const char* format, ...) {
+    char text[1024]; // as much as tell shows
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    tell(to, "%s", text);
+    return Status(FAILED_TOLD, text);
+}
+
 } // namespace kinfolio

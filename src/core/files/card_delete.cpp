@@ -41,7 +41,7 @@ Status card_delete(FamilyFile& ff, DeskEntry* entry) {
         // Part of a record may have reached the disk: the card is filed again
         // with the next changes, which puts its records right.
         card_mark_changed(entry);
-        return told("Card # %d could not be deleted", number);
+        return told(ff.asker(), "Card # %d could not be deleted", number);
     }
     if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number) &&
         (old_head == 0 || old_head == ff.free_chain_sound_head))

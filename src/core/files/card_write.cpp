@@ -52,7 +52,7 @@ Status card_write(FamilyFile& ff, DeskEntry* entry) {
     if (entry == nullptr || entry->card.bytes == nullptr || ff.card_file_handle < 0)
         return Status(FAILED_TOLD);
     if (!card_write_allowed(ff, entry))
-        return told("Card # %d is damaged - not saved", card_number(&entry->card));
+        return told(ff.asker(), "Card # %d is damaged - not saved", card_number(&entry->card));
 
     // The expansion records go out before the main record that leads to them:
     // a crash between the two then leaves at most an expansion record nobody

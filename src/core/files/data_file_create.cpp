@@ -82,7 +82,7 @@ Status data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     if (handle < 0) return Status(FAILED_TOLD);
     if (fs_lock_exclusive(handle) != 0) {
         guarded_close(handle);
-        return told("%s is in use by another program - not opened", ff.data_file_name);
+        return told(ff.asker(), "%s is in use by another program - not opened", ff.data_file_name);
     }
 
     long count_offset = write_new_card_file(ff, handle);

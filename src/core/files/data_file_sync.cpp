@@ -16,7 +16,7 @@ namespace kinfolio {
 Status data_file_sync(FamilyFile& ff) {
     if (ff.card_file_handle < 0) return Status(FAILED_TOLD);
     if (guarded_sync(ff.card_file_handle) != 0)
-        return told("Card file not saved to disk - %s", fs_error_text(fs_last_error()));
+        return told(ff.asker(), "Card file not saved to disk - %s", fs_error_text(fs_last_error()));
     int status = db_checkpoint(ff.key_index, ff.update_stamp).code();
     // DB_SYSTEM: a tree change is under way (filing for memory in the middle
     // of an engine call). The key file stays marked and is settled at the next

@@ -57,13 +57,14 @@ static std::string open_key_file_path(const FamilyFile& ff) {
 Status file_enlarge_open(FamilyFile& ff) {
     if (ff.card_file_handle < 0 || ff.file_version_minor != FILE_VERSION_MINOR) return Status(FAILED_TOLD);
     Status enlarged = file_enlarge_pair(ff.card_file_handle, ff.card_file_path, open_key_file_path(ff), true);
-    if (!enlarged.is_ok()) return told("File not enlarged - %s", enlarged.message().c_str());
+    if (!enlarged.is_ok()) return told(ff.asker(), "File not enlarged - %s", enlarged.message().c_str());
     set_file_version(ff, FILE_VERSION_WIDE_MINOR);
     return Status();
 }
 
 bool file_enlarge_offer(FamilyFile& ff) {
-    if (!file_may_enlarge(ff) || !asker().enlarge_full_file(ff.card_limit, CARD_LIMIT_WIDE, ff.data_file_name))
+    if (!file_may_enlarge(ff) ||
+        !ff.asker().enlarge_full_file(ff.card_limit, CARD_LIMIT_WIDE, ff.data_file_name))
         return false;
     return file_enlarge_open(ff).is_ok();
 }

@@ -149,7 +149,7 @@ protected:
             }
         }
         // The orderly exit: everything filed, the pair closed.
-        close_open_pair_for_exit();
+        close_open_pair_for_exit(session());
         if (journal_settled_saved(session().family.journal)) {
             snapshot(ROUNDS + 1);
             say("S " + std::to_string(ROUNDS + 1));
@@ -315,8 +315,8 @@ TEST_F(PowerCut, TheNextOpeningPutsTheLastSaveBackAndSaysSo) {
     ASSERT_TRUE(cut) << "no kill left a journal over changed files";
     std::vector<std::string> screens;
     int opened = 0;
-    FlowResult r = run_flow_watching([&] { opened = data_file_open(session().family, "FAM").is_ok(); },
-                                     {KEY_ENTER}, &screens);
+    FlowResult r =
+        run_flow_watching([&] { opened = data_file_open(session().family, "FAM").is_ok(); }, {KEY_ENTER}, &screens);
     ASSERT_EQ(opened, 1) << r.screen;
     session().family.pair_is_open = true;
     EXPECT_EQ(r.keys_left, 0u) << r.screen;
@@ -350,11 +350,11 @@ TEST_F(PowerCut, ACardMadeOnAFullDiskLeavesThePairAsAtItsLastSave) {
             [&] {
                 for (int i = 0; i < 12; i++) add_card({"FULL" + std::to_string(i) + ",Disk"});
                 (void)file_cards(session().family);
-                close_open_pair_for_exit();
+                close_open_pair_for_exit(session());
             },
             std::vector<int>(200, 'N'));
         set_asker(kept);
-        install_program_hooks();
+        install_program_hooks(session());
         fs_set_space_limit(-1);
         fs_set_free_space_override(-1);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
