@@ -130,7 +130,8 @@ int main() {
 
     // 2. The index rebuilt from the cards.
     snprintf(bench_session().family.data_file_name, sizeof bench_session().family.data_file_name, "BENCH");
-    if (!data_file_open(bench_session().family, bench_session().family.data_file_name).is_ok()) fail("open failed");
+    if (!data_file_open(bench_session().family, bench_session().family.data_file_name).is_ok())
+        fail("open failed");
     bench_session().family.pair_is_open = true;
     desk_clear(bench_session().family);
     start = Clock::now();

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
 
-    if (!data_file_create(bench_session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR).is_ok())
+    if (!data_file_create(bench_session().family, "BENCH",
+                          wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR)
+             .is_ok())
         fail("create failed");
     bench_session().family.pair_is_open = true;
     int cards = 0;

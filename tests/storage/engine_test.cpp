@@ -88,7 +88,8 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
         std::string shown = screen_while_waiting([&] {
-            (void)dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr);
+            (void)dict_read(ix, handle, session().family.data_file_name, session().family.index_directory,
+                            nullptr);
         });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);

@@ -63,7 +63,8 @@ protected:
         if (status == 0) {
             guarded_seek(handle, 0, 0);
             status = dict_read(ix, handle, session().family.data_file_name, session().family.index_directory,
-                               nullptr).code();
+                               nullptr)
+                         .code();
         }
         guarded_close(handle);
         return status;

@@ -400,7 +400,8 @@ int run(int argc, char** argv) {
     std::string work = "KSAMPLE_";
     remove_pair(work);
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice, if shown
-    if (!data_file_create(sample_session().family, work.c_str()).is_ok()) fail("cannot create the family file");
+    if (!data_file_create(sample_session().family, work.c_str()).is_ok())
+        fail("cannot create the family file");
     vconsole_clear_keys();
     sample_session().family.pair_is_open = true;
 

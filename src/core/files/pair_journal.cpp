@@ -33,12 +33,13 @@ Status pair_journal_recover(FamilyFile& ff) {
         case JOURNAL_NONE:
         case JOURNAL_IGNORED: return Status();
         case JOURNAL_ROLLED_BACK:
-            tell(ff.asker(), "Last save of %s not completed - file put back as saved before", ff.data_file_name);
+            tell(ff.asker(), "Last save of %s not completed - file put back as saved before",
+                 ff.data_file_name);
             return Status();
         case JOURNAL_FAILED: break;
     }
-    return told(ff.asker(), "%s needs its last save put back first, which failed: %s - not opened", ff.data_file_name,
-                report.why.c_str());
+    return told(ff.asker(), "%s needs its last save put back first, which failed: %s - not opened",
+                ff.data_file_name, report.why.c_str());
 }
 
 Status pair_journal_watch(FamilyFile& ff, bool fresh) {
@@ -57,9 +58,10 @@ Status pair_journal_watch(FamilyFile& ff, bool fresh) {
 
 Status pair_journal_saved(FamilyFile& ff) {
     if (journal_has_failed_write(ff.journal))
-        return told(ff.asker(),
-                    "A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
-                    ff.data_file_name);
+        return told(
+            ff.asker(),
+            "A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
+            ff.data_file_name);
     if (journal_commit(ff.journal)) return Status();
     return told(ff.asker(), "Save journal of %s cannot be removed - %s", ff.data_file_name,
                 fs_error_text(fs_last_error()));

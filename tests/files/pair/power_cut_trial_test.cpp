@@ -315,8 +315,8 @@ TEST_F(PowerCut, TheNextOpeningPutsTheLastSaveBackAndSaysSo) {
     ASSERT_TRUE(cut) << "no kill left a journal over changed files";
     std::vector<std::string> screens;
     int opened = 0;
-    FlowResult r =
-        run_flow_watching([&] { opened = data_file_open(session().family, "FAM").is_ok(); }, {KEY_ENTER}, &screens);
+    FlowResult r = run_flow_watching([&] { opened = data_file_open(session().family, "FAM").is_ok(); },
+                                     {KEY_ENTER}, &screens);
     ASSERT_EQ(opened, 1) << r.screen;
     session().family.pair_is_open = true;
     EXPECT_EQ(r.keys_left, 0u) << r.screen;
