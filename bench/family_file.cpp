@@ -29,6 +29,13 @@
 
 using namespace kinfolio;
 
+// The session the benchmark works in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& bench_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -70,15 +77,15 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', LONG_COMMENT);
     }
     for (int i = 0; i < card_name_count(&entry->card); i++)
-        add_name_keys(session().family.key_index, card_name(&entry->card, i), number);
+        add_name_keys(bench_session().family.key_index, card_name(&entry->card, i), number);
     return true;
 }
 
 void file_and_clear_desk() {
-    session().family.filing_quietly = true;
-    if (!file_cards(session().family)) fail("filing failed");
-    session().family.filing_quietly = false;
-    desk_clear(session().family);
+    bench_session().family.filing_quietly = true;
+    if (!file_cards(bench_session().family)) fail("filing failed");
+    bench_session().family.filing_quietly = false;
+    desk_clear(bench_session().family);
 }
 
 } // namespace
@@ -89,9 +96,9 @@ int main() {
     vconsole_set_exhausted_hook(no_key_left);
     budget_total = mem_available();
     screen_init();
-    if (!desk_tables_alloc(session().family)) fail("no memory for the desk");
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    if (!desk_tables_alloc(bench_session().family)) fail("no memory for the desk");
+    event_table_default(&bench_session().family.event_table);
+    compute_event_layout(bench_session().family);
 
     char dir[] = "/tmp/kinfolio-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
@@ -100,43 +107,43 @@ int main() {
 
     // 1. A full file.
     Clock::time_point start = Clock::now();
-    if (!data_file_create(session().family, "BENCH")) fail("create failed");
-    session().family.pair_is_open = true;
+    if (!data_file_create(bench_session().family, "BENCH")) fail("create failed");
+    bench_session().family.pair_is_open = true;
     std::vector<bool> is_card(CARD_LIMIT + 1, false);
     int cards = 0;
-    while (session().family.highest_number < CARD_LIMIT) {
-        bool long_comment = cards % 3 == 0 && session().family.highest_number + 2 <= CARD_LIMIT;
-        DeskEntry* entry = card_load(session().family, 0);
+    while (bench_session().family.highest_number < CARD_LIMIT) {
+        bool long_comment = cards % 3 == 0 && bench_session().family.highest_number + 2 <= CARD_LIMIT;
+        DeskEntry* entry = card_load(bench_session().family, 0);
         if (entry == nullptr) fail("no number for a new card");
         int number = card_number(&entry->card);
         if (!fill_card(entry, number, long_comment)) fail("card could not be filled");
         is_card[size_t(number)] = true;
-        session().family.desk[session().family.desk_count++] = entry;
+        bench_session().family.desk[bench_session().family.desk_count++] = entry;
         cards++;
-        if (session().family.desk_count == DESK_BATCH) file_and_clear_desk();
+        if (bench_session().family.desk_count == DESK_BATCH) file_and_clear_desk();
     }
     file_and_clear_desk();
-    close_data_file_pair(session().family);
+    close_data_file_pair(bench_session().family);
     char detail[96];
-    std::snprintf(detail, sizeof detail, "%d cards, %d records", cards, session().family.highest_number);
+    std::snprintf(detail, sizeof detail, "%d cards, %d records", cards, bench_session().family.highest_number);
     report("create full file", start, detail);
 
     // 2. The index rebuilt from the cards.
-    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "BENCH");
-    if (!data_file_open(session().family, session().family.data_file_name)) fail("open failed");
-    session().family.pair_is_open = true;
-    desk_clear(session().family);
+    snprintf(bench_session().family.data_file_name, sizeof bench_session().family.data_file_name, "BENCH");
+    if (!data_file_open(bench_session().family, bench_session().family.data_file_name)) fail("open failed");
+    bench_session().family.pair_is_open = true;
+    desk_clear(bench_session().family);
     start = Clock::now();
-    index_rebuild(session().family, session().family.update_stamp);
+    index_rebuild(bench_session().family, bench_session().family.update_stamp);
     report("rebuild index", start, "3 names a card, 2 keys a name");
 
     // 3. Every card read through the cache.
-    desk_clear(session().family);
+    desk_clear(bench_session().family);
     start = Clock::now();
     int read = 0;
-    for (int n = 1; n <= session().family.highest_number; n++) {
+    for (int n = 1; n <= bench_session().family.highest_number; n++) {
         if (!is_card[size_t(n)]) continue;
-        if (card_get(session().family, n) == nullptr) fail("card_get failed");
+        if (card_get(bench_session().family, n) == nullptr) fail("card_get failed");
         read++;
     }
     std::snprintf(detail, sizeof detail, "%d cards", read);
@@ -145,32 +152,32 @@ int main() {
     // 4. A hundred cards changed and filed.
     start = Clock::now();
     int changed = 0;
-    for (int n = 1; n <= session().family.highest_number && changed < CHANGED_CARDS; n += 7) {
+    for (int n = 1; n <= bench_session().family.highest_number && changed < CHANGED_CARDS; n += 7) {
         if (!is_card[size_t(n)]) continue;
-        DeskEntry* entry = desk_take(session().family, n);
+        DeskEntry* entry = desk_take(bench_session().family, n);
         if (entry == nullptr) fail("desk_take failed");
         card_set_text(&entry->card, CARD_OCCUPATION, "Bench tester");
         card_mark_changed(entry);
         changed++;
     }
-    session().family.filing_quietly = true;
-    if (!file_cards(session().family)) fail("filing the changes failed");
-    session().family.filing_quietly = false;
+    bench_session().family.filing_quietly = true;
+    if (!file_cards(bench_session().family)) fail("filing the changes failed");
+    bench_session().family.filing_quietly = false;
     std::snprintf(detail, sizeof detail, "%d cards", changed);
     report("change and file 100 cards", start, detail);
 
     // 5. Closing the pair.
     start = Clock::now();
-    close_data_file_pair(session().family);
+    close_data_file_pair(bench_session().family);
     report("close pair", start, "");
 
     // 6. The whole pair checked as `kinfolio --check` checks it.
     start = Clock::now();
     PairCheck check;
     if (!check_pair_paths("BENCH", &check.paths, &why)) fail("the pair cannot be named");
-    session().family.key_index.db_errors_quiet = true;
-    check_pair(session().family, &check);
-    session().family.key_index.db_errors_quiet = false;
+    bench_session().family.key_index.db_errors_quiet = true;
+    check_pair(bench_session().family, &check);
+    bench_session().family.key_index.db_errors_quiet = false;
     if (!check.report.stopped.empty() || !check.report.problems.empty())
         fail("the full pair does not check sound");
     std::snprintf(detail, sizeof detail, "%d index entries", check.index_entries);

@@ -26,6 +26,13 @@
 
 using namespace kinfolio;
 
+// The session the benchmark works in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& bench_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -140,7 +147,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
     GedcomReport report;
     std::string message;
     Clock::time_point start = Clock::now();
-    int result = gedcom_import(session().family, &options, &report, &message);
+    int result = gedcom_import(bench_session().family, &options, &report, &message);
     *ms = ms_since(start);
     if (result != GEDCOM_DONE) fail("import failed: " + message + report.closing);
     *closing = report.closing;
@@ -152,7 +159,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
 int main() {
     set_asker(&bench_asker);
     std::string message;
-    if (!gedcom_start(session().family, &message)) fail(message);
+    if (!gedcom_start(bench_session().family, &message)) fail(message);
     char dir[] = "/tmp/kinfolio-bench-gedcom-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 
@@ -166,11 +173,11 @@ int main() {
 
     std::string text, warnings;
     Clock::time_point start = Clock::now();
-    if (gedcom_export(session().family, "TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
+    if (gedcom_export(bench_session().family, "TREE", "out.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
         fail(message);
     std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 5.5.1)", ms_since(start));
     start = Clock::now();
-    if (gedcom_export(session().family, "TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE)
+    if (gedcom_export(bench_session().family, "TREE", "out7.ged", 7, &text, &warnings, &message) != GEDCOM_DONE)
         fail(message);
     std::printf("%-44s %9.1f ms\n", "export 2,000 persons (GEDCOM 7.0)", ms_since(start));
 
@@ -182,7 +189,7 @@ int main() {
     import("researched1000.ged", "KEPT", "", &ms, &closing);
     std::printf("%-44s %9.1f ms   %s\n", "import 1,000 persons with sources", ms, closing.c_str());
     start = Clock::now();
-    if (gedcom_export(session().family, "KEPT", "kept.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
+    if (gedcom_export(bench_session().family, "KEPT", "kept.ged", 5, &text, &warnings, &message) != GEDCOM_DONE)
         fail(message);
     std::printf("%-44s %9.1f ms\n", "export 1,000 persons with sources", ms_since(start));
 

@@ -31,6 +31,13 @@
 
 using namespace kinfolio;
 
+// The session the benchmark works in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& bench_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 int CARDS = 2040;
@@ -87,10 +94,10 @@ void make_entries() {
 
 // A fresh key file with every entry.
 void build_key_file() {
-    db_initialize(session().family.key_index, "x", 1);
+    db_initialize(bench_session().family.key_index, "x", 1);
     for (const IndexEntry& e : entries) {
-        key_insert(session().family.key_index, NAME_KEY, e.name.c_str(), e.card);
-        key_insert(session().family.key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
+        key_insert(bench_session().family.key_index, NAME_KEY, e.name.c_str(), e.card);
+        key_insert(bench_session().family.key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
     }
 }
 
@@ -99,8 +106,8 @@ size_t index_walk_count() {
     int32_t card = 0;
     size_t count = 0;
     for (int key = 0; key < 2; key++) {
-        key_find(session().family.key_index, key, nullptr, nullptr);
-        while (key_next(session().family.key_index, key, value, &card) == 0) count++;
+        key_find(bench_session().family.key_index, key, nullptr, nullptr);
+        while (key_next(bench_session().family.key_index, key, value, &card) == 0) count++;
     }
     return count;
 }
@@ -109,8 +116,8 @@ long walk_key(int key) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     long sum = 0;
-    key_find(session().family.key_index, key, nullptr, nullptr);
-    while (key_next(session().family.key_index, key, value, &card) == 0) sum += card + value[0];
+    key_find(bench_session().family.key_index, key, nullptr, nullptr);
+    while (key_next(bench_session().family.key_index, key, value, &card) == 0) sum += card + value[0];
     return sum;
 }
 
@@ -118,7 +125,7 @@ void BM_KeyFileBuild(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         build_key_file();
-        db_close(session().family.key_index, 1); // everything on the disk
+        db_close(bench_session().family.key_index, 1); // everything on the disk
         record("key file build", start);
     }
     state.SetItemsProcessed(state.iterations() * entries.size() * 2);
@@ -127,16 +134,16 @@ BENCHMARK(BM_KeyFileBuild)->Unit(benchmark::kMillisecond);
 
 void BM_KeyFileWalk(benchmark::State& state) {
     build_key_file();
-    db_close(session().family.key_index, 1);
+    db_close(bench_session().family.key_index, 1);
     uint32_t stamp = 0;
-    db_open(session().family.key_index, "x", &stamp);
+    db_open(bench_session().family.key_index, "x", &stamp);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         long sum = walk_key(NAME_KEY) + walk_key(FIRST_NAME_KEY);
         benchmark::DoNotOptimize(sum);
         record("key file walk", start);
     }
-    db_close(session().family.key_index, 1);
+    db_close(bench_session().family.key_index, 1);
     state.SetItemsProcessed(state.iterations() * entries.size() * 2);
 }
 BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
@@ -144,11 +151,11 @@ BENCHMARK(BM_KeyFileWalk)->Unit(benchmark::kMillisecond);
 // Opening checks the whole tree before anything trusts it.
 void BM_KeyFileOpen(benchmark::State& state) {
     build_key_file();
-    db_close(session().family.key_index, 1);
+    db_close(bench_session().family.key_index, 1);
     for (auto _ : state) {
         uint32_t stamp = 0;
-        if (db_open(session().family.key_index, "x", &stamp) != 0) state.SkipWithError("open failed");
-        db_close(session().family.key_index, 1);
+        if (db_open(bench_session().family.key_index, "x", &stamp) != 0) state.SkipWithError("open failed");
+        db_close(bench_session().family.key_index, 1);
     }
 }
 BENCHMARK(BM_KeyFileOpen)->Unit(benchmark::kMillisecond);
@@ -237,20 +244,20 @@ void make_family_file() {
     static bool made = false;
     if (made) return;
     made = true;
-    FamilyFile& ff = session().family;
+    FamilyFile& ff = bench_session().family;
     snprintf(ff.data_directory, sizeof ff.data_directory, "%s/", scratch);
     snprintf(ff.index_directory, sizeof ff.index_directory, "%s/", scratch);
-    if (!desk_tables_alloc(session().family)) bench_fail("no memory for the desk");
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    if (!desk_tables_alloc(bench_session().family)) bench_fail("no memory for the desk");
+    event_table_default(&bench_session().family.event_table);
+    compute_event_layout(bench_session().family);
     // Keys for the "File is Empty" notice and the warnings near the card limit.
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
     int version = CARDS > CARD_LIMIT ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR;
-    if (!data_file_create(session().family, FAMILY, version)) bench_fail("create failed");
-    session().family.pair_is_open = true;
-    session().family.filing_quietly = true;
+    if (!data_file_create(bench_session().family, FAMILY, version)) bench_fail("create failed");
+    bench_session().family.pair_is_open = true;
+    bench_session().family.filing_quietly = true;
     for (int card = 1; card <= CARDS; card++) {
-        DeskEntry* entry = card_load(session().family, 0);
+        DeskEntry* entry = card_load(bench_session().family, 0);
         if (entry == nullptr || card_number(&entry->card) != card) bench_fail("no number for a new card");
         std::string block;
         for (int j = 0; j < NAMES_PER_CARD; j++)
@@ -258,23 +265,23 @@ void make_family_file() {
         if (!card_area_resize(entry, 0, int(block.size()))) bench_fail("names do not fit");
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
         card_set_names_length(&entry->card, int(block.size()));
-        session().family.desk[session().family.desk_count++] = entry;
-        if (session().family.desk_count == 90 || card == CARDS) {
-            if (!file_cards(session().family)) bench_fail("filing failed");
-            desk_clear(session().family);
+        bench_session().family.desk[bench_session().family.desk_count++] = entry;
+        if (bench_session().family.desk_count == 90 || card == CARDS) {
+            if (!file_cards(bench_session().family)) bench_fail("filing failed");
+            desk_clear(bench_session().family);
         }
     }
-    close_data_file_pair(session().family);
-    session().family.filing_quietly = false;
+    close_data_file_pair(bench_session().family);
+    bench_session().family.filing_quietly = false;
 }
 
 // Opens FAMILY; the time is recorded under `what` when it is given.
 void open_family(const char* what) {
-    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", FAMILY);
+    snprintf(bench_session().family.data_file_name, sizeof bench_session().family.data_file_name, "%s", FAMILY);
     auto start = std::chrono::steady_clock::now();
-    if (!data_file_open(session().family, session().family.data_file_name)) bench_fail("open failed");
+    if (!data_file_open(bench_session().family, bench_session().family.data_file_name)) bench_fail("open failed");
     if (what != nullptr) record(what, start);
-    session().family.pair_is_open = true;
+    bench_session().family.pair_is_open = true;
 }
 
 // The program's own rebuild of the whole index of the open FAMILY, made
@@ -285,13 +292,13 @@ void BM_IndexRebuild(benchmark::State& state) {
     open_family(nullptr);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        index_rebuild(session().family, session().family.update_stamp);
-        if (db_checkpoint(session().family.key_index, session().family.update_stamp) != DB_OK)
+        index_rebuild(bench_session().family, bench_session().family.update_stamp);
+        if (db_checkpoint(bench_session().family.key_index, bench_session().family.update_stamp) != DB_OK)
             state.SkipWithError("checkpoint failed");
         record("index rebuild", start);
     }
     if (index_walk_count() != entries.size() * 2) state.SkipWithError("the index lacks entries");
-    close_data_file_pair(session().family);
+    close_data_file_pair(bench_session().family);
 }
 BENCHMARK(BM_IndexRebuild)->Unit(benchmark::kMillisecond);
 
@@ -309,7 +316,7 @@ void BM_OpenWithRebuild(benchmark::State& state) {
         state.ResumeTiming();
         open_family("open, index rebuilt");
         state.PauseTiming();
-        close_data_file_pair(session().family);
+        close_data_file_pair(bench_session().family);
         state.ResumeTiming();
     }
 }
@@ -320,15 +327,15 @@ void BM_OpenTrusted(benchmark::State& state) {
     make_family_file();
     open_family(nullptr);
     // The index filled whatever ran before (the pair is made with an empty one).
-    index_rebuild(session().family, session().family.update_stamp);
-    close_data_file_pair(session().family); // the rebuilt index stamped as agreeing
+    index_rebuild(bench_session().family, bench_session().family.update_stamp);
+    close_data_file_pair(bench_session().family); // the rebuilt index stamped as agreeing
     for (auto _ : state) {
         open_family("open, index trusted");
         state.PauseTiming();
         auto start = std::chrono::steady_clock::now();
-        if (index_check_entries(session().family) != DB_OK) state.SkipWithError("the index lies");
+        if (index_check_entries(bench_session().family) != DB_OK) state.SkipWithError("the index lies");
         record("index entry check", start);
-        close_data_file_pair(session().family);
+        close_data_file_pair(bench_session().family);
         state.ResumeTiming();
     }
 }
@@ -377,16 +384,16 @@ int main(int argc, char** argv) {
     take_size_options(&argc, argv);
     if (mkdtemp(scratch) == nullptr || !console_open(CONSOLE_VIRTUAL, nullptr)) return 1;
     screen_init();
-    snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", scratch);
-    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "BENCH");
+    snprintf(bench_session().family.index_directory, sizeof bench_session().family.index_directory, "%s/", scratch);
+    snprintf(bench_session().family.data_file_name, sizeof bench_session().family.data_file_name, "%s", "BENCH");
     // The pool a family file of this many cards is given.
-    session().family.key_index.page_grow_wanted =
+    bench_session().family.key_index.page_grow_wanted =
         CARDS > CARD_LIMIT ? MAX_PAGES_GROWN * ((CARDS + CARD_LIMIT - 1) / CARD_LIMIT) : 0;
     std::string dict_path = std::string(scratch) + "/dict.bin";
     int handle = guarded_create(dict_path.c_str(), FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name,
-                  session().family.index_directory, nullptr) != 0)
+        dict_read(bench_session().family.key_index, handle, bench_session().family.data_file_name,
+                  bench_session().family.index_directory, nullptr) != 0)
         return 1;
     guarded_close(handle);
     make_entries();
@@ -397,8 +404,8 @@ int main(int argc, char** argv) {
 
     printf(
         "\n%zu entries (%d cards x %d names x 2 keys), pool of %d pages growing to %d while memory allows\n",
-        entries.size() * 2, CARDS, NAMES_PER_CARD, session().family.key_index.page_count,
-        session().family.key_index.page_grow_limit);
+        entries.size() * 2, CARDS, NAMES_PER_CARD, bench_session().family.key_index.page_count,
+        bench_session().family.key_index.page_grow_limit);
     print_comparison("key file build", "sqlite build");
     print_comparison("key file walk", "sqlite scan");
     print_comparison("index rebuild", "sqlite build");

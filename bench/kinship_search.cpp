@@ -27,6 +27,13 @@
 
 using namespace kinfolio;
 
+// The session the benchmark works in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& bench_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,7 +79,7 @@ bool fill_card(DeskEntry* entry, int number) {
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     }
     for (int i = 0; i < card_name_count(&entry->card); i++)
-        add_name_keys(session().family.key_index, card_name(&entry->card, i), number);
+        add_name_keys(bench_session().family.key_index, card_name(&entry->card, i), number);
     return true;
 }
 
@@ -97,49 +104,49 @@ int main(int argc, char** argv) {
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no virtual console");
     vconsole_set_exhausted_hook(no_key_left);
     screen_init();
-    if (!desk_tables_alloc(session().family)) fail("no memory for the desk");
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    if (!desk_tables_alloc(bench_session().family)) fail("no memory for the desk");
+    event_table_default(&bench_session().family.event_table);
+    compute_event_layout(bench_session().family);
     char dir[] = "/tmp/kinfolio-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
 
-    if (!data_file_create(session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR))
+    if (!data_file_create(bench_session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR))
         fail("create failed");
-    session().family.pair_is_open = true;
+    bench_session().family.pair_is_open = true;
     int cards = 0;
-    while (session().family.highest_number < session().family.card_limit - 1) {
-        DeskEntry* entry = card_load(session().family, 0);
+    while (bench_session().family.highest_number < bench_session().family.card_limit - 1) {
+        DeskEntry* entry = card_load(bench_session().family, 0);
         if (entry == nullptr) fail("no number for a new card");
         if (!fill_card(entry, card_number(&entry->card))) fail("card could not be filled");
-        session().family.desk[session().family.desk_count++] = entry;
+        bench_session().family.desk[bench_session().family.desk_count++] = entry;
         cards++;
-        if (session().family.desk_count == 90) {
-            session().family.filing_quietly = true;
-            if (!file_cards(session().family)) fail("filing failed");
-            desk_clear(session().family);
+        if (bench_session().family.desk_count == 90) {
+            bench_session().family.filing_quietly = true;
+            if (!file_cards(bench_session().family)) fail("filing failed");
+            desk_clear(bench_session().family);
         }
     }
-    session().family.filing_quietly = true;
-    if (!file_cards(session().family)) fail("filing failed");
-    desk_clear(session().family);
-    std::printf("%d cards in %d records, 2 names each\n", cards, session().family.highest_number);
+    bench_session().family.filing_quietly = true;
+    if (!file_cards(bench_session().family)) fail("filing failed");
+    desk_clear(bench_session().family);
+    std::printf("%d cards in %d records, 2 names each\n", cards, bench_session().family.highest_number);
 
     time_best("surname by sound (\"Smyth\")", [] {
         int status = 0;
-        return cards_sounding_like(session().family, "Smyth", &status).size();
+        return cards_sounding_like(bench_session().family, "Smyth", &status).size();
     });
     time_best("place (\"millbrook\", every event)", [] {
         int failed = 0;
-        return find_cards_by_events(session().family, {"millbrook", 0, 0, -1}, nullptr, &failed).size();
+        return find_cards_by_events(bench_session().family, {"millbrook", 0, 0, -1}, nullptr, &failed).size();
     });
     time_best("years 1850-1860, every event", [] {
         int failed = 0;
-        return find_cards_by_events(session().family, {"", 1850, 1860, -1}, nullptr, &failed).size();
+        return find_cards_by_events(bench_session().family, {"", 1850, 1860, -1}, nullptr, &failed).size();
     });
     time_best("possible duplicates (every card)",
-              [] { return find_duplicates(duplicate_facts_of_file(session().family)).size(); });
-    close_data_file_pair(session().family);
+              [] { return find_duplicates(duplicate_facts_of_file(bench_session().family)).size(); });
+    close_data_file_pair(bench_session().family);
     // A file of 65,535 cards with a surname of its own on every card codes
     // each surname once: the coding alone, as the worst case of the walk.
     time_best("65535 distinct surnames coded", [] {

@@ -37,6 +37,13 @@
 
 using namespace kinfolio;
 
+// The session the benchmark works in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& bench_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -65,7 +72,7 @@ int report_fd = 2;
 
 // A new card with one name and the years of birth and death, its name indexed.
 DeskEntry* make_person(int i) {
-    DeskEntry* entry = card_load(session().family, 0);
+    DeskEntry* entry = card_load(bench_session().family, 0);
     if (entry == nullptr) fail("no new card");
     char name[40];
     int length = std::snprintf(name, sizeof name, "Family%03d,Given%04d", i % 97, i) + 1;
@@ -75,9 +82,9 @@ DeskEntry* make_person(int i) {
     int born = 1700 + 25 * (i == 0 ? 0 : 1 + int(std::log2(double(2 * i + 1)) / std::log2(3.0)));
     card_set_birth_date(&entry->card, date_make(born, 1 + i % 12, 1 + i % 28, DATE_EXACT, false));
     if (i % 3 != 0) card_set_death_date(&entry->card, date_make(born + 60, 0, 0, DATE_EXACT, false));
-    if (add_card_name_keys(session().family.key_index, &entry->card, card_number(&entry->card)) != 0)
+    if (add_card_name_keys(bench_session().family.key_index, &entry->card, card_number(&entry->card)) != 0)
         fail("the index is full");
-    session().family.desk[session().family.desk_count++] = entry;
+    bench_session().family.desk[bench_session().family.desk_count++] = entry;
     return entry;
 }
 
@@ -96,23 +103,23 @@ void link_parent(DeskEntry* parent, DeskEntry* child) {
 
 // Files the desk's cards and empties it (the desk holds only so many).
 void file_desk() {
-    session().family.filing_quietly = true;
-    if (file_cards(session().family) != 1) fail("the cards could not be filed");
-    desk_clear(session().family);
+    bench_session().family.filing_quietly = true;
+    if (file_cards(bench_session().family) != 1) fail("the cards could not be filed");
+    desk_clear(bench_session().family);
 }
 
 // The family, filed; the desk is empty afterwards. Returns the first card's number.
 int make_family() {
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice
-    if (data_file_create(session().family, "BENCH") != 1) fail("cannot create the family file");
-    session().family.pair_is_open = true;
+    if (data_file_create(bench_session().family, "BENCH") != 1) fail("cannot create the family file");
+    bench_session().family.pair_is_open = true;
     std::vector<int> numbers;
     for (int i = 0; i < PERSONS; i++) {
-        if (session().family.desk_count >= DESK_LIMIT - 10) file_desk();
+        if (bench_session().family.desk_count >= DESK_LIMIT - 10) file_desk();
         DeskEntry* child = make_person(i);
         numbers.push_back(card_number(&child->card));
         if (i == 0) continue;
-        DeskEntry* parent = desk_take(session().family, numbers[size_t((i - 1) / CHILDREN_EACH)]);
+        DeskEntry* parent = desk_take(bench_session().family, numbers[size_t((i - 1) / CHILDREN_EACH)]);
         if (parent == nullptr) fail("the parent's card cannot be had");
         if (parent->status != CARD_NEW) parent->status = CARD_CHANGED;
         link_parent(parent, child);
@@ -135,17 +142,17 @@ PrintTimes print_once(const CardSummary* subject) {
     PrintTarget target{false, stream, nullptr};
     print_channel.translation = nullptr;
     print_channel.print_width = uint8_t(3 * GENERATIONS + 57);
-    chart_list_clear(session(), &continuation_list);
-    chart_list_clear(session(), &printed_list);
+    chart_list_clear(bench_session(), &continuation_list);
+    chart_list_clear(bench_session(), &printed_list);
     std::snprintf(chart_label, sizeof chart_label, "CHART ");
     chart_generations = GENERATIONS;
-    if (!set_print_spacing(session(), target, 0, 0)) fail("spacing refused");
-    start_print_page(session(), target);
-    print_descendant_chart(session(), subject, target, 1);
+    if (!set_print_spacing(bench_session(), target, 0, 0)) fail("spacing refused");
+    start_print_page(bench_session(), target);
+    print_descendant_chart(bench_session(), subject, target, 1);
     bool printed = print_channel.output_active;
-    end_print_page(session(), target);
+    end_print_page(bench_session(), target);
     Clock::time_point printed_at = Clock::now();
-    close_print_target(session(), target);
+    close_print_target(bench_session(), target);
     if (!printed || !print_channel.output_active) fail("the print stopped");
     Clock::time_point closed_at = Clock::now();
     return {std::chrono::duration<double, std::milli>(printed_at - start).count(),
@@ -174,17 +181,17 @@ int main() {
     // its key there), the chart printed on the terminal.
     std::string why;
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail(why.c_str());
-    install_program_hooks();
+    install_program_hooks(bench_session());
     screen_init();
-    init_run_state(session());
-    config_set_defaults(session().configuration);
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    init_run_state(bench_session());
+    config_set_defaults(bench_session().configuration);
+    event_table_default(&bench_session().family.event_table);
+    compute_event_layout(bench_session().family);
     print_channel_reset();
 
     int first = make_family();
     CardSummary subject = {};
-    if (card_summary(session().family, first, &subject) != 1) fail("no summary of the first card");
+    if (card_summary(bench_session().family, first, &subject) != 1) fail("no summary of the first card");
     vconsole_clear_keys();
     console_close();
     if (!console_open(CONSOLE_TERMINAL, &why)) fail(why.c_str());
@@ -203,7 +210,7 @@ int main() {
         bytes = std::ftell(f);
         std::fclose(f);
     }
-    close_data_file_pair(session().family);
+    close_data_file_pair(bench_session().family);
     console_close();
     draining = false;
     close(slave);

@@ -28,6 +28,13 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 // A message box that waits after the keys ran out would end the run.
 static void keys_ran_out() {
     __builtin_trap();
@@ -46,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs_set_sync_to_disk(false); // thousands of runs a minute: the disk is not what is tried here
     static char scratch[] = "/tmp/kinfolio-fuzz-cards-XXXXXX";
     if (mkdtemp(scratch) == nullptr) abort();
-    make_fuzz_family_file(scratch, keys_ran_out, &header, &base);
+    make_fuzz_family_file(fuzz_session(), scratch, keys_ran_out, &header, &base);
     return 0;
 }
 
@@ -67,38 +74,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (handle < 0 || fs_write(handle, file.data(), file.size()) != long(file.size())) abort();
     fs_close(handle);
 
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    event_table_default(&fuzz_session().family.event_table);
+    compute_event_layout(fuzz_session().family);
     give_keys(20000);
-    if (data_file_open(session().family, "FUZZ") == 1) {
-        session().family.pair_is_open = true;
-        for (int number = 1; number <= session().family.highest_number && number <= session().family.card_limit; number++) {
+    if (data_file_open(fuzz_session().family, "FUZZ") == 1) {
+        fuzz_session().family.pair_is_open = true;
+        for (int number = 1; number <= fuzz_session().family.highest_number && number <= fuzz_session().family.card_limit; number++) {
             give_keys(16);
             CardSummary summary;
-            card_summary(session().family, number, &summary);
-            DeskEntry* entry = card_get(session().family, number);
+            card_summary(fuzz_session().family, number, &summary);
+            DeskEntry* entry = card_get(fuzz_session().family, number);
             if (entry && check_card_layout(&entry->card).is_ok()) {
                 // Sound cards may be changed and filed; damaged ones are refused.
-                DeskEntry* taken = desk_take(session().family, number);
+                DeskEntry* taken = desk_take(fuzz_session().family, number);
                 if (taken) {
                     card_area_resize(taken, comments_offset(&taken->card), 40);
                     card_mark_changed(taken);
                 }
             }
-            if (session().family.desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
-                file_cards(session().family);
-                desk_clear(session().family);
+            if (fuzz_session().family.desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
+                file_cards(fuzz_session().family);
+                desk_clear(fuzz_session().family);
             }
         }
         give_keys(64);
-        file_cards(session().family);
-        close_data_file_pair(session().family);
-    } else if (session().family.card_file_handle >= 0) {
-        guarded_close(session().family.card_file_handle);
-        session().family.card_file_handle = -1;
+        file_cards(fuzz_session().family);
+        close_data_file_pair(fuzz_session().family);
+    } else if (fuzz_session().family.card_file_handle >= 0) {
+        guarded_close(fuzz_session().family.card_file_handle);
+        fuzz_session().family.card_file_handle = -1;
     }
-    desk_clear(session().family);
-    session().family.pair_is_open = false;
+    desk_clear(fuzz_session().family);
+    fuzz_session().family.pair_is_open = false;
     guarded_files_reset();
     return 0;
 }

@@ -33,6 +33,13 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 // A message box that waits would stop the check in use.
@@ -68,7 +75,7 @@ PairCheck run_check(bool for_repair) {
     check.writing = for_repair;
     std::string why;
     if (!check_pair_paths("FUZZ", &check.paths, &why)) abort();
-    check_pair(session().family, &check);
+    check_pair(fuzz_session().family, &check);
     return check;
 }
 
@@ -82,11 +89,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char scratch[64];
     snprintf(scratch, sizeof scratch, "%s/kinfolio-fuzz-check-XXXXXX", temp_root);
     if (mkdtemp(scratch) == nullptr) abort();
-    make_fuzz_family_file(scratch, keys_ran_out, &header, &base);
+    make_fuzz_family_file(fuzz_session(), scratch, keys_ran_out, &header, &base);
     guarded_files_reset();
     vconsole_clear_keys();
     empty_key = read_file("FUZZ.KEY");
-    session().family.key_index.db_errors_quiet = true;
+    fuzz_session().family.key_index.db_errors_quiet = true;
     return 0;
 }
 
@@ -113,15 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.insert(file.end(), data + at, data + size);
     if (!write_file("FUZZ.CRD", file) || !write_file("FUZZ.KEY", key)) abort();
 
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    event_table_default(&fuzz_session().family.event_table);
+    compute_event_layout(fuzz_session().family);
     // The repair writes many files: it runs for the inputs that ask for it.
     PairCheck check = run_check((data[4] & 4) != 0);
     if (!check.writing || !check.report.stopped.empty() || check.report.problems.empty()) {
-        check_close_card_file(session().family, &check);
+        check_close_card_file(fuzz_session().family, &check);
         return 0;
     }
-    if (!check_repair(session().family, &check)) return 0;
+    if (!check_repair(fuzz_session().family, &check)) return 0;
     bool rebuilt = false;
     for (const std::string& line : check.report.changes) rebuilt |= line.rfind("index: rebuilt from", 0) == 0;
     PairCheck again = run_check(false);
@@ -129,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& line : again.report.problems)
             if (line.rfind("index:", 0) == 0) __builtin_trap(); // a rebuilt index checks sound
     }
-    desk_clear(session().family);
+    desk_clear(fuzz_session().family);
     guarded_files_reset();
     return 0;
 }

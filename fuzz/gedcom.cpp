@@ -18,9 +18,16 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    event_table_default(&fuzz_session().family.event_table);
+    compute_event_layout(fuzz_session().family);
     return 0;
 }
 
@@ -94,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PersonIndex index;
     person_index_build(&file, &index, &report);
     ImportPlan plan;
-    gedcom_plan_build(session().family, &file, &index, {}, &plan, &report);
-    plan_number_cards(session().family, &plan);
+    gedcom_plan_build(fuzz_session().family, &file, &index, {}, &plan, &report);
+    plan_number_cards(fuzz_session().family, &plan);
     int n = int(plan.cards.size());
     for (const CardPlan& card : plan.cards) {
         if (card.names.empty()) abort();
@@ -116,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!index.persons.empty()) {
         AroundResult around =
-            gedcom_around(session().family, &index, &plan, index.persons[0]->xref, 0, CARD_LIMIT);
+            gedcom_around(fuzz_session().family, &index, &plan, index.persons[0]->xref, 0, CARD_LIMIT);
         if (!around.found || around.chosen.empty()) abort();
     }
     report_text(&report);

@@ -15,6 +15,13 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 const char* const TOPICS[] = {"main", "reports", "", "select desc"};
@@ -82,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vconsole_clear_keys();
     vconsole_push_keys(keys);
 
-    session().in_help = true;
+    fuzz_session().in_help = true;
     show_help(topic);
-    session().in_help = false;
+    fuzz_session().in_help = false;
 
     if (window_top != 0 || guarded_tracked_count() != 0 || !base_screen_intact()) __builtin_trap();
     vconsole_clear_keys();

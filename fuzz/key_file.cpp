@@ -22,6 +22,13 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 constexpr int WALK_LIMIT = 4000; // more entries than a fuzzed file can hold
@@ -48,11 +55,11 @@ void check_status(int status) {
 void walk(int key, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(session().family.key_index, key, nullptr, nullptr);
+    key_find(fuzz_session().family.key_index, key, nullptr, nullptr);
     int steps = 0;
     int status = 0;
-    while ((status = forward ? key_next(session().family.key_index, key, value, &card)
-                             : key_prev(session().family.key_index, key, value, &card)) == 0) {
+    while ((status = forward ? key_next(fuzz_session().family.key_index, key, value, &card)
+                             : key_prev(fuzz_session().family.key_index, key, value, &card)) == 0) {
         check(strlen(value) <= KEY_LENGTH);
         check(++steps < WALK_LIMIT);
     }
@@ -75,14 +82,14 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     if (size > 0) check(fs_write(handle, data, size) == static_cast<long>(size));
     fs_close(handle);
 
-    session().family.key_index.db_check_trees = check_trees;
+    fuzz_session().family.key_index.db_check_trees = check_trees;
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(400, KEY_ESC));
     uint32_t stamp = 0;
-    int status = db_open(session().family.key_index, "x", &stamp);
+    int status = db_open(fuzz_session().family.key_index, "x", &stamp);
     if (status != 0) {
-        check(session().family.key_index.db_mode == 0 && session().family.key_index.page_slots == nullptr &&
-              session().family.key_index.key_cursors == nullptr);
+        check(fuzz_session().family.key_index.db_mode == 0 && fuzz_session().family.key_index.page_slots == nullptr &&
+              fuzz_session().family.key_index.key_cursors == nullptr);
         return;
     }
     for (int key = 0; key < 2; key++) {
@@ -93,21 +100,21 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     int32_t card = 0;
     for (int i = 0; i < CHANGES; i++) {
         name_from(data, size, i, name);
-        check_status(key_find(session().family.key_index, i % 2, name, &card));
-        check_status(key_insert(session().family.key_index, i % 2, name, i));
+        check_status(key_find(fuzz_session().family.key_index, i % 2, name, &card));
+        check_status(key_insert(fuzz_session().family.key_index, i % 2, name, i));
     }
     for (int i = 0; i < CHANGES; i += 2) {
         name_from(data, size, i, name);
-        check_status(key_delete(session().family.key_index, i % 2, name, i));
+        check_status(key_delete(fuzz_session().family.key_index, i % 2, name, i));
     }
     walk(0, true);
-    Status verdict = check_key_tree(session().family.key_index, 0);
+    Status verdict = check_key_tree(fuzz_session().family.key_index, 0);
     // A tree that was sound when opened stays sound through every change.
     if (check_trees) check(verdict.is_ok());
-    db_close(session().family.key_index, stamp);
-    check(session().family.key_index.db_mode == 0 && session().family.key_index.page_slots == nullptr &&
-          session().family.key_index.page_zero == nullptr &&
-          session().family.key_index.key_cursors == nullptr);
+    db_close(fuzz_session().family.key_index, stamp);
+    check(fuzz_session().family.key_index.db_mode == 0 && fuzz_session().family.key_index.page_slots == nullptr &&
+          fuzz_session().family.key_index.page_zero == nullptr &&
+          fuzz_session().family.key_index.key_cursors == nullptr);
 }
 
 } // namespace
@@ -119,8 +126,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     console_open(CONSOLE_VIRTUAL, nullptr);
     vconsole_set_exhausted_hook(keys_ran_out);
     screen_init(); // the message box sits on the window stack
-    snprintf(session().family.index_directory, sizeof session().family.index_directory, "%s/", scratch);
-    snprintf(session().family.data_file_name, sizeof session().family.data_file_name, "%s", "FUZZ");
+    snprintf(fuzz_session().family.index_directory, sizeof fuzz_session().family.index_directory, "%s/", scratch);
+    snprintf(fuzz_session().family.data_file_name, sizeof fuzz_session().family.data_file_name, "%s", "FUZZ");
     snprintf(key_path, sizeof key_path, "%s/FUZZ.KEY", scratch);
 
     // The dictionary of a new pair, read as opening a card file reads it.
@@ -128,8 +135,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(dict_path, sizeof dict_path, "%s/dict.bin", scratch);
     int handle = guarded_create(dict_path, FILE_READ_WRITE);
     if (handle < 0 || dict_write(handle) != 0 || guarded_seek(handle, 0, 0) != 0 ||
-        dict_read(session().family.key_index, handle, session().family.data_file_name,
-                  session().family.index_directory, nullptr) != 0)
+        dict_read(fuzz_session().family.key_index, handle, fuzz_session().family.data_file_name,
+                  fuzz_session().family.index_directory, nullptr) != 0)
         abort();
     guarded_close(handle);
     return 0;

@@ -17,6 +17,13 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 [[noreturn]] void keys_ran_out() {
@@ -38,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vconsole_set_exhausted_hook(keys_ran_out);
     platform_set_exit_hook(program_ended);
     screen_init(); // the message box sits on the window stack
-    config_set_defaults(session().configuration);
+    config_set_defaults(fuzz_session().configuration);
     // The port is a spool file in the scratch directory, opened and never written.
     static char spool[sizeof scratch + 16];
     snprintf(spool, sizeof spool, "%s/lpt1.prn", scratch);
@@ -55,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     print_channel_reset();
     vconsole_clear_keys();
     vconsole_push_keys({KEY_ENTER}); // answers "too short"
-    load_printer_setup(session(), SETUP_NAME);
+    load_printer_setup(fuzz_session(), SETUP_NAME);
 
     for (const ControlString& control : printer_controls) {
         if (control.length > CONTROL_STRING_MAX) { __builtin_trap(); }

@@ -21,6 +21,13 @@
 
 using namespace kinfolio;
 
+// The session the target runs in, as the program would. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& fuzz_session() {
+    static Session session;
+    return session;
+}
+
 namespace {
 
 [[noreturn]] void keys_ran_out() {
@@ -46,15 +53,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vconsole_set_exhausted_hook(keys_ran_out);
     platform_set_exit_hook(program_ended);
     screen_init();
-    config_set_defaults(session().configuration);
+    config_set_defaults(fuzz_session().configuration);
     std::strcpy(today_text, "15 Mar 2024");
-    std::strcpy(session().family.data_file_name, "FAM");
+    std::strcpy(fuzz_session().family.data_file_name, "FAM");
     // An empty family file is open, so that the subjects a file names are
     // looked for (and not found) without asking for one.
     vconsole_push_keys({KEY_ENTER}); // the "File is Empty" notice
-    if (!data_file_create(session().family, "FAM")) abort();
+    if (!data_file_create(fuzz_session().family, "FAM")) abort();
     vconsole_clear_keys();
-    session().family.pair_is_open = true;
+    fuzz_session().family.pair_is_open = true;
     files_open_at_start = guarded_tracked_count();
     return 0;
 }
@@ -66,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs_close(handle);
 
     // The date question is asked afresh for every input that holds @date@.
-    report_date_confirmed = false;
+    fuzz_session().reports.report_date_confirmed = false;
     std::strcpy(today_text, "15 Mar 2024");
     vconsole_clear_keys();
     // Choose the file; then at most the date question, the notes on charts
     // left out and on subjects not found, and the key after "Data Loaded".
     vconsole_push_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
-    load_report_file(session());
+    load_report_file(fuzz_session());
 
     check(report_charts != nullptr);
     check(report_chart_count >= 0 && report_chart_count <= REPORT_CHART_LIMIT);

@@ -9,6 +9,7 @@
 
 #include "cards/cards.h"
 #include "form/form.h"
+#include "support/harness.h"
 
 using namespace kinfolio;
 

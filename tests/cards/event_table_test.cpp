@@ -7,6 +7,7 @@
 
 #include "cards/cards.h"
 #include "form/form.h"
+#include "support/harness.h"
 #include "support/status_checks.h"
 
 using namespace kinfolio;

@@ -178,7 +178,7 @@ protected:
         FlowResult r = run_flow(
             [&] {
                 open_window(ScreenRect{6, 6, 46, 18});
-                key = pick_file(dir, name, ext, "KINFOLIO Data Files", allow_create);
+                key = pick_file(session(), dir, name, ext, "KINFOLIO Data Files", allow_create);
                 close_window();
             },
             keys);
@@ -305,7 +305,7 @@ TEST_F(PickFile, EndingKeys) {
         EXPECT_EQ((int)vconsole_tones().size(), c.tones);
         for (int hz : vconsole_tones()) EXPECT_EQ(hz, ATTENTION_TONE);
         EXPECT_STREQ(bottom_line_text, "before");
-        EXPECT_STREQ(help_topic, "Select Files");
+        EXPECT_STREQ(session().help_topic, "Select Files");
     }
     FlowResult r = pick({}, false);
     EXPECT_TRUE(screen_contains("F3 - Enter Path   \x19 - Down   \x18 - Up  RTN - Selection")) << r.screen;

@@ -43,7 +43,7 @@ protected:
     // Runs edit_date on `date` with the keys; checks that the script was used up
     // exactly, unless `expect_ran_out`.
     FlowResult run(PackedDate* date, int style, const std::vector<int>& keys, bool expect_ran_out = false) {
-        FlowResult r = run_flow([&] { result = edit_date(LINE, COL, date, style); }, keys);
+        FlowResult r = run_flow([&] { result = edit_date(session(), LINE, COL, date, style); }, keys);
         EXPECT_EQ(r.keys_ran_out, expect_ran_out) << r.screen;
         if (!expect_ran_out) { EXPECT_EQ(r.keys_left, 0u) << r.screen; }
         return r;

@@ -227,7 +227,7 @@ TEST_F(AddMember, QuestionsAndTheirAnswers) {
         },
         {'Y', KEY_ENTER});
     EXPECT_NE(screen.find("Is there already a card for this parent? "), std::string::npos) << screen;
-    EXPECT_STREQ(help_topic, "add member");
+    EXPECT_STREQ(session().help_topic, "add member");
 
     // The default No to the first question, ESC at the second: no member, the key as result.
     FlowResult r = run_add(john, MEMBER_SPOUSE, {KEY_ENTER}, &member, &result);

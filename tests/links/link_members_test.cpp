@@ -358,7 +358,7 @@ TEST_F(LinkMembers, TheNewSpousesChildrenAreOfferedToTheCurrentCard) {
         marriage_keys("", "", '1'));
     EXPECT_NE(screen.find("    Smith,John"), std::string::npos) << screen;
     EXPECT_NE(screen.find("and Doe,Dan ?"), std::string::npos) << screen;
-    EXPECT_STREQ(help_topic, "cross link");
+    EXPECT_STREQ(session().help_topic, "cross link");
 
     fresh_pair();
     john = add_person({{"Smith,John "}, SEX_MALE, 1920});

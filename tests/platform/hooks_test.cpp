@@ -25,7 +25,7 @@ TEST(Hooks, WithoutAnApplicationANoticeIsDroppedAndAFatalErrorEndsWithCodeOne) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.screen.find("nobody reads"), std::string::npos) << r.screen;
-    install_program_hooks();
+    install_program_hooks(session());
 }
 
 TEST(Hooks, TheProgramsNoticeIsItsMessageBox) {

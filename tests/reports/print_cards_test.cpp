@@ -80,7 +80,7 @@ TEST_F(CardsTest, ThreeCardsToAPageStartOnLinesFourTwentyFourAndFortyFour) {
     EXPECT_EQ(line_index(lines, RULE, 24), 43);
     EXPECT_EQ(line_index(lines, RULE, 44), 61);
     EXPECT_EQ(tmp.read("all.txt").find("Adams"), std::string::npos);
-    EXPECT_EQ(cards_per_page, 3);
+    EXPECT_EQ(session().reports.cards_per_page, 3);
 }
 
 TEST_F(CardsTest, EscapeStopsTheJobWhichStillEndsAndClosesItsFile) {
@@ -114,7 +114,7 @@ TEST_F(CardsTest, ChosenCardsPrintInNumberOrderWithBlankEntriesAfterEachGroup) {
     report_list_add(session().family, 1);
     run_job([] { print_cards(session()); },
             keys_of({{KEY_F4, '2', KEY_ENTER, 'Y', KEY_ENTER}, to_text_file("chosen.txt", false)}));
-    EXPECT_TRUE(add_worksheet_entries);
+    EXPECT_TRUE(session().reports.add_worksheet_entries);
     std::vector<std::string> lines = file_lines("chosen.txt");
     int smith = line_index(lines, "Smith,John  \xB3");
     int jones = line_index(lines, "Jones,Al  \xB3");
@@ -142,11 +142,11 @@ TEST_F(CardsTest, CardsPerPageAreLimitedToOneToFour) {
     report_list_add(session().family, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(char(c.typed));
-        cards_per_page = 3;
+        session().reports.cards_per_page = 3;
         std::vector<std::string> screens;
         // ESC at the worksheet question goes back without printing.
         run_job([] { print_cards(session()); }, {KEY_F4, c.typed, KEY_ENTER, KEY_ESC}, &screens);
-        EXPECT_EQ(cards_per_page, c.kept);
+        EXPECT_EQ(session().reports.cards_per_page, c.kept);
         EXPECT_TRUE(
             any_screen_shows(screens, "How many cards on each page? " + std::to_string(c.kept) + "  "));
     }

@@ -28,8 +28,6 @@ protected:
     void SetUp() override {
         FamilyFileTest::SetUp();
         print_channel_reset();
-        cards_per_page = 1;
-        add_worksheet_entries = false;
         report_list_clear(session().family.report_list);
         john = add_card({"Smith,John "});
         mary = add_card({"Brown,Mary Ann", "Smith,Mary Ann"});
@@ -48,8 +46,6 @@ protected:
     void TearDown() override {
         FamilyFileTest::TearDown();
         print_channel_reset();
-        cards_per_page = 1;
-        add_worksheet_entries = false;
     }
 
     // Gives the card a comment text (the card stays on the desk, changed).

@@ -25,8 +25,8 @@ TEST_F(WorksheetTest, BlankWorksheetCarriesTheConfiguredEntries) {
     EXPECT_TRUE(any_screen_shows(screens, "Change number of blank entries for Spouses:"));
     EXPECT_TRUE(any_screen_shows(screens, "   6 - Done"));
     EXPECT_TRUE(screen_contains("Blank entries - Spouses: 2  Parents: 3  Children: 0"));
-    EXPECT_EQ(cards_per_page, 1);
-    EXPECT_TRUE(add_worksheet_entries);
+    EXPECT_EQ(session().reports.cards_per_page, 1);
+    EXPECT_TRUE(session().reports.add_worksheet_entries);
     EXPECT_EQ(session().family.current_card, nullptr);
 
     const std::string name = "Name:______________________________";

@@ -80,8 +80,8 @@ TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp) {
     ASSERT_TRUE(fs_current_dir(cwd, sizeof cwd));
     ASSERT_TRUE(fs_change_dir(tmp.path().c_str()));
     help_file_name[0] = '\0';
-    const char* kept_topic = help_topic;
-    help_topic = "edit card";
+    const char* kept_topic = session().help_topic;
+    session().help_topic = "edit card";
 
     FlowResult r = run_flow([] { get_key(); }, {KEY_F1});
     EXPECT_TRUE(r.keys_ran_out);
@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, F1ShowsHelpOnTheCurrentTopicButNotInsideHelp) {
     EXPECT_FALSE(r.keys_ran_out);
     EXPECT_EQ(key, KEY_F1);
 
-    help_topic = kept_topic;
+    session().help_topic = kept_topic;
     help_file_name[0] = '\0';
     fs_change_dir(cwd);
 }

@@ -49,7 +49,7 @@ TEST_F(SearchMenuTest, TheMenuShowsItsChoices) {
     EXPECT_EQ(menu_line(8), "F7 - Search by ancestors");
     EXPECT_EQ(menu_line(9), "F8 - Search by descendents");
     EXPECT_NE(screen_row(0).find("ESC - No Selection"), std::string::npos);
-    EXPECT_STREQ(help_topic, "search menu");
+    EXPECT_STREQ(session().help_topic, "search menu");
     clear_screen_state();
 
     // In report mode the window is larger (rows 6..21 from column 19) and F3

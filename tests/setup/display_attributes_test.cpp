@@ -23,7 +23,7 @@ bool same(const ColourSet& a, const ColourSet& b) {
 }
 
 TEST_F(DisplayAttributesTest, ChartShowsEveryAttributeAndTheSixChoices) {
-    FlowResult r = run_flow([] { display_attributes_screen(); }, {});
+    FlowResult r = run_flow([] { display_attributes_screen(session()); }, {});
     ASSERT_TRUE(r.keys_ran_out); // waiting for the first key
     EXPECT_TRUE(screen_contains("Display Attributes")) << r.screen;
     for (int b = 0; b < 8; b++) {
@@ -36,7 +36,7 @@ TEST_F(DisplayAttributesTest, ChartShowsEveryAttributeAndTheSixChoices) {
 
 TEST_F(DisplayAttributesTest, EscAsTheFirstKeyLeavesWithoutAsking) {
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { display_attributes_screen(); }, {KEY_ESC}, &screens);
+    FlowResult r = run_flow_watching([] { display_attributes_screen(session()); }, {KEY_ESC}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(window_top, 0);
     EXPECT_FALSE(screen_contains("Cancel color changes?"));
@@ -80,14 +80,14 @@ TEST_F(DisplayAttributesTest, ArrowsMoveTheAttributeInsideTheChart) {
         std::vector<int> keys = {c.function_key};
         keys.insert(keys.end(), c.moves.begin(), c.moves.end());
         keys.insert(keys.end(), {KEY_ENTER, KEY_ENTER});
-        run_whole([] { display_attributes_screen(); }, keys);
+        run_whole([] { display_attributes_screen(session()); }, keys);
         EXPECT_TRUE(same(colours, c.expected));
     }
 }
 
 TEST_F(DisplayAttributesTest, SampleAndMarkersShowTheChoiceAtOnce) {
     // Text colour 0x0F, one down: 0x1F.
-    FlowResult r = run_flow([] { display_attributes_screen(); }, {KEY_F4, KEY_DOWN});
+    FlowResult r = run_flow([] { display_attributes_screen(session()); }, {KEY_F4, KEY_DOWN});
     ASSERT_TRUE(r.keys_ran_out);
     EXPECT_EQ(colours.text_attr, 0x1F);
     EXPECT_EQ(screen_text(4, CHART_COL, 29), "SELECTION: Change Text Colors") << r.screen;
@@ -110,7 +110,7 @@ TEST_F(DisplayAttributesTest, SampleAndMarkersShowTheChoiceAtOnce) {
 // F4 while choosing the border ends that choice and starts the text colour.
 TEST_F(DisplayAttributesTest, AnotherFunctionKeyHandsOnToItsAttribute) {
     std::vector<std::string> screens;
-    FlowResult r = run_flow_watching([] { display_attributes_screen(); },
+    FlowResult r = run_flow_watching([] { display_attributes_screen(session()); },
                                      {KEY_F2, KEY_UP, KEY_F4, KEY_DOWN, KEY_ENTER, KEY_ENTER}, &screens);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(colours.border_attr, 0x60);
@@ -121,7 +121,7 @@ TEST_F(DisplayAttributesTest, AnotherFunctionKeyHandsOnToItsAttribute) {
 }
 
 TEST_F(DisplayAttributesTest, CancelYesRestoresAllSix) {
-    run_whole([] { display_attributes_screen(); },
+    run_whole([] { display_attributes_screen(session()); },
               {KEY_F2, KEY_UP, KEY_F3, KEY_DOWN, KEY_F5, KEY_LEFT, KEY_ESC, 'y', KEY_ENTER});
     EXPECT_TRUE(same(colours, default_colours()));
     // The frame drawn by the sample is back in the border colour kept.

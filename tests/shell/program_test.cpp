@@ -22,7 +22,7 @@ FlowResult run_program(const std::vector<std::string>& args, const std::vector<i
     for (std::string& arg : storage) argv.push_back(&arg[0]);
     argv.push_back(nullptr);
     int argc = static_cast<int>(storage.size());
-    return run_flow([&] { program_start(argc, argv.data()); }, keys);
+    return run_flow([&] { program_start(session(), argc, argv.data()); }, keys);
 }
 
 const std::string DH = "\xCD"; // double horizontal line
@@ -73,7 +73,7 @@ TEST_F(ProgramTest, TitleScreenAndMainMenuRows) {
     EXPECT_EQ(screen_attr(24, 10), 0x0F); // bottom line text
     EXPECT_EQ(screen_attr(24, 1), 0x70);  // bottom line fill
     EXPECT_EQ(console_cursor_shape(), CONSOLE_CURSOR_HIDDEN);
-    EXPECT_STREQ(help_topic, "main");
+    EXPECT_STREQ(session().help_topic, "main");
 }
 
 TEST_F(ProgramTest, ConfigurationIsReadBeforeTheTitleIsDrawn) {
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, RefusedKeysSoundTheAttentionToneAndTheMenuStays) {
 
 TEST_F(ProgramTest, F1AtTheMainMenuShowsTheMainTopicOverTheTitle) {
     dir.write("kinfolio.hlp", ".reports\nnot this\n.main\nThe main menu\n");
-    help_topic = "reports"; // what a menu before might have left
+    session().help_topic = "reports"; // what a menu before might have left
     FlowResult r = run_program({"kinfolio"}, {KEY_F1});
     ASSERT_TRUE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(screen_text(4, 24, 14), " The main menu") << r.screen;

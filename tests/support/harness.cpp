@@ -10,8 +10,10 @@
 #include "support/harness.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/platform.h"
+#include "screen/screen.h"
 #include "shell/shell.h"
 
 using namespace kinfolio;
@@ -45,9 +47,23 @@ void flow_exhausted_hook() {
     throw FlowStop{false, 0};
 }
 
+// The session of the test now running (harness_reset makes it). Held in a
+// function's static so that it goes before the machine's own state when the
+// process ends.
+std::unique_ptr<Session>& test_session() {
+    static std::unique_ptr<Session> held;
+    return held;
+}
+
 } // namespace
 
+Session& session() {
+    if (!test_session()) test_session() = std::make_unique<Session>();
+    return *test_session();
+}
+
 void harness_reset() {
+    test_session() = std::make_unique<Session>();
     platform_set_exit_hook(nullptr);
     vconsole_set_exhausted_hook(nullptr);
     vconsole_clear_keys();
@@ -63,7 +79,7 @@ void harness_reset() {
     clock_set_seconds(HARNESS_SECONDS);
     clock_set_date(HARNESS_YEAR, HARNESS_MONTH, HARNESS_DAY);
     mem_set_budget(HARNESS_MEMORY_BUDGET);
-    install_program_hooks();
+    install_program_hooks(session());
 }
 
 FlowResult run_flow(const std::function<void()>& fn, const std::vector<int>& keys) {

@@ -27,6 +27,14 @@
 // program installs its own).
 void harness_reset();
 
+namespace kinfolio {
+struct Session;
+}
+// The program's session the test drives: a fresh one made by each
+// harness_reset and handed to the program's hooks; a test gives it to the
+// screens it runs.
+kinfolio::Session& session();
+
 constexpr int64_t HARNESS_SECONDS = 1700000000; // 14 Nov 2023 22:13:20 UTC
 constexpr int HARNESS_YEAR = 2024;
 constexpr int HARNESS_MONTH = 3;

@@ -32,6 +32,13 @@
 namespace kinfolio {
 namespace {
 
+// The session the sample is written in, as the program would write it. Made on first use, so
+// that it goes before the machine's own state when the process ends.
+static Session& sample_session() {
+    static Session session;
+    return session;
+}
+
 // One person of the sample. Dates are written as a user types them into a date
 // field ("14 Mar 1858", "Jun 1880", "1861"), optionally after "abt ", "bef " or
 // "aft " for the qualifier; "" is no date.
@@ -224,8 +231,8 @@ PackedDate sample_date(const char* text) {
 
 // The index of the event whose label begins with `label` in the file's table.
 int event_named(const char* label) {
-    for (int i = 0; i < event_count(&session().family.event_table); ++i)
-        if (std::strncmp(session().family.event_table.defs[i].label, label, std::strlen(label)) == 0)
+    for (int i = 0; i < event_count(&sample_session().family.event_table); ++i)
+        if (std::strncmp(sample_session().family.event_table.defs[i].label, label, std::strlen(label)) == 0)
             return i;
     fail(std::string("the event table has no ") + label);
 }
@@ -249,7 +256,7 @@ void insert_bytes(DeskEntry* entry, int at, const std::string& bytes) {
 // A new card for the person, its names indexed, on the desk as the card form
 // leaves a card it created.
 DeskEntry* make_card(const SamplePerson& person) {
-    DeskEntry* entry = card_load(session().family, 0);
+    DeskEntry* entry = card_load(sample_session().family, 0);
     if (entry == nullptr) fail("no new card");
     std::vector<std::string> names = split(person.names, '|');
     std::string block;
@@ -285,9 +292,9 @@ DeskEntry* make_card(const SamplePerson& person) {
 
     Status layout = check_card_layout(card);
     if (!layout.is_ok()) fail("card layout: " + layout.message());
-    if (add_card_name_keys(session().family.key_index, card, card_number(card)) != 0)
+    if (add_card_name_keys(sample_session().family.key_index, card, card_number(card)) != 0)
         fail("the index is full");
-    session().family.desk[session().family.desk_count++] = entry;
+    sample_session().family.desk[sample_session().family.desk_count++] = entry;
     return entry;
 }
 
@@ -381,41 +388,41 @@ int run(int argc, char** argv) {
 
     std::string why;
     if (!console_open(CONSOLE_VIRTUAL, &why)) fail("no console: " + why);
-    install_program_hooks(); // the fatal-error and notice hooks, as the program installs them
+    install_program_hooks(sample_session()); // the fatal-error and notice hooks, as the program installs them
     screen_init();
-    init_run_state(session());
-    session().family.filing_quietly = true;
-    event_table_default(&session().family.event_table);
-    compute_event_layout(session().family);
+    init_run_state(sample_session());
+    sample_session().family.filing_quietly = true;
+    event_table_default(&sample_session().family.event_table);
+    compute_event_layout(sample_session().family);
 
     // Made under a working name and renamed when whole, so that a failure never
     // leaves a half-written pair under the stem.
     std::string work = "KSAMPLE_";
     remove_pair(work);
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice, if shown
-    if (data_file_create(session().family, work.c_str()) != 1) fail("cannot create the family file");
+    if (data_file_create(sample_session().family, work.c_str()) != 1) fail("cannot create the family file");
     vconsole_clear_keys();
-    session().family.pair_is_open = true;
+    sample_session().family.pair_is_open = true;
 
     std::vector<DeskEntry*> cards;
     for (const SamplePerson& person : PEOPLE) cards.push_back(make_card(person));
     for (const SampleMarriage& m : MARRIAGES) marry(cards, m);
     for (const SampleParent& p : PARENTS) link_parent(cards, p);
     for (DeskEntry* entry : cards) {
-        sort_spouses_of_spouses(session().family, entry);
-        sort_parents_of_children(session().family, entry);
-        sort_children_of_parents(session().family, entry);
+        sort_spouses_of_spouses(sample_session().family, entry);
+        sort_parents_of_children(sample_session().family, entry);
+        sort_children_of_parents(sample_session().family, entry);
     }
     int marriages = 0, parent_links = 0; // halves counted: each marriage twice
     for (DeskEntry* entry : cards) {
-        Status halves = check_link_halves(session().family, card_number(&entry->card));
+        Status halves = check_link_halves(sample_session().family, card_number(&entry->card));
         if (!halves.is_ok()) fail("link: " + halves.message());
         marriages += card_spouse_count(&entry->card);
         parent_links += card_child_count(&entry->card);
     }
-    if (file_cards(session().family) != 1) fail("the cards could not be filed");
-    close_data_file_pair(session().family);
-    if (session().family.pair_is_open) fail("the pair could not be closed");
+    if (file_cards(sample_session().family) != 1) fail("the cards could not be filed");
+    close_data_file_pair(sample_session().family);
+    if (sample_session().family.pair_is_open) fail("the pair could not be closed");
 
     remove_pair(stem);
     for (const char* ext : {".CRD", ".KEY"})

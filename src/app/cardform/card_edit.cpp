@@ -74,15 +74,15 @@ static int confirm_tab_name() {
     return answer;
 }
 
-static void show_edit_prompts() {
-    help_topic = EDIT_CARD_TOPIC;
+static void show_edit_prompts(Session& session) {
+    session.help_topic = EDIT_CARD_TOPIC;
     show_bottom_line(EDIT_CARD_BOTTOM_LINE, colours.bottom_line_attr);
 }
 
 int edit_card(Session& session) {
     assert(session.family.current_card != nullptr);
     CardFormLevel level;
-    help_topic = EDIT_CARD_TOPIC;
+    session.help_topic = EDIT_CARD_TOPIC;
     // A card that breaks its layout is shown for looking only: editing it
     // would change its index keys although the card itself can never be
     // filed, and the index and the file would then disagree for good.
@@ -95,7 +95,7 @@ int edit_card(Session& session) {
     if (refuse_read_only_change(session.family)) return KEY_ESC;
     // The form's own keys are named from its first question on: the list the
     // card was chosen from has closed, and its keys do not apply here.
-    show_edit_prompts();
+    show_edit_prompts(session);
     int answer = confirm_tab_name();
     if (answer == KEY_ESC) return KEY_ESC;
     text_changed = false;
@@ -110,7 +110,7 @@ int edit_card(Session& session) {
     int line = 0;
     int code = KEY_ENTER;
     for (;;) {
-        show_edit_prompts();
+        show_edit_prompts(session);
         // The card must stay in memory while its lines are edited.
         DeskEntry* card = session.family.current_card;
         card_pin(card);

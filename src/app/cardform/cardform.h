@@ -81,7 +81,7 @@ namespace kinfolio {
 // put back afterwards.
 void show_relationships(Session& session, int from);
 // F6 on the card form: active while a line of the card is being edited.
-bool relationship_key_active();
-void run_relationship_key();
+bool relationship_key_active(Session& session);
+void run_relationship_key(Session& session);
 
 } // namespace kinfolio

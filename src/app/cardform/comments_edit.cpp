@@ -52,7 +52,7 @@ int edit_card_comments(Session& session, int line, int col) {
     // The card stays in memory while its comments are edited: the lines are
     // drawn from the same memory, whose policy may release unpinned cards.
     card_pin(card);
-    HelpTopicScope help("edit card/COMMENTS");
+    HelpTopicScope help(session, "edit card/COMMENTS");
     int key = edit_text_buffer(line, col, buffer);
     card_unpin(card);
     return key;

@@ -72,7 +72,7 @@ static void browse_ways(Session& session, KinGraph* graph, const std::vector<Rel
     int way = 0, scroll = 0;
     int height = current_window->inner.bottom - current_window->inner.top + 1;
     for (;;) {
-        help_topic = RELATIONSHIP_TOPIC;
+        session.help_topic = RELATIONSHIP_TOPIC;
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line(RELATIONSHIP_BOTTOM_LINE, colours.bottom_line_attr);
         std::vector<std::string> lines = relationship_path_lines(graph, ways[size_t(way)]);
@@ -117,7 +117,7 @@ static void browse_ways(Session& session, KinGraph* graph, const std::vector<Rel
 }
 
 void show_relationships(Session& session, int from) {
-    const char* topic = help_topic;
+    const char* topic = session.help_topic;
     uint8_t top_line[80 * 2], bottom_line[80 * 2];
     save_rect(0, 0, 80, 1, top_line);
     save_rect(0, 24, 80, 1, bottom_line);
@@ -146,19 +146,19 @@ void show_relationships(Session& session, int from) {
     relationship_screen_open = false;
     restore_rect(0, 0, 80, 1, top_line);
     restore_rect(0, 24, 80, 1, bottom_line);
-    help_topic = topic;
+    session.help_topic = topic;
 }
 
-bool relationship_key_active() {
+bool relationship_key_active(Session& session) {
     // Only on the form itself: a dialogue of the form (a window above it)
     // may hold cards that the search menu's memory needs could release.
-    return !relationship_screen_open && session().family.current_card != nullptr && card_form_level >= 0 &&
+    return !relationship_screen_open && session.family.current_card != nullptr && card_form_level >= 0 &&
            window_top == card_form_level && message_box_level == 0;
 }
 
-void run_relationship_key() {
-    if (session().family.current_card != nullptr)
-        show_relationships(session(), card_number(&session().family.current_card->card));
+void run_relationship_key(Session& session) {
+    if (session.family.current_card != nullptr)
+        show_relationships(session, card_number(&session.family.current_card->card));
 }
 
 } // namespace kinfolio

@@ -61,7 +61,7 @@ int navigate_chart(Session& session, CardSummary* subject, ChartNode* root, cons
     for (;;) {
         if (move_to(current->row, current->column) != 0) redraw_visible(text);
         write_name(current, colours.entry_attr);
-        help_topic = screen.help_topic;
+        session.help_topic = screen.help_topic;
         int key = get_key();
         write_name(current, colours.text_attr);
 

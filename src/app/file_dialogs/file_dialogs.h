@@ -21,7 +21,7 @@ constexpr int PICK_SHOWN_CHARS = 8; // characters of a name shown in the list
 // F2 (only with allow_create) asks for a new file, ESC gives up. `name`
 // (PICK_NAME_SIZE bytes) receives the chosen name without directory and
 // extension ("" when none was listed). Returns KEY_ENTER, KEY_ESC or KEY_F2.
-int pick_file(char* dir, char* name, const char* ext, const char* title, bool allow_create);
+int pick_file(Session& session, char* dir, char* name, const char* ext, const char* title, bool allow_create);
 
 // ---------------------------------------------------------------------------
 // create_file_dialog.cpp

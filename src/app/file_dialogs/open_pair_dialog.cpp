@@ -38,7 +38,7 @@ static bool choose_and_open(Session& session, char* name) {
     for (;;) {
         if (name[0] == '\0') {
             int key =
-                pick_file(session.configuration.data_directory, name, ".CRD", "KINFOLIO Data Files", true);
+                pick_file(session, session.configuration.data_directory, name, ".CRD", "KINFOLIO Data Files", true);
             if (key == KEY_ESC) {
                 show_bottom_line("", colours.bottom_line_attr);
                 name[0] = '\0';

@@ -78,7 +78,7 @@ static void draw_list(const char* dir, const PickList* list) {
 }
 
 // Lets the user choose a file of dir with the extension ext; see files.h.
-int pick_file(char* dir, char* name, const char* ext, const char* title, bool allow_create) {
+int pick_file(Session& session, char* dir, char* name, const char* ext, const char* title, bool allow_create) {
     assert(dir != nullptr && name != nullptr && ext != nullptr && title != nullptr);
     char previous_line[sizeof bottom_line_text];
     memcpy(previous_line, bottom_line_text, sizeof previous_line);
@@ -94,7 +94,7 @@ int pick_file(char* dir, char* name, const char* ext, const char* title, bool al
         set_window_title(title, colours.top_line_attr);
         clear_window();
         draw_list(dir, &list);
-        help_topic = "Select Files";
+        session.help_topic = "Select Files";
 
         for (;;) {
             if (list.count > 0) { draw_name(dir, &list, current, colours.entry_attr); }

@@ -196,7 +196,7 @@ static void show_date(int line, int col, PackedDate date, int style) {
 // so moving through the field with an arrow key leaves qualifier and
 // calendar alone. Enter on a date that is not 0 then asks the qualifier and
 // the calendar in the info window.
-int edit_date(int line, int col, PackedDate* date, int style) {
+int edit_date(Session& session, int line, int col, PackedDate* date, int style) {
     assert(date != nullptr);
     PackedDate start = *date;
     char text[DATE_TEXT_SIZE];
@@ -216,7 +216,7 @@ int edit_date(int line, int col, PackedDate* date, int style) {
     show_date(line, col, *date, style);
 
     if (key == KEY_ENTER && *date != 0) {
-        HelpTopicScope help("edit card/DATES"); // the qualifier and the calendar
+        HelpTopicScope help(session, "edit card/DATES"); // the qualifier and the calendar
         show_info_window("Entering Date", "  Date qualifier: ");
         int qualifier = DATE_EXACT;
         choose_numbered(QUALIFIER_NAMES, QUALIFIER_COUNT, &qualifier);

@@ -74,7 +74,7 @@ static int edit_date_event(Session& session, const CardRecord* card, int event, 
     while (index == 1 || index == 2) {
         if (index == 1) {
             PackedDate date = card_le32(data);
-            key = edit_date(line, col, &date, style);
+            key = edit_date(session, line, col, &date, style);
             card_put_le32(data, date);
             if (life_date && text_changed && key != KEY_ESC && card != nullptr &&
                 confirm_death_date(card) != 'Y')

@@ -54,7 +54,7 @@ PackedDate date_from_text(const char* text, int length, PackedDate date);
 // on, whether the date is Julian (earlier years always are). Sets
 // text_changed when the value changed. Returns KEY_ENTER, KEY_ESC, KEY_UP or
 // KEY_DOWN.
-int edit_date(int line, int col, PackedDate* date, int style);
+int edit_date(Session& session, int line, int col, PackedDate* date, int style);
 
 // ---------------------------------------------------------------------------
 // card_image.cpp: the card image, the numbered lines that show current_card on

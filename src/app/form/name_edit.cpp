@@ -298,7 +298,7 @@ static NameOutcome edit_one_name(DeskEntry* entry, int width, int line, int inde
 
 int edit_name(Session& session, DeskEntry* card, int width, int line, int index) {
     assert(card != nullptr);
-    HelpTopicScope help("edit card/NAMES");
+    HelpTopicScope help(session, "edit card/NAMES");
     const int number = card_number(&card->card);
     int at = name_offset(&card->card, index < 0 ? 0 : index);
     int key = KEY_ENTER;

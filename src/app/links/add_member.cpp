@@ -63,7 +63,7 @@ DeskEntry* add_member(Session& session, bool additional, int kind, int* result) 
     open_window(MEMBER_WINDOW);
     int answer = 'N';
     {
-        HelpTopicScope help("edit card/EVENTS AND FAMILY"); // the page on a card's relatives
+        HelpTopicScope help(session, "edit card/EVENTS AND FAMILY"); // the page on a card's relatives
         put_formatted(colours.text_attr, "Enter data for %s %s? ", additional ? "additional" : "a",
                       MEMBER_WORDS[kind]);
         *result = ask_yes_no('N', &answer);
@@ -72,7 +72,7 @@ DeskEntry* add_member(Session& session, bool additional, int kind, int* result) 
 
     clear_window();
     put_formatted(colours.text_attr, "Is there already a card for this %s? ", MEMBER_WORDS[kind]);
-    help_topic = "add member";
+    session.help_topic = "add member";
     *result = ask_yes_no('Y', &answer);
     if (*result == KEY_ESC) return nullptr;
     answer = to_upper(answer);

@@ -36,7 +36,7 @@ void cross_link(Session& session, int child_number, DeskEntry* parent) {
     const char* child_name = card_name(&child->card, 0);
     put_formatted(colours.text_attr, "Show relationship between\n    %s\nand %s?\n   ",
                   parent_name ? parent_name : "", child_name ? child_name : "");
-    help_topic = "cross link";
+    session.help_topic = "cross link";
     int answer = 'Y';
     int key = ask_yes_no('Y', &answer);
     if (key == KEY_ESC || answer != 'Y') {

@@ -83,7 +83,7 @@ static MarriageStep ask_end(Session& session, int line, SpouseLink* mine, Spouse
     put_formatted(colours.text_attr, "\nEnter %s date   ", END_REASON_NAMES[reason]);
     int at_line, at_col;
     get_position(&at_line, &at_col);
-    key = edit_date(at_line, at_col - DATE_LABEL_LENGTH, &date, marriage_style(session));
+    key = edit_date(session, at_line, at_col - DATE_LABEL_LENGTH, &date, marriage_style(session));
     if (key == KEY_UP) return STEP_REASON;
     if (key == KEY_ESC) return STEP_DONE;
     if (survivor) {
@@ -132,7 +132,7 @@ void edit_marriage(Session& session, int at, DeskEntry* entry) {
         } else if (step == STEP_DATE) {
             move_to(first + 2, 0);
             put_text("Enter marriage Date   ", colours.text_attr);
-            int key = edit_date(first + 2, 14, &mine.marriage_date, style);
+            int key = edit_date(session, first + 2, 14, &mine.marriage_date, style);
             step = key == KEY_UP ? STEP_NAMES : key == KEY_ESC ? STEP_DONE : STEP_PLACE;
         } else if (step == STEP_PLACE) {
             move_to(first + 3, 0);

@@ -220,7 +220,7 @@ Status pdf_pages_close(PdfPages* pdf);
 
 // Prints the 25 screen rows through the print channel on the printer; the key
 // reader calls it once for each print-screen request (F12 on a terminal).
-void print_screen();
+void print_screen(Session& session);
 
 // ---------------------------------------------------------------------------
 // printer_setup.cpp: the printer panel of the system setup window.

@@ -9,7 +9,7 @@ namespace kinfolio {
 // character bytes only, one line a row, as the screen stood when the request
 // was served. A request made while a screen print is running (its keyboard
 // polls come back here) waits until that print has ended.
-void print_screen() {
+void print_screen(Session& session) {
     static bool printing = false;
     if (printing) {
         print_screen_requested = true;
@@ -27,16 +27,16 @@ void print_screen() {
 
     printing = true;
     if (!print_channel.setup_loaded) {
-        load_printer_setup(session(), session().configuration.printer.setup_name);
+        load_printer_setup(session, session.configuration.printer.setup_name);
         print_channel.setup_loaded = true;
     }
-    set_print_spacing(session(), PRINTER_TARGET, session().configuration.printer.cpi_index,
-                      session().configuration.printer.lpi_index);
+    set_print_spacing(session, PRINTER_TARGET, session.configuration.printer.cpi_index,
+                      session.configuration.printer.lpi_index);
     print_channel.output_active = true;
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        if (!print_line(session(), rows[row], PRINTER_TARGET)) break;
+        if (!print_line(session, rows[row], PRINTER_TARGET)) break;
     }
-    finish_printer_job(session()); // a print queue gets each screen as a job of its own
+    finish_printer_job(session); // a print queue gets each screen as a job of its own
     printing = false;
 }
 

@@ -118,7 +118,7 @@ static FsStream* open_print_file(bool pdf) {
 static PrintTarget ask_print_target(Session& session);
 
 PrintTarget open_print_target(Session& session) {
-    HelpTopicScope help("reports/PRINTING"); // every step of the dialogue
+    HelpTopicScope help(session, "reports/PRINTING"); // every step of the dialogue
     show_top_line("", colours.top_line_attr);
     PrintTarget target = ask_print_target(session);
     show_bottom_line("", colours.bottom_line_attr);

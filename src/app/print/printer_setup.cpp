@@ -223,7 +223,7 @@ static int change_setup_file(Session& session) {
         char dir[DIRECTORY_SIZE] = "";
         char name[PICK_NAME_SIZE] = "";
         bool changed_before = text_changed;
-        int picked = pick_file(dir, name, ".set", "Printer Setup Files", false);
+        int picked = pick_file(session, dir, name, ".set", "Printer Setup Files", false);
         text_changed = changed_before;
         close_window();
         if (picked == KEY_ENTER && name[0] != '\0') {
@@ -302,7 +302,7 @@ void printer_setup(Session& session, int mode) {
     }
     bool kept_in_setup = session.in_printer_setup;
     session.in_printer_setup = true;
-    const char* kept_topic = help_topic;
+    const char* kept_topic = session.help_topic;
     char kept_bottom[sizeof bottom_line_text];
     memcpy(kept_bottom, bottom_line_text, sizeof kept_bottom);
 
@@ -313,7 +313,7 @@ void printer_setup(Session& session, int mode) {
     if (own_window) {
         close_window();
         show_bottom_line(kept_bottom, colours.bottom_line_attr);
-        help_topic = kept_topic;
+        session.help_topic = kept_topic;
     }
     session.in_printer_setup = kept_in_setup;
 }

@@ -1,5 +1,5 @@
 // A card image on paper. Each card of a job takes one slot of the page (the
-// page less six lines, divided by cards_per_page); the card begins with a tab
+// page less six lines, divided by the session's cards_per_page); the card begins with a tab
 // that carries its primary name, then the lines of its image as the screen
 // shows them, then its comments, and the slot ends with a rule line. A card
 // longer than its slot runs on, and the page breaks where the channel says.
@@ -11,9 +11,6 @@
 #include <cstring>
 
 namespace kinfolio {
-
-uint8_t cards_per_page = 1;
-bool add_worksheet_entries = false;
 
 const char* const BLANK_SPOUSE_LINES[2] = {
     "Spouse   Card ____:______________________________            Ended:__ ___ ____",
@@ -101,7 +98,7 @@ static bool print_image_lines(Session& session, PrintTarget target) {
     int children_at = first_child_line(session); // the line after the parents
     int comments_at = comments_line(session);    // the line after the children
     for (int k = 0; k <= comments_at && print_channel.output_active; k++) {
-        if (add_worksheet_entries) {
+        if (session.reports.add_worksheet_entries) {
             if (k == parents_at)
                 print_blank_entries(session, BLANK_SPOUSE_LINES, 2, session.configuration.worksheet.spouses,
                                     target);
@@ -130,7 +127,7 @@ bool print_card_image(Session& session, PrintTarget target) {
     DeskEntry* card = session.family.current_card;
     card_pin(card);
     print_image_lines(session, target);
-    if (add_worksheet_entries)
+    if (session.reports.add_worksheet_entries)
         for (int i = 0; i < 3; i++) print_newline(session, target);
     advance_to_next_slot(session, target);
     print_rule_line(session, target);

@@ -148,23 +148,23 @@ static void print_selection(Session& session, const CardSelection* selection, Pr
 
 // How many cards on a page (1 to 4) and whether worksheet entries are added.
 // False when the user left with ESC.
-bool ask_card_page_layout() {
+bool ask_card_page_layout(Session& session) {
     show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
     put_text("\nHow many cards on each page? ", colours.text_attr);
     char text[4];
-    std::snprintf(text, sizeof text, "%d", cards_per_page);
+    std::snprintf(text, sizeof text, "%d", session.reports.cards_per_page);
     int line, col;
     get_position(&line, &col);
     if (edit_field(line, col, text, 1, colours.entry_attr) == KEY_ESC) return false;
     int count = leading_number(text);
-    cards_per_page = static_cast<uint8_t>(count > CARDS_PER_PAGE_LIMIT ? CARDS_PER_PAGE_LIMIT
+    session.reports.cards_per_page = static_cast<uint8_t>(count > CARDS_PER_PAGE_LIMIT ? CARDS_PER_PAGE_LIMIT
                                           : count < 1                  ? 1
                                                                        : count);
     move_to(line, col);
-    put_formatted(colours.text_attr, "%d  ", cards_per_page);
+    put_formatted(colours.text_attr, "%d  ", session.reports.cards_per_page);
     bool yes = false;
     if (!ask("\nAdd blank worksheet entries to each printed card? ", 'N', &yes)) return false;
-    add_worksheet_entries = yes;
+    session.reports.add_worksheet_entries = yes;
     return true;
 }
 
@@ -183,7 +183,7 @@ static void print_card_job(Session& session, const CardSelection* selection) {
         get_key();
         return;
     }
-    if (!ask_card_page_layout()) return;
+    if (!ask_card_page_layout(session)) return;
     // Set again for the job: a chart printed from the card search on the way
     // here sets its own.
     set_card_job_layout();
@@ -191,7 +191,7 @@ static void print_card_job(Session& session, const CardSelection* selection) {
     if (!is_print_target(target)) return;
     set_print_spacing(session, target, session.configuration.printer.cpi_index,
                       session.configuration.printer.lpi_index);
-    print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / cards_per_page);
+    print_channel.slot_lines = static_cast<int16_t>(print_channel.slot_lines / session.reports.cards_per_page);
     end_print_page(session, target); // a page an earlier job began is finished first
     show_top_line("ESC-Cancel Output", colours.top_line_attr);
     clear_window();
@@ -205,7 +205,7 @@ void print_cards(Session& session) {
     set_window_title("Print Cards", colours.top_line_attr);
     clear_window();
     put_lines(CARDS_DESCRIPTION);
-    help_topic = "reports";
+    session.help_topic = "reports";
     CardSelection selection = {CHOSEN_CARDS, 0, 0};
     for (;;) {
         show_bottom_line("F2 - Select Block of Cards   F3 - Select Indiv. Cards    F4 - Print",

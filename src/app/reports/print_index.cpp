@@ -120,7 +120,7 @@ void print_index(Session& session) {
     for (;;) {
         clear_window();
         put_lines(INDEX_DESCRIPTION);
-        help_topic = "reports";
+        session.help_topic = "reports";
         show_bottom_line("F2 - Number   F3 - Surname   F4 - First Name", colours.bottom_line_attr);
         show_top_line("ESC - Reports", colours.top_line_attr);
         int key = get_key();

@@ -80,7 +80,7 @@ static bool compose_round(Session& session) {
     int choice = QUIT_COMPOSE;
     int key = choose_numbered_or_key(COMPOSE_TEXTS, COMPOSE_CHOICES, &choice, COMPOSE_EXTRA_KEYS);
     if (key == KEY_F6) {
-        save_report_file();
+        save_report_file(session);
         return true;
     }
     if (key == KEY_ESC) choice = QUIT_COMPOSE;
@@ -132,7 +132,7 @@ void compose_report(Session& session) {
     // A full report can still be examined, changed and cut down; only adding
     // is refused then.
     for (;;) {
-        help_topic = "compose reports";
+        session.help_topic = "compose reports";
         clear_compose_questions();
         if (report_chart_count > 0) {
             if (!compose_round(session)) break;

@@ -32,7 +32,6 @@
 
 namespace kinfolio {
 
-char report_directory[DIRECTORY_SIZE] = "";
 
 enum ReportKeyword {
     KW_PEDIGREE,

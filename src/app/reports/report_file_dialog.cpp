@@ -19,16 +19,16 @@ constexpr int REPORT_NAME_WIDTH = 8; // characters of a new report file's name
 
 // The full name of a report file: directory + name + ".RPD" into path (n
 // bytes). False when it is longer than a report file name may be.
-static bool report_file_path(const char* name, char* path, size_t n) {
-    std::snprintf(path, n, "%s%s.RPD", report_directory, name);
+static bool report_file_path(Session& session, const char* name, char* path, size_t n) {
+    std::snprintf(path, n, "%s%s.RPD", session.reports.report_directory, name);
     return std::strlen(path) <= size_t(REPORT_FILE_NAME_MAX);
 }
 
 // The picker over the report files, in the current window. The window gets
 // its own title back afterwards: the picker titles it with the list's name.
-static int pick_report_file(char* name, bool allow_create, const char* title) {
+static int pick_report_file(Session& session, char* name, bool allow_create, const char* title) {
     name[0] = '\0';
-    int key = pick_file(report_directory, name, ".RPD", REPORT_FILES_TITLE, allow_create);
+    int key = pick_file(session, session.reports.report_directory, name, ".RPD", REPORT_FILES_TITLE, allow_create);
     set_window_title(title, colours.top_line_attr);
     return key;
 }
@@ -38,7 +38,7 @@ void load_report_file(Session& session) {
     set_window_title(LOAD_TITLE, colours.top_line_attr);
     char name[PICK_NAME_SIZE];
     for (;;) {
-        int key = pick_report_file(name, false, LOAD_TITLE);
+        int key = pick_report_file(session, name, false, LOAD_TITLE);
         if (key == KEY_ESC) {
             close_window();
             return;
@@ -50,7 +50,7 @@ void load_report_file(Session& session) {
     char path[DIRECTORY_SIZE + PICK_NAME_SIZE + 8];
     // A name that does not fit is refused like one that cannot be opened.
     FsStream* stream = nullptr;
-    if (report_file_path(name, path, sizeof path)) stream = guarded_stream_open(path, "r");
+    if (report_file_path(session, name, path, sizeof path)) stream = guarded_stream_open(path, "r");
     if (stream == nullptr) {
         message_box("Can't open report composition file (%.36s)", path);
         close_window();
@@ -146,7 +146,7 @@ static bool write_report_to(const char* path) {
     return false;
 }
 
-void save_report_file() {
+void save_report_file(Session& session) {
     char saved_top[sizeof top_line_text];
     char saved_bottom[sizeof bottom_line_text];
     std::memcpy(saved_top, top_line_text, sizeof saved_top);
@@ -158,7 +158,7 @@ void save_report_file() {
     char path[DIRECTORY_SIZE + PICK_NAME_SIZE + 8];
     bool chosen = false;
     while (!chosen) {
-        int key = pick_report_file(name, true, SAVE_TITLE);
+        int key = pick_report_file(session, name, true, SAVE_TITLE);
         if (key == KEY_ESC) break;
         if (key == KEY_F2 && !ask_new_report_name(name)) continue;
         if (name[0] == '\0') {
@@ -166,7 +166,7 @@ void save_report_file() {
             continue;
         }
         clear_window();
-        if (!report_file_path(name, path, sizeof path)) {
+        if (!report_file_path(session, name, path, sizeof path)) {
             message_box("Name too long for a report file (%.36s)", path);
             continue;
         }

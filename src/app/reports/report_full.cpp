@@ -185,7 +185,7 @@ static void print_reference_data(Session& session, PrintTarget target) {
             print_channel.page_number_column = 17;
     }
     print_channel.slot_lines =
-        static_cast<int16_t>(print_channel.slot_lines / std::max<int>(cards_per_page, 1));
+        static_cast<int16_t>(print_channel.slot_lines / std::max<int>(session.reports.cards_per_page, 1));
     int count = session.family.report_list.count;
     uint16_t numbers[REPORT_LIST_LIMIT];
     std::memcpy(numbers, session.family.report_list.numbers, sizeof numbers[0] * count);
@@ -217,7 +217,7 @@ void print_full_report(Session& session) {
         get_key();
     } else if (check_report(session, &attach)) {
         print_channel.page_number_column = 1; // the target asks for the starting page
-        if (attach) ask_card_page_layout();
+        if (attach) ask_card_page_layout(session);
         PrintTarget target = open_print_target(session);
         if (is_print_target(target)) {
             show_top_line("ESC-Cancel Output", colours.top_line_attr);

@@ -10,7 +10,6 @@
 
 namespace kinfolio {
 
-bool report_date_confirmed = false;
 
 enum HeaderMarker { MARKER_DATE, MARKER_FILE, MARKER_NAME, MARKER_PAGE, MARKER_NONE };
 
@@ -30,8 +29,8 @@ static int marker_at(const char* text, size_t at) {
 
 // Asks once a run whether today_text is the report date, and lets the user
 // type another one.
-static void confirm_report_date() {
-    if (report_date_confirmed) return;
+static void confirm_report_date(Session& session) {
+    if (session.reports.report_date_confirmed) return;
     put_formatted(colours.text_attr, "\nIs (%s) the correct\nreport date? ", today_text);
     int answer = 'Y';
     ask_yes_no('Y', &answer);
@@ -42,7 +41,7 @@ static void confirm_report_date() {
         today_text[sizeof today_text - 1] = '\0';
         edit_field(line, col, today_text, 13, colours.entry_attr);
     }
-    report_date_confirmed = true;
+    session.reports.report_date_confirmed = true;
 }
 
 // Blanks the marker's characters and writes value over the text from `at`,
@@ -68,7 +67,7 @@ void substitute_header_markers(Session& session, ChartSetup* chart, char* text) 
         bool replaced = true;
         switch (marker) {
             case MARKER_DATE:
-                confirm_report_date();
+                confirm_report_date(session);
                 // The date is blanked first like the others: a report date typed
                 // shorter than its marker must not leave marker characters behind.
                 replace_marker(text, at, marker_length, today_text);

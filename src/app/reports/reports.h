@@ -20,8 +20,6 @@ namespace kinfolio {
 
 constexpr int CARDS_PER_PAGE_LIMIT = 4;
 
-extern uint8_t cards_per_page;     // 1..4 card images to a page; kept between jobs
-extern bool add_worksheet_entries; // blank entries for relatives go into each image
 
 // The lines of one blank entry of each kind, as they are printed.
 extern const char* const BLANK_SPOUSE_LINES[2];
@@ -55,7 +53,7 @@ void print_cards(Session& session);
 // Asks how many cards go on each page (1 to 4, into cards_per_page) and
 // whether worksheet entries are added (add_worksheet_entries), at the cursor.
 // False when the user left with ESC (the rest is then not asked).
-bool ask_card_page_layout();
+bool ask_card_page_layout(Session& session);
 
 // ---------------------------------------------------------------------------
 // worksheet_menu.cpp: the blank entry counts and the blank worksheet.
@@ -145,7 +143,6 @@ bool chart_set_given_header(Session& session, ChartSetup* chart, const char* tex
 // ---------------------------------------------------------------------------
 // report_header.cpp: the markers of a page header.
 
-extern bool report_date_confirmed; // the report date was asked for this run
 
 // Replaces the markers of text (a buffer of REPORT_HEADER_BUFFER bytes, at
 // most REPORT_HEADER_MAX characters) in place: @date@ with today_text (asked
@@ -174,7 +171,6 @@ void substitute_header_markers(Session& session, ChartSetup* chart, char* text);
 
 constexpr int REPORT_FILE_NAME_MAX = 34; // directory + name + ".RPD"
 
-extern char report_directory[DIRECTORY_SIZE]; // kept for the run; "" = current
 
 // A subject as a file names it, until it is checked against the family file.
 struct ReportSubject {
@@ -212,7 +208,7 @@ void load_report_file(Session& session);
 // The Save Report Data dialogue: chooses or names an ".RPD" file (asking
 // before one is written over) and writes the report into it. The report in
 // memory is never changed.
-void save_report_file();
+void save_report_file(Session& session);
 
 // ---------------------------------------------------------------------------
 // report_form.cpp: the chart form of the compose screen.

@@ -37,8 +37,8 @@ enum WorksheetChoice {
 // The one name of a blank worksheet.
 static const char BLANK_NAME[] = "Name:______________________________";
 
-static void draw_worksheet_screen() {
-    help_topic = "reports";
+static void draw_worksheet_screen(Session& session) {
+    session.help_topic = "reports";
     show_bottom_line("", colours.bottom_line_attr);
     show_top_line("ESC - Reports", colours.top_line_attr);
     clear_window();
@@ -77,8 +77,8 @@ static void print_blank_worksheet(Session& session) {
     if (blank == nullptr) return;
     PrintTarget target = open_print_target(session);
     if (is_print_target(target)) {
-        cards_per_page = 1;
-        add_worksheet_entries = true;
+        session.reports.cards_per_page = 1;
+        session.reports.add_worksheet_entries = true;
         set_print_spacing(session, target, session.configuration.printer.cpi_index,
                           session.configuration.printer.lpi_index);
         DeskEntry* kept = session.family.current_card;
@@ -94,7 +94,7 @@ static void print_blank_worksheet(Session& session) {
 void worksheet_menu(Session& session) {
     print_channel.print_width = 80;
     set_window_title("Worksheet", colours.top_line_attr);
-    draw_worksheet_screen();
+    draw_worksheet_screen(session);
     int choice = DONE;
     for (;;) {
         int line, col;
@@ -119,7 +119,7 @@ void worksheet_menu(Session& session) {
             case SAVE_COUNTS: config_write(session.configuration); break;
             case PRINT_BLANK:
                 print_blank_worksheet(session);
-                draw_worksheet_screen();
+                draw_worksheet_screen(session);
                 choice = DONE;
                 break;
         }

@@ -10,19 +10,25 @@ namespace kinfolio {
 
 bool print_screen_requested = false;
 
+// The key reader is the terminal's, one per process: it keeps the session its
+// hot keys, its screen print and its quit handler serve, as registered.
+static Session* key_session = nullptr;
+
 static QuitHandler quit_handler = nullptr;
 
-void set_quit_handler(QuitHandler handler) {
+void set_quit_handler(Session& session, QuitHandler handler) {
+    key_session = &session;
     quit_handler = handler;
 }
 
 // The registered hot keys, in the order they were registered.
 static HotKey hot_keys[MAX_HOT_KEYS];
 static int hot_key_count = 0;
-static void (*print_screen_handler)() = nullptr;
+static void (*print_screen_handler)(Session& session) = nullptr;
 
-bool register_hot_key(int key, bool (*active)(), void (*run)()) {
+bool register_hot_key(Session& session, int key, bool (*active)(Session& session), void (*run)(Session& session)) {
     assert(active != nullptr && run != nullptr);
+    key_session = &session;
     for (int i = 0; i < hot_key_count; i++) {
         if (hot_keys[i].key == key) {
             hot_keys[i] = {key, active, run};
@@ -38,7 +44,8 @@ void clear_hot_keys() {
     hot_key_count = 0;
 }
 
-void set_print_screen_handler(void (*handler)()) {
+void set_print_screen_handler(Session& session, void (*handler)(Session& session)) {
+    key_session = &session;
     print_screen_handler = handler;
 }
 
@@ -48,7 +55,7 @@ static void serve_print_request() {
     if (console_take_print_request()) print_screen_requested = true;
     if (print_screen_requested) {
         print_screen_requested = false;
-        if (print_screen_handler != nullptr) print_screen_handler();
+        if (print_screen_handler != nullptr) print_screen_handler(*key_session);
     }
 }
 
@@ -60,7 +67,7 @@ int poll_key() {
         // Already on the way out: every question and key wait of the exit
         // filing ends as with ESC, and the pair is closed to the end.
         if (quit_handler == nullptr) platform_exit(0);
-        if (quit_handler()) return KEY_ESC;
+        if (quit_handler(*key_session)) return KEY_ESC;
     }
     serve_print_request();
 
@@ -72,8 +79,8 @@ int poll_key() {
         return 0;
     }
     for (int i = 0; i < hot_key_count; i++) {
-        if (hot_keys[i].key == key && hot_keys[i].active()) {
-            hot_keys[i].run();
+        if (hot_keys[i].key == key && hot_keys[i].active(*key_session)) {
+            hot_keys[i].run(*key_session);
             return 0;
         }
     }

@@ -19,7 +19,7 @@ int run_menu_frame(Session& session, const MenuFrame* menu) {
     for (;;) {
         // Set again on every round: an action's own topic must not stay
         // behind once the menu is back.
-        help_topic = menu->help_topic;
+        session.help_topic = menu->help_topic;
         clear_window();
         put_lines(menu->description);
         set_window_title(menu->title, colours.top_line_attr);

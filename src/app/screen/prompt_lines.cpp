@@ -4,16 +4,27 @@
 #include "screen/screen.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kinfolio {
 
 char top_line_text[81] = "";
 char bottom_line_text[81] = "";
-const char* help_topic = "main";
 
+HelpTopicScope::HelpTopicScope(Session& session, const char* topic)
+    : session_(session), kept_(std::exchange(session.help_topic, topic)) {}
+
+HelpTopicScope::~HelpTopicScope() {
+    std::swap(session_.help_topic, kept_);
+}
+
+// Row 0 is the terminal's, one per process: it keeps the session whose file
+// it names.
 static TopLineFileName top_line_file_name = nullptr;
+static const Session* top_line_session = nullptr;
 
-void set_top_line_file_name(TopLineFileName source) {
+void set_top_line_file_name(const Session& session, TopLineFileName source) {
+    top_line_session = &session;
     top_line_file_name = source;
 }
 
@@ -58,7 +69,7 @@ void show_top_line(const char* text, uint8_t attr) {
     if (g < 0) g = 0;
     set_cell_pos(11, 0);
     repeat_in(g, DOUBLE_BOX.top_edge, colours.border_attr);
-    const char* file_name = top_line_file_name != nullptr ? top_line_file_name() : nullptr;
+    const char* file_name = top_line_file_name != nullptr ? top_line_file_name(*top_line_session) : nullptr;
     if (file_name != nullptr) {
         int col = (g - static_cast<int>(std::strlen(file_name))) / 2 + 6;
         set_cell_pos(col < 0 ? 0 : col, 0);

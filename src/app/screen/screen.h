@@ -210,26 +210,28 @@ void put_lines(const char* const* list);
 
 extern char top_line_text[81];    // the text last given to show_top_line
 extern char bottom_line_text[81]; // the text last given to show_bottom_line
-extern const char* help_topic;    // the help topic of the screen now shown (what F1 shows)
 
 // A dialogue's own help for as long as it is open: "topic" or "topic/PAGE",
 // the page of the topic that begins with the line PAGE (a heading of the
-// help file). The topic before comes back when the dialogue ends.
+// help file), as the session's help topic. The topic before comes back when
+// the dialogue ends.
 class HelpTopicScope {
 public:
-    explicit HelpTopicScope(const char* topic) : kept_(std::exchange(help_topic, topic)) {}
-    ~HelpTopicScope() { std::swap(help_topic, kept_); }
+    HelpTopicScope(Session& session, const char* topic);
+    ~HelpTopicScope();
     HelpTopicScope(const HelpTopicScope&) = delete;
     HelpTopicScope& operator=(const HelpTopicScope&) = delete;
 
 private:
+    Session& session_;
     const char* kept_;
 };
 
 // The name row 0 shows as "File:" and the name, or nullptr for none: the
-// program installs it (the open data file pair's name). Without one, none.
-using TopLineFileName = const char* (*)();
-void set_top_line_file_name(TopLineFileName source);
+// program installs it (the open data file pair's name in `session`). Without
+// one, none.
+using TopLineFileName = const char* (*)(const Session& session);
+void set_top_line_file_name(const Session& session, TopLineFileName source);
 
 void show_top_line(const char* text, uint8_t attr);
 void show_bottom_line(const char* text, uint8_t attr);
@@ -334,31 +336,32 @@ constexpr int CURSOR_HIDDEN = 2;    // outside fields
 
 extern bool print_screen_requested; // a screen print is waiting to be served
 
-// A hot key: served by the key reader itself in every dialogue. When `active`
-// says so, `run` handles the key and it reads as no key; otherwise it is an
-// ordinary key.
+// A hot key: served by the key reader itself in every dialogue, for the
+// session it was registered with. When `active` says so, `run` handles the key
+// and it reads as no key; otherwise it is an ordinary key.
 struct HotKey {
     int key;
-    bool (*active)();
-    void (*run)();
+    bool (*active)(Session& session);
+    void (*run)(Session& session);
 };
 constexpr int MAX_HOT_KEYS = 8;
 
-// Registers a hot key (the application does, at start-up), replacing one of the
-// same key. False when MAX_HOT_KEYS are registered already.
-bool register_hot_key(int key, bool (*active)(), void (*run)());
+// Registers a hot key of `session` (the application does, at start-up),
+// replacing one of the same key. False when MAX_HOT_KEYS are registered
+// already. The hot keys all serve the session registered last.
+bool register_hot_key(Session& session, int key, bool (*active)(Session& session), void (*run)(Session& session));
 // Forgets every hot key.
 void clear_hot_keys();
-// What serves a screen-print request (F12 on a terminal); without one the
-// request is dropped.
-void set_print_screen_handler(void (*handler)());
+// What serves a screen-print request (F12 on a terminal), for `session`;
+// without one the request is dropped.
+void set_print_screen_handler(Session& session, void (*handler)(Session& session));
 
 // What the key reader does once the machine has asked the program to end (the
 // terminal closed, a shutdown): the handler leaves through the program's
 // orderly exit and does not return, or returns true when that exit is under way
 // already, and the key then reads as ESC. Without a handler the process ends.
-using QuitHandler = bool (*)();
-void set_quit_handler(QuitHandler handler);
+using QuitHandler = bool (*)(Session& session);
+void set_quit_handler(Session& session, QuitHandler handler);
 
 // The next key code, or 0 when none waits; serves the hot keys (they read as 0)
 // and a pending screen print. Never waits.
@@ -667,21 +670,36 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // ---------------------------------------------------------------------------
 // session.cpp: what the interactive program works with.
 //
-// The program's session owns the family file it has open. Screens reach it
-// through session(), which stands for now in place of a session handed down
-// from the main loop to every screen: the core below never calls it (its
-// calls take the family file they work on), and the tools have none.
+// The program's session owns the installation's settings and the family file
+// it has open. The program makes one at start-up and hands it down from the
+// main loop to every menu and screen that uses it, first of their arguments;
+// the core below never sees it (its calls take the family file they work on),
+// and the tools have none.
+
+// The report choices a session keeps from one job to the next (reports/).
+struct ReportSettings {
+    uint8_t cards_per_page = 1;                 // 1..4 card images to a page
+    bool add_worksheet_entries = false;         // blank entries for relatives go into each image
+    bool report_date_confirmed = false;         // the report date was asked for this run
+    char report_directory[DIRECTORY_SIZE] = ""; // where report files are kept; "" = current
+};
 
 struct Session {
     Configuration configuration;   // the installation's settings, from kinfolio.cfg
     FamilyFile family;             // the family file the program has open (or is about to open)
+    const char* help_topic = "main"; // the help topic of the screen now shown (what F1 shows)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
+    // The card the card creation dialogue is making, from its fresh number
+    // until it goes onto the desk or is given up; nullptr otherwise. The exit
+    // path may end the program from inside the dialogue, so it settles this
+    // card before it files the desk (search/card_create.cpp).
+    DeskEntry* card_in_creation = nullptr;
+    // The stem of the pair whose backup a merge has kept this session; "" =
+    // none yet (shell/duplicates_menu.cpp).
+    char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
+    ReportSettings reports; // the report choices kept between jobs
 };
-
-// The interactive program's session. Transitional: a screen should be given
-// its session, not reach for it.
-Session& session();
 
 // Makes the configured data and index directories those the session's family
 // file is next opened or made in.

@@ -5,12 +5,6 @@
 
 namespace kinfolio {
 
-Session& session() {
-    // One per process: the program runs one session (transitional, see screen.h).
-    static Session the_session;
-    return the_session;
-}
-
 static_assert(sizeof FamilyFile::data_directory == sizeof Configuration::data_directory,
               "one directory size");
 static_assert(sizeof FamilyFile::index_directory == sizeof Configuration::index_directory,

@@ -35,16 +35,14 @@ static void give_up_card(Session& session, DeskEntry* entry) {
     }
 }
 
-// The card the dialogue is making, from its fresh number until it goes onto
-// the desk or is given up; null otherwise. The exit path may end the program
-// from inside the dialogue (a key read meets a quit request and never comes
-// back), so it settles this card before it files the desk.
-static DeskEntry* card_in_creation = nullptr;
-
+// The card the dialogue is making is the session's card_in_creation: the exit
+// path may end the program from inside the dialogue (a key read meets a quit
+// request and never comes back), so it settles that card before it files the
+// desk.
 void card_create_settle(Session& session) {
-    DeskEntry* entry = card_in_creation;
+    DeskEntry* entry = session.card_in_creation;
     if (entry == nullptr) return;
-    card_in_creation = nullptr;
+    session.card_in_creation = nullptr;
     card_unpin(entry);
     // A card that has a name already has its keys in the index: it is filed
     // whole with them, as a finished card would be. Without a name it is
@@ -68,7 +66,7 @@ static void show_prompt(int line, const char* prompt) {
 
 int card_create(Session& session, CardSummary* summary) {
     assert(summary != nullptr);
-    HelpTopicScope help("add member"); // a new card: name, sex, birth date and place
+    HelpTopicScope help(session, "add member"); // a new card: name, sex, birth date and place
     show_top_line("ESC - No Selection", colours.top_line_attr);
     if (refuse_read_only_change(session.family)) return 0;
     if (session.family.desk_count >= DESK_LIMIT) {
@@ -78,7 +76,7 @@ int card_create(Session& session, CardSummary* summary) {
     DeskEntry* entry = card_load(session.family, 0);
     if (entry == nullptr) return 0;
     card_pin(entry);
-    card_in_creation = entry;
+    session.card_in_creation = entry;
     CardRecord* card = &entry->card;
     int style = session.family.birth_event >= 0 && session.family.birth_event < EVENT_DEF_LIMIT
                     ? session.family.event_table.defs[session.family.birth_event].type
@@ -104,7 +102,7 @@ int card_create(Session& session, CardSummary* summary) {
         } else if (step == 6) {
             show_prompt(CREATE_DATE_LINE, "Enter birth date   ");
             PackedDate date = card_birth_date(card);
-            key = edit_date(CREATE_DATE_LINE, CREATE_DATE_COLUMN, &date, style);
+            key = edit_date(session, CREATE_DATE_LINE, CREATE_DATE_COLUMN, &date, style);
             card_set_birth_date(card, date);
             step = key == KEY_ESC ? 8 : key == KEY_UP ? 5 : 7;
         } else {
@@ -118,7 +116,7 @@ int card_create(Session& session, CardSummary* summary) {
         }
     }
     card_unpin(entry);
-    card_in_creation = nullptr;
+    session.card_in_creation = nullptr;
 
     if (step == 9) {
         card_summary_fill(card, entry->status, summary);

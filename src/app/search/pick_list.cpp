@@ -95,7 +95,7 @@ int pick_list(Session& session, int mode, PickStep prev, PickStep next, int key,
 
     int highlight = 0;
     for (;;) {
-        help_topic = mode == PICK_SEVERAL ? "select multiples from list" : "select from list";
+        session.help_topic = mode == PICK_SEVERAL ? "select multiples from list" : "select from list";
         draw_line(session, mode, highlight, summary, true);
         int pressed = get_key();
         draw_line(session, mode, highlight, summary, false);

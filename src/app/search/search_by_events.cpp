@@ -52,7 +52,7 @@ int search_by_events(Session& session, int report_mode, CardSummary* summary) {
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
     set_window_title("Search by place and date", colours.top_line_attr);
-    help_topic = "place search";
+    session.help_topic = "place search";
 
     EventQuery query;
     char place[PLACE_TEXT_LIMIT + 1] = "";

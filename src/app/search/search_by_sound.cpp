@@ -14,7 +14,7 @@ int search_by_sound(Session& session, int report_mode, CardSummary* summary) {
     clear_window();
     show_top_line("ESC - No Search", colours.top_line_attr);
     set_window_title("Search by sound of surname", colours.top_line_attr);
-    help_topic = "sound search";
+    session.help_topic = "sound search";
     put_text("\n\nSurname that sounds like:", colours.text_attr);
     int line, col;
     get_position(&line, &col);

@@ -53,7 +53,7 @@ static void notice(const char* text) {
 int search_menu(Session& session, int report_mode, CardSummary* summary) {
     const int mode = report_mode ? PICK_SEVERAL : PICK_ONE;
     for (;;) {
-        help_topic = "search menu";
+        session.help_topic = "search menu";
         show_bottom_line("", colours.bottom_line_attr);
         set_window_title("", colours.top_line_attr);
         show_top_line("ESC - No Selection", colours.top_line_attr);

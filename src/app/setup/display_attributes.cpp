@@ -139,7 +139,7 @@ static void run_choices(const ColourSet* saved, int key) {
     }
 }
 
-void display_attributes_screen() {
+void display_attributes_screen(Session& session) {
     open_window(ATTRIBUTES_WINDOW);
     set_window_title("Display Attributes", colours.top_line_attr);
     show_bottom_line("", colours.bottom_line_attr);
@@ -147,7 +147,7 @@ void display_attributes_screen() {
     draw_chart();
     const ColourSet saved = colours;
 
-    help_topic = "configure screen";
+    session.help_topic = "configure screen";
     int key = get_key();
     // ESC as the very first key leaves at once: nothing was chosen.
     if (key != KEY_ESC) run_choices(&saved, key);

@@ -133,7 +133,7 @@ int file_card_setup(Session& session) {
         int n = event_count(&session.family.event_table);
         bool deletable = event_def_deletable(session, current);
         show_bottom_line(deletable ? DELETE_LINE : CHANGE_LINE, colours.bottom_line_attr);
-        help_topic = "file setup";
+        session.help_topic = "file setup";
         show_list_line(session, FIRST_EVENT_LINE + current, current);
         int key = get_key();
         show_list_line(session, FIRST_EVENT_LINE + current, -1);

@@ -29,7 +29,7 @@ extern const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT];
 // Return ask "Cancel color changes? " (Yes puts back the six values the screen
 // started with). ESC as the first key leaves at once. Changes the colours in
 // place; saving them is the system setup's F5.
-void display_attributes_screen();
+void display_attributes_screen(Session& session);
 // Moves *attribute over the chart with the arrow keys, redrawing the sample
 // after every change; `saved` holds the attributes the markers are drawn in.
 // Returns the key that ended the choice: ESC, Return or F2..F8. The blink bit

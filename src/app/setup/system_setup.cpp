@@ -97,10 +97,10 @@ void system_setup_menu(Session& session) {
                       shown_directory(session.configuration.data_directory));
         put_formatted(colours.text_attr, "\n Index (.KEY) files found on:\n%s",
                       shown_directory(session.configuration.index_directory));
-        help_topic = "utilities";
+        session.help_topic = "utilities";
         int key = get_key();
         if (key == KEY_F2) {
-            display_attributes_screen();
+            display_attributes_screen(session);
         } else if (key == KEY_F3) {
             printer_setup(session, 2);
         } else if (key == KEY_F4) {

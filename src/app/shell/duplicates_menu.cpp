@@ -22,9 +22,6 @@ namespace kinfolio {
 static const ScreenRect DUPLICATES_WINDOW = {1, 2, 78, 22};
 static const char* const MERGE_CHOICES[] = {"Find possible duplicates", "Merge two cards"};
 
-// The stem of the pair whose backup this session has kept ("" = none yet).
-static char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
-
 static std::string person_name(Session& session, int number) {
     DeskEntry* entry = card_get(session.family, number);
     if (entry == nullptr) return "card " + std::to_string(number);
@@ -67,13 +64,13 @@ static void sort_after_merge(Session& session, int keep) {
 // Merges card `other` into card `keep`: the backup first (once a session),
 // then the merge, its report, the filing and the deletion. True when merged.
 static bool run_merge(Session& session, int keep, int other) {
-    if (strcmp(backup_kept_for, session.family.data_file_name) != 0) {
+    if (strcmp(session.backup_kept_for, session.family.data_file_name) != 0) {
         std::string why = keep_backup_pair(session.family);
         if (!why.empty()) {
             message_box("%s", why.c_str());
             return false;
         }
-        snprintf(backup_kept_for, sizeof backup_kept_for, "%s", session.family.data_file_name);
+        snprintf(session.backup_kept_for, sizeof session.backup_kept_for, "%s", session.family.data_file_name);
     }
     std::string keep_name = person_name(session, keep), other_name = person_name(session, other);
     MergeReport report;
@@ -171,7 +168,7 @@ static CompareResult compare_pair(Session& session, const DuplicatePair& pair) {
     set_window_title("Compare Cards", colours.top_line_attr);
     CompareResult result = COMPARE_BACK;
     for (;;) {
-        help_topic = "compare cards";
+        session.help_topic = "compare cards";
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line("M - Merge   N - Not a Duplicate   ESC - Back to the List",
                          colours.bottom_line_attr);
@@ -251,7 +248,7 @@ static void find_possible_duplicates(Session& session) {
         int rows = window_height() - 2;
         if (at < top) top = at;
         if (at >= top + rows) top = at - rows + 1;
-        help_topic = "duplicates";
+        session.help_topic = "duplicates";
         show_top_line("ESC - Previous Menu", colours.top_line_attr);
         show_bottom_line("\x19 - Down   \x18 - Up   RTN - Compare   ESC - Done", colours.bottom_line_attr);
         clear_window();
@@ -320,7 +317,7 @@ void files_duplicates_and_merge(Session& session) {
     if (refuse_read_only_change(session.family)) return;
     open_window(DUPLICATES_WINDOW);
     set_window_title("Duplicates and Merging", colours.top_line_attr);
-    help_topic = "merge cards";
+    session.help_topic = "merge cards";
     show_bottom_line("", colours.bottom_line_attr);
     put_text("\n What would you like to do?", colours.text_attr);
     int chosen = 0;

@@ -112,7 +112,7 @@ void files_import_gedcom(Session& session) {
     char dir[DIRECTORY_SIZE];
     snprintf(dir, sizeof dir, "%s", session.configuration.data_directory);
     char file[PICK_NAME_SIZE] = "";
-    if (pick_file(dir, file, ".ged", "Import GEDCOM", false) != KEY_ENTER || file[0] == '\0') return;
+    if (pick_file(session, dir, file, ".ged", "Import GEDCOM", false) != KEY_ENTER || file[0] == '\0') return;
     std::string gedcom_path = std::string(dir) + file + ".ged";
     char name[GEDCOM_NAME_WIDTH + 1] = "";
     clear_window();

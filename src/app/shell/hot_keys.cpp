@@ -13,46 +13,46 @@
 namespace kinfolio {
 
 // Alt+M: the memory the program can still have.
-static bool memory_key_active() {
+static bool memory_key_active(Session&) {
     return message_box_level == 0;
 }
 
-static void show_memory() {
+static void show_memory(Session&) {
     message_box("Memory Available %ld", free_memory());
 }
 
 // Alt+D: the free space of the data file's drive; nothing when it cannot be
 // found out.
-static bool disk_key_active() {
+static bool disk_key_active(Session&) {
     return message_box_level == 0;
 }
 
-static void show_disk_space() {
+static void show_disk_space(Session& session) {
     long free_bytes = 0;
-    if (disk_free_space(session().family, &free_bytes)) message_box("Space left on disk: %ld", free_bytes);
+    if (disk_free_space(session.family, &free_bytes)) message_box("Space left on disk: %ld", free_bytes);
 }
 
 // F1: the help viewer on the topic of the screen now shown; inside the viewer
 // F1 is an ordinary key.
-static bool help_key_active() {
-    return !session().in_help;
+static bool help_key_active(Session& session) {
+    return !session.in_help;
 }
 
-static void run_help() {
-    session().in_help = true;
-    show_help(help_topic);
-    session().in_help = false;
+static void run_help(Session& session) {
+    session.in_help = true;
+    show_help(session.help_topic);
+    session.in_help = false;
 }
 
 // Alt+P: the printer setup screen; inside it Alt+P is an ordinary key.
-static bool printer_key_active() {
-    return !session().in_printer_setup;
+static bool printer_key_active(Session& session) {
+    return !session.in_printer_setup;
 }
 
-static void run_printer_setup() {
-    session().in_printer_setup = true;
-    printer_setup(session(), 0);
-    session().in_printer_setup = false;
+static void run_printer_setup(Session& session) {
+    session.in_printer_setup = true;
+    printer_setup(session, 0);
+    session.in_printer_setup = false;
 }
 
 // The hot keys, in the order the key reader tries them.
@@ -62,10 +62,10 @@ static const HotKey PROGRAM_HOT_KEYS[] = {
     {KEY_F6, relationship_key_active, run_relationship_key},
 };
 
-void install_hot_keys() {
+void install_hot_keys(Session& session) {
     clear_hot_keys();
-    for (const HotKey& hot : PROGRAM_HOT_KEYS) register_hot_key(hot.key, hot.active, hot.run);
-    set_print_screen_handler(print_screen);
+    for (const HotKey& hot : PROGRAM_HOT_KEYS) register_hot_key(session, hot.key, hot.active, hot.run);
+    set_print_screen_handler(session, print_screen);
 }
 
 } // namespace kinfolio

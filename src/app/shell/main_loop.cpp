@@ -40,7 +40,7 @@ int main_menu_dispatch(Session& session, int key) {
 void main_loop(Session& session) {
     int key = 0;
     for (;;) {
-        help_topic = "main";
+        session.help_topic = "main";
         show_bottom_line(MAIN_MENU_LINE, colours.bottom_line_attr);
         show_top_line(MAIN_TOP_LINE, colours.top_line_attr);
         // A sub-menu's non-zero result is dispatched again without reading the

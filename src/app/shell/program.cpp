@@ -25,6 +25,11 @@ namespace kinfolio {
 // it files the cards must not start filing them again (it would never end).
 static bool exit_in_progress = false;
 
+// The session the exit path closes. The platform's fatal-error hook carries no
+// context and a process runs one program session, so the exit path keeps the
+// one install_program_hooks was given.
+static Session* exit_session = nullptr;
+
 // Writes one line on standard error (handle 2), before the screen is open.
 static void report_start_failure(const std::string& text) {
     std::string line = "kinfolio: " + text + "\n";
@@ -47,17 +52,17 @@ void init_run_state(Session& session) {
     if (!reset_card_state_for_start(session)) abort_program("insufficient memory for program");
 }
 
-void close_open_pair_for_exit() {
-    if (!session().family.pair_is_open) return;
+void close_open_pair_for_exit(Session& session) {
+    if (!session.family.pair_is_open) return;
     // A card left half-made by the way out is filed whole or given up first.
-    card_create_settle(session());
+    card_create_settle(session);
     // The index is stamped first and the card file last: data_file_close files
     // every New or Changed card (quietly when the family file's filing_quietly is set) and writes
     // the same stamp into the card file only when that filing worked.
-    session().family.update_stamp++;
-    db_close(session().family.key_index, session().family.update_stamp);
-    data_file_close(session().family);
-    session().family.pair_is_open = false;
+    session.family.update_stamp++;
+    db_close(session.family.key_index, session.family.update_stamp);
+    data_file_close(session.family);
+    session.family.pair_is_open = false;
 }
 
 // Waits for one key straight from the console (no hot keys: help or a printer
@@ -88,12 +93,16 @@ bool program_exiting() {
     return exit_in_progress;
 }
 
-void abort_program(const char* message) {
-    if (message != nullptr) session().family.filing_quietly = true;
+void program_keep_session_for_exit(Session& session) {
+    exit_session = &session;
+}
 
-    if (!exit_in_progress && !guarded_disk_failed()) {
+void abort_program(const char* message) {
+    if (message != nullptr && exit_session != nullptr) exit_session->family.filing_quietly = true;
+
+    if (!exit_in_progress && !guarded_disk_failed() && exit_session != nullptr) {
         exit_in_progress = true;
-        close_open_pair_for_exit();
+        close_open_pair_for_exit(*exit_session);
         exit_in_progress = false;
     }
 
@@ -115,27 +124,27 @@ void abort_program(const char* message) {
     platform_exit(0);
 }
 
-void program_start(int argc, char** argv) {
-    install_program_hooks();
+void program_start(Session& session, int argc, char** argv) {
+    install_program_hooks(session);
     install_break_handlers();
     guarded_set_disk_failed(false);
-    session().family.filing_quietly = false;
+    session.family.filing_quietly = false;
     exit_in_progress = false;
     screen_init();
-    init_run_state(session());
-    config_read(session().configuration);
+    init_run_state(session);
+    config_read(session.configuration);
     show_title_screen();
 
     // program_main has refused a longer name; a caller that did not is held to
     // the field's size here.
-    session().family.data_file_name[0] = '\0';
+    session.family.data_file_name[0] = '\0';
     if (argc > 1 && argv[1] != nullptr) {
-        std::strncpy(session().family.data_file_name, argv[1], DATA_FILE_NAME_MAX);
-        session().family.data_file_name[DATA_FILE_NAME_MAX] = '\0';
+        std::strncpy(session.family.data_file_name, argv[1], DATA_FILE_NAME_MAX);
+        session.family.data_file_name[DATA_FILE_NAME_MAX] = '\0';
     }
 
     set_cursor_shape(CURSOR_HIDDEN);
-    main_loop(session());
+    main_loop(session);
 }
 
 // The usage --help shows.
@@ -191,7 +200,10 @@ void program_main(int argc, char** argv) {
         report_start_failure(why.empty() ? std::string("cannot open the terminal") : why);
         platform_exit(1);
     }
-    program_start(argc, argv);
+    // The one session of this run; it lives as long as the process, which
+    // ends through the exit path.
+    static Session session;
+    program_start(session, argc, argv);
 }
 
 } // namespace kinfolio

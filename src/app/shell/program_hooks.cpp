@@ -34,28 +34,29 @@ void install_break_handlers() {
 }
 
 // The file name on row 0: the open data file pair's.
-static const char* open_pair_name() {
-    return session().family.pair_is_open ? session().family.data_file_name : nullptr;
+static const char* open_pair_name(const Session& session) {
+    return session.family.pair_is_open ? session.family.data_file_name : nullptr;
 }
 
 // A quit request from the machine: the orderly exit, cards filed quietly; true
 // when that exit is under way already.
-static bool quit_program() {
+static bool quit_program(Session& session) {
     if (program_exiting()) return true;
-    session().family.filing_quietly = true;
+    session.family.filing_quietly = true;
     abort_program(nullptr);
 }
 
-void install_program_hooks() {
+void install_program_hooks(Session& session) {
+    program_keep_session_for_exit(session);
     set_fatal_error_hook(abort_program);
     set_notice_hook(show_notice);
     set_asker(&screen_asker);
-    set_memory_hook(card_memory_hook, &session().family);
-    card_memory_set_filing(session().family, file_cards_quietly);
-    set_top_line_file_name(open_pair_name);
-    session().family.enlarge_function = file_enlarge_offer;
-    set_quit_handler(quit_program);
-    install_hot_keys();
+    set_memory_hook(card_memory_hook, &session.family);
+    card_memory_set_filing(session.family, file_cards_quietly);
+    set_top_line_file_name(session, open_pair_name);
+    session.family.enlarge_function = file_enlarge_offer;
+    set_quit_handler(session, quit_program);
+    install_hot_keys(session);
 }
 
 } // namespace kinfolio

@@ -32,7 +32,10 @@ constexpr int DESK_TABLE_SIZE = 100;
 // config_read, the title screen, the command-line data file name, cursor
 // hidden, then the main loop. Never returns (the loop ends through
 // abort_program).
-[[noreturn]] void program_start(int argc, char** argv);
+[[noreturn]] void program_start(Session& session, int argc, char** argv);
+
+// Hands the exit path the session it closes (install_program_hooks does).
+void program_keep_session_for_exit(Session& session);
 
 // The run state at start-up: current_year and today_text from the clock, an
 // empty desk and the desk's two tables. Ends the program with "insufficient
@@ -42,11 +45,12 @@ void init_run_state(Session& session);
 // Step 2 of the exit path for an open data file pair: advance update_stamp,
 // close the index with it and close the card file (filing every changed card).
 // Does nothing while no pair is open. Called only while disk_failed is clear.
-void close_open_pair_for_exit();
+void close_open_pair_for_exit(Session& session);
 
 // Ends the program. With message == nullptr: the orderly exit (exit code 0).
 // With a message: files changed cards quietly, shows "Program aborted   %s",
-// waits for a key and ends with exit code 1. Never returns.
+// waits for a key and ends with exit code 1. The pair closed on the way is
+// that of the session install_program_hooks was given. Never returns.
 [[noreturn]] void abort_program(const char* message);
 
 // True while the exit path is closing the data file pair: a quit request met
@@ -62,8 +66,9 @@ bool program_exiting();
 // guarded file calls, the card memory as the memory hook of the engine and the
 // screen (the index pool, window storage, editor lines), and the quiet filing
 // of the card file as what the card memory falls back on. The first step of
-// program_start; tests call it when they reset the machine.
-void install_program_hooks();
+// program_start; tests call it when they reset the machine. The hooks serve
+// `session`, and so does the exit path.
+void install_program_hooks(Session& session);
 
 // The critical-error handler the program installs: the question of the screen
 // (ask_critical_error); giving the disk up sets disk_failed and fails the call.
@@ -77,7 +82,7 @@ void install_break_handlers();
 
 // Registers the hot keys (Alt+P, Alt+M, Alt+D, F1) with the key reader and the
 // screen print as its print-screen handler (install_program_hooks does).
-void install_hot_keys();
+void install_hot_keys(Session& session);
 
 // ---------------------------------------------------------------------------
 // title_screen.cpp

@@ -650,8 +650,9 @@ static int key_step(KeyIndex& ix, int key, bool forward, char* value, int32_t* c
             c->state = -1;
             return db_error(ix, status);
         }
-        int index = c->path_index[c->level] + (forward ? 1 : -1);
-        if (leaf && index >= 0 && index < node_count(node)) {
+        int count = node_count(node), at = c->path_index[c->level];
+        int index = at + (forward ? 1 : -1);
+        if (leaf && at >= 0 && at < count && index >= 0 && index < count) {
             c->path_index[c->level] = static_cast<int16_t>(index);
             node_get_entry(&kc.tree, node, index, &c->current);
             return db_error(ix, entry_reached(&kc, value, card));

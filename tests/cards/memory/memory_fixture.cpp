@@ -86,7 +86,7 @@ FlowResult MemoryTest::run_program(const std::vector<int>& keys, std::vector<std
     static char* argv[] = {program, stem, nullptr};
     feed = KeyFeed{&keys, 1, screens, boxes};
     vconsole_set_key_observer(feed_next_key);
-    FlowResult r = run_flow([] { program_start(2, argv); }, {keys.front()});
+    FlowResult r = run_flow([] { program_start(session(), 2, argv); }, {keys.front()});
     vconsole_set_key_observer(nullptr);
     r.keys_left = keys.size() - feed.next;
     return r;

@@ -148,7 +148,7 @@ protected:
             }
         }
         // The orderly exit: everything filed, the pair closed.
-        close_open_pair_for_exit();
+        close_open_pair_for_exit(session());
         if (journal_settled_saved(session().family.journal)) {
             snapshot(ROUNDS + 1);
             say("S " + std::to_string(ROUNDS + 1));
@@ -349,11 +349,11 @@ TEST_F(PowerCut, ACardMadeOnAFullDiskLeavesThePairAsAtItsLastSave) {
             [&] {
                 for (int i = 0; i < 12; i++) add_card({"FULL" + std::to_string(i) + ",Disk"});
                 file_cards(session().family);
-                close_open_pair_for_exit();
+                close_open_pair_for_exit(session());
             },
             std::vector<int>(200, 'N'));
         set_asker(kept);
-        install_program_hooks();
+        install_program_hooks(session());
         fs_set_space_limit(-1);
         fs_set_free_space_override(-1);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;

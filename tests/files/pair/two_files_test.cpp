@@ -228,7 +228,7 @@ TEST_F(TwoFilesTest, AFailedSaveOfOneOpenFileIsPutBackWhileTheOtherIsSaved) {
     told.clear();
     set_notice_hook([](const char* text) { told = text; });
     smith.reset();
-    install_program_hooks();
+    install_program_hooks(session());
     EXPECT_EQ(told, "Changes could not be saved - the family file is as it was at its last save");
     EXPECT_TRUE(tmp.read("SMITH.CRD") == saved_cards);
     EXPECT_TRUE(tmp.read("SMITH.KEY") == saved_keys);

@@ -23,8 +23,6 @@ protected:
     void SetUp() override {
         FamilyFileTest::SetUp();
         report_free();
-        report_date_confirmed = false;
-        report_directory[0] = '\0';
         std::strcpy(today_text, "15 Mar 2024");
         std::strcpy(session().family.data_file_name, "FAM");
         print_channel_reset();

@@ -245,7 +245,7 @@ TEST_F(ComposeTest, PrintFullReportsScreen) {
     EXPECT_NE(first.find("ESC - Reports"), std::string::npos);
     EXPECT_TRUE(seen("No reports have been composed"));
     EXPECT_EQ(vconsole_tones().size(), 1u);
-    EXPECT_STREQ(help_topic, "reports");
+    EXPECT_STREQ(session().help_topic, "reports");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData) {
     ChartSetup* pedigree = add_chart(CHART_PEDIGREE, son, 2);
     pedigree->flags |= CHART_ATTACH_CARDS;
     char header[REPORT_HEADER_BUFFER] = "Family of @name@          page @p@";
-    report_date_confirmed = true;
+    session().reports.report_date_confirmed = true;
     substitute_header_markers(session(), pedigree, header);
     // The last chart's page numbers carry over to the reference data, moved
     // past its title.

@@ -6,7 +6,7 @@ using namespace kinfolio;
 namespace {
 
 TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace) {
-    report_date_confirmed = true;
+    session().reports.report_date_confirmed = true;
     std::string tail_date = std::string(158, 'a') + "@date@";
     struct Case {
         std::string text;
@@ -49,7 +49,7 @@ TEST_F(ComposeTest, HeaderMarkersAreReplacedInPlace) {
 }
 
 TEST_F(ComposeTest, ShortReportDateLeavesNoMarkerBehind) {
-    report_date_confirmed = true;
+    session().reports.report_date_confirmed = true;
     std::strcpy(today_text, "1990");
     ChartSetup chart = {};
     char text[REPORT_HEADER_BUFFER] = "(@date@)";

@@ -108,7 +108,7 @@ TEST_F(ComposeTest, DateIsAskedOnceForTwoHeaders) {
     ASSERT_EQ(report_chart_count, 2);
     EXPECT_STREQ(report_charts[0].header, "15 Mar 2024");
     EXPECT_STREQ(report_charts[1].header, "On 15 Mar 2024");
-    EXPECT_TRUE(report_date_confirmed);
+    EXPECT_TRUE(session().reports.report_date_confirmed);
 }
 
 TEST_F(ComposeTest, AnotherReportDateTypedIsUsed) {
@@ -123,7 +123,7 @@ TEST_F(ComposeTest, AnotherReportDateTypedIsUsed) {
 }
 
 TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan) {
-    report_date_confirmed = true;
+    session().reports.report_date_confirmed = true;
     std::string nul_bytes(".PEDIGREE 3\0\0\n.DESC\0ENDANT 2\n\0.PEDIGREE 1\n", 42);
     std::string binary;
     for (int i = 0; i < 2000; i++) binary += char((i * 37 + 11) & 0xFF);

@@ -85,7 +85,7 @@ protected:
 TEST_F(ReportSaveTest, SavedFileIsTheLoadersFormatWithCrLf) {
     make_report({{CHART_PEDIGREE, 12, 2, 4, 0, 0, "Family of @name@     page @p@", 1},
                  {CHART_DESCENDANT, 5, 0, 0, 0, CHART_ATTACH_CARDS, nullptr, 0}});
-    run_watching([] { save_report_file(); }, save_as_new("WEEKLY"));
+    run_watching([] { save_report_file(session()); }, save_as_new("WEEKLY"));
     EXPECT_TRUE(seen("Data Saved"));
     EXPECT_EQ(tmp.read("WEEKLY.RPD"), ".PEDIGREE 12\r\n"
                                       ".CHARPERINCH 17\r\n"
@@ -115,7 +115,7 @@ TEST_F(ReportSaveTest, LoadingTheSavedFileGivesBackEveryFieldOfTheForm) {
     };
     make_report(cases);
     const std::string before = report_text();
-    run_watching([] { save_report_file(); }, save_as_new("ALL"));
+    run_watching([] { save_report_file(session()); }, save_as_new("ALL"));
 
     report_free();
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
@@ -151,7 +151,7 @@ TEST_F(ReportSaveTest, SavingALoadedReportKeepsItsMarkersAndItsPages) {
     EXPECT_EQ(std::string(report_charts[0].header).find("@file@"), std::string::npos);
     EXPECT_EQ(report_charts[0].generations_per_page, 7);
     EXPECT_EQ(report_charts[1].generations_per_page, 40);
-    run_watching([] { save_report_file(); }, save_as_new("AGAIN"));
+    run_watching([] { save_report_file(session()); }, save_as_new("AGAIN"));
     EXPECT_EQ(tmp.read("AGAIN.RPD"), file);
 }
 
@@ -159,7 +159,7 @@ TEST_F(ReportSaveTest, ChartWithoutGenerationsIsSavedWithoutANumber) {
     // The form leaves 0 until the field is edited; a file without a number
     // reads as all generations.
     make_report({{CHART_PEDIGREE, 0, 0, 0, 0, 0, nullptr, 0}});
-    run_watching([] { save_report_file(); }, save_as_new("NOGEN"));
+    run_watching([] { save_report_file(session()); }, save_as_new("NOGEN"));
     EXPECT_EQ(tmp.read("NOGEN.RPD").substr(0, 11), ".PEDIGREE\r\n");
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(report_chart_count, 1);
@@ -183,13 +183,13 @@ TEST_F(ReportSaveTest, AnExistingFileIsWrittenOverOnlyWhenTheUserSaysSo) {
     tmp.write("WEEKLY.RPD", ".DESCENDANT 9\r\n");
     make_report({{CHART_PEDIGREE, 4, 0, 0, 0, 0, nullptr, 0}});
     // Return on the file listed, No to the question, then ESC in the picker.
-    run_watching([] { save_report_file(); }, {KEY_ENTER, KEY_ENTER, KEY_ESC});
+    run_watching([] { save_report_file(session()); }, {KEY_ENTER, KEY_ENTER, KEY_ESC});
     EXPECT_TRUE(seen("File (WEEKLY.RPD)"));
     EXPECT_TRUE(seen("Write over it? No"));
     EXPECT_EQ(tmp.read("WEEKLY.RPD"), ".DESCENDANT 9\r\n");
 
     // The same through F2 and the name typed, now with Yes.
-    run_watching([] { save_report_file(); },
+    run_watching([] { save_report_file(session()); },
                  keys_of({{KEY_F2}, typed("WEEKLY"), {KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER}}));
     EXPECT_EQ(tmp.read("WEEKLY.RPD").substr(0, 12), ".PEDIGREE 4\r") << screens.back();
     EXPECT_EQ(window_top, 0);
@@ -215,7 +215,7 @@ TEST_F(ReportSaveTest, AWriteThatFailsKeepsTheOldFileAndTheReport) {
         FlowResult r = run_flow_watching(
             [&] {
                 fs_inject_fault(c.op, c.nth, c.op == FS_OP_OPEN ? EACCES : ENOSPC, false);
-                save_report_file();
+                save_report_file(session());
             },
             keys, &screens);
         fs_clear_faults();

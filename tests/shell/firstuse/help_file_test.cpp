@@ -190,7 +190,7 @@ std::map<std::string, std::string> topics_in_code() {
     std::regex from_constant(R"(\bhelp_topic\s*=\s*([A-Za-z_]\w*)\s*;)");
     std::regex from_member(R"(\bhelp_topic\s*=\s*\w+\s*(\.|->)\s*help_topic\s*;)");
     std::regex to_viewer(R"(\bshow_help\s*\(\s*"([^"]*)\")");
-    std::regex in_scope(R"(\bHelpTopicScope\s+\w+\s*\(\s*"([^"]*)\")");
+    std::regex in_scope(R"(\bHelpTopicScope\s+\w+\s*\(\s*(\w+\s*,\s*)?"([^"]*)\")");
 
     bool assigns_from_member = false;
     for (const SourceFile& file : files) {
@@ -205,7 +205,7 @@ std::map<std::string, std::string> topics_in_code() {
                 std::string name = m[1];
                 std::smatch value;
                 std::regex constant(name + R"(\s*(\[\s*\])?\s*=\s*"([^"]*)\")");
-                std::regex kept(name + R"(\s*=\s*help_topic\s*;)");
+                std::regex kept(name + R"(\s*=\s*(\w+\s*\.\s*)?help_topic\s*;)");
                 if (std::regex_search(file.code, value, constant)) {
                     topics[value[2]] = file.path;
                 } else {
@@ -218,7 +218,7 @@ std::map<std::string, std::string> topics_in_code() {
             for (std::sregex_iterator s(line.begin(), line.end(), to_viewer), end; s != end; ++s)
                 topics[(*s)[1].str()] = file.path;
             for (std::sregex_iterator s(line.begin(), line.end(), in_scope), end; s != end; ++s)
-                topics[(*s)[1].str()] = file.path;
+                topics[(*s)[2].str()] = file.path;
         }
     }
     if (!assigns_from_member) return topics;

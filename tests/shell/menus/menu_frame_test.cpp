@@ -87,7 +87,7 @@ protected:
 TEST_F(MenuFrameTest, EachMenuShowsItsWindowDescriptionTitleAndLines) {
     for (const FramedMenu& menu : framed_menus()) {
         next_case();
-        help_topic = "main";
+        session().help_topic = "main";
         FlowResult r = run_flow([&] { menu.run(session()); }, {});
         ASSERT_TRUE(r.keys_ran_out) << menu.name << "\n" << r.screen;
 
@@ -111,7 +111,7 @@ TEST_F(MenuFrameTest, EachMenuShowsItsWindowDescriptionTitleAndLines) {
         EXPECT_STREQ(top_line_text, "ESC - Main Menu") << menu.name;
         EXPECT_STREQ(bottom_line_text, menu.bottom_line) << menu.name;
         EXPECT_NE(screen_row(24).find(menu.bottom_line), std::string::npos) << menu.name;
-        EXPECT_STREQ(help_topic, menu.help_topic) << menu.name;
+        EXPECT_STREQ(session().help_topic, menu.help_topic) << menu.name;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(MenuFrameTest, EscInAnySubMenuReturnsToTheMainMenu) {
         EXPECT_EQ(window_top, 0) << menu.name;
         EXPECT_STREQ(top_line_text, MAIN_TOP_LINE) << menu.name;
         EXPECT_STREQ(bottom_line_text, MAIN_MENU_LINE) << menu.name;
-        EXPECT_STREQ(help_topic, "main") << menu.name;
+        EXPECT_STREQ(session().help_topic, "main") << menu.name;
         EXPECT_TRUE(vconsole_tones().empty()) << menu.name;
 
         next_case();
