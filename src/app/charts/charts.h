@@ -50,14 +50,8 @@ struct ChartNode {
     ChartNode* next_allocated; // allocation chain, from the root; nullptr at its end
 };
 
-// Tree parameters, set by the caller before building.
-extern int chart_generations;     // generations to follow from the subject
-extern int chart_name_width;      // characters of a name: 24 ancestor screen, else 30
-extern int box_height;            // ancestor lines of a person without further ancestors
-extern int stub_height;           // ... of a person at the last generation with ancestors
-extern bool bloodline_only;       // follow only Biological links
-extern bool collect_report_cards; // report_list_add every person placed, and the subject
-extern int chart_subject;         // the root's card number
+// The tree parameters are the session's chart settings (ChartSettings,
+// screen/screen.h), set by the caller before building.
 
 extern ChartNode chart_root;       // the subject's node
 extern ChartNode* chart_chain_end; // last node of the allocation chain
@@ -67,7 +61,7 @@ extern bool chart_cut;             // the last build or threading met CHART_NODE
 // Starts a new tree: frees the nodes of an old one, clears the root, copies the
 // subject into it (the name cut to chart_name_width), sets chart_subject and
 // makes the root the end of the chain. chart_cut is cleared.
-void chart_tree_start(const CardSummary* subject);
+void chart_tree_start(Session& session, const CardSummary* subject);
 // A new zeroed node appended to the allocation chain ("Building tree chart"),
 // or nullptr when memory is short or the tree holds CHART_NODE_LIMIT nodes
 // (chart_cut is then set).
@@ -95,7 +89,7 @@ int check_chart_tree(char* why, size_t n);
 // subject or was printed on a previous chart loses it too (the latter with
 // chart reference -1). The nodes cut off get card number 0 and stay on the
 // chain.
-void prune_repeated_people(ChartNode* root);
+void prune_repeated_people(Session& session, ChartNode* root);
 
 // ---------------------------------------------------------------------------
 // chart_list.cpp: the two lists of a report's charts, and the chart label.
@@ -172,9 +166,9 @@ void link_generation_columns(ChartNode* root);
 // column (one column left of each name, moved right by offset). print 0 adds
 // the arrow of a person with further ancestors; print 1 leaves the text under
 // each underline to the printed chart.
-void draw_parents(const ChartNode* x, ChartText* text, int offset, int print);
+void draw_parents(Session& session, const ChartNode* x, ChartText* text, int offset, int print);
 // draw_parents for every person of the tree.
-void draw_ancestor_tree(const ChartNode* root, ChartText* text, int offset, int print);
+void draw_ancestor_tree(Session& session, const ChartNode* root, ChartText* text, int offset, int print);
 
 // ---------------------------------------------------------------------------
 // descendant_lines.cpp: a descendant tree as an indented list.

@@ -676,6 +676,18 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // the core below never sees it (its calls take the family file they work on),
 // and the tools have none.
 
+// The parameters of the chart tree the session builds next, set by the caller
+// before building (charts/).
+struct ChartSettings {
+    int generations = 3;               // generations to follow from the subject
+    int name_width = 24;               // characters of a name: 24 ancestor screen, else 30
+    int box_height = 2;                // ancestor lines of a person without further ancestors
+    int stub_height = 2;               // ... of a person at the last generation with ancestors
+    bool bloodline_only = false;       // follow only Biological links
+    bool collect_report_cards = false; // report_list_add every person placed, and the subject
+    int subject = 0;                   // the root's card number
+};
+
 // The report choices a session keeps from one job to the next (reports/).
 struct ReportSettings {
     uint8_t cards_per_page = 1;                 // 1..4 card images to a page
@@ -698,6 +710,7 @@ struct Session {
     // The stem of the pair whose backup a merge has kept this session; "" =
     // none yet (shell/duplicates_menu.cpp).
     char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
+    ChartSettings chart;    // the parameters of the next chart tree
     ReportSettings reports; // the report choices kept between jobs
 };
 
