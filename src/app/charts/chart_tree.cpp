@@ -22,7 +22,7 @@ bool chart_cut = false;
 
 static int nodes_made = 0; // nodes on the chain after the root
 
-// Cuts a summary's name to chart_name_width characters.
+// Cuts a summary's name to the chart settings' name_width characters.
 static void cut_name(Session& session, CardSummary* summary) {
     int width = session.chart.name_width;
     if (width < 0) width = 0;

@@ -31,7 +31,7 @@ constexpr int CHART_PARENTS = 0;  // ancestors
 constexpr int CHART_CHILDREN = 1; // descendants
 
 struct ChartNode {
-    CardSummary summary;       // the person; the name cut to chart_name_width
+    CardSummary summary;       // the person; the name cut to the chart settings' name_width
     uint8_t link_count;        // links followed that passed the filter; at the last
                                // generation: the card's parent (or child) count
     uint16_t height;           // lines the person takes in an ancestor layout
@@ -59,7 +59,7 @@ extern int lowest_generation_left; // smallest generation count a build reached
 extern bool chart_cut;             // the last build or threading met CHART_NODE_LIMIT
 
 // Starts a new tree: frees the nodes of an old one, clears the root, copies the
-// subject into it (the name cut to chart_name_width), sets chart_subject and
+// subject into it (the name cut to the chart settings' name_width), sets the chart settings' subject and
 // makes the root the end of the chain. chart_cut is cleared.
 void chart_tree_start(Session& session, const CardSummary* subject);
 // A new zeroed node appended to the allocation chain ("Building tree chart"),
@@ -181,7 +181,7 @@ int thread_descendant_lines(Session& session, ChartNode* root, int print);
 void format_life_years(const CardSummary* person, char* out, size_t n);
 // Writes every line of the threaded tree into the text.
 void fill_descendant_lines(Session& session, const ChartNode* root, ChartText* text, int print);
-// Builds the descendant tree of chart_root for chart_generations, prunes,
+// Builds the descendant tree of chart_root for the chart settings' generations, prunes,
 // threads and fills a text of `width` characters a line. Returns the line
 // count; 0 when the subject has no children shown (nothing held); -1 on a
 // failure (tree and lines freed).
@@ -253,14 +253,14 @@ constexpr int NARROW_CHART_OFFSET = 29;
 // draw_parents). 0, or -1 when a card for a box could not be had.
 int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text, int offset);
 // Prints the pedigree chart of the subject, headed chart number `number`, for
-// chart_generations generations on a page laid out for `per_page`. Returns
+// the chart settings' generations on a page laid out for `per_page`. Returns
 // when done or when the output stopped (print_channel.output_active).
 void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
                           int per_page);
 
 // descendant_print.cpp
 
-// Prints the descendant chart of the subject for chart_generations
+// Prints the descendant chart of the subject for the chart settings' generations
 // generations, headed chart number `number`.
 void print_descendant_chart(Session& session, const CardSummary* subject, PrintTarget target, int number);
 

@@ -12,7 +12,7 @@ constexpr int DESCENDANT_LEVEL_LIMIT = 56; // generations a page can hold
 constexpr const char* DESCENDANT_FAILED_TEXT = "\nCan not print this chart.";
 
 // The line length: the job's print width, but never less than the list of
-// chart_generations generations needs.
+// the chart settings' generations needs.
 static int descendant_width(Session& session) {
     int generations = session.chart.generations;
     if (generations < 1) generations = 1;
