@@ -59,8 +59,9 @@ extern int lowest_generation_left; // smallest generation count a build reached
 extern bool chart_cut;             // the last build or threading met CHART_NODE_LIMIT
 
 // Starts a new tree: frees the nodes of an old one, clears the root, copies the
-// subject into it (the name cut to the chart settings' name_width), sets the chart settings' subject and
-// makes the root the end of the chain. chart_cut is cleared.
+// subject into it (the name cut to the chart settings' name_width), sets the
+// chart settings' subject and makes the root the end of the chain. chart_cut is
+// cleared.
 void chart_tree_start(Session& session, const CardSummary* subject);
 // A new zeroed node appended to the allocation chain ("Building tree chart"),
 // or nullptr when memory is short or the tree holds CHART_NODE_LIMIT nodes
