@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 #include <exception>
 #include <vector>
 
@@ -710,6 +711,9 @@ struct Session {
     // The stem of the pair whose backup a merge has kept this session; "" =
     // none yet (shell/duplicates_menu.cpp).
     char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
+    // The cards the last search by name, by sound or by place and date found,
+    // in the order found (search/pick_list_matches.cpp).
+    std::vector<uint16_t> match_list;
     ChartSettings chart;    // the parameters of the next chart tree
     ReportSettings reports; // the report choices kept between jobs
 };
