@@ -94,6 +94,7 @@ constexpr int TONE_MS = 200;        // about three clock ticks
 // cells.cpp: raw cell access at cell_pos, bypassing the windows; the saving of
 // screen rectangles under message boxes.
 
+// The cell buffer is the terminal's, one per process.
 extern uint16_t cell_pos;    // next cell to write: row * 160 + column * 2
 extern uint8_t* save_cursor; // where save_cells / restore_cells copy to or from
 
@@ -124,6 +125,7 @@ void restore_rect(int left, int top, int width, int height, const uint8_t* buffe
 // ---------------------------------------------------------------------------
 // windows.cpp: the window stack.
 
+// The window stack is the terminal's screen, one per process.
 extern Window window_stack[WINDOW_STACK_SIZE];
 extern uint8_t window_top;     // index of the top window (0 = only the base window)
 extern Window* current_window; // &window_stack[window_top]
@@ -209,6 +211,7 @@ void put_lines(const char* const* list);
 // ---------------------------------------------------------------------------
 // prompt_lines.cpp: row 0 and row 24 of the screen frame.
 
+// Rows 0 and 24 are the terminal's, one per process.
 extern char top_line_text[81];    // the text last given to show_top_line
 extern char bottom_line_text[81]; // the text last given to show_bottom_line
 
@@ -245,6 +248,7 @@ extern const char FIELD_KEYS_LINE[];  // an entry field
 // ---------------------------------------------------------------------------
 // message_box.cpp: the centred boxes from row 10 and the info window.
 
+// The screen shows one message box at a time: one per process.
 extern int message_box_level; // 0 = no box up, else the mode of the box on screen
 
 // Shows the text with "--Press any key to continue--", sounds the attention
@@ -335,6 +339,7 @@ constexpr int CURSOR_UNDERLINE = 0; // normal
 constexpr int CURSOR_BLOCK = 1;     // insert mode in a field
 constexpr int CURSOR_HIDDEN = 2;    // outside fields
 
+// The key reader is the terminal's, one per process.
 extern bool print_screen_requested; // a screen print is waiting to be served
 
 // A hot key: served by the key reader itself in every dialogue, for the
@@ -380,6 +385,7 @@ int to_upper(int ch);
 
 constexpr int FIELD_MAX_WIDTH = 83;
 
+// The field editing modes go with the one keyboard, one per process.
 extern bool insert_mode;     // fields insert instead of overwrite; Insert toggles it
 extern bool text_changed;    // set by every typed or deleted character; forms clear it
 extern bool file_name_chars; // fields accept only file-name characters meanwhile
@@ -538,6 +544,7 @@ struct TextEditor {
     int waiting_key;       // a key read while looking whether one waits; 0 = none
 };
 
+// The screen holds one text editor at a time: one per process.
 extern bool editor_insert;     // insert (true) or overwrite; kept between editings
 extern TextEditor text_editor; // the one editor
 
