@@ -710,6 +710,10 @@ struct Session {
     const char* help_topic = "main"; // the help topic of the screen now shown (what F1 shows)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
+    bool in_relationships = false; // the relationship screen runs: F6 is an ordinary key meanwhile
+    // The window level of the card form while it edits a card (the card's own
+    // window), -1 otherwise: a dialogue of the form opens windows above it.
+    int card_form_level = -1;
     // The card the card creation dialogue is making, from its fresh number
     // until it goes onto the desk or is given up; nullptr otherwise. The exit
     // path may end the program from inside the dialogue, so it settles this
