@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the reader of a card's comments as the export
-// reads them: the lines, the kept lines among them and their parts. Each kept
-// line read is written again as comment text and read back: the same head,
-// value and parts, and no written line wider than the editor's line unless a
-// single word is. Seeds: fuzz/corpus/kept_lines/.
+// reads them: the lines, the kept lines among them and their parts, the lines
+// that go on after a wrap or a line break. Each kept line read is written
+// again as comment text and read back: the same head, value and parts. Seeds:
+// fuzz/corpus/kept_lines/.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,13 @@
 
 using namespace kinfolio;
 
+// True when the writer gives a text back as it is: no carriage return (it
+// becomes a blank) and no blank before a line break (a line keeps none at
+// its end).
+static bool written_as_is(const std::string& text) {
+    return text.find('\r') == std::string::npos && text.find(" \n") == std::string::npos;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string comments(reinterpret_cast<const char*>(data), size);
     std::vector<CommentItem> items;
@@ -19,12 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const CommentItem& item : items) {
         if (!item.kept) continue;
         if (!kept_head_known(item.line.head)) abort();
-        // Values with line breaks, or ending in blanks, are written otherwise: not compared.
-        bool plain = item.line.value.find_first_of("\n\r") == std::string::npos;
+        bool parts = kept_head_takes_parts(item.line.head);
+        if (!parts && !item.line.parts.empty()) abort();
+        // In a line with parts, "; " in a text would begin a part, and blanks
+        // at the end of a text before a part are the writer's to drop.
+        bool plain = written_as_is(item.line.value);
         for (const auto& part : item.line.parts)
-            plain = plain && part.second.find_first_of("\n\r") == std::string::npos && !part.second.empty() &&
+            plain = plain && written_as_is(part.second) && !part.second.empty() &&
                     part.second.back() != ' ' && part.second.find("; ") == std::string::npos;
-        if (!plain || item.line.value.find("; ") != std::string::npos) continue;
+        if (!plain || (parts && item.line.value.find("; ") != std::string::npos)) continue;
         if (!item.line.parts.empty() && (item.line.value.empty() || item.line.value.back() == ' ')) continue;
         std::string text = kept_line_text(item.line);
         std::vector<CommentItem> again;

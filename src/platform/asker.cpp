@@ -12,26 +12,43 @@ namespace kinfolio {
 
 constexpr int BATCH_STOP_EXIT = 2; // a tool stopped at a question
 
-static SilentAsker silent_asker;
-static Asker* asker_in_use = &silent_asker; // one per process: the client that answers for the user
+// The asker in use: the silent one until a client installs its own. One per
+// process: the client that answers for the user, asked by the guarded file
+// calls (the machine's drives) and by whatever has no family file's asker.
+struct AskerInUse {
+    SilentAsker silent;
+    Asker* in_use = &silent;
+};
+static AskerInUse installed;
 
 void set_asker(Asker* given) {
-    asker_in_use = given != nullptr ? given : &silent_asker;
+    installed.in_use = given != nullptr ? given : &installed.silent;
 }
 
 Asker& asker() {
-    return *asker_in_use;
+    return *installed.in_use;
 }
 
+// Longer than any box shows: the program's message box cuts a text it cannot
+// show whole itself, with its mark.
+constexpr size_t TOLD_TEXT_SIZE = 1024;
+
 void tell(const char* format, ...) {
-    // Longer than any box shows: the program's message box cuts a text it
-    // cannot show whole itself, with its mark.
-    char text[1024];
+    char text[TOLD_TEXT_SIZE];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    asker_in_use->notice(text);
+    installed.in_use->notice(text);
+}
+
+void tell(Asker& to, const char* format, ...) {
+    char text[TOLD_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    to.notice(text);
 }
 
 // The text of a question with one argument, as the user would read it.

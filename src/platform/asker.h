@@ -152,9 +152,11 @@ private:
     void (*on_stop_)();
 };
 
-// The asker the core reports to. The program installs its own at start-up, a
-// tool its batch asker; nullptr puts the silent one back. The asker must live
-// until it is replaced.
+// The asker the core reports to when no family file's asker is at hand (the
+// guarded file calls' disk prompts, the configuration, a family file made
+// without one). The program installs its own at start-up, a tool its batch
+// asker; nullptr puts the silent one back. The asker must live until it is
+// replaced.
 void set_asker(Asker* asker);
 Asker& asker();
 
@@ -173,5 +175,7 @@ private:
 
 // Formats a notice (at most 1023 bytes) and gives it to the asker in use.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats a notice the same way and gives it to `to` (a family file's asker).
+void tell(Asker& to, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace kinfolio

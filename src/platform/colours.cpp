@@ -3,7 +3,8 @@
 
 namespace kinfolio {
 
-// Built-in values; the configuration file replaces them at start-up.
+// Built-in values; the configuration file replaces them at start-up. One per
+// process: the terminal shows one set of colours.
 ColourSet colours = {
     0x70, // border_attr
     0x07, // panel_attr

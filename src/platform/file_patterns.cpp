@@ -11,8 +11,9 @@ static char upper_letter(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-// The one search in progress: the pattern's name part, for the names the
-// machine's search by extension cannot sort out itself.
+// The one search in progress (one per process, as the directory search it
+// sorts is): the pattern's name part, for the names the machine's search by
+// extension cannot sort out itself.
 static char search_name[64];
 
 // Case-insensitive match of name against a pattern with * and ?. Keeps to one

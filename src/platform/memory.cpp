@@ -35,6 +35,7 @@ struct MemState {
     size_t used;         // bytes drawn by live blocks of this generation
     uint64_t generation; // bumped by mem_set_budget
 };
+// One per process: the budget (KINFOLIO_MEMORY) is the whole process's.
 static MemState mem_state = {};
 
 // The budget from KINFOLIO_MEMORY (bytes), or the default when unset or unreadable.

@@ -32,6 +32,9 @@ TEST(KingedBinary, HoldsNoScreenMenuOrVirtualConsole) {
 // each for one concern; everything else lives in the objects it is given
 // (the family file) or is read-only data.
 TEST(KingedBinary, KeepsAtMostThirtyWritableRecordsOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer puts constants with their red zones into writable data";
+#endif
     std::string symbols = symbols_of(KINGED_BINARY);
     ASSERT_NE(symbols.find("kinfolio::gedcom_import("), std::string::npos) << symbols.substr(0, 400);
     std::string writable;

@@ -88,7 +88,10 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
               "Albert kept the village forge\nafter his father. He was known for his carts.\n"
               "He served as parish clerk\nfor forty years.\n"
               "Id: _UID 1234ABCD\nSource: Parish register of Millbrook\n"
-              "Source (Marriage with Clara Brightwater): Parish register of Millbrook");
+              "Source (Marriage with Clara Brightwater): Parish register of Millbrook\n"
+              "Note (Family with Ivy Marchbanks): A second marriage.");
+    // The card's source field holds the title of its first citation.
+    EXPECT_EQ(albert.events.at("Source").second, "Parish register of Millbr");
 
     const CardView& clara = card_named(cards, "Brightwater,Clara ");
     const CardView& ivy = card_named(cards, "Marchbanks,Ivy ");
@@ -132,7 +135,7 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
     EXPECT_EQ(lucja.death, 0u);
     EXPECT_EQ(lucja.comments,
               "Name as given: Lucja Osz /Wierzbicka-Quillfeather/\nBirth date as given: EST 1895\n"
-              "Death date as given: (in the great storm)\n"
+              "Death date as given: ; phrase in the great storm\n"
               "Relation to Given R Jr Thornbury: Foster\nRelation to Dora Quillfeather: Foster");
     EXPECT_EQ(dora.birth, date_of(1873, 0, 0, DATE_AFTER));
     EXPECT_EQ(dora.comments, "Birth date as given: BET 1873 AND 1875");
@@ -146,7 +149,7 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
 
     // The report: kinds with counts and line numbers, and the closing line.
     for (const char* line :
-         {"SUBM records: 1 not kept (line 9)\n", "INDI.NAME._MARNM: 1 not kept (line 44)\n",
+         {"SUBM records: 1 not kept (line 9)\n",
           "a place longer than the card holds (cut, the whole text in the comments): 1 (line 73)\n",
           "an estimated date (the nearest date kept, the text in the comments): 1 (line 84)\n",
           "a NAME with more than two slashes: 1 (line 69)\n",
@@ -158,7 +161,7 @@ TEST_F(ImportTest, SampleFamilyReachesTheCardsAsTheProgramStoresThem) {
           "a year before Christ (no date on the card, the text in the comments): 1 (line 95)\n",
           // on the card and in the name kept whole in the comments
           "letters code page 437 lacks (written as their base letter): 2 (lines 81, 80)\n",
-          "10 persons, 3 families imported, 5 items not kept\n"})
+          "10 persons, 3 families imported, 3 items not kept\n"})
         EXPECT_TRUE(contains(run.out, line)) << line << "\nin:\n" << run.out;
 }
 

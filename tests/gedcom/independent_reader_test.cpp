@@ -18,7 +18,8 @@ bool reader_installed() {
 class IndependentReaderTest : public GedcomTest {
 protected:
     // The tests run with an empty PATH; node and npm are found along the one the test found.
-    std::string with_path() const { return "PATH=" + shell_quote(found_place().path) + " "; }
+    // (exported, so that every command of the line finds them, not only the first).
+    std::string with_path() const { return "PATH=" + shell_quote(found_place().path) + "; export PATH; "; }
 
     // The reader, installed the way the install script does it when it is not there yet.
     bool ensure_reader(std::string* why) {
@@ -63,6 +64,20 @@ protected:
         return tmp.read(".paths.out");
     }
 
+    // The values of a file by path and value, how often each occurs; pointers
+    // (which the export numbers anew) left out.
+    std::map<std::pair<std::string, std::string>, int> path_values(const std::string& file) {
+        std::map<std::pair<std::string, std::string>, int> values;
+        std::istringstream lines(paths_with_reader(file, false));
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t tab = line.find('\t');
+            if (tab == std::string::npos || line.compare(tab + 1, 1, "@") == 0) continue;
+            values[{line.substr(0, tab), line.substr(tab + 1)}]++;
+        }
+        return values;
+    }
+
     // The path counts of a file by path.
     std::map<std::string, int> path_counts(const std::string& file) {
         std::map<std::string, int> counts;
@@ -78,7 +93,9 @@ protected:
 
 // A tree as real files hold them, of `persons` persons: couples with three
 // children each, generation after generation, the children's partners from
-// outside; sources on most events, long places, titles and ids.
+// outside; sources on most events (some with a transcript of several lines
+// and a note), long places, titles and ids, names with their parts and a
+// second name, notes of events and families, and dates with a phrase.
 std::string real_shaped_tree(int persons) {
     static const char* const PLACES[] = {"Parish of Saint Aldhelm, Lower Wenbury, Somerfold County, Wessex",
                                          "Marlow End, Township of Greyford, Ashcombe County, New Caledon",
@@ -109,20 +126,41 @@ std::string real_shaped_tree(int persons) {
         }
         fam += "1 MARR\n2 DATE " + std::to_string(1700 + int(c) % 200) + "\n2 PLAC " + PLACES[c % 4] +
                "\n2 SOUR @S" + std::to_string(c % 20 + 1) + "@\n3 PAGE p. " + std::to_string(c) + "\n";
+        if (c % 4 == 1) fam += "2 NOTE Banns read three times\n";
+        if (c % 3 == 0)
+            fam += "1 NOTE The couple " + std::to_string(c) + " kept the inn\n2 CONT at the crossroads.\n";
         families.push_back(fam);
     }
     for (int p = 1; p <= persons; p++) {
         std::string id = std::to_string(p);
         g += "0 @I" + id + "@ INDI\n1 NAME Given" + id + " /Surname" + std::to_string(p % 37) + "/\n";
+        if (p % 7 == 0) g += "2 NPFX Rev.\n2 NICK Gil\n";
+        if (p % 8 == 0) g += "2 GIVN Given" + id + "\n2 SURN Surname" + std::to_string(p % 37) + "\n";
+        if (p % 23 == 0) g += "2 GIVN Giles\n";
+        if (p % 11 == 0) g += "2 NSFX Jr.\n2 TYPE birth\n";
+        if (p % 2 == 0 && p % 5 == 0) g += "2 _MARNM Wedded" + id + "\n";
+        if (p % 13 == 0) g += "1 NAME Gil" + id + " /Surname" + std::to_string(p % 37) + "/\n2 TYPE aka\n";
         g += std::string("1 SEX ") + (p % 2 == 1 ? "M" : "F") + "\n";
         if (p % 10 == 0) g += "1 TITL Reeve of the manor\n";
         if (p % 2 == 0) g += "1 REFN " + std::to_string(9000 + p) + "\n";
-        g += "1 BIRT\n2 DATE " + std::to_string(1 + p % 28) + " MAR " + std::to_string(1680 + p % 250) +
-             "\n2 PLAC " + PLACES[p % 4] + "\n";
+        if (p % 17 == 0)
+            g += "1 BIRT\n2 DATE INT " + std::to_string(1680 + p % 250) + " (the year of the great frost)\n";
+        else
+            g += "1 BIRT\n2 DATE " + std::to_string(1 + p % 28) + " MAR " + std::to_string(1680 + p % 250) +
+                 "\n";
+        g += std::string("2 PLAC ") + PLACES[p % 4] + "\n";
         if (p % 10 != 3) g += "2 SOUR @S" + std::to_string(p % 20 + 1) + "@\n3 PAGE folio " + id + "\n";
+        if (p % 6 == 1 && p % 10 != 3)
+            g += "3 DATA\n4 TEXT Baptised " + id +
+                 " the son or daughter of\n5 CONT the parish clerk;\n"
+                 "5 CONT witnesses named below\n3 NOTE Entry " +
+                 id + " is blotted\n4 CONT in the margin.\n";
+        if (p % 9 == 4) g += "2 NOTE Born in the winter\n3 CONT of the flood.\n";
         if (p % 3 != 0) {
             g += "1 DEAT\n2 DATE ABT " + std::to_string(1740 + p % 250) + "\n2 PLAC " + PLACES[(p + 1) % 4] +
                  "\n2 SOUR @S" + std::to_string((p + 7) % 20 + 1) + "@\n";
+        } else if (p % 19 == 0) {
+            g += "1 DEAT\n2 DATE (the stone is worn)\n";
         }
         for (const std::string& link : links[size_t(p)]) g += link;
     }
@@ -194,12 +232,28 @@ TEST_F(IndependentReaderTest, EverythingThatCameInComesOutButWhatTheReportNames)
     ASSERT_EQ(kinged("export TREE out.ged").code, 0);
     std::map<std::string, int> in = path_counts("tree.ged"), out = path_counts("out.ged");
     EXPECT_GT(in["INDI.BIRT.SOUR.PAGE"], 2000);
+    EXPECT_GT(in["INDI.BIRT.SOUR.DATA.TEXT"], 300);
+    EXPECT_GT(in["INDI.NAME.NICK"], 300);
+    EXPECT_GT(in["FAM.NOTE"], 100);
     for (const auto& path : in) {
         if (path.first.rfind("HEAD", 0) == 0) continue;
         if (out[path.first] == path.second) continue;
         EXPECT_TRUE(contains(run.out, path.first))
             << path.first << ": " << path.second << " in, " << out[path.first] << " out";
     }
+    // And with the same texts (a transcript's line breaks, a date's phrase, a
+    // place's whole text): every value that came in comes out as often.
+    std::map<std::pair<std::string, std::string>, int> values_in = path_values("tree.ged"),
+                                                       values_out = path_values("out.ged");
+    int differ = 0;
+    for (const auto& value : values_in) {
+        if (value.first.first.rfind("HEAD", 0) == 0 || contains(run.out, value.first.first)) continue;
+        if (values_out[value.first] >= value.second) continue;
+        if (++differ <= 5)
+            ADD_FAILURE() << value.first.first << "\t" << value.first.second << ": " << value.second
+                          << " in, " << values_out[value.first] << " out";
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(IndependentReaderTest, RefusesWhatIsNotGedcom) {

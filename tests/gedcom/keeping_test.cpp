@@ -128,6 +128,83 @@ TEST_F(KeepingTest, TheExportWritesTheKeptLinesAsGedcomAndReadsBackTheSameCards)
     }
 }
 
+// A name's parts, the line breaks of a citation's text and note, the notes of
+// an event and of a family and the phrase of a 5.5.1 date are kept on the
+// card and go out where they were, each version in its own form.
+TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
+    KingedRun run = import_sample("names_and_notes.ged", "NN");
+    EXPECT_TRUE(contains(run.out, "2 persons, 1 families imported, 0 items not kept\n")) << run.out;
+    std::map<int, CardView> cards;
+    check_pair("NN", &cards);
+    const CardView* johann = card_with(cards, "von Harrow,Dr. Johann Albrecht");
+    ASSERT_NE(johann, nullptr);
+    EXPECT_EQ(johann->comments, "Name as given: Dr. Johann Albrecht /von Harrow/ Jr.; prefix Dr.; given\n"
+                                "   Johann Albrecht; surname prefix von; surname Harrow; suffix Jr.;\n"
+                                "   nickname Hans; type birth\n"
+                                "Name as given: Hans /Harrow/; type aka\n"
+                                "Name as given: Hansi /Harrow/; type pet name\n"
+                                "Birth date as given: 1850; phrase about the time of the flood\n"
+                                "Source (Birth): Marrowby parish register; page folio 9; text Johann son of\n"
+                                "   Albrecht\n"
+                                "  | born in the week of the flood,\n"
+                                "  |\n"
+                                "  | baptised at home.; note The clerk wrote\n"
+                                "  | in two hands.\n"
+                                "Note (Birth): Born at the mill\n"
+                                "  | during the flood.\n"
+                                "Death date as given: ; phrase an unreadable date\n"
+                                "Note (Marriage with Mira Tansy): Married in the snow.\n"
+                                "Note (Family with Mira Tansy): They kept the mill\n"
+                                "  | for forty years.");
+    // The card's source field: the title of its first citation, said once on export.
+    EXPECT_EQ(johann->events.at("Source").second, "Marrowby parish register");
+    EXPECT_EQ(johann->birth, date_make(1850, 0, 0, DATE_EXACT, false));
+    const CardView* mira = card_with(cards, "Tansy,Mira ");
+    ASSERT_NE(mira, nullptr);
+    EXPECT_EQ(mira->comments, "Name as given: Mira /Tansy/; married name von Harrow");
+
+    struct Case {
+        const char* version;
+        std::vector<std::string> parts;
+        std::vector<std::string> never;
+    };
+    const std::string cited = "2 SOUR @S1@\n3 PAGE folio 9\n3 DATA\n4 TEXT Johann son of Albrecht\n"
+                              "5 CONT born in the week of the flood,\n5 CONT\n5 CONT baptised at home.\n"
+                              "3 NOTE The clerk wrote\n4 CONT in two hands.\n"
+                              "2 NOTE Born at the mill\n3 CONT during the flood.\n";
+    const std::string family = "1 MARR\n2 DATE 1872\n2 NOTE Married in the snow.\n"
+                               "1 NOTE They kept the mill\n2 CONT for forty years.\n";
+    const std::vector<Case> cases = {
+        {"5.5.1",
+         {"1 NAME Dr. Johann Albrecht /von Harrow/ Jr.\n2 NPFX Dr.\n2 GIVN Johann Albrecht\n2 SPFX von\n"
+          "2 SURN Harrow\n2 NSFX Jr.\n2 NICK Hans\n2 TYPE birth\n1 NAME Hans /Harrow/\n2 TYPE aka\n"
+          "1 NAME Hansi /Harrow/\n2 TYPE pet name\n1 SEX M\n",
+          "1 BIRT\n2 DATE INT 1850 (about the time of the flood)\n2 PLAC Marrowby\n" + cited,
+          "1 DEAT\n2 DATE (an unreadable date)\n", "1 NAME Mira /Tansy/\n2 _MARNM von Harrow\n", family},
+         {"EVEN", "Source"}},
+        {"7",
+         {"2 TYPE BIRTH\n", "2 TYPE AKA\n", "1 NAME Hansi /Harrow/\n2 TYPE OTHER\n3 PHRASE pet name\n",
+          "2 DATE 1850\n3 PHRASE about the time of the flood\n2 PLAC Marrowby\n",
+          "1 DEAT\n2 DATE\n3 PHRASE an unreadable date\n", cited, family},
+         {"FACT", "Source", "INT", "("}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        std::string v = c.version;
+        KingedRun out = kinged("export NN out.ged --gedcom " + v);
+        ASSERT_EQ(out.code, 0) << out.err;
+        EXPECT_EQ(out.err, "");
+        std::string g = tmp.read("out.ged");
+        for (const std::string& part : c.parts) EXPECT_TRUE(contains(g, part)) << part << "\nin:\n" << g;
+        for (const std::string& part : c.never) EXPECT_FALSE(contains(g, part)) << part << "\nin:\n" << g;
+        std::string again = "NNAGAIN" + v.substr(0, 1);
+        ASSERT_EQ(kinged("import out.ged " + again).code, 0);
+        EXPECT_TRUE(tmp.read("NN.CRD") == tmp.read(again + ".CRD")) << "the cards differ";
+        ASSERT_EQ(kinged("export " + again + " back.ged --gedcom " + v).code, 0);
+        EXPECT_EQ(without_head_date(g), without_head_date(tmp.read("back.ged")));
+    }
+}
+
 // The comments as a user may leave them: a kept line edited so that it still
 // says what it keeps goes out as GEDCOM; one that no longer does, and free
 // text, go out as a NOTE, the first named on standard error.

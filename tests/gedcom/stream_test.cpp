@@ -178,8 +178,14 @@ TEST(GedcomStream, AFileWithoutCharIsUtf8OnlyWhenAllOfItIs) {
 
 TEST(GedcomStream, PersonsOverTheLimitAreCountedWithoutKeepingRecords) {
     TempDir tmp;
-    const std::string persons = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n0 @I2@ INDI\n0 @I2@ INDI\n0 INDI\n0 @F1@ FAM\n"
-                                "0 @I3@ INDI\n0 TRLR\n0 @I4@ INDI\n";
+    // Persons with a duplicate id, one without an id and one after TRLR; a
+    // long note makes the file longer than the first bytes that tell its set,
+    // so that the reader counts in a first pass.
+    auto persons = [](size_t note) {
+        return "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n0 @I2@ INDI\n0 @I2@ INDI\n0 INDI\n0 @F1@ FAM\n0 @N1@ NOTE " +
+               std::string(note, 'n') + "\n00 @I3@ INDI\n0 TRLR\n0 @I4@ INDI\n";
+    };
+    const std::string small = persons(10), large = persons(2 * CHARSET_HEAD_BYTES);
     struct Case {
         const char* what;
         std::string bytes;
@@ -187,10 +193,12 @@ TEST(GedcomStream, PersonsOverTheLimitAreCountedWithoutKeepingRecords) {
         bool over;
     };
     const Case cases[] = {
-        {"three distinct persons fit three", persons, 3, false},
-        {"not two", persons, 2, true},
-        {"UTF-16, counted as the records are read", utf16(persons, false, "\xFF\xFE"), 2, true},
-        {"no limit", persons, 0, false},
+        {"three distinct persons fit three", large, 3, false},
+        {"not two", large, 2, true},
+        {"not two, after a byte order mark", "\xEF\xBB\xBF" + large, 2, true},
+        {"not two, in a file read at once", small, 2, true},
+        {"UTF-16, counted as the records are read", utf16(large, false, "\xFF\xFE"), 2, true},
+        {"no limit", large, 0, false},
     };
     for (const Case& c : cases) {
         tmp.write("in.ged", c.bytes);

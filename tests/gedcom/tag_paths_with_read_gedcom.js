@@ -2,6 +2,7 @@
 // line below the header as its tag path and value, one a line, for the tests
 // that look for a structure where GEDCOM puts it:
 //   INDI.BIRT.PLAC<TAB>Westborough, Worcester, Massachusetts
+// (a line break of a value written as the two characters \n).
 // A pointer to a source record is followed by that record's title:
 //   INDI.BIRT.SOUR>TITL<TAB>Parish register of Millbrook
 // With --count, prints each path once with how often it occurs instead.
@@ -25,7 +26,7 @@ function walk(node, path) {
     if (count) {
         counts.set(here, (counts.get(here) || 0) + 1);
     } else {
-        out.push(here + '\t' + (node.value === null ? '' : node.value));
+        out.push(here + '\t' + (node.value === null ? '' : node.value.replace(/\n/g, '\\n')));
         if (node.tag === 'SOUR' && path !== '' && node.value in titles)
             out.push(here + '>TITL\t' + titles[node.value]);
     }

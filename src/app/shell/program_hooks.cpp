@@ -54,7 +54,7 @@ void install_program_hooks(Session& session) {
     set_memory_hook(card_memory_hook, &session.family);
     card_memory_set_filing(session.family, file_cards_quietly);
     set_top_line_file_name(session, open_pair_name);
-    set_enlarge_hook(file_enlarge_offer);
+    session.family.enlarge_function = file_enlarge_offer;
     set_quit_handler(session, quit_program);
     install_hot_keys(session);
 }

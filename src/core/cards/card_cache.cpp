@@ -64,7 +64,7 @@ DeskEntry* card_get(FamilyFile& ff, int number) {
 
 DeskEntry* card_lookup(FamilyFile& ff, int number) {
     DeskEntry* entry = card_get(ff, number);
-    if (!entry) tell("No match found for card # %d", number);
+    if (!entry) tell(ff.asker(), "No match found for card # %d", number);
     return entry;
 }
 

@@ -28,13 +28,14 @@ static bool beyond_file_end(FamilyFile& ff, int number) {
 int card_read(FamilyFile& ff, int number, DeskEntry* entry, bool main_expected) {
     assert(entry || !main_expected);
     if (number <= 0 || number > ff.highest_number || number > ff.card_limit) {
-        tell("Card # %d does not exist", number);
+        tell(ff.asker(), "Card # %d does not exist", number);
         return -1;
     }
     uint8_t* record = main_expected ? entry->card.bytes : ff.card_record_buffer;
     if (!card_record_read(ff, number, record)) {
         // A failing disk was reported by the guarded call; a short file was not.
-        if (beyond_file_end(ff, number)) tell("Card # %d lies beyond the end of the file", number);
+        if (beyond_file_end(ff, number))
+            tell(ff.asker(), "Card # %d lies beyond the end of the file", number);
         return -1;
     }
     // A record never written (all zero, like the blank template) belongs to a
@@ -42,26 +43,26 @@ int card_read(FamilyFile& ff, int number, DeskEntry* entry, bool main_expected) 
     bool blank = true;
     for (int i = 0; i < CARD_RECORD_SIZE && blank; i++) blank = record[i] == 0;
     if (blank) {
-        tell("Card # %d does not exist", number);
+        tell(ff.asker(), "Card # %d does not exist", number);
         return -1;
     }
     if (card_le16(record + CARD_NUMBER_AT) != number) {
-        tell("Card number mismatch - repairing");
+        tell(ff.asker(), "Card number mismatch - repairing");
         card_put_le16(record + CARD_NUMBER_AT, uint16_t(number));
     }
     RecordKind kind = record_kind(record);
     if (kind != RECORD_MAIN) {
         if (main_expected) {
-            tell("Card # %d is an expansion card", number);
+            tell(ff.asker(), "Card # %d is an expansion card", number);
             return 0;
         }
         if (kind == RECORD_DELETED) {
-            tell("Card # %d is not an expansion card", number);
+            tell(ff.asker(), "Card # %d is not an expansion card", number);
             return -1;
         }
         return 0;
     }
-    if (!main_expected) tell("Card # %d is not an expansion card", number);
+    if (!main_expected) tell(ff.asker(), "Card # %d is not an expansion card", number);
     return 1;
 }
 
@@ -92,7 +93,8 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
     while (next != 0) {
         bool known = std::find(seen.begin(), seen.end(), next) != seen.end();
         if (known || count >= EXPANSION_LIMIT) {
-            tell(known ? "Card # %d: expansion chain runs back to card # %d"
+            tell(ff.asker(),
+                 known ? "Card # %d: expansion chain runs back to card # %d"
                        : "Card # %d: expansion chain too long at card # %d",
                  number, next);
             card_entry_free(entry);
@@ -111,7 +113,7 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
     if (!layout.is_ok()) {
         // The first fault alone.
         std::string first = layout.message().substr(0, layout.message().find(';'));
-        tell("Card # %d is damaged: %s", number, first.c_str());
+        tell(ff.asker(), "Card # %d is damaged: %s", number, first.c_str());
     }
     return entry;
 }

@@ -70,7 +70,7 @@ static bool release_unchanged_desk_cards(FamilyFile& ff) {
 
 // Step 3: files every change through the installed filing function.
 static void file_changes_for_memory(FamilyFile& ff) {
-    tell("Saving changed cards, Removing some from desk");
+    tell(ff.asker(), "Saving changed cards, Removing some from desk");
     ff.filing_for_memory = true;
     ff.filing_function(ff);
     ff.filing_for_memory = false;
@@ -79,7 +79,7 @@ static void file_changes_for_memory(FamilyFile& ff) {
 void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t size) {
     assert(what);
     if (size != 0 && count > SIZE_MAX / size) {
-        tell("%s Out of Memory ", what);
+        tell(ff.asker(), "%s Out of Memory ", what);
         return nullptr;
     }
     size_t n = count * size;
@@ -92,7 +92,7 @@ void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t s
     }
 
     if (ff.desk_count > 0 && !ff.filing_for_memory) {
-        tell("Need more memory, Removing unchanged cards from desk");
+        tell(ff.asker(), "Need more memory, Removing unchanged cards from desk");
         if (release_unchanged_desk_cards(ff)) {
             block = mem_alloc(n);
             if (block) return block;
@@ -107,7 +107,7 @@ void* card_memory_alloc(FamilyFile& ff, const char* what, size_t count, size_t s
             }
         }
     }
-    tell("%s Out of Memory ", what);
+    tell(ff.asker(), "%s Out of Memory ", what);
     return nullptr;
 }
 

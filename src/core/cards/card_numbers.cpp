@@ -57,7 +57,7 @@ Status check_free_chain(FamilyFile& ff, int* length) {
 // as they are; only the list of them goes, so that new cards take fresh
 // numbers from now on.
 static int refuse_damaged_chain(FamilyFile& ff, const char* why) {
-    tell("Free card list damaged (%s) - it is cleared", why);
+    tell(ff.asker(), "Free card list damaged (%s) - it is cleared", why);
     card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0);
     ff.free_chain_sound_head = 0;
     return 0;
@@ -89,11 +89,11 @@ int card_number_new(FamilyFile& ff) {
     }
     if (ff.highest_number < ff.card_limit) {
         if (ff.highest_number > card_warning_level(ff))
-            tell("Warning! only room for %d cards in file", ff.card_limit - ff.highest_number);
+            tell(ff.asker(), "Warning! only room for %d cards in file", ff.card_limit - ff.highest_number);
         ff.highest_number++;
         return ff.highest_number;
     }
-    tell("FILE IS FULL");
+    tell(ff.asker(), "FILE IS FULL");
     // A full 1.1 file may become a 1.2 file, if its user wants that.
     if (offer_enlargement(ff)) return card_number_new(ff);
     return 0;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "file_guard/save_journal.h"
+#include "platform/asker.h"
 #include "platform/status.h"
 #include "storage/storage.h"
 
@@ -486,6 +487,9 @@ struct DeskEntry;
 // Files every New and Changed desk card of the file quietly (no window, no
 // listing, no key wait); the result of the filing.
 using CardFilingFunction = int (*)(FamilyFile& family);
+// Asks the user whether the full 1.1 file may be enlarged and enlarges it
+// (file_version.cpp, offer_enlargement); true when the file is now 1.2.
+using EnlargeFunction = bool (*)(FamilyFile& family);
 
 // Everything one family file holds while it is open: the card file's handle and
 // header words, its number pool, its event table and layout, its name index,
@@ -496,10 +500,16 @@ using CardFilingFunction = int (*)(FamilyFile& family);
 // handles, and closes a card file still open, without writing anything (as a
 // crash would): data_file_close is the way to keep what changed.
 struct FamilyFile : CardEventLayout {
-    FamilyFile();
+    // A file made with an asker tells and asks its user through it; one made
+    // without, through the process's asker in use (platform/asker.h).
+    explicit FamilyFile(Asker* asker = nullptr);
     ~FamilyFile();
     FamilyFile(const FamilyFile&) = delete;
     FamilyFile& operator=(const FamilyFile&) = delete;
+
+    // The asker the file's operations tell and ask the user through.
+    Asker& asker() const { return given_asker != nullptr ? *given_asker : kinfolio::asker(); }
+    Asker* given_asker = nullptr; // as given when the file was made; nullptr = the process's
 
     // The pair on disk.
     bool pair_is_open = false; // a card file and its key file are open
@@ -556,6 +566,10 @@ struct FamilyFile : CardEventLayout {
     // The cards chosen for a report, in the order they were added.
     ReportList report_list = {};
 
+    // What a full 1.1 file offers its user (file_version.cpp); nullptr = the
+    // file is not enlarged (a tool's file).
+    EnlargeFunction enlarge_function = nullptr;
+
     // Filing shows no window, no listing and waits for no key (files.h,
     // file_cards): set for the tools' files, for the filing under memory
     // pressure and by the program on its way out after a quit or a fatal error.
@@ -580,12 +594,10 @@ int card_warning_level(const FamilyFile& ff);
 int card_number_digits(const FamilyFile& ff);
 // True when the file is 1.1 and full, and may be enlarged to 1.2.
 bool file_may_enlarge(const FamilyFile& ff);
-// Asked when a 1.1 file is full: the application asks the user whether the
-// file may be enlarged, and enlarges it (keeping backups, writing the version
-// word, syncing). True when the file is now 1.2; without a hook the file stays
-// as it is.
-using EnlargeHook = bool (*)(FamilyFile& ff);
-void set_enlarge_hook(EnlargeHook hook);
+// Asked when a 1.1 file is full: the file's enlarge function (given by the
+// application) asks the user whether the file may be enlarged, and enlarges
+// it (keeping backups, writing the version word, syncing). True when the file
+// is now 1.2; without an enlarge function the file stays as it is.
 bool offer_enlargement(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------

@@ -76,7 +76,7 @@ DeskEntry* desk_take(FamilyFile& ff, int number) {
     DeskEntry* entry = desk_find(ff, number);
     if (entry) return entry;
     if (ff.desk_count >= DESK_LIMIT) {
-        tell("DESK FULL - %d Cards on Desk. Please put some away.", ff.desk_count);
+        tell(ff.asker(), "DESK FULL - %d Cards on Desk. Please put some away.", ff.desk_count);
         return nullptr;
     }
     int slot = cache_index_of(ff, number);
@@ -112,7 +112,7 @@ void card_mark_changed(DeskEntry* entry) {
     int number = card_number(&entry->card);
     if (!check_card_layout(&entry->card).is_ok()) {
         // A damaged card is never filed over what the file holds.
-        tell("Card # %d is damaged and cannot be changed", number);
+        tell(ff.asker(), "Card # %d is damaged and cannot be changed", number);
         return;
     }
     if (!on_desk(ff, entry)) {

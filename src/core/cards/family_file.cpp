@@ -5,7 +5,7 @@
 
 namespace kinfolio {
 
-FamilyFile::FamilyFile() : CardEventLayout() {
+FamilyFile::FamilyFile(Asker* asker) : CardEventLayout(), given_asker(asker) {
     event_table_default(&event_table);
     compute_event_layout(*this);
 }

@@ -32,15 +32,9 @@ bool file_may_enlarge(const FamilyFile& ff) {
     return ff.file_version_minor == FILE_VERSION_MINOR && ff.highest_number >= ff.card_limit;
 }
 
-static EnlargeHook enlarge_hook = nullptr;
-
-void set_enlarge_hook(EnlargeHook hook) {
-    enlarge_hook = hook;
-}
-
 bool offer_enlargement(FamilyFile& ff) {
-    if (enlarge_hook == nullptr || !file_may_enlarge(ff)) return false;
-    return enlarge_hook(ff) && ff.card_limit > ff.highest_number;
+    if (ff.enlarge_function == nullptr || !file_may_enlarge(ff)) return false;
+    return ff.enlarge_function(ff) && ff.card_limit > ff.highest_number;
 }
 
 } // namespace kinfolio

@@ -17,7 +17,7 @@ int report_list_add(FamilyFile& ff, int number) {
     if (number <= 0 || number > ff.card_limit) return 0;
     if (report_list_find(list, number)) return 0;
     if (list.count >= REPORT_LIST_LIMIT) {
-        tell("Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);
+        tell(ff.asker(), "Exceeded maximum number of cards for one report (%d)", REPORT_LIST_LIMIT);
         return list.count;
     }
     list.numbers[list.count++] = uint16_t(number);

@@ -144,7 +144,8 @@ static void prepare_machine(FamilyFile& ff) {
 }
 
 int check_command(int count, char** args) {
-    FamilyFile ff; // the pair being checked, apart from any the process has open
+    CheckAsker check_asker;
+    FamilyFile ff(&check_asker); // the pair being checked, apart from any the process has open
     bool repair = false;
     int at = 1;
     if (at < count && std::strcmp(args[at], "--repair") == 0) {
@@ -155,7 +156,8 @@ int check_command(int count, char** args) {
         fs_write(2, CHECK_USAGE, std::strlen(CHECK_USAGE));
         return CHECK_UNREADABLE;
     }
-    CheckAsker check_asker;
+    // The guarded file calls' disk prompts and the configuration ask through
+    // the process's asker.
     ScopedAsker asking(check_asker);
     prepare_machine(ff);
     PairCheck check;

@@ -41,7 +41,7 @@ int card_delete(FamilyFile& ff, DeskEntry* entry) {
         // Part of a record may have reached the disk: the card is filed again
         // with the next changes, which puts its records right.
         card_mark_changed(entry);
-        tell("Card # %d could not be deleted", number);
+        tell(ff.asker(), "Card # %d could not be deleted", number);
         return 0;
     }
     if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number) &&

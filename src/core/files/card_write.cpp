@@ -51,7 +51,7 @@ bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry) {
 int card_write(FamilyFile& ff, DeskEntry* entry) {
     if (entry == nullptr || entry->card.bytes == nullptr || ff.card_file_handle < 0) return 0;
     if (!card_write_allowed(ff, entry)) {
-        tell("Card # %d is damaged - not saved", card_number(&entry->card));
+        tell(ff.asker(), "Card # %d is damaged - not saved", card_number(&entry->card));
         return 0;
     }
 

@@ -39,7 +39,7 @@ static int open_failed(FamilyFile& ff, const EventTable* kept_table, const char*
     ff.event_table = *kept_table;
     compute_event_layout(ff);
     set_file_version(ff, FILE_VERSION_MINOR);
-    if (message != nullptr) tell("%s", message);
+    if (message != nullptr) tell(ff.asker(), "%s", message);
     return 0;
 }
 
@@ -75,15 +75,15 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
     if (ff.highest_number >= 0 && ff.highest_number < present) {
         int last = last_written_record(ff, present);
         if (last == ff.highest_number) return false;
-        tell("Card count %d in file is damaged, %d cards found", ff.highest_number, last);
+        tell(ff.asker(), "Card count %d in file is damaged, %d cards found", ff.highest_number, last);
         ff.highest_number = last;
         return true;
     }
     if (ff.highest_number >= 0 && ff.highest_number <= present) return false;
     if (ff.highest_number < 0 || ff.highest_number > ff.card_limit)
-        tell("Card count %d in file is damaged, %d cards found", ff.highest_number, present);
+        tell(ff.asker(), "Card count %d in file is damaged, %d cards found", ff.highest_number, present);
     else
-        tell("Card file is short - cards %d to %d are missing", present + 1, ff.highest_number);
+        tell(ff.asker(), "Card file is short - cards %d to %d are missing", present + 1, ff.highest_number);
     ff.highest_number = present;
     return true;
 }
@@ -103,7 +103,7 @@ static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bo
                  ff.data_file_name, ff.data_file_name);
         return open_failed(ff, kept_table, text);
     }
-    tell("%s is read-only - changes cannot be saved", ff.data_file_name);
+    tell(ff.asker(), "%s is read-only - changes cannot be saved", ff.data_file_name);
     return 1;
 }
 
@@ -213,7 +213,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
         if (index_check_opened_entries(ff) != DB_KEY_FILE) return pair_journal_watch(ff, false);
         db_close(ff.key_index, stamp);
         index_rebuild(ff, ff.update_stamp);
-        tell("Index of %s named cards not in the file - rebuilt", ff.data_file_name);
+        tell(ff.asker(), "Index of %s named cards not in the file - rebuilt", ff.data_file_name);
         return pair_journal_watch(ff, false);
     }
     if (status == 0) db_close(ff.key_index, stamp);

@@ -82,7 +82,7 @@ int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     if (handle < 0) return 0;
     if (fs_lock_exclusive(handle) != 0) {
         guarded_close(handle);
-        tell("%s is in use by another program - not opened", ff.data_file_name);
+        tell(ff.asker(), "%s is in use by another program - not opened", ff.data_file_name);
         return 0;
     }
 

@@ -16,7 +16,7 @@ namespace kinfolio {
 int data_file_sync(FamilyFile& ff) {
     if (ff.card_file_handle < 0) return 0;
     if (guarded_sync(ff.card_file_handle) != 0) {
-        tell("Card file not saved to disk - %s", fs_error_text(fs_last_error()));
+        tell(ff.asker(), "Card file not saved to disk - %s", fs_error_text(fs_last_error()));
         return 0;
     }
     int status = db_checkpoint(ff.key_index, ff.update_stamp);

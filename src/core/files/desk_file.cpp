@@ -31,7 +31,7 @@ void close_data_file_pair(FamilyFile& ff) {
 
 bool file_is_empty_notice(FamilyFile& ff) {
     if (ff.highest_number != 0) return false;
-    asker().file_is_empty();
+    ff.asker().file_is_empty();
     return true;
 }
 

@@ -62,13 +62,13 @@ static bool make_room(FamilyFile& ff, long needed, long* free_bytes) {
     if (ff.data_directory[0] != '\0' && ff.data_directory[1] == ':')
         snprintf(pattern, sizeof pattern, "%c:*.*", ff.data_directory[0]);
 
-    asker().room_needed();
+    ff.asker().room_needed();
     char found[256];
     bool more = find_first(pattern, found, sizeof found);
     while (more && needed > *free_bytes) {
         const char* name = base_name(found);
         if (!is_marker_file(name) && !is_open_pair_file(ff, name)) {
-            if (asker().delete_for_room(name, is_card_file_name(name))) fs_remove(found);
+            if (ff.asker().delete_for_room(name, is_card_file_name(name))) fs_remove(found);
             if (!disk_free_space(ff, free_bytes)) *free_bytes = 0;
         }
         more = find_next(pattern, found, sizeof found);
@@ -84,11 +84,11 @@ namespace {
 // screen as it stood, for the test to read.
 class FilingShown {
 public:
-    explicit FilingShown(bool shown) : shown_(shown) {
-        if (shown_) asker().filing_begins();
+    FilingShown(Asker& asker, bool shown) : asker_(asker), shown_(shown) {
+        if (shown_) asker_.filing_begins();
     }
     ~FilingShown() {
-        if (shown_ && std::uncaught_exceptions() == 0) asker().filing_stops();
+        if (shown_ && std::uncaught_exceptions() == 0) asker_.filing_stops();
     }
     FilingShown(const FilingShown&) = delete;
     FilingShown& operator=(const FilingShown&) = delete;
@@ -96,11 +96,12 @@ public:
     bool shown() const { return shown_; }
     // The filing is done: the user sees how many cards were written.
     void end(int written) {
-        if (shown_) asker().filing_ends(written);
+        if (shown_) asker_.filing_ends(written);
         shown_ = false;
     }
 
 private:
+    Asker& asker_;
     bool shown_;
 };
 
@@ -109,11 +110,11 @@ private:
 // Writes every New or Changed desk card.
 int file_cards(FamilyFile& ff) {
     if (ff.card_file_handle < 0) {
-        tell("No data file is in use");
+        tell(ff.asker(), "No data file is in use");
         return 0;
     }
     if (refuse_read_only_change(ff)) return 0;
-    FilingShown shown(!ff.filing_quietly);
+    FilingShown shown(ff.asker(), !ff.filing_quietly);
 
     int on_disk = 0;
     if (!card_file_read_word(ff, ff.records_base - 2, &on_disk)) return 0;
@@ -123,13 +124,13 @@ int file_cards(FamilyFile& ff) {
     // a full disk then shows as a short write, which stops the filing.
     if (needed > 0 && disk_free_space(ff, &free_bytes) && needed > free_bytes) {
         if (!make_room(ff, needed, &free_bytes)) {
-            if (asker().abort_for_room()) {
+            if (ff.asker().abort_for_room()) {
                 guarded_set_disk_failed(true);
                 fatal_error("Out of disk space");
             }
             return 0;
         }
-        asker().room_freed();
+        ff.asker().room_freed();
     }
 
     if (!card_file_write_word(ff, ff.records_base - 2, ff.highest_number)) return 0;
@@ -141,11 +142,11 @@ int file_cards(FamilyFile& ff) {
         int number = card_number(&entry->card);
         if (!card_write_allowed(ff, entry)) {
             // Held back and left as it is; the other cards are still filed.
-            tell("Card # %d is damaged - not saved", number);
+            tell(ff.asker(), "Card # %d is damaged - not saved", number);
             all_written = false;
             continue;
         }
-        if (shown.shown()) asker().filing_card(number, card_name(&entry->card, 0));
+        if (shown.shown()) ff.asker().filing_card(number, card_name(&entry->card, 0));
         if (!card_write(ff, entry)) return 0;
         entry->status = CARD_SAVED;
         written++;

@@ -63,7 +63,7 @@ int file_enlarge_open(FamilyFile& ff) {
     if (ff.card_file_handle < 0 || ff.file_version_minor != FILE_VERSION_MINOR) return 0;
     std::string why;
     if (!file_enlarge_pair(ff.card_file_handle, ff.card_file_path, open_key_file_path(ff), true, &why)) {
-        tell("File not enlarged - %s", why.c_str());
+        tell(ff.asker(), "File not enlarged - %s", why.c_str());
         return 0;
     }
     set_file_version(ff, FILE_VERSION_WIDE_MINOR);
@@ -71,7 +71,8 @@ int file_enlarge_open(FamilyFile& ff) {
 }
 
 bool file_enlarge_offer(FamilyFile& ff) {
-    if (!file_may_enlarge(ff) || !asker().enlarge_full_file(ff.card_limit, CARD_LIMIT_WIDE, ff.data_file_name))
+    if (!file_may_enlarge(ff) ||
+        !ff.asker().enlarge_full_file(ff.card_limit, CARD_LIMIT_WIDE, ff.data_file_name))
         return false;
     return file_enlarge_open(ff) == 1;
 }

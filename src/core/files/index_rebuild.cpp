@@ -108,7 +108,11 @@ void for_each_name(FamilyFile& ff, Fn fn) {
 // not fit in memory, or the failure of the build (the key file is then to be
 // made again).
 int build_at_once(FamilyFile& ff) {
-    GatheredKeys g = {nullptr, 0, FIRST_ENTRY_ROOM};
+    // Room for both keys of one name of every card from the start: most cards
+    // carry one name, and the gathering then seldom has to move what it holds.
+    int32_t cards = ff.highest_number < ff.card_limit ? ff.highest_number : ff.card_limit;
+    int32_t room = 2 * cards > FIRST_ENTRY_ROOM ? 2 * cards : FIRST_ENTRY_ROOM;
+    GatheredKeys g = {nullptr, 0, room};
     g.entries = static_cast<KeyBuildEntry*>(mem_alloc(sizeof(KeyBuildEntry) * size_t(g.room)));
     bool whole = g.entries != nullptr;
     for_each_name(ff, [&](const char* name, int number) {
@@ -139,12 +143,12 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp) {
     }
     if (file_is_empty_notice(ff)) return;
 
-    asker().work_begins("rebuilding index");
+    ff.asker().work_begins("rebuilding index");
     ff.key_index.db_errors_quiet = true;
     status = build_at_once(ff);
     ff.key_index.db_errors_quiet = false;
     if (status == DB_OK) {
-        asker().work_done();
+        ff.asker().work_done();
         return;
     }
     // One by one: every name is inserted even after a failure (only the inserts
@@ -162,10 +166,10 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp) {
         failed += insert_name_keys(ff.key_index, name, number, &first_error);
         ff.key_index.db_errors_quiet = false;
     });
-    asker().work_done();
+    ff.asker().work_done();
     if (failed > 0) {
         if (first_error < 0) db_error(ff.key_index, first_error);
-        tell(" INDEX FULL");
+        tell(ff.asker(), " INDEX FULL");
     }
 }
 

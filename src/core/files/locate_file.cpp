@@ -44,7 +44,7 @@ int locate_file(const FamilyFile& ff, char* dir, const char* name, const char* e
     }
 
     for (;;) {
-        FindAgain choice = asker().find_again(full, dir, DIRECTORY_SIZE, name, ext);
+        FindAgain choice = ff.asker().find_again(full, dir, DIRECTORY_SIZE, name, ext);
         if (choice == FIND_GIVE_UP) break;
         // A directory the user typed gets its separator.
         if (choice == FIND_TYPED_PATH) normalize_directory(dir, DIRECTORY_SIZE);

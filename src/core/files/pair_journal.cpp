@@ -33,12 +33,13 @@ int pair_journal_recover(FamilyFile& ff) {
         case JOURNAL_NONE:
         case JOURNAL_IGNORED: return 1;
         case JOURNAL_ROLLED_BACK:
-            tell("Last save of %s not completed - file put back as saved before", ff.data_file_name);
+            tell(ff.asker(), "Last save of %s not completed - file put back as saved before",
+                 ff.data_file_name);
             return 1;
         case JOURNAL_FAILED: break;
     }
-    tell("%s needs its last save put back first, which failed: %s - not opened", ff.data_file_name,
-         report.why.c_str());
+    tell(ff.asker(), "%s needs its last save put back first, which failed: %s - not opened",
+         ff.data_file_name, report.why.c_str());
     return 0;
 }
 
@@ -58,12 +59,14 @@ int pair_journal_watch(FamilyFile& ff, bool fresh) {
 
 int pair_journal_saved(FamilyFile& ff) {
     if (journal_has_failed_write(ff.journal)) {
-        tell("A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
+        tell(ff.asker(),
+             "A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
              ff.data_file_name);
         return 0;
     }
     if (journal_commit(ff.journal)) return 1;
-    tell("Save journal of %s cannot be removed - %s", ff.data_file_name, fs_error_text(fs_last_error()));
+    tell(ff.asker(), "Save journal of %s cannot be removed - %s", ff.data_file_name,
+         fs_error_text(fs_last_error()));
     return 0;
 }
 

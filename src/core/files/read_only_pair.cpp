@@ -30,7 +30,7 @@ bool file_is_read_only(const char* path) {
 
 bool refuse_read_only_change(const FamilyFile& ff) {
     if (!ff.pair_read_only) return false;
-    tell("%s is read-only - changes cannot be saved", ff.data_file_name);
+    tell(ff.asker(), "%s is read-only - changes cannot be saved", ff.data_file_name);
     return true;
 }
 

@@ -252,6 +252,14 @@ struct GedcomDate {
 // FROM/TO, INT with its phrase, @#DJULIAN@ and JULIAN, dual years, lower-case
 // months) as the nearest date a card holds. A two-digit year is that year.
 GedcomDate gedcom_date_read(const std::string& text);
+// The phrase of a 5.5.1 date: "INT 1850 (about the flood)" is the date
+// "1850" and the phrase "about the flood", "(unreadable)" no date and its
+// phrase. False when the text ends in no phrase in brackets.
+bool gedcom_date_phrase(const std::string& text, std::string* date, std::string* phrase);
+// The 5.5.1 text of a date with a phrase: "INT 1850 (about the flood)", or
+// "(unreadable)" without a date; "" when 5.5.1 gives such a date no phrase
+// (a range, a period, a qualifier).
+std::string gedcom_date_phrase5(const std::string& date, const std::string& phrase);
 // The GEDCOM text of a packed date (owner bits ignored): "ABT 4 JUL 1776",
 // "BEF 1900", "@#DJULIAN@ 10 FEB 1702" (version 7: "JULIAN 10 FEB 1702").
 // "" for 0. A date GEDCOM cannot say (a day without a month, no year) gives
@@ -263,13 +271,18 @@ std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid)
 //
 // What a card has no field for is kept as a comment line "HEAD: VALUE" with
 // optional parts "; KEY TEXT" (KEY: author, published, page, text, note,
-// quality, phrase, type, date, place, where, with, title, form). Heads:
+// quality, phrase, type, date, place, where, with, title, form, prefix,
+// surname prefix, suffix, nickname, married name). Heads:
 //   Name as given / Title / Id / Event / Source / Media
 //   Source (EVENT)          a citation of an event of the card
+//   Note (EVENT)            a note of an event or a family, all text (no parts)
 //   Relation to NAME        a parent relation as the file gave it
 //   EVENT date as given / EVENT place as given / EVENT coordinates
 //   Not a duplicate of      the duplicate search's mark (a card number); never exported
-// A line wider than the editor goes on in lines beginning with two blanks.
+// A line wider than the editor goes on in lines beginning with two blanks;
+// a line break of the text goes on in a line beginning with "  | ".
+
+constexpr char NOTE_HEAD_BEGINS[] = "Note ("; // the beginning of a note line's head
 
 struct KeptLine {
     std::string head;                                       // "Source (Birth)", "Id" ...
@@ -287,6 +300,8 @@ struct CommentItem {
 
 // True when `head` is one of the kept lines' heads.
 bool kept_head_known(const std::string& head);
+// False for a head whose line has no parts (a note line: its value is all its text).
+bool kept_head_takes_parts(const std::string& head);
 // The text of a part ("" when the line has none) and a part added (not when empty).
 std::string kept_part(const KeptLine& line, const char* key);
 void kept_add(KeptLine* line, const char* key, const std::string& text);
@@ -362,6 +377,11 @@ std::string gedcom_stored_name(const std::string& value, GedcomReport* report, i
 // nullptr for none; and the tag of a word (letter case ignored).
 const char* gedcom_event_word(const std::string& tag);
 const char* gedcom_event_tag(const std::string& word);
+// The text event the card keeps its source in (its label begins "Source"),
+// -1 when the family file has none; and the text a citation's title gives
+// that field (code page 437, cut to the field).
+int gedcom_source_event(FamilyFile& ff);
+std::string gedcom_source_text(const std::string& title);
 // The bytes of a card's variable area the plan fills (names, event block,
 // links, comments), and the records that take: 1 + expansion records.
 int plan_area_bytes(FamilyFile& ff, const CardPlan* card);
@@ -450,11 +470,13 @@ std::string gedcom_list(const GedcomFile* file);
 // What a line may hold before the file is refused as no GEDCOM text.
 constexpr size_t LINE_BYTES_LIMIT = 1 << 20; // characters of one line
 constexpr size_t READ_CHUNK_BYTES = 1 << 20; // bytes read at a time
+constexpr long LINE_COUNT_LIMIT = 1L << 27;   // lines of a file (far more than the kept bound lets records have)
 // Reads a GEDCOM file into records, a chunk at a time (decoded, cut into
 // lines and parsed as it comes): memory goes to the records, not the text.
 // 1; 0 with *message when the file cannot be read; -1 with *message (why,
 // with the line) when it is refused: a zero byte, a line longer than
-// LINE_BYTES_LIMIT, records of more than KEPT_BYTES_LIMIT bytes. With
+// LINE_BYTES_LIMIT, more than LINE_COUNT_LIMIT lines, records of more than
+// KEPT_BYTES_LIMIT bytes. With
 // person_limit > 0 a file of more persons is read without keeping its records
 // (file->persons_over, file->persons counted), at the cost of one quick pass
 // over the bytes when the file can be read twice.

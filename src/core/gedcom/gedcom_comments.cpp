@@ -8,8 +8,11 @@
 // HEAD names what the line keeps ("Source (Birth)", "Birth place as given",
 // "Id" ...), KEY is one of the part words below. A line longer than the
 // comment editor's line goes on in lines that begin with two blanks; the text
-// from their third character on follows the line above as it stands. Every
-// other line of the comments is free text.
+// from their third character on follows the line above as it stands. A line
+// that begins with two blanks and a bar ("  | ") goes on after a line break of
+// the text: its text from the fifth character on is the next line of it. A
+// note line ("Note (Birth): ...") has no parts: its value is all its text.
+// Every other line of the comments is free text.
 #include "gedcom/gedcom.h"
 #include "kinship/kinship.h"
 
@@ -20,8 +23,11 @@ namespace kinfolio {
 constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card form
 
 // The words that begin a part ("; page 12").
-static constexpr char PART_KEYS[][10] = {"author", "published", "page",  "text",  "note", "quality", "phrase",
-                                         "type",   "date",      "place", "where", "with", "title",   "form"};
+// "surname prefix" before "surname": a key is the first of them its words begin with.
+static constexpr char PART_KEYS[][16] = {
+    "author", "published", "page",           "text",     "note",         "quality", "phrase",
+    "type",   "date",      "place",          "where",    "with",         "title",   "form",
+    "prefix", "suffix",    "surname prefix", "nickname", "married name", "given",   "surname"};
 
 // The heads a kept line may have: whole words, or a beginning and an end
 // around a name ("Source (Birth)", "Relation to Ann Bell", "Birth date as given").
@@ -34,7 +40,7 @@ struct HeadShape {
 };
 static constexpr HeadShape HEAD_SHAPES[] = {
     {"Source (", ")"},       {"Relation to ", ""}, {"", " date as given"},
-    {"", " place as given"}, {"", " coordinates"},
+    {"", " place as given"}, {"", " coordinates"}, {"Note (", ")"}, // NOTE_HEAD_BEGINS
 };
 
 static bool ends_with(const std::string& text, const char* end) {
@@ -49,7 +55,7 @@ bool kept_head_known(const std::string& head) {
     for (const HeadShape& s : HEAD_SHAPES) {
         size_t b = strlen(s.begins), e = strlen(s.ends);
         if (head.size() > b + e && head.compare(0, b, s.begins) == 0 && ends_with(head, s.ends) &&
-            head.find(':') == std::string::npos)
+            head.find_first_of(":\n") == std::string::npos) // a head is on the line it begins
             return true;
     }
     return false;
@@ -65,43 +71,78 @@ void kept_add(KeptLine* line, const char* key, const std::string& text) {
     if (!text.empty()) line->parts.push_back({key, text});
 }
 
-// A value on one line: its line breaks become blanks.
-static std::string one_line(const std::string& text) {
+// A value as it goes into a line: a carriage return becomes a blank (a line
+// break stays, written as a line of its own).
+static std::string line_text(const std::string& text) {
     std::string out = text;
     for (char& c : out)
-        if (c == '\n' || c == '\r') c = ' ';
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+        if (c == '\r') c = ' ';
     return out;
 }
 
-std::string kept_line_text(const KeptLine& line) {
-    std::string text = line.head + ": " + one_line(line.value);
-    for (const auto& part : line.parts) text += "; " + part.first + " " + one_line(part.second);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    // Wrapped before a run of blanks (the blanks go on to the next line), or
-    // cut where a word is longer than a line.
-    std::string out;
+// Wraps one line of a kept line's text (the first, or one after a line break,
+// which begins with "  | ") to the editor's width before a run of blanks, or
+// where a word is longer than a line; `keep` is the beginning no cut may split.
+static void wrap_onto(std::string text, size_t keep, std::string* out) {
     size_t width = KEPT_LINE_WIDTH;
     while (text.size() > width) {
         size_t cut = width;
-        while (cut > 2 && !(text[cut] == ' ' && text[cut - 1] != ' ')) cut--;
-        if (cut <= 2) cut = width;
-        out += text.substr(0, cut) + "\n";
+        while (cut > keep && !(text[cut] == ' ' && text[cut - 1] != ' ')) cut--;
+        if (cut <= keep) {
+            cut = width;
+            // A continuation never begins as a line after a line break does ("| ").
+            if (text[cut] == '|' && (cut + 1 == text.size() || text[cut + 1] == ' ')) cut--;
+        }
+        *out += text.substr(0, cut) + "\n";
         text = "  " + text.substr(cut);
+        keep = 2;
     }
-    return out + text;
+    *out += text;
+}
+
+bool kept_head_takes_parts(const std::string& head) {
+    return head.compare(0, strlen(NOTE_HEAD_BEGINS), NOTE_HEAD_BEGINS) != 0;
+}
+
+std::string kept_line_text(const KeptLine& line) {
+    std::string text = line.head + ": " + line_text(line.value);
+    for (const auto& part : line.parts) text += "; " + part.first + " " + line_text(part.second);
+    // Each line of the text without its blanks at the end; the lines after a
+    // line break begin with "  | " ("  |" alone for an empty one).
+    std::string out;
+    size_t start = 0;
+    for (bool first = true;; first = false) {
+        size_t end = text.find('\n', start);
+        std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        if (first)
+            wrap_onto(piece, 2, &out);
+        else
+            out += "\n", wrap_onto(piece.empty() ? "  |" : "  | " + piece, 4, &out);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
 }
 
 // One logical line as a kept line; false when it is free text.
 static bool parse_kept(const std::string& text, KeptLine* line) {
-    // "HEAD: VALUE", or "HEAD:" alone for an empty value (a line keeps no blank at its end).
-    size_t colon = text.find(": ");
-    if (colon == std::string::npos && !text.empty() && text.back() == ':') colon = text.size() - 1;
+    // "HEAD: VALUE", or "HEAD:" alone for an empty value (a line keeps no
+    // blank at its end), or before a line break.
+    size_t colon = text.find(':');
+    while (colon != std::string::npos && colon + 1 < text.size() && text[colon + 1] != ' ' &&
+           text[colon + 1] != '\n')
+        colon = text.find(':', colon + 1);
     if (colon == std::string::npos || colon == 0) return false;
     line->head = text.substr(0, colon);
     if (!kept_head_known(line->head)) return false;
     line->parts.clear();
-    std::string rest = colon + 2 <= text.size() ? text.substr(colon + 2) : "";
+    size_t from = colon + 1 < text.size() && text[colon + 1] == ' ' ? colon + 2 : colon + 1;
+    std::string rest = text.substr(from);
+    if (!kept_head_takes_parts(line->head)) {
+        line->value = rest;
+        return true;
+    }
     // The value runs to the first "; KEY ", each part to the next.
     std::string* into = &line->value;
     line->value.clear();
@@ -112,7 +153,9 @@ static bool parse_kept(const std::string& text, KeptLine* line) {
         for (size_t p = rest.find("; ", at); p != std::string::npos; p = rest.find("; ", p + 1)) {
             for (const char* k : PART_KEYS) {
                 size_t n = strlen(k);
-                if (rest.compare(p + 2, n, k) == 0 && p + 2 + n < rest.size() && rest[p + 2 + n] == ' ') {
+                // The key word ends in a blank, or in a line break that begins its text.
+                if (rest.compare(p + 2, n, k) == 0 && p + 2 + n < rest.size() &&
+                    (rest[p + 2 + n] == ' ' || rest[p + 2 + n] == '\n')) {
                     key = k;
                     break;
                 }
@@ -126,7 +169,8 @@ static bool parse_kept(const std::string& text, KeptLine* line) {
         if (next == std::string::npos) break;
         line->parts.push_back({key, ""});
         into = &line->parts.back().second;
-        at = next + 2 + strlen(key) + 1;
+        at = next + 2 + strlen(key);
+        if (rest[at] == ' ') at++;
     }
     return true;
 }
@@ -151,8 +195,12 @@ void comment_items(const std::string& comments, std::vector<CommentItem>* items)
         item.joined = lines[i];
         size_t next = i + 1;
         while (goes_on(next)) {
-            item.text += "\n" + lines[next];
-            item.joined += lines[next].substr(2);
+            const std::string& more = lines[next];
+            item.text += "\n" + more;
+            if (more[2] == '|' && (more.size() == 3 || more[3] == ' ')) // after a line break
+                item.joined += "\n" + (more.size() > 3 ? more.substr(4) : std::string());
+            else
+                item.joined += more.substr(2);
             next++;
         }
         item.kept = parse_kept(item.joined, &item.line);

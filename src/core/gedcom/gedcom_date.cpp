@@ -163,7 +163,14 @@ GedcomDate gedcom_date_read(const std::string& text) {
         DatePoint point = read_point(words, 1, end);
         return from_point(point, DATE_EXACT, false, "an interpreted date");
     }
-    if (end < n) return from_point(read_point(words, 0, end), DATE_EXACT, false, "a date with a phrase");
+    if (end < n) { // the date before the phrase, as a date of its own
+        std::string before;
+        for (size_t i = 0; i < end; i++) before += (i > 0 ? " " : "") + words[i];
+        GedcomDate read = gedcom_date_read(before);
+        read.exact = false;
+        if (read.why.empty()) read.why = "a date with a phrase";
+        return read;
+    }
     // A calculated or an estimated date is held as Approx, with its word kept beside it.
     if (first == "CAL") return from_point(read_point(words, 1, n), DATE_APPROX, false, "a calculated date");
     if (first == "EST") return from_point(read_point(words, 1, n), DATE_APPROX, false, "an estimated date");
@@ -180,6 +187,37 @@ GedcomDate gedcom_date_read(const std::string& text) {
     }
     if (first == "TO") return from_point(read_point(words, 1, n), DATE_BEFORE, false, "a date period");
     return from_point(read_point(words, 0, n), DATE_EXACT, true, "");
+}
+
+static std::string trimmed(const std::string& text) {
+    size_t from = text.find_first_not_of(" \t");
+    if (from == std::string::npos) return "";
+    return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+}
+
+bool gedcom_date_phrase(const std::string& text, std::string* date, std::string* phrase) {
+    std::string t = trimmed(text);
+    size_t open = t.find('(');
+    if (t.empty() || t.back() != ')' || open == std::string::npos) return false;
+    *phrase = trimmed(t.substr(open + 1, t.size() - open - 2));
+    if (phrase->empty()) return false;
+    *date = trimmed(t.substr(0, open));
+    std::vector<std::string> words = words_of(*date);
+    if (!words.empty() && words[0] == "INT") {
+        size_t blank = date->find_first_of(" \t");
+        *date = blank == std::string::npos ? "" : trimmed(date->substr(blank));
+    }
+    return true;
+}
+
+std::string gedcom_date_phrase5(const std::string& date, const std::string& phrase) {
+    if (trimmed(date).empty()) return "(" + phrase + ")";
+    std::vector<std::string> words = words_of(date);
+    static constexpr char KEYWORDS[][5] = {"ABT", "CAL", "EST", "BEF", "AFT", "BET", "FROM", "TO", "INT"};
+    for (const char* k : KEYWORDS)
+        if (words[0] == k) return "";
+    if (gedcom_date_read(date).date == 0) return "";
+    return "INT " + trimmed(date) + " (" + phrase + ")";
 }
 
 std::string gedcom_date_write(PackedDate date, int version, std::string* unsaid) {

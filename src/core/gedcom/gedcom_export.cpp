@@ -240,6 +240,13 @@ static void put_citation(Writer* w, int level, const KeptLine& line) {
     if (!note.empty()) put_line(w, level + 1, "NOTE", note);
 }
 
+// Every unwritten "Note (OF)" line of the card as a NOTE under the line of `level`.
+static void put_notes_of(Writer* w, ExportCard* card, int level, const std::string& of) {
+    for (int i = take_kept(card, NOTE_HEAD_BEGINS + of + ")", any_line); i >= 0;
+         i = take_kept(card, NOTE_HEAD_BEGINS + of + ")", any_line))
+        put_line(w, level, "NOTE", card->items[size_t(i)].line.value);
+}
+
 // Every unwritten "Source (OF)" line of the card, under the line of `level`.
 static void put_citations_of(Writer* w, ExportCard* card, int level, const std::string& of, size_t from = 0,
                              size_t to = size_t(-1)) {
@@ -248,6 +255,28 @@ static void put_citations_of(Writer* w, ExportCard* card, int level, const std::
         if (card->used[i] || !card->items[i].kept || card->items[i].line.head != head) continue;
         card->used[i] = true;
         put_citation(w, level, card->items[i].line);
+    }
+}
+
+// A date text kept with its phrase, in the form of the version written:
+// GEDCOM 7 the date and a PHRASE under it, 5.5.1 its own "INT 1850 (about
+// the flood)" or "(an unreadable date)". A 5.5.1 phrase a line holds in its
+// date text is taken as its phrase.
+static void put_date_phrase(Writer* w, int level, std::string date, std::string phrase,
+                            const std::string& whose) {
+    std::string text, said;
+    if (phrase.empty() && gedcom_date_phrase(date, &text, &said)) date = text, phrase = said;
+    if (phrase.empty()) {
+        put_line(w, level, "DATE", date, false);
+    } else if (w->version >= 7) {
+        put_line(w, level, "DATE", date, false);
+        put_line(w, level + 1, "PHRASE", phrase);
+    } else if (!(text = gedcom_date_phrase5(date, phrase)).empty()) {
+        put_line(w, level, "DATE", text, false);
+    } else {
+        put_line(w, level, "DATE", date, false);
+        *w->warnings +=
+            whose + ": the phrase \"" + phrase + "\" of a date has no place in GEDCOM 5.5.1 (left out)\n";
     }
 }
 
@@ -263,12 +292,7 @@ static void put_kept_date(Writer* w, ExportCard* card, int level, PackedDate dat
         return;
     }
     const KeptLine& line = card->items[size_t(i)].line;
-    put_line(w, level, "DATE", line.value, false);
-    std::string phrase = kept_part(line, "phrase");
-    if (!phrase.empty() && w->version >= 7) put_line(w, level + 1, "PHRASE", phrase);
-    if (!phrase.empty() && w->version < 7)
-        *w->warnings +=
-            whose + ": the phrase \"" + phrase + "\" of a date has no place in GEDCOM 5.5.1 (left out)\n";
+    put_date_phrase(w, level, line.value, kept_part(line, "phrase"), whose);
 }
 
 // The cut text of a place as the card holds it.
@@ -302,7 +326,7 @@ static bool has_kept(const ExportCard* card, const std::string& what) {
         if (card->used[i] || !card->items[i].kept) continue;
         const std::string& head = card->items[i].line.head;
         if (head == what + " date as given" || head == what + " place as given" ||
-            head == "Source (" + what + ")")
+            head == "Source (" + what + ")" || head == NOTE_HEAD_BEGINS + what + ")")
             return true;
     }
     return false;
@@ -316,14 +340,14 @@ static void put_event_line(Writer* w, ExportCard* card, size_t i, int level) {
     const char* known = gedcom_event_tag(line.value);
     std::string text = kept_part(line, "text");
     std::string tag = known != nullptr ? known : (w->version >= 7 && !text.empty()) ? "FACT" : "EVEN";
-    bool bare = text.empty() && kept_part(line, "date").empty() && kept_part(line, "place").empty();
+    std::string date = kept_part(line, "date"), phrase = kept_part(line, "phrase");
+    bool bare = text.empty() && date.empty() && phrase.empty() && kept_part(line, "place").empty();
     put_line(w, level, tag.c_str(), bare && known != nullptr ? "Y" : text, !text.empty());
     if (known == nullptr) put_line(w, level + 1, "TYPE", line.value);
     std::string type = kept_part(line, "type");
     if (!type.empty() && known != nullptr) put_line(w, level + 1, "TYPE", type);
-    std::string date = kept_part(line, "date"), phrase = kept_part(line, "phrase");
-    if (!date.empty()) put_line(w, level + 1, "DATE", date, false);
-    if (!phrase.empty() && w->version >= 7) put_line(w, level + 2, "PHRASE", phrase);
+    if (!date.empty() || !phrase.empty())
+        put_date_phrase(w, level + 1, date, phrase, "card " + std::to_string(card->number));
     std::string place = kept_part(line, "place"), where = kept_part(line, "where");
     if (!place.empty()) put_line(w, level + 1, "PLAC", place);
     if (!place.empty() && !where.empty()) {
@@ -524,6 +548,45 @@ static void put_pedi(Writer* w, int relation, const std::string& given) {
     if (relation == 2 && w->version < 7) put_line(w, 2, "_PEDI", "step", false);
 }
 
+// True when the card's source field holds what a citation of the card gives
+// it (the title the import filled it with): the citation says it.
+static bool said_by_citation(const ExportCard& card, const std::string& text) {
+    for (const CommentItem& item : card.items)
+        if (item.kept && item.line.head.compare(0, 6, "Source") == 0 &&
+            gedcom_source_text(item.line.value) == text)
+            return true;
+    return false;
+}
+
+// The parts of a name a "Name as given" line keeps, under its NAME.
+static void put_name_parts(Writer* w, const KeptLine& line) {
+    struct PartTag {
+        char key[15];
+        char tag[7];
+    };
+    static constexpr PartTag TAGS[] = {{"given", "GIVN"},          {"surname", "SURN"}, {"prefix", "NPFX"},
+                                       {"surname prefix", "SPFX"}, {"suffix", "NSFX"},  {"nickname", "NICK"},
+                                       {"married name", "_MARNM"}};
+    static constexpr char TYPES[][13] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "PROFESSIONAL"};
+    for (const auto& part : line.parts) {
+        for (const PartTag& tag : TAGS)
+            if (part.first == tag.key) put_line(w, 2, tag.tag, part.second);
+        if (part.first != "type") continue;
+        std::string upper = part.second;
+        for (char& c : upper) c = char(toupper(uint8_t(c)));
+        bool word = false;
+        for (const char* t : TYPES) word = word || upper == t;
+        if (w->version >= 7) {
+            put_line(w, 2, "TYPE", word ? upper : "OTHER", false);
+            if (!word) put_line(w, 3, "PHRASE", part.second);
+        } else {
+            std::string lower = part.second;
+            for (char& c : lower) c = char(tolower(uint8_t(c)));
+            put_line(w, 2, "TYPE", word ? lower : part.second);
+        }
+    }
+}
+
 static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
                        const std::vector<ExportCard>& cards, const std::vector<Family>& families) {
     std::string whose = "card " + std::to_string(card.number);
@@ -534,11 +597,14 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
             return gedcom_stored_name(l.value, nullptr, 0, &cut) == name;
         });
         put_line(w, 1, "NAME", i >= 0 ? card.items[size_t(i)].line.value : gedcom_name(name));
+        if (i >= 0) put_name_parts(w, card.items[size_t(i)].line);
     }
     // Names the card had no room for.
     for (int i = take_kept(&card, "Name as given", any_line); i >= 0;
-         i = take_kept(&card, "Name as given", any_line))
+         i = take_kept(&card, "Name as given", any_line)) {
         put_line(w, 1, "NAME", card.items[size_t(i)].line.value);
+        put_name_parts(w, card.items[size_t(i)].line);
+    }
     static constexpr char SEX_TEXT[4][2] = {"", "M", "F", "U"};
     if (card.sex != SEX_NOT_GIVEN) put_line(w, 1, "SEX", SEX_TEXT[card.sex & 3], false);
     for (int i = take_kept(&card, "Title", any_line); i >= 0; i = take_kept(&card, "Title", any_line))
@@ -550,6 +616,7 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
         if (!is_tag_word(item.line.value.substr(0, item.line.value.find(' ')))) continue;
         put_id_line(w, &card, i, 1);
     }
+    int source = gedcom_source_event(ff);
     for (const auto& event : card.events) {
         int i = event.first;
         const uint8_t* data = event.second.data();
@@ -557,7 +624,7 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
         if (ff.event_table.defs[i].type == EVENT_TEXT) {
             std::string text(reinterpret_cast<const char*>(data),
                              strnlen(reinterpret_cast<const char*>(data), 25));
-            if (text.empty()) continue;
+            if (text.empty() || (i == source && said_by_citation(card, text))) continue;
             if (is_text_tag(tag)) {
                 put_line(w, 1, tag.c_str(), cp437_to_utf8(text));
             } else {
@@ -580,6 +647,7 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
         put_kept_date(w, &card, 2, date, label, whose);
         if (!place.empty()) put_kept_place(w, &card, 2, place, label);
         put_citations_of(w, &card, 2, label);
+        put_notes_of(w, &card, 2, label);
     }
     // The occupation field, unless a kept occupation event says it whole; the
     // address and phone under the first kept residence, else a RESI of their own.
@@ -699,6 +767,14 @@ static void put_family(FamilyFile& ff, Writer* w, const Family& f, int id, std::
             put_citation(w, 2, l);
         });
     };
+    auto notes = [&](const std::string& what) {
+        couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+            const KeptLine& l = card->items[i].line;
+            if (l.head != NOTE_HEAD_BEGINS + what + " with " + with + ")") return;
+            card->used[i] = true;
+            put_line(w, 2, "NOTE", l.value);
+        });
+    };
     auto kept_date = [&](PackedDate date, const std::string& what) {
         // The text as given from the first card that has it; the other card's copy goes with it.
         bool said = false;
@@ -735,6 +811,7 @@ static void put_family(FamilyFile& ff, Writer* w, const Family& f, int id, std::
             put_kept_place(w, card, 2, place, "Marriage");
         }
         sources("Marriage");
+        notes("Marriage");
     }
     for (int side = 0; side < 2; side++) {
         const SpouseLink* l = f.link[side];
@@ -762,6 +839,7 @@ static void put_family(FamilyFile& ff, Writer* w, const Family& f, int id, std::
         }
         kept_date(end, what);
         sources(what);
+        notes(what);
     }
     // The couple's other events, their sources and ids.
     couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
@@ -780,6 +858,13 @@ static void put_family(FamilyFile& ff, Writer* w, const Family& f, int id, std::
         if (l.head == "Id" && kept_part(l, "with") == with &&
             is_tag_word(l.value.substr(0, l.value.find(' '))))
             put_id_line(w, card, i, 1);
+    });
+    couple_lines(&c, [&](ExportCard* card, size_t i, const std::string& with) {
+        const KeptLine& l = card->items[i].line;
+        if (l.head == std::string(NOTE_HEAD_BEGINS) + "Family with " + with + ")") {
+            card->used[i] = true;
+            put_line(w, 1, "NOTE", l.value);
+        }
     });
 }
 

@@ -3,7 +3,9 @@
 // space or the length of the lines, with CONC and CONT joined into the value
 // they continue. Faults of structure are reported with their line number and
 // read past: a line without a level is skipped, a level that jumps is taken as
-// one deeper than the line before.
+// one deeper than the line before. The text comes in chunks of any size and
+// each line joins the tree as it is cut, so that the reader holds the records
+// and at most one line of the text.
 #include "gedcom/gedcom.h"
 
 #include <cstdint>

@@ -234,8 +234,9 @@ std::string gedcom_stored_name(const std::string& value, GedcomReport* report, i
     return stored;
 }
 
-static std::string stored_name(Builder* b, const GedcomNode* name, bool* cut) {
-    std::string text = name->value;
+static std::string stored_name(Builder* b, const GedcomNode* name, bool* cut, std::string* as_given) {
+    std::string& text = *as_given;
+    text = name->value;
     if (collapse_blanks(text).empty()) {
         const GedcomNode* givn = gedcom_child(name, "GIVN");
         const GedcomNode* surn = gedcom_child(name, "SURN");
@@ -287,8 +288,14 @@ static void keep_date_text(Builder* b, int card, int category, int sub, int othe
     for (const GedcomNode& part : date->children)
         if (part.tag != "PHRASE") report_item(b->report, "DATE." + part.tag, part.line, true);
     if (read.exact && phrase == nullptr) return;
-    KeptLine line = kept_line(what + " date as given", date->value);
-    if (phrase != nullptr) kept_add(&line, "phrase", phrase->value);
+    // A 5.5.1 phrase in brackets is kept as a GEDCOM 7 PHRASE is: beside the date.
+    std::string text = date->value, said;
+    if (phrase != nullptr)
+        said = phrase->value;
+    else
+        gedcom_date_phrase(date->value, &text, &said);
+    KeptLine line = kept_line(what + " date as given", text);
+    kept_add(&line, "phrase", said);
     keep(b, card, category, sub, other, line);
 }
 
@@ -370,6 +377,23 @@ static void keep_citations(Builder* b, int card, int category, int sub, int othe
     }
 }
 
+// A note of an event or a family as a kept line "Note (OF): TEXT", its line breaks kept.
+static void keep_note(Builder* b, int card, int category, int sub, int other, const GedcomNode* note,
+                      const std::string& of, const std::string& path) {
+    for (const GedcomNode& part : note->children)
+        report_item(b->report, path + "." + note->tag + "." + part.tag, part.line, true);
+    std::string text = note_text(b, note);
+    if (!text.empty()) keep(b, card, category, sub, other, kept_line(NOTE_HEAD_BEGINS + of + ")", text));
+}
+
+// The notes under a node, each kept after the lines kept so far.
+static void keep_notes(Builder* b, int card, int category, int sub, int other, const GedcomNode* node,
+                       const std::string& of, const std::string& path) {
+    for (const GedcomNode& child : node->children)
+        if (child.tag == "NOTE" || child.tag == "SNOTE")
+            keep_note(b, card, category, sub, other, &child, of, path);
+}
+
 // A place: the text the card holds, the whole text and the coordinates kept
 // when the card cannot hold them.
 static std::string take_place(Builder* b, int card, int category, int sub, int other, const std::string& what,
@@ -415,13 +439,14 @@ static void take_event(FamilyFile& ff, Builder* b, int card, int event, const Ge
             keep_date_text(b, card, KEPT_EVENT, sub, -1, label, &child, read);
         } else if (child.tag == "PLAC" && ff.event_table.defs[event].type != EVENT_TEXT) {
             e.place = take_place(b, card, KEPT_EVENT, sub + 1, -1, label, &child, PLACE_WIDTH, path);
-        } else if (child.tag == "SOUR") {
+        } else if (child.tag == "SOUR" || child.tag == "NOTE" || child.tag == "SNOTE") {
             continue;
         } else if (child.tag != "TYPE") {
             report_item(b->report, path + "." + child.tag, child.line, true);
         }
     }
     keep_citations(b, card, KEPT_EVENT, sub + 3, -1, node, label, path);
+    keep_notes(b, card, KEPT_EVENT, sub + 4, -1, node, label, path);
     plan->events.push_back(e);
 }
 
@@ -508,9 +533,14 @@ static void keep_event_line(Builder* b, int card, int category, int sub, int oth
     const GedcomNode* date = gedcom_child(node, "DATE");
     const GedcomNode* plac = gedcom_child(node, "PLAC");
     if (date != nullptr) {
-        kept_add(&line, "date", date->value);
+        std::string text = date->value, said;
         const GedcomNode* phrase = gedcom_child(date, "PHRASE");
-        if (phrase != nullptr) kept_add(&line, "phrase", phrase->value);
+        if (phrase != nullptr)
+            said = phrase->value;
+        else
+            gedcom_date_phrase(date->value, &text, &said);
+        kept_add(&line, "date", text);
+        kept_add(&line, "phrase", said);
     }
     if (plac != nullptr) {
         kept_add(&line, "place", plac->value);
@@ -647,6 +677,60 @@ static bool says_no(const GedcomNode* node) {
     return collapse_blanks(node->value) == "N";
 }
 
+// The parts of a NAME the card has no field for, as parts of its "Name as
+// given" line: prefix, surname prefix, suffix, nickname, married name and
+// the name's type (a word of GEDCOM's list in small letters, an OTHER by its
+// phrase). The given name and surname are the card's own, kept as parts only
+// where they differ from what the NAME says.
+struct NamePart {
+    char tag[7];
+    char key[15];
+};
+static constexpr NamePart NAME_PARTS[] = {
+    {"GIVN", "given"},          {"SURN", "surname"}, {"TYPE", "type"},     {"NPFX", "prefix"},
+    {"SPFX", "surname prefix"}, {"NSFX", "suffix"},  {"NICK", "nickname"}, {"_MARNM", "married name"}};
+static constexpr char NAME_TYPES[][13] = {"aka", "birth", "immigrant", "maiden", "married", "professional"};
+
+static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
+    // What the NAME says: the given name before the first slash, the surname up to the next.
+    const std::string& value = name->value;
+    size_t open = value.find('/');
+    size_t close = open == std::string::npos ? open : value.find('/', open + 1);
+    std::string given = collapse_blanks(value.substr(0, open));
+    std::string surname =
+        open == std::string::npos
+            ? ""
+            : collapse_blanks(value.substr(open + 1, close == std::string::npos ? close : close - open - 1));
+    for (const GedcomNode& part : name->children) {
+        if ((part.tag == "GIVN" || part.tag == "SURN") && collapse_blanks(value).empty()) continue;
+        if ((part.tag == "GIVN" || part.tag == "SURN") &&
+            collapse_blanks(part.value) == (part.tag == "GIVN" ? given : surname)) {
+            report_item(b->report, "INDI.NAME." + part.tag + " that says what the NAME says (left out)",
+                        part.line, false);
+            continue;
+        }
+        const char* key = nullptr;
+        for (const NamePart& p : NAME_PARTS)
+            if (part.tag == p.tag) key = p.key;
+        if (key == nullptr) {
+            report_item(b->report, "INDI.NAME." + part.tag, part.line, true);
+            continue;
+        }
+        std::string text = collapse_blanks(part.value);
+        const GedcomNode* phrase = gedcom_child(&part, "PHRASE");
+        if (part.tag == "TYPE") {
+            for (const char* word : NAME_TYPES)
+                if (strcasecmp(text.c_str(), word) == 0) text = word;
+            if (phrase != nullptr && strcasecmp(text.c_str(), "OTHER") == 0)
+                text = collapse_blanks(phrase->value);
+        }
+        for (const GedcomNode& more : part.children)
+            if (!(part.tag == "TYPE" && &more == phrase))
+                report_item(b->report, "INDI.NAME." + part.tag + "." + more.tag, more.line, true);
+        kept_add(line, key, text);
+    }
+}
+
 // One person's card from its INDI record.
 static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode* indi) {
     CardPlan* plan = &b->plan->cards[size_t(card)];
@@ -659,10 +743,9 @@ static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode*
         const std::string& tag = child.tag;
         if (tag == "NAME") {
             bool cut = false;
-            std::string name = stored_name(b, &child, &cut);
-            for (const GedcomNode& part : child.children)
-                if (part.tag != "GIVN" && part.tag != "SURN")
-                    report_item(b->report, "INDI.NAME." + part.tag, part.line, true);
+            KeptLine as_given = kept_line("Name as given", "");
+            std::string name = stored_name(b, &child, &cut, &as_given.value);
+            name_parts(b, &child, &as_given);
             int place = int(plan->names.size());
             if (plan->names.empty()) {
                 plan->names.push_back(name);
@@ -676,7 +759,7 @@ static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode*
                 cut = true;
                 place = NAME_CHOICE_LIMIT;
             }
-            if (cut) keep(b, card, KEPT_NAME, place, -1, kept_line("Name as given", child.value));
+            if (cut || !as_given.parts.empty()) keep(b, card, KEPT_NAME, place, -1, as_given);
         } else if (tag == "SEX") {
             if (have_sex) {
                 report_item(b->report, "a second SEX (not kept)", child.line, true);
@@ -937,8 +1020,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                    collapse_blanks(gedcom_child(&child, "TYPE")->value) == "Marriage ended") {
             end = &child;
             end_reason = 4;
-        } else if (tag == "SOUR" || tag == "EVEN" || tag == "FACT" || is_id_tag(tag) ||
-                   gedcom_event_word(tag) != nullptr) {
+        } else if (tag == "SOUR" || tag == "EVEN" || tag == "FACT" || tag == "NOTE" || tag == "SNOTE" ||
+                   is_id_tag(tag) || gedcom_event_word(tag) != nullptr) {
             extras.push_back(&child);
         } else {
             report_item(b->report, "FAM." + tag, child.line, true);
@@ -985,7 +1068,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                         said = true;
                         link.place =
                             take_place(b, h, KEPT_FAMILY, 1, w, what, &part, PLACE_WIDTH, "FAM.MARR");
-                    } else if (part.tag != "TYPE" && part.tag != "SOUR") {
+                    } else if (part.tag != "TYPE" && part.tag != "SOUR" && part.tag != "NOTE" &&
+                               part.tag != "SNOTE") {
                         report_item(b->report, "FAM." + event->tag + "." + part.tag, part.line, true);
                     }
                 }
@@ -996,6 +1080,7 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                 }
                 keep_citations(b, h, KEPT_FAMILY, sub + 1, w, event, what + " with " + with,
                                "FAM." + event->tag);
+                keep_notes(b, h, KEPT_FAMILY, sub + 1, w, event, what + " with " + with, "FAM." + event->tag);
                 if (event == end && (link.end & DATE_PART_MASK) == 0) link.end = PackedDate(end_reason);
             }
             for (const GedcomNode* extra : extras) {
@@ -1005,6 +1090,8 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                         keep(b, h, KEPT_FAMILY, 7, w, line);
                 } else if (is_id_tag(extra->tag)) {
                     keep(b, h, KEPT_FAMILY, 8, w, id_line(b, extra, with, "FAM"));
+                } else if (extra->tag == "NOTE" || extra->tag == "SNOTE") {
+                    keep_note(b, h, KEPT_FAMILY, 9, w, extra, "Family with " + with, "FAM");
                 } else {
                     keep_event_line(b, h, KEPT_FAMILY, 6, w, extra, with, "FAM." + extra->tag);
                 }
@@ -1187,6 +1274,44 @@ static std::string comments_of(Builder* b, const std::vector<std::string>& parag
     return text;
 }
 
+int gedcom_source_event(FamilyFile& ff) {
+    int n = event_count(&ff.event_table);
+    if (n > EVENT_LIMIT) n = EVENT_LIMIT;
+    for (int i = 0; i < n; i++)
+        if (ff.event_table.defs[i].type == EVENT_TEXT && ff.event_offset[i] != EVENT_NOT_STORED &&
+            label_matches(ff.event_table.defs[i].label, "SOUR"))
+            return i;
+    return -1;
+}
+
+std::string gedcom_source_text(const std::string& title) {
+    int replaced = 0;
+    std::string text = utf8_to_cp437(collapse_blanks(title), &replaced);
+    if (text.size() >= size_t(TEXT_EVENT_WIDTH)) text.resize(size_t(TEXT_EVENT_WIDTH - 1));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// The card's source field, when the file gave it none: the title of the
+// card's first citation, in the order the export writes them (the whole
+// citation stays in the comments).
+static void fill_source(CardPlan* plan, int source, const std::vector<KeptEntry>& kept) {
+    for (const PlanEvent& e : plan->events)
+        if (e.event == source && !e.place.empty()) return;
+    for (const KeptEntry& entry : kept) {
+        if (entry.line.head.compare(0, 6, "Source") != 0 || entry.line.value == "(no title)") continue;
+        std::string text = gedcom_source_text(entry.line.value);
+        if (text.empty()) return;
+        for (PlanEvent& e : plan->events)
+            if (e.event == source) {
+                e.place = text;
+                return;
+            }
+        plan->events.push_back({source, 0, text});
+        return;
+    }
+}
+
 void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex* index,
                        const std::vector<int>& chosen, ImportPlan* plan, GedcomReport* report) {
     Builder b;
@@ -1230,8 +1355,10 @@ void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex
             report_item(report, record.tag + " records no imported person cites", record.line, true);
     end_marriages_by_death(ff, plan->cards);
     sort_lists(ff, plan->cards);
+    int source = gedcom_source_event(ff);
     for (size_t k = 0; k < order.size(); k++) {
         sort_kept(plan->cards, int(k), &b.kept[k]);
+        if (source >= 0) fill_source(&plan->cards[k], source, b.kept[k]);
         plan->cards[k].comments = comments_of(&b, b.paragraphs[k], b.kept[k], plan->cards[k].line);
     }
 }

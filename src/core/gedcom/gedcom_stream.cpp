@@ -22,7 +22,8 @@ namespace kinfolio {
 // them: a line longer than LINE_BYTES_LIMIT or a zero byte where the text has
 // none (UTF-16 has them in every character, told by its byte order mark or its
 // first character) end the reading. The check also bounds what the reader
-// holds of a line cut by the end of a chunk.
+// holds of a line cut by the end of a chunk. More than LINE_COUNT_LIMIT lines
+// end it too: the line numbers stay within their type.
 struct LoadCheck {
     int unit = 1;            // bytes per character: 1, or 2 for UTF-16
     bool big_endian = false; // UTF-16 BE
@@ -41,7 +42,11 @@ static bool check_character(LoadCheck* c, unsigned ch, std::string* why) {
         return false;
     }
     if (ch == '\n' || ch == '\r') {
-        if (!(ch == '\n' && c->after_cr)) c->line++;
+        if (!(ch == '\n' && c->after_cr) && ++c->line > LINE_COUNT_LIMIT) {
+            // An endless stream of short lines ends here, before any count runs over.
+            *why = "the file has more than " + std::to_string(LINE_COUNT_LIMIT) + " lines (this is no GEDCOM text)";
+            return false;
+        }
         c->after_cr = ch == '\r';
         c->length = 0;
         return true;
@@ -171,7 +176,8 @@ int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report,
         GedcomLineSplitter splitter(&counter);
         std::string held;
         bool utf8 = utf8_check_chunk(head.data(), head.size(), false, &held);
-        splitter.feed(head.data(), head.size());
+        size_t mark = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a UTF-8 byte order mark
+        splitter.feed(head.data() + mark, head.size() - mark);
         for (;;) {
             long got = next_chunk(&check);
             if (got < 0) return got == -1 ? 0 : -1;

@@ -24,7 +24,7 @@ constexpr char MONTHS[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 // A packed date as a comment line shows it: "Abt 12 Mar 1850".
 std::string date_text(uint32_t date) {
-    static const char* const QUALIFIERS[4] = {"", "Abt ", "Bef ", "Aft "};
+    static constexpr char QUALIFIERS[4][5] = {"", "Abt ", "Bef ", "Aft "};
     int year = int(date >> 20), month = int((date >> 16) & 15), day = int((date >> 11) & 31);
     int qualifier = int((date >> 8) & 7);
     std::string text = qualifier < 4 ? QUALIFIERS[qualifier] : "";
@@ -195,7 +195,7 @@ std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report
             conflicts.push_back(std::string(d.label) + " date: " + date_text(theirs));
         }
     }
-    static const char* const TEXT_LABELS[CARD_TEXT_COUNT] = {
+    static constexpr char TEXT_LABELS[CARD_TEXT_COUNT][12] = {
         "Street", "City", "State", "Zip", "Phone", "County", "Occup", "Birth place", "Death place"};
     for (int f = 0; f < CARD_TEXT_COUNT; f++) {
         char mine[32], theirs[32];

@@ -72,16 +72,16 @@ int sex_index(int sex) {
     return sex == SEX_MALE ? 0 : sex == SEX_FEMALE ? 1 : 2;
 }
 
-const char* const PARENT_WORDS[] = {"father", "mother", "parent"};
-const char* const CHILD_WORDS[] = {"son", "daughter", "child"};
-const char* const SIBLING_WORDS[] = {"brother", "sister", "sibling"};
-const char* const UNCLE_WORDS[] = {"uncle", "aunt", "uncle or aunt"};
-const char* const NEPHEW_WORDS[] = {"nephew", "niece", "nephew or niece"};
+constexpr char PARENT_WORDS[][7] = {"father", "mother", "parent"};
+constexpr char CHILD_WORDS[][9] = {"son", "daughter", "child"};
+constexpr char SIBLING_WORDS[][8] = {"brother", "sister", "sibling"};
+constexpr char UNCLE_WORDS[][14] = {"uncle", "aunt", "uncle or aunt"};
+constexpr char NEPHEW_WORDS[][16] = {"nephew", "niece", "nephew or niece"};
 const char* const SPOUSE_WORDS[] = {"husband", "wife", "spouse"};
-const char* const ORDINALS[] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
+constexpr char ORDINALS[][9] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
                                 "seventh", "eighth", "ninth", "tenth",  "eleventh", "twelfth"};
-const char* const TIMES[] = {"once",      "twice",       "three times", "four times", "five times",
-                             "six times", "seven times", "eight times", "nine times", "ten times"};
+constexpr char TIMES[][12] = {"once",      "twice",       "three times", "four times", "five times",
+                              "six times", "seven times", "eight times", "nine times", "ten times"};
 
 std::string greats(int count) {
     std::string text;

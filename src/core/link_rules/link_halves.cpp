@@ -177,13 +177,13 @@ void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i) {
             drop_spouse_link(other, j);
             card_mark_changed(other);
         } else {
-            tell("Bad Link Spouse's Card - Check Their Card For Invalid Spouse");
+            tell(ff.asker(), "Bad Link Spouse's Card - Check Their Card For Invalid Spouse");
         }
         card_unpin(other);
         drop_spouse_link(entry, i);
         card_mark_changed(entry);
     } else if (no_card) {
-        tell("Removing link to invalid spouse #%04d", link.spouse);
+        tell(ff.asker(), "Removing link to invalid spouse #%04d", link.spouse);
         drop_spouse_link(entry, i);
         card_mark_changed(entry);
     }
@@ -212,13 +212,13 @@ int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_paren
                 result = decide(ff, parent_link_offset(&entry->card, i), entry,
                                 child_link_offset(&other->card, j), other);
         } else {
-            tell(entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"
-                                 : "Bad Link Parent's Card - Check Their Card For Invalid Child");
+            tell(ff.asker(), entry_is_parent ? "Bad Link Child's Card - Check Their Card For Invalid Parent"
+                                             : "Bad Link Parent's Card - Check Their Card For Invalid Child");
             no_card = true;
         }
         card_unpin(other);
     } else if (no_card) {
-        tell("Removing link to invalid %s #%04d", word, link.number);
+        tell(ff.asker(), "Removing link to invalid %s #%04d", word, link.number);
     }
     if (no_card) {
         if (entry_is_parent)

@@ -25,7 +25,7 @@ namespace kinfolio {
 constexpr int MEMBER_SPOUSE = 0;
 constexpr int MEMBER_PARENT = 1;
 constexpr int MEMBER_CHILD = 2;
-extern const char* const MEMBER_WORDS[3]; // "spouse", "parent", "child"
+extern const char MEMBER_WORDS[3][7]; // "spouse", "parent", "child"
 
 // Plausibility limits, in years of birth (ages are year differences).
 constexpr int SPOUSE_AGE_GAP_LIMIT = 80; // a greater difference is questioned

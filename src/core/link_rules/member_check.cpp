@@ -8,7 +8,7 @@
 
 namespace kinfolio {
 
-const char* const MEMBER_WORDS[3] = {"spouse", "parent", "child"};
+const char MEMBER_WORDS[3][7] = {"spouse", "parent", "child"};
 
 int card_birth_year(const CardRecord* card) {
     return date_year(card_birth_date(card));

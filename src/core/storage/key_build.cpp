@@ -39,27 +39,37 @@ struct BuildLevel {
     int32_t items;      // entries reaching this level (all entries at the leaves)
 };
 
-// What the sort moves: the first eight bytes of an entry's order as one
-// number, and where the entry is.
+// What the sort moves: an entry's whole order (key number and value) as
+// numbers compared high word first, its card, and where the entry is. The sort
+// so compares numbers it holds, never bytes of the entries elsewhere.
+constexpr int ORDER_WORDS = (int(sizeof(KeyBuildEntry::order)) + 7) / 8;
+
 struct SortItem {
-    uint64_t prefix;
+    uint64_t order[ORDER_WORDS];
+    uint32_t card;
     int32_t index;
 };
 
-uint64_t order_prefix(const KeyBuildEntry& e) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; i++) v = (v << 8) | e.order[i];
-    return v;
+SortItem sort_item(const KeyBuildEntry& e, int32_t index) {
+    SortItem item{};
+    for (int w = 0; w < ORDER_WORDS; w++) {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; i++) {
+            size_t at = size_t(w) * 8 + size_t(i);
+            v = (v << 8) | (at < sizeof e.order ? e.order[at] : 0);
+        }
+        item.order[w] = v;
+    }
+    item.card = e.card;
+    item.index = index;
+    return item;
 }
 
 // The entries' order as the tree has it: key number, value, card.
-bool entry_before(const KeyBuildEntry* entries, const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const KeyBuildEntry& x = entries[a.index];
-    const KeyBuildEntry& y = entries[b.index];
-    int c = memcmp(x.order + 8, y.order + 8, sizeof x.order - 8);
-    if (c != 0) return c < 0;
-    return x.card < y.card;
+bool entry_before(const SortItem& a, const SortItem& b) {
+    for (int w = 0; w < ORDER_WORDS; w++)
+        if (a.order[w] != b.order[w]) return a.order[w] < b.order[w];
+    return a.card < b.card;
 }
 
 // Writes pages [first, first + count) from the batch buffer; 0 or -900.
@@ -148,9 +158,8 @@ int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int
         db_free(batch);
         return db_error(ix, DB_NO_MEMORY);
     }
-    for (int32_t i = 0; i < count; i++) sorted[i] = SortItem{order_prefix(entries[i]), i};
-    std::sort(sorted, sorted + count,
-              [entries](const SortItem& x, const SortItem& y) { return entry_before(entries, x, y); });
+    for (int32_t i = 0; i < count; i++) sorted[i] = sort_item(entries[i], i);
+    std::sort(sorted, sorted + count, [](const SortItem& x, const SortItem& y) { return entry_before(x, y); });
     int32_t kept = 0;
     for (int32_t i = 0; i < count; i++) {
         const KeyBuildEntry& e = entries[sorted[i].index];

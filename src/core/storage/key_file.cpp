@@ -296,6 +296,8 @@ int seek_least(KeyIndex& ix, const KeyContext* kc, int key_number, bool* empty) 
     return DB_OK;
 }
 
+int entry_reached(const KeyContext* kc, char* value, int32_t* card);
+
 // Ends a walk step: the entry reached is returned when it belongs to the key.
 int finish_step(KeyIndex& ix, const KeyContext* kc, int step, char* value, int32_t* card) {
     KeyCursor* c = kc->cursor;
@@ -308,6 +310,12 @@ int finish_step(KeyIndex& ix, const KeyContext* kc, int step, char* value, int32
         c->state = -1;
         return status;
     }
+    return entry_reached(kc, value, card);
+}
+
+// The cursor has come to c->current: it is returned when it belongs to the key.
+int entry_reached(const KeyContext* kc, char* value, int32_t* card) {
+    KeyCursor* c = kc->cursor;
     if (c->current.key_number != kc->def->key_number) {
         c->state = -1;
         return DB_NOT_FOUND;
@@ -633,6 +641,23 @@ static int key_step(KeyIndex& ix, int key, bool forward, char* value, int32_t* c
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
     KeyCursor* c = kc.cursor;
+    if (c->state == 1) {
+        // From an entry of a leaf to its neighbour in the same leaf (most
+        // steps of a walk): one look at the node does it.
+        bool leaf = false;
+        const uint8_t* node = look_node(ix, &kc.tree, c->path_page[c->level], c->level == 0, &leaf, &status);
+        if (node == nullptr) {
+            c->state = -1;
+            return db_error(ix, status);
+        }
+        int count = node_count(node), at = c->path_index[c->level];
+        int index = at + (forward ? 1 : -1);
+        if (leaf && at >= 0 && at < count && index >= 0 && index < count) {
+            c->path_index[c->level] = static_cast<int16_t>(index);
+            node_get_entry(&kc.tree, node, index, &c->current);
+            return db_error(ix, entry_reached(&kc, value, card));
+        }
+    }
     int (*step_over)(KeyIndex&, const KeyContext*, bool) = forward ? step_next : step_prev;
     int step;
     if (c->state == 1 || c->state == 2) {

@@ -42,48 +42,20 @@ const KeyDef* node_key_def(KeyIndex& ix, int file, int key_number) {
     return nullptr;
 }
 
-int node_count(const uint8_t* node) {
-    return get_int16(node + 4);
-}
-
 void node_set_count(uint8_t* node, int count) {
     put_int16(node + 4, static_cast<int16_t>(count));
-}
-
-uint8_t* node_slot(const KeyTree* tree, uint8_t* node, int i) {
-    return node + 6 + i * tree->slot_size;
-}
-
-const uint8_t* node_slot(const KeyTree* tree, const uint8_t* node, int i) {
-    return node + 6 + i * tree->slot_size;
-}
-
-int32_t node_child(const KeyTree* tree, const uint8_t* node, int i) {
-    return get_int32(node_slot(tree, node, i));
 }
 
 void node_set_child(const KeyTree* tree, uint8_t* node, int i, int32_t page) {
     put_int32(node_slot(tree, node, i), page);
 }
 
-int node_key_number(const KeyTree* tree, const uint8_t* node, int i) {
-    return get_int16(node_slot(tree, node, i) + 4);
-}
-
-const char* node_value(const KeyTree* tree, const uint8_t* node, int i) {
-    return reinterpret_cast<const char*>(node_slot(tree, node, i) + 6);
-}
-
-int32_t node_address(const KeyTree* tree, const uint8_t* node, int i) {
-    return get_int32(node_slot(tree, node, i) + tree->slot_size - 6);
-}
-
 // Copies entry i (everything but its child) into `entry`.
 void node_get_entry(const KeyTree* tree, const uint8_t* node, int i, KeyEntry* entry) {
     const int length = tree->slot_size - 12 < KEY_LENGTH ? tree->slot_size - 12 : KEY_LENGTH;
     entry->key_number = static_cast<int16_t>(node_key_number(tree, node, i));
-    memset(entry->value, 0, sizeof entry->value);
     memcpy(entry->value, node_value(tree, node, i), length);
+    memset(entry->value + length, 0, sizeof entry->value - size_t(length));
     entry->address = node_address(tree, node, i);
 }
 
@@ -130,7 +102,17 @@ int node_check(KeyIndex& ix, const KeyTree* tree, const uint8_t* node, int32_t p
 // field type 'c', stopping at the first NUL or after `length` bytes. A value
 // that ends first sorts first.
 int key_compare_values(const char* a, const char* b, int length, char field_type) {
-    for (int i = 0; i < length; i++) {
+    // Eight bytes at a time while both agree byte for byte: equal bytes need
+    // no folding, and a NUL among them ends two equal values.
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y) break;
+        if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0) return 0;
+    }
+    for (; i < length; i++) {
         int ca = static_cast<unsigned char>(a[i]);
         int cb = static_cast<unsigned char>(b[i]);
         // Equal bytes need no folding (the common case: names share long

@@ -553,6 +553,16 @@ void page_preload(KeyIndex& ix, int file) {
 
 // page_get for looking at a node, with the slot's record of node checks.
 const uint8_t* page_look(KeyIndex& ix, int32_t page, int16_t** checked, int* status) {
+    // A page in the pool is found with one lookup (the numbers page_get
+    // refuses are never in the pool).
+    if (ix.current_file >= 0 && ix.db_mode != 0 && page >= 1 && page <= LAST_PAGE_NUMBER &&
+        (ix.dict_files[ix.current_file].type != 'k' || page < ix.page_zero[ix.current_file].next_page)) {
+        int found = find_slot(ix, ix.current_file, page);
+        if (found >= 0) {
+            *checked = &ix.page_slots[found].checked;
+            return ix.page_slots[found].buffer;
+        }
+    }
     uint8_t* buffer = page_get(ix, page, false, status);
     if (buffer == nullptr) return nullptr;
     // page_get has just put (or found) the page in the slot whose buffer it is.

@@ -498,15 +498,31 @@ struct KeySought {
 
 void node_tree_of_key(KeyIndex& ix, int key, KeyTree* tree);
 const KeyDef* node_key_def(KeyIndex& ix, int file, int key_number);
-int node_count(const uint8_t* node);
+// The fields of a node (the layout is drawn in node.cpp), read where every
+// step of the tree code reads them.
+inline int node_count(const uint8_t* node) {
+    return get_int16(node + 4);
+}
 void node_set_count(uint8_t* node, int count);
-uint8_t* node_slot(const KeyTree* tree, uint8_t* node, int i);
-const uint8_t* node_slot(const KeyTree* tree, const uint8_t* node, int i);
-int32_t node_child(const KeyTree* tree, const uint8_t* node, int i);
+inline uint8_t* node_slot(const KeyTree* tree, uint8_t* node, int i) {
+    return node + 6 + i * tree->slot_size;
+}
+inline const uint8_t* node_slot(const KeyTree* tree, const uint8_t* node, int i) {
+    return node + 6 + i * tree->slot_size;
+}
+inline int32_t node_child(const KeyTree* tree, const uint8_t* node, int i) {
+    return get_int32(node_slot(tree, node, i));
+}
 void node_set_child(const KeyTree* tree, uint8_t* node, int i, int32_t page);
-int node_key_number(const KeyTree* tree, const uint8_t* node, int i);
-const char* node_value(const KeyTree* tree, const uint8_t* node, int i); // not terminated
-int32_t node_address(const KeyTree* tree, const uint8_t* node, int i);
+inline int node_key_number(const KeyTree* tree, const uint8_t* node, int i) {
+    return get_int16(node_slot(tree, node, i) + 4);
+}
+inline const char* node_value(const KeyTree* tree, const uint8_t* node, int i) { // not terminated
+    return reinterpret_cast<const char*>(node_slot(tree, node, i) + 6);
+}
+inline int32_t node_address(const KeyTree* tree, const uint8_t* node, int i) {
+    return get_int32(node_slot(tree, node, i) + tree->slot_size - 6);
+}
 void node_get_entry(const KeyTree* tree, const uint8_t* node, int i, KeyEntry* entry);
 void node_put_entry(const KeyTree* tree, uint8_t* node, int i, const KeyEntry* entry, int length);
 void node_tidy(KeyIndex& ix, const KeyTree* tree, uint8_t* node);

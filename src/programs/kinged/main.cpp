@@ -66,7 +66,7 @@ void notice_on_stderr(const char* text) {
 // The family file a run works on; the memory hook serves its desk for as long
 // as it lives.
 struct CoreRun {
-    FamilyFile family;
+    FamilyFile family{&batch_asker};
     CoreRun() = default;
     CoreRun(const CoreRun&) = delete;
     CoreRun& operator=(const CoreRun&) = delete;
