@@ -333,7 +333,7 @@ int session(const char* stem) {
         int from = kind == CHART_PARENTS ? subject : 1; // a founder: four generations below
         if (card_summary(family_file, from, &summary) != 1) fail("no summary");
         start = Clock::now();
-        chart_tree_start(&summary);
+        chart_tree_start(bench_session, &summary);
         if (build_chart_tree(bench_session, &chart_root, 4, kind, false) != 0) fail("chart failed");
         int nodes = chart_node_count();
         double ms = ms_since(start);

@@ -145,7 +145,7 @@ PrintTimes print_once(const CardSummary* subject) {
     chart_list_clear(bench_session(), &continuation_list);
     chart_list_clear(bench_session(), &printed_list);
     std::snprintf(chart_label, sizeof chart_label, "CHART ");
-    chart_generations = GENERATIONS;
+    bench_session().chart.generations = GENERATIONS;
     if (!set_print_spacing(bench_session(), target, 0, 0)) fail("spacing refused");
     start_print_page(bench_session(), target);
     print_descendant_chart(bench_session(), subject, target, 1);

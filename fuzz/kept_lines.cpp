@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the reader of a card's comments as the export
 // reads them: the lines, the kept lines among them and their parts, the lines
 // that go on after a wrap or a line break. Each kept line read is written
-// again as comment text and read back: the same head, value and parts. Seeds:
+// again as comment text and read back: the same head, value and parts, also
+// where a text holds what looks like a part ("; date of birth"). Seeds:
 // fuzz/corpus/kept_lines/.
 
 #include <cstdint>
@@ -28,13 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!kept_head_known(item.line.head)) abort();
         bool parts = kept_head_takes_parts(item.line.head);
         if (!parts && !item.line.parts.empty()) abort();
-        // In a line with parts, "; " in a text would begin a part, and blanks
-        // at the end of a text before a part are the writer's to drop.
+        // Blanks at the end of a text before a part are the writer's to drop.
         bool plain = written_as_is(item.line.value);
         for (const auto& part : item.line.parts)
-            plain = plain && written_as_is(part.second) && !part.second.empty() &&
-                    part.second.back() != ' ' && part.second.find("; ") == std::string::npos;
-        if (!plain || (parts && item.line.value.find("; ") != std::string::npos)) continue;
+            plain = plain && written_as_is(part.second) && !part.second.empty() && part.second.back() != ' ';
+        if (!plain) continue;
         if (!item.line.parts.empty() && (item.line.value.empty() || item.line.value.back() == ' ')) continue;
         std::string text = kept_line_text(item.line);
         std::vector<CommentItem> again;

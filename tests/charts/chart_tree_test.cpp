@@ -165,9 +165,9 @@ TEST(AncestorLayoutTest, ChildStandsMidwayBetweenItsFirstAndLastParent) {
         {9, 4, {1, 0, 0}, {0, 4, 13}, 7, 22}, // a stub takes 4 lines
     };
     for (const Case& c : cases) {
-        box_height = c.box;
-        stub_height = c.stub;
-        chart_subject = 0;
+        session().chart.box_height = c.box;
+        session().chart.stub_height = c.stub;
+        session().chart.subject = 0;
         ChartNode root = {};
         std::vector<ChartNode> parents(c.parent_links.size());
         for (size_t i = 0; i < parents.size(); i++) {

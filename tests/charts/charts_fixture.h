@@ -78,17 +78,17 @@ public:
     static int build(int subject, int kind, int generations, bool bloodline = false,
                      const std::vector<int>& keys = {}) {
         CardSummary s = summary_of(subject);
-        chart_name_width = kind == CHART_PARENTS ? 24 : 30;
-        chart_generations = generations;
-        box_height = stub_height = 2;
-        collect_report_cards = false;
+        session().chart.name_width = kind == CHART_PARENTS ? 24 : 30;
+        session().chart.generations = generations;
+        session().chart.box_height = session().chart.stub_height = 2;
+        session().chart.collect_report_cards = false;
         int result = 0;
         FlowResult r = run_flow(
             [&] {
-                chart_tree_start(&s);
+                chart_tree_start(session(), &s);
                 lowest_generation_left = 4;
                 result = build_chart_tree(session(), &chart_root, generations, kind, bloodline);
-                if (result == 0) prune_repeated_people(&chart_root);
+                if (result == 0) prune_repeated_people(session(), &chart_root);
             },
             keys);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;

@@ -148,7 +148,7 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
                                 "   Albrecht\n"
                                 "  | born in the week of the flood,\n"
                                 "  |\n"
-                                "  | baptised at home.; note The clerk wrote\n"
+                                "  | baptised at home;  note the font.; note The clerk wrote\n"
                                 "  | in two hands.\n"
                                 "Note (Birth): Born at the mill\n"
                                 "  | during the flood.\n"
@@ -168,10 +168,11 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
         std::vector<std::string> parts;
         std::vector<std::string> never;
     };
-    const std::string cited = "2 SOUR @S1@\n3 PAGE folio 9\n3 DATA\n4 TEXT Johann son of Albrecht\n"
-                              "5 CONT born in the week of the flood,\n5 CONT\n5 CONT baptised at home.\n"
-                              "3 NOTE The clerk wrote\n4 CONT in two hands.\n"
-                              "2 NOTE Born at the mill\n3 CONT during the flood.\n";
+    const std::string cited =
+        "2 SOUR @S1@\n3 PAGE folio 9\n3 DATA\n4 TEXT Johann son of Albrecht\n"
+        "5 CONT born in the week of the flood,\n5 CONT\n5 CONT baptised at home; note the font.\n"
+        "3 NOTE The clerk wrote\n4 CONT in two hands.\n"
+        "2 NOTE Born at the mill\n3 CONT during the flood.\n";
     const std::string family = "1 MARR\n2 DATE 1872\n2 NOTE Married in the snow.\n"
                                "1 NOTE They kept the mill\n2 CONT for forty years.\n";
     const std::vector<Case> cases = {

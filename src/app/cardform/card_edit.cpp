@@ -18,12 +18,12 @@ static const char EDIT_CARD_TOPIC[] = "edit card";
 static const char EDIT_CARD_BOTTOM_LINE[] =
     "RTN - Enter   \x19 - Next Line   \x18 - Prev Line   F6 - How Related";
 
-int card_form_level = -1;
-
-// Keeps card_form_level at the form's window while edit_card runs.
+// Keeps the session's card_form_level at the form's window while edit_card
+// runs.
 struct CardFormLevel {
-    CardFormLevel() { card_form_level = window_top; }
-    ~CardFormLevel() { card_form_level = -1; }
+    explicit CardFormLevel(Session& session) : session(session) { session.card_form_level = window_top; }
+    ~CardFormLevel() { session.card_form_level = -1; }
+    Session& session;
 };
 
 int card_move(int line, int code) {
@@ -81,7 +81,7 @@ static void show_edit_prompts(Session& session) {
 
 int edit_card(Session& session) {
     assert(session.family.current_card != nullptr);
-    CardFormLevel level;
+    CardFormLevel level(session);
     session.help_topic = EDIT_CARD_TOPIC;
     // A card that breaks its layout is shown for looking only: editing it
     // would change its index keys although the card itself can never be

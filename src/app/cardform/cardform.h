@@ -20,9 +20,6 @@ struct Session; // the program's session (screen/screen.h)
 // whose fields changed something marks the card changed and edited. Returns
 // the key that ended editing (KEY_ESC, or KEY_UP above line 0).
 int edit_card(Session& session);
-// The window level of the card form while edit_card runs (the card's own
-// window), -1 otherwise: a dialogue of the form opens windows above it.
-extern int card_form_level;
 // The line of the card that `code` leads to from line `line` (below 0: the
 // editing ends).
 int card_move(int line, int code);

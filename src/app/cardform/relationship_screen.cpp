@@ -17,8 +17,6 @@ static const char RELATIONSHIP_BOTTOM_LINE[] =
     "PgDn - Next Way  PgUp - Prev Way  \x19\x18 - Scroll  F4 - Print  ESC - Done";
 constexpr int HEADER_LINES = 4; // way, sentence, ancestors, a blank line
 
-static bool relationship_screen_open = false;
-
 // The heading of a way, as shown and printed.
 static std::vector<std::string> way_heading(KinGraph* graph, const std::vector<Relationship>& ways, int way) {
     char count[60];
@@ -121,7 +119,7 @@ void show_relationships(Session& session, int from) {
     uint8_t top_line[80 * 2], bottom_line[80 * 2];
     save_rect(0, 0, 80, 1, top_line);
     save_rect(0, 24, 80, 1, bottom_line);
-    relationship_screen_open = true;
+    session.in_relationships = true;
 
     DeskEntry* other = pick_card(session, 0, nullptr);
     if (other != nullptr) {
@@ -143,7 +141,7 @@ void show_relationships(Session& session, int from) {
         }
     }
 
-    relationship_screen_open = false;
+    session.in_relationships = false;
     restore_rect(0, 0, 80, 1, top_line);
     restore_rect(0, 24, 80, 1, bottom_line);
     session.help_topic = topic;
@@ -152,8 +150,8 @@ void show_relationships(Session& session, int from) {
 bool relationship_key_active(Session& session) {
     // Only on the form itself: a dialogue of the form (a window above it)
     // may hold cards that the search menu's memory needs could release.
-    return !relationship_screen_open && session.family.current_card != nullptr && card_form_level >= 0 &&
-           window_top == card_form_level && message_box_level == 0;
+    return !session.in_relationships && session.family.current_card != nullptr && session.card_form_level >= 0 &&
+           window_top == session.card_form_level && message_box_level == 0;
 }
 
 void run_relationship_key(Session& session) {

@@ -2,6 +2,7 @@
 // underline, and the vertical connector that joins a person's parents to the
 // person's own underline.
 #include "charts/charts.h"
+#include "screen/screen.h"
 
 namespace kinfolio {
 
@@ -15,21 +16,21 @@ constexpr uint8_t LINE_LEFT_TEE = 195;    // ├
 constexpr uint8_t LINE_BOTTOM_LEFT = 192; // └
 constexpr uint8_t ARROW_RIGHT = 26;       // → more ancestors
 
-void draw_parents(const ChartNode* x, ChartText* text, int offset, int print) {
+void draw_parents(Session& session, const ChartNode* x, ChartText* text, int offset, int print) {
     const int mark = x->row_mark; // the row of x's underline
     for (const ChartNode* p = x->first_linked; p; p = p->next_sibling) {
         const int col = p->column + offset - 1; // the connector column
         const int name_row = p->row;
         const int underline = p->row + 1;
-        chart_text_put(text, name_row, col + 1, p->summary.name, chart_name_width);
-        for (int i = 0; i < chart_name_width; i++)
+        chart_text_put(text, name_row, col + 1, p->summary.name, session.chart.name_width);
+        for (int i = 0; i < session.chart.name_width; i++)
             chart_text_put_char(text, underline, col + 1 + i, LINE_HORIZONTAL);
 
         if (p != x->first_linked)
             chart_text_put_char(text, name_row, col, name_row == mark ? LINE_RIGHT_TEE : LINE_VERTICAL);
 
         if (!print && !p->first_linked && p->link_count > 0)
-            chart_text_put_char(text, underline, col + chart_name_width + 1, ARROW_RIGHT);
+            chart_text_put_char(text, underline, col + session.chart.name_width + 1, ARROW_RIGHT);
 
         const ChartNode* q = p->next_sibling;
         if (q) {
@@ -45,11 +46,11 @@ void draw_parents(const ChartNode* x, ChartText* text, int offset, int print) {
     }
 }
 
-void draw_ancestor_tree(const ChartNode* root, ChartText* text, int offset, int print) {
+void draw_ancestor_tree(Session& session, const ChartNode* root, ChartText* text, int offset, int print) {
     if (!root->first_linked) return;
-    draw_parents(root, text, offset, print);
+    draw_parents(session, root, text, offset, print);
     for (const ChartNode* p = root->first_linked; p; p = p->next_sibling)
-        draw_ancestor_tree(p, text, offset, print);
+        draw_ancestor_tree(session, p, text, offset, print);
 }
 
 } // namespace kinfolio

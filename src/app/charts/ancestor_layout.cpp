@@ -3,6 +3,7 @@
 // A node's row mark is the row of its underline (its name row + 1), so a
 // child's underline runs into its parents' vertical line.
 #include "charts/charts.h"
+#include "screen/screen.h"
 
 namespace kinfolio {
 
@@ -45,7 +46,7 @@ static int place_parents(Session& session, ChartNode* node, int depth) {
         // In a report, a parent whose ancestors are cut off here continues
         // on a chart of its own; everyone else counts as printed.
         bool continues = p->link_count > 0 && p->first_linked == nullptr && p->chart_reference == 0 &&
-                         p->summary.number != chart_subject;
+                         p->summary.number != session.chart.subject;
         if (continues) {
             int at = chart_list_add(session, &continuation_list, p->summary.number);
             if (at > 0) p->chart_reference = int16_t(at);
@@ -59,7 +60,7 @@ static int place_parents(Session& session, ChartNode* node, int depth) {
     }
     node->row_mark = uint16_t((first->row + last->row + 1) / 2 + 1);
     int height = first->row - node->row_mark + heights;
-    if (height < box_height) height = box_height;
+    if (height < session.chart.box_height) height = session.chart.box_height;
     node->height = uint16_t(height);
     return larger(last->row + last->height, node->row_mark + height - 1);
 }
@@ -68,7 +69,7 @@ static int place_parents(Session& session, ChartNode* node, int depth) {
 static int layout_from(Session& session, ChartNode* node, int next, int depth) {
     if (!node->first_linked) {
         node->row_mark = uint16_t(next + 1);
-        node->height = uint16_t(node->link_count ? stub_height : box_height);
+        node->height = uint16_t(node->link_count ? session.chart.stub_height : session.chart.box_height);
         return next + node->height;
     }
     int row = next;

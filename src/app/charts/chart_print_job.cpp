@@ -55,9 +55,9 @@ void print_chart_job(Session& session, const CardSummary* subject, int kind) {
     std::snprintf(chart_label, sizeof chart_label, "CHART ");
     chart_list_free(&continuation_list);
     chart_list_free(&printed_list);
-    collect_report_cards = false;
-    bloodline_only = false;
-    chart_generations = generations;
+    session.chart.collect_report_cards = false;
+    session.chart.bloodline_only = false;
+    session.chart.generations = generations;
     put_formatted(colours.text_attr, "\n Printing %s Chart for:\n %s", ancestors ? "Pedigree" : "Descendant",
                   person.name);
     if (chart_fits_paper(session, PAGE_FORMATS[size].cpi)) {

@@ -3,6 +3,7 @@
 // shown at each place without the generations beyond, so that no family is
 // drawn twice and no walk follows a loop for ever.
 #include "charts/charts.h"
+#include "screen/screen.h"
 
 namespace kinfolio {
 
@@ -28,28 +29,28 @@ static void remove_sub_tree(ChartNode* node) {
 }
 
 // The repeat rule for one node, after its own sub-tree was visited.
-static void prune_node(ChartNode* node) {
+static void prune_node(Session& session, ChartNode* node) {
     int number = node->summary.number;
     if (occurrences(number) > 1) {
         remove_sub_tree(node);
         return;
     }
     bool printed = chart_list_find(&printed_list, number) != 0;
-    if (printed || number == chart_subject) {
+    if (printed || number == session.chart.subject) {
         remove_sub_tree(node);
         if (printed) node->chart_reference = -1;
     }
 }
 
-static void prune_below(ChartNode* node) {
+static void prune_below(Session& session, ChartNode* node) {
     for (ChartNode* p = node->first_linked; p; p = p->next_sibling) {
-        prune_below(p);
-        prune_node(p);
+        prune_below(session, p);
+        prune_node(session, p);
     }
 }
 
-void prune_repeated_people(ChartNode* root) {
-    prune_below(root);
+void prune_repeated_people(Session& session, ChartNode* root) {
+    prune_below(session, root);
 }
 
 } // namespace kinfolio

@@ -51,21 +51,21 @@ static void show_chart_lines(const ChartText* text) {
 }
 
 // The tree parameters of the screen: no bloodline filter, no report lists.
-static void screen_parameters(int generations, int name_width) {
-    chart_generations = generations;
-    chart_name_width = name_width;
-    box_height = 2;
-    stub_height = 2;
-    bloodline_only = false;
-    collect_report_cards = false;
+static void screen_parameters(Session& session, int generations, int name_width) {
+    session.chart.generations = generations;
+    session.chart.name_width = name_width;
+    session.chart.box_height = 2;
+    session.chart.stub_height = 2;
+    session.chart.bloodline_only = false;
+    session.chart.collect_report_cards = false;
 }
 
 int show_ancestor_chart(Session& session, CardSummary* subject, const char* title) {
-    screen_parameters(SCREEN_ANCESTOR_GENERATIONS, 24);
+    screen_parameters(session, SCREEN_ANCESTOR_GENERATIONS, 24);
     begin_chart(title);
-    chart_tree_start(subject);
+    chart_tree_start(session, subject);
     int built = build_chart_tree(session, &chart_root, SCREEN_ANCESTOR_GENERATIONS, CHART_PARENTS, false);
-    if (built == 0) prune_repeated_people(&chart_root);
+    if (built == 0) prune_repeated_people(session, &chart_root);
     ChartText text = {nullptr, 0, 0};
     int key = 0;
     if (built < 0) {
@@ -81,7 +81,7 @@ int show_ancestor_chart(Session& session, CardSummary* subject, const char* titl
             wait_box(0);
             chart_notice(CHART_FAILED_TEXT);
         } else {
-            draw_ancestor_tree(&chart_root, &text, 0, 0);
+            draw_ancestor_tree(session, &chart_root, &text, 0, 0);
             wait_box(0);
             if (chart_cut) message_box("%s", CHART_CUT_TEXT);
             show_chart_lines(&text);
@@ -95,9 +95,9 @@ int show_ancestor_chart(Session& session, CardSummary* subject, const char* titl
 }
 
 int show_descendant_chart(Session& session, CardSummary* subject, const char* title) {
-    screen_parameters(SCREEN_DESCENDANT_GENERATIONS, 30);
+    screen_parameters(session, SCREEN_DESCENDANT_GENERATIONS, 30);
     begin_chart(title);
-    chart_tree_start(subject);
+    chart_tree_start(session, subject);
     ChartText text = {nullptr, 0, 0};
     int count = build_descendant_lines(session, 0, SCREEN_CHART_WIDTH, &text);
     wait_box(0);
@@ -117,7 +117,7 @@ int show_descendant_chart(Session& session, CardSummary* subject, const char* ti
 }
 
 int show_family_chart(Session& session, CardSummary* subject, int key) {
-    bloodline_only = false;
+    session.chart.bloodline_only = false;
     if (subject->number == 0 || subject->number > session.family.highest_number) {
         message_box("%s, No member selected", "Display Ancestors");
         return 0;

@@ -15,14 +15,6 @@
 
 namespace kinfolio {
 
-int chart_generations = 3;
-int chart_name_width = 24;
-int box_height = 2;
-int stub_height = 2;
-bool bloodline_only = false;
-bool collect_report_cards = false;
-int chart_subject = 0;
-
 ChartNode chart_root;
 ChartNode* chart_chain_end = &chart_root;
 int lowest_generation_left = 0;
@@ -30,20 +22,20 @@ bool chart_cut = false;
 
 static int nodes_made = 0; // nodes on the chain after the root
 
-// Cuts a summary's name to chart_name_width characters.
-static void cut_name(CardSummary* summary) {
-    int width = chart_name_width;
+// Cuts a summary's name to the chart settings' name_width characters.
+static void cut_name(Session& session, CardSummary* summary) {
+    int width = session.chart.name_width;
     if (width < 0) width = 0;
     if (width < int(sizeof summary->name)) summary->name[width] = '\0';
 }
 
-void chart_tree_start(const CardSummary* subject) {
+void chart_tree_start(Session& session, const CardSummary* subject) {
     free_chart_tree();
     memset(&chart_root, 0, sizeof chart_root);
     chart_root.summary = *subject;
     chart_root.summary.name[sizeof chart_root.summary.name - 1] = '\0';
-    cut_name(&chart_root.summary);
-    chart_subject = subject->number;
+    cut_name(session, &chart_root.summary);
+    session.chart.subject = subject->number;
     chart_chain_end = &chart_root;
     chart_cut = false;
 }
@@ -103,8 +95,8 @@ int build_chart_tree(Session& session, ChartNode* node, int generations, int kin
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(session.family, link.number);
-        cut_name(&linked->summary);
+        if (session.chart.collect_report_cards) report_list_add(session.family, link.number);
+        cut_name(session, &linked->summary);
         linked->child_side = node;
         if (previous)
             previous->next_sibling = linked;

@@ -31,7 +31,7 @@ constexpr int CHART_PARENTS = 0;  // ancestors
 constexpr int CHART_CHILDREN = 1; // descendants
 
 struct ChartNode {
-    CardSummary summary;       // the person; the name cut to chart_name_width
+    CardSummary summary;       // the person; the name cut to the chart settings' name_width
     uint8_t link_count;        // links followed that passed the filter; at the last
                                // generation: the card's parent (or child) count
     uint16_t height;           // lines the person takes in an ancestor layout
@@ -50,14 +50,8 @@ struct ChartNode {
     ChartNode* next_allocated; // allocation chain, from the root; nullptr at its end
 };
 
-// Tree parameters, set by the caller before building.
-extern int chart_generations;     // generations to follow from the subject
-extern int chart_name_width;      // characters of a name: 24 ancestor screen, else 30
-extern int box_height;            // ancestor lines of a person without further ancestors
-extern int stub_height;           // ... of a person at the last generation with ancestors
-extern bool bloodline_only;       // follow only Biological links
-extern bool collect_report_cards; // report_list_add every person placed, and the subject
-extern int chart_subject;         // the root's card number
+// The tree parameters are the session's chart settings (ChartSettings,
+// screen/screen.h), set by the caller before building.
 
 extern ChartNode chart_root;       // the subject's node
 extern ChartNode* chart_chain_end; // last node of the allocation chain
@@ -65,9 +59,10 @@ extern int lowest_generation_left; // smallest generation count a build reached
 extern bool chart_cut;             // the last build or threading met CHART_NODE_LIMIT
 
 // Starts a new tree: frees the nodes of an old one, clears the root, copies the
-// subject into it (the name cut to chart_name_width), sets chart_subject and
-// makes the root the end of the chain. chart_cut is cleared.
-void chart_tree_start(const CardSummary* subject);
+// subject into it (the name cut to the chart settings' name_width), sets the
+// chart settings' subject and makes the root the end of the chain. chart_cut is
+// cleared.
+void chart_tree_start(Session& session, const CardSummary* subject);
 // A new zeroed node appended to the allocation chain ("Building tree chart"),
 // or nullptr when memory is short or the tree holds CHART_NODE_LIMIT nodes
 // (chart_cut is then set).
@@ -95,7 +90,7 @@ int check_chart_tree(char* why, size_t n);
 // subject or was printed on a previous chart loses it too (the latter with
 // chart reference -1). The nodes cut off get card number 0 and stay on the
 // chain.
-void prune_repeated_people(ChartNode* root);
+void prune_repeated_people(Session& session, ChartNode* root);
 
 // ---------------------------------------------------------------------------
 // chart_list.cpp: the two lists of a report's charts, and the chart label.
@@ -172,9 +167,9 @@ void link_generation_columns(ChartNode* root);
 // column (one column left of each name, moved right by offset). print 0 adds
 // the arrow of a person with further ancestors; print 1 leaves the text under
 // each underline to the printed chart.
-void draw_parents(const ChartNode* x, ChartText* text, int offset, int print);
+void draw_parents(Session& session, const ChartNode* x, ChartText* text, int offset, int print);
 // draw_parents for every person of the tree.
-void draw_ancestor_tree(const ChartNode* root, ChartText* text, int offset, int print);
+void draw_ancestor_tree(Session& session, const ChartNode* root, ChartText* text, int offset, int print);
 
 // ---------------------------------------------------------------------------
 // descendant_lines.cpp: a descendant tree as an indented list.
@@ -187,7 +182,7 @@ int thread_descendant_lines(Session& session, ChartNode* root, int print);
 void format_life_years(const CardSummary* person, char* out, size_t n);
 // Writes every line of the threaded tree into the text.
 void fill_descendant_lines(Session& session, const ChartNode* root, ChartText* text, int print);
-// Builds the descendant tree of chart_root for chart_generations, prunes,
+// Builds the descendant tree of chart_root for the chart settings' generations, prunes,
 // threads and fills a text of `width` characters a line. Returns the line
 // count; 0 when the subject has no children shown (nothing held); -1 on a
 // failure (tree and lines freed).
@@ -259,14 +254,14 @@ constexpr int NARROW_CHART_OFFSET = 29;
 // draw_parents). 0, or -1 when a card for a box could not be had.
 int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text, int offset);
 // Prints the pedigree chart of the subject, headed chart number `number`, for
-// chart_generations generations on a page laid out for `per_page`. Returns
+// the chart settings' generations on a page laid out for `per_page`. Returns
 // when done or when the output stopped (print_channel.output_active).
 void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
                           int per_page);
 
 // descendant_print.cpp
 
-// Prints the descendant chart of the subject for chart_generations
+// Prints the descendant chart of the subject for the chart settings' generations
 // generations, headed chart number `number`.
 void print_descendant_chart(Session& session, const CardSummary* subject, PrintTarget target, int number);
 

@@ -51,13 +51,13 @@ static int thread_spouses(Session& session, ThreadState* state, ChartNode* node,
             result = -1;
             break;
         }
-        if (collect_report_cards) report_list_add(session.family, link.spouse);
+        if (session.chart.collect_report_cards) report_list_add(session.family, link.spouse);
         char* name = spouse->summary.name;
         memmove(name + 1, name, sizeof spouse->summary.name - 1);
         name[0] = '+';
         name[sizeof spouse->summary.name - 1] = '\0';
-        if (chart_name_width >= 0 && chart_name_width < int(sizeof spouse->summary.name))
-            name[chart_name_width] = '\0';
+        if (session.chart.name_width >= 0 && session.chart.name_width < int(sizeof spouse->summary.name))
+            name[session.chart.name_width] = '\0';
         spouse->child_side = node;
         append_line(state, spouse, depth);
     }
@@ -115,7 +115,7 @@ static void fill_line(Session& session, const ChartNode* node, ChartText* text, 
     if (print) {
         length += snprintf(line + length, sizeof line - size_t(length), " #%04d", node->summary.number);
         if (children_hidden && node->summary.number != 0) {
-            if (node->summary.number == chart_subject) {
+            if (node->summary.number == session.chart.subject) {
                 snprintf(line + length, sizeof line - size_t(length), " Subject of this chart");
             } else if (node->chart_reference != 0) {
                 snprintf(line + length, sizeof line - size_t(length), " Printed on previous chart");
@@ -148,12 +148,12 @@ int build_descendant_lines(Session& session, int print, int width, ChartText* te
     text->lines = nullptr;
     text->count = 0;
     text->width = 0;
-    if (collect_report_cards) report_list_add(session.family, chart_root.summary.number);
-    if (build_chart_tree(session, &chart_root, chart_generations, CHART_CHILDREN, bloodline_only) < 0) {
+    if (session.chart.collect_report_cards) report_list_add(session.family, chart_root.summary.number);
+    if (build_chart_tree(session, &chart_root, session.chart.generations, CHART_CHILDREN, session.chart.bloodline_only) < 0) {
         free_chart_tree();
         return -1;
     }
-    prune_repeated_people(&chart_root);
+    prune_repeated_people(session, &chart_root);
     if (!chart_root.first_linked) return 0;
     int count = thread_descendant_lines(session, &chart_root, print);
     if (count < 0 || !alloc_chart_lines(session, count, width, text)) {

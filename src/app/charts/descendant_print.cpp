@@ -12,9 +12,9 @@ constexpr int DESCENDANT_LEVEL_LIMIT = 56; // generations a page can hold
 constexpr const char* DESCENDANT_FAILED_TEXT = "\nCan not print this chart.";
 
 // The line length: the job's print width, but never less than the list of
-// chart_generations generations needs.
-static int descendant_width() {
-    int generations = chart_generations;
+// the chart settings' generations needs.
+static int descendant_width(Session& session) {
+    int generations = session.chart.generations;
     if (generations < 1) generations = 1;
     if (generations > DESCENDANT_LEVEL_LIMIT) generations = DESCENDANT_LEVEL_LIMIT;
     int needed = 3 * generations + 57;
@@ -22,10 +22,10 @@ static int descendant_width() {
 }
 
 void print_descendant_chart(Session& session, const CardSummary* subject, PrintTarget target, int number) {
-    chart_name_width = PRINT_NAME_WIDTH;
-    chart_tree_start(subject);
+    session.chart.name_width = PRINT_NAME_WIDTH;
+    chart_tree_start(session, subject);
     ChartText text = {nullptr, 0, 0};
-    int count = build_descendant_lines(session, 1, descendant_width(), &text);
+    int count = build_descendant_lines(session, 1, descendant_width(session), &text);
     if (count < 0) {
         put_text(DESCENDANT_FAILED_TEXT, colours.text_attr);
     } else if (count == 0) {

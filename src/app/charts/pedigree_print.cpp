@@ -40,7 +40,7 @@ static int mark_person(Session& session, const ChartNode* p, ChartText* text, in
     const int line = p->row + 2;
     const int column = p->column + offset;
     char mark[64];
-    if (p->summary.number == chart_subject)
+    if (p->summary.number == session.chart.subject)
         snprintf(mark, sizeof mark, "   Subject of this chart");
     else if (p->chart_reference < 0)
         snprintf(mark, sizeof mark, "   Printed on previous chart");
@@ -54,7 +54,7 @@ static int mark_person(Session& session, const ChartNode* p, ChartText* text, in
         // line goes on.
         if (p->first_linked || p->link_count == 0)
             return fill_ancestor_box(session, p, text, line, column) < 0 ? -1 : 0;
-        chart_text_put_char(text, p->row + 1, column + chart_name_width - 1, ARROW_MORE);
+        chart_text_put_char(text, p->row + 1, column + session.chart.name_width - 1, ARROW_MORE);
         return fill_ancestor_dates(session, p, text, line, column) < 0 ? -1 : 0;
     }
     chart_text_put(text, line, column, mark, int(strlen(mark)));
@@ -71,8 +71,8 @@ int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text
 // The subject's name, its underline and its box from (line, column). False
 // when the subject's card could not be had for the box.
 static bool put_subject_block(Session& session, ChartText* text, int line, int column) {
-    chart_text_put(text, line, column, chart_root.summary.name, chart_name_width);
-    for (int i = 0; i < chart_name_width; i++)
+    chart_text_put(text, line, column, chart_root.summary.name, session.chart.name_width);
+    for (int i = 0; i < session.chart.name_width; i++)
         chart_text_put_char(text, line + 1, column + i, LINE_HORIZONTAL);
     return fill_ancestor_box(session, &chart_root, text, line + 2, column) >= 0;
 }
@@ -97,15 +97,15 @@ static bool print_text_lines(Session& session, const ChartText* text, int from, 
 // A subject without parents: the box alone under the chart number.
 static void print_lone_box(Session& session, PrintTarget target, int number) {
     ChartText text = {nullptr, 0, 0};
-    if (!alloc_chart_lines(session, box_height + 1, pedigree_width(1), &text)) {
+    if (!alloc_chart_lines(session, session.chart.box_height + 1, pedigree_width(1), &text)) {
         chart_failed(PEDIGREE_FAILED_TEXT);
         return;
     }
     if (!put_subject_block(session, &text, 0, 0))
         chart_failed(PEDIGREE_FAILED_TEXT);
     else
-        keep_lines_together(session, box_height + 2, target) && print_heading(session, target, number) &&
-            print_text_lines(session, &text, 0, box_height, target) && print_newline(session, target);
+        keep_lines_together(session, session.chart.box_height + 2, target) && print_heading(session, target, number) &&
+            print_text_lines(session, &text, 0, session.chart.box_height, target) && print_newline(session, target);
     free_chart_lines(&text);
 }
 
@@ -149,13 +149,13 @@ static int place_subject_in_chart(Session& session, ChartText* text) {
 static bool draw_pedigree(Session& session, ChartText* text, ChartText* block, int* block_lines,
                           bool narrow) {
     const int offset = narrow ? NARROW_CHART_OFFSET : 0;
-    draw_ancestor_tree(&chart_root, text, offset, 1);
+    draw_ancestor_tree(session, &chart_root, text, offset, 1);
     if (draw_ancestor_marks(session, &chart_root, text, offset) < 0) return false;
     if (narrow) return put_subject_block(session, text, chart_root.row_mark - 1, 0);
     int placed = place_subject_in_chart(session, text);
     if (placed != 0) return placed > 0;
     if (!alloc_chart_lines(session, 1 + ANCESTOR_BOX_LINES, text->width, block)) return false;
-    for (int i = 0; i < chart_name_width; i++) chart_text_put_char(block, 0, i, LINE_HORIZONTAL);
+    for (int i = 0; i < session.chart.name_width; i++) chart_text_put_char(block, 0, i, LINE_HORIZONTAL);
     *block_lines = fill_ancestor_box(session, &chart_root, block, 1, 0);
     return *block_lines >= 0;
 }
@@ -177,18 +177,18 @@ static void print_pedigree_text(Session& session, const ChartText* text, const C
 
 void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTarget target, int number,
                           int per_page) {
-    box_height = PRINT_BOX_HEIGHT;
-    stub_height = PRINT_STUB_HEIGHT;
-    chart_name_width = PRINT_NAME_WIDTH;
-    chart_tree_start(subject);
+    session.chart.box_height = PRINT_BOX_HEIGHT;
+    session.chart.stub_height = PRINT_STUB_HEIGHT;
+    session.chart.name_width = PRINT_NAME_WIDTH;
+    chart_tree_start(session, subject);
     lowest_generation_left = 4;
-    if (collect_report_cards) report_list_add(session.family, subject->number);
-    if (build_chart_tree(session, &chart_root, chart_generations, CHART_PARENTS, bloodline_only) < 0) {
+    if (session.chart.collect_report_cards) report_list_add(session.family, subject->number);
+    if (build_chart_tree(session, &chart_root, session.chart.generations, CHART_PARENTS, session.chart.bloodline_only) < 0) {
         chart_failed(PEDIGREE_FAILED_TEXT);
         free_chart_tree();
         return;
     }
-    prune_repeated_people(&chart_root);
+    prune_repeated_people(session, &chart_root);
     if (!chart_root.first_linked) {
         print_lone_box(session, target, number);
         free_chart_tree();
@@ -200,7 +200,7 @@ void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTar
     // A chart that does not reach the page's last generation moves right to
     // make room for the subject's box at the left edge, and is lengthened
     // when that box reaches below it.
-    const bool narrow = chart_generations < per_page || lowest_generation_left != 0;
+    const bool narrow = session.chart.generations < per_page || lowest_generation_left != 0;
     const int box_end = chart_root.row_mark + 1 + subject_box_lines();
     if (narrow && box_end > count) count = box_end;
 
@@ -208,7 +208,7 @@ void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTar
     ChartText block = {nullptr, 0, 0};
     int block_lines = 0;
     if (alloc_chart_lines(session, count,
-                          pedigree_width(per_page > chart_generations ? per_page : chart_generations),
+                          pedigree_width(per_page > session.chart.generations ? per_page : session.chart.generations),
                           &text) &&
         draw_pedigree(session, &text, &block, &block_lines, narrow))
         print_pedigree_text(session, &text, &block, block_lines, target, number);

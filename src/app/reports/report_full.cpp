@@ -117,11 +117,11 @@ static int print_report_chart(Session& session, int i, PrintTarget target) {
         std::snprintf(chart_label, sizeof chart_label, "CHART ");
     chart_list_clear(session, &continuation_list);
     chart_list_clear(session, &printed_list);
-    collect_report_cards = (chart->flags & CHART_ATTACH_CARDS) != 0;
-    bloodline_only = (chart->flags & CHART_BLOODLINE) != 0;
+    session.chart.collect_report_cards = (chart->flags & CHART_ATTACH_CARDS) != 0;
+    session.chart.bloodline_only = (chart->flags & CHART_BLOODLINE) != 0;
 
     int per_page = chart->generations_per_page > 0 ? chart->generations_per_page : chart_format_max(chart);
-    chart_generations = std::min<int>(per_page, chart->generations);
+    session.chart.generations = std::min<int>(per_page, chart->generations);
     int generations_left = chart->generations;
 
     // The header and the page number column of the chart's pages.
@@ -143,13 +143,13 @@ static int print_report_chart(Session& session, int i, PrintTarget target) {
     const PageFormat& format = PAGE_FORMATS[chart_format(chart)];
     if (chart_type(chart) == CHART_PEDIGREE) {
         put_formatted(colours.text_attr, "\n Printing Pedigree Chart for:\n %s", chart->subject.name);
-        chart_generations = std::min(chart_generations, PEDIGREE_PRINT_MAX);
-        print_channel.print_width = static_cast<uint8_t>(1 + 31 * chart_generations);
-        per_page = chart_generations;
+        session.chart.generations = std::min(session.chart.generations, PEDIGREE_PRINT_MAX);
+        print_channel.print_width = static_cast<uint8_t>(1 + 31 * session.chart.generations);
+        per_page = session.chart.generations;
     } else {
         put_formatted(colours.text_attr, "\n Printing Descendant Chart for:\n %s", chart->subject.name);
-        chart_generations = std::min(chart_generations, DESCENDANT_PRINT_MAX);
-        print_channel.print_width = static_cast<uint8_t>(3 * chart_generations + 57);
+        session.chart.generations = std::min(session.chart.generations, DESCENDANT_PRINT_MAX);
+        print_channel.print_width = static_cast<uint8_t>(3 * session.chart.generations + 57);
     }
     if (!chart_fits_paper(session, format.cpi)) return CHART_SKIPPED;
     start_print_page(session, target);
@@ -159,9 +159,9 @@ static int print_report_chart(Session& session, int i, PrintTarget target) {
     // Continuation passes: each pass prints the charts of the people queued
     // before it began; those it queues wait for the next pass.
     int k = 0;
-    while (print_channel.output_active && generations_left >= chart_generations) {
-        generations_left -= chart_generations;
-        if (generations_left < chart_generations) chart_generations = generations_left + 1;
+    while (print_channel.output_active && generations_left >= session.chart.generations) {
+        generations_left -= session.chart.generations;
+        if (generations_left < session.chart.generations) session.chart.generations = generations_left + 1;
         int end = continuation_list.count;
         if (k >= end) break; // nobody waits: further passes would print nothing
         for (int position = k; position < end && print_channel.output_active; position++) {
@@ -245,7 +245,7 @@ void print_full_report(Session& session) {
     }
     chart_list_free(&continuation_list);
     chart_list_free(&printed_list);
-    collect_report_cards = false;
+    session.chart.collect_report_cards = false;
     print_channel.translation = printer_table;
     print_channel.page_header = nullptr;
     report_list_clear(session.family.report_list);

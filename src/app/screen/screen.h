@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 #include <exception>
 #include <vector>
 
@@ -93,6 +94,7 @@ constexpr int TONE_MS = 200;        // about three clock ticks
 // cells.cpp: raw cell access at cell_pos, bypassing the windows; the saving of
 // screen rectangles under message boxes.
 
+// The cell buffer is the terminal's, one per process.
 extern uint16_t cell_pos;    // next cell to write: row * 160 + column * 2
 extern uint8_t* save_cursor; // where save_cells / restore_cells copy to or from
 
@@ -123,6 +125,7 @@ void restore_rect(int left, int top, int width, int height, const uint8_t* buffe
 // ---------------------------------------------------------------------------
 // windows.cpp: the window stack.
 
+// The window stack is the terminal's screen, one per process.
 extern Window window_stack[WINDOW_STACK_SIZE];
 extern uint8_t window_top;     // index of the top window (0 = only the base window)
 extern Window* current_window; // &window_stack[window_top]
@@ -208,6 +211,7 @@ void put_lines(const char* const* list);
 // ---------------------------------------------------------------------------
 // prompt_lines.cpp: row 0 and row 24 of the screen frame.
 
+// Rows 0 and 24 are the terminal's, one per process.
 extern char top_line_text[81];    // the text last given to show_top_line
 extern char bottom_line_text[81]; // the text last given to show_bottom_line
 
@@ -244,6 +248,7 @@ extern const char FIELD_KEYS_LINE[];  // an entry field
 // ---------------------------------------------------------------------------
 // message_box.cpp: the centred boxes from row 10 and the info window.
 
+// The screen shows one message box at a time: one per process.
 extern int message_box_level; // 0 = no box up, else the mode of the box on screen
 
 // Shows the text with "--Press any key to continue--", sounds the attention
@@ -334,6 +339,7 @@ constexpr int CURSOR_UNDERLINE = 0; // normal
 constexpr int CURSOR_BLOCK = 1;     // insert mode in a field
 constexpr int CURSOR_HIDDEN = 2;    // outside fields
 
+// The key reader is the terminal's, one per process.
 extern bool print_screen_requested; // a screen print is waiting to be served
 
 // A hot key: served by the key reader itself in every dialogue, for the
@@ -379,6 +385,7 @@ int to_upper(int ch);
 
 constexpr int FIELD_MAX_WIDTH = 83;
 
+// The field editing modes go with the one keyboard, one per process.
 extern bool insert_mode;     // fields insert instead of overwrite; Insert toggles it
 extern bool text_changed;    // set by every typed or deleted character; forms clear it
 extern bool file_name_chars; // fields accept only file-name characters meanwhile
@@ -537,6 +544,7 @@ struct TextEditor {
     int waiting_key;       // a key read while looking whether one waits; 0 = none
 };
 
+// The screen holds one text editor at a time: one per process.
 extern bool editor_insert;     // insert (true) or overwrite; kept between editings
 extern TextEditor text_editor; // the one editor
 
@@ -676,6 +684,18 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // the core below never sees it (its calls take the family file they work on),
 // and the tools have none.
 
+// The parameters of the chart tree the session builds next, set by the caller
+// before building (charts/).
+struct ChartSettings {
+    int generations = 3;               // generations to follow from the subject
+    int name_width = 24;               // characters of a name: 24 ancestor screen, else 30
+    int box_height = 2;                // ancestor lines of a person without further ancestors
+    int stub_height = 2;               // ... of a person at the last generation with ancestors
+    bool bloodline_only = false;       // follow only Biological links
+    bool collect_report_cards = false; // report_list_add every person placed, and the subject
+    int subject = 0;                   // the root's card number
+};
+
 // The report choices a session keeps from one job to the next (reports/).
 struct ReportSettings {
     uint8_t cards_per_page = 1;                 // 1..4 card images to a page
@@ -690,6 +710,10 @@ struct Session {
     const char* help_topic = "main"; // the help topic of the screen now shown (what F1 shows)
     bool in_help = false;          // the help viewer runs: F1 is an ordinary key meanwhile
     bool in_printer_setup = false; // the printer dialogue runs: Alt+P is an ordinary key meanwhile
+    bool in_relationships = false; // the relationship screen runs: F6 is an ordinary key meanwhile
+    // The window level of the card form while it edits a card (the card's own
+    // window), -1 otherwise: a dialogue of the form opens windows above it.
+    int card_form_level = -1;
     // The card the card creation dialogue is making, from its fresh number
     // until it goes onto the desk or is given up; nullptr otherwise. The exit
     // path may end the program from inside the dialogue, so it settles this
@@ -698,6 +722,10 @@ struct Session {
     // The stem of the pair whose backup a merge has kept this session; "" =
     // none yet (shell/duplicates_menu.cpp).
     char backup_kept_for[DATA_FILE_NAME_MAX + 1] = "";
+    // The cards the last search by name, by sound or by place and date found,
+    // in the order found (search/pick_list_matches.cpp).
+    std::vector<uint16_t> match_list;
+    ChartSettings chart;    // the parameters of the next chart tree
     ReportSettings reports; // the report choices kept between jobs
 };
 

@@ -1,5 +1,5 @@
 // The steps of a list of cards a search found (by sound, by place and date):
-// the cards are held in match_list in the order found. The position is the
+// the cards are held in the session's match_list in the order found. The position is the
 // index of the item + 1, as in the desk list: next takes index position and
 // counts up, prev takes position - 2 and counts down.
 #include <cstring>
@@ -8,11 +8,9 @@
 
 namespace kinfolio {
 
-std::vector<uint16_t> match_list;
-
 static int match_step(Session& session, CardSummary* summary, int* position, int direction) {
     int wrapped = 0;
-    const int count = int(match_list.size());
+    const int count = int(session.match_list.size());
     for (;;) {
         int index = direction > 0 ? *position : *position - 2;
         if (index < 0 || index >= count) {
@@ -24,7 +22,7 @@ static int match_step(Session& session, CardSummary* summary, int* position, int
             continue;
         }
         *position += direction;
-        if (card_summary(session.family, match_list[size_t(index)], summary) == 1) return wrapped;
+        if (card_summary(session.family, session.match_list[size_t(index)], summary) == 1) return wrapped;
     }
 }
 
@@ -37,7 +35,7 @@ int pick_list_matches_prev(Session& session, int, CardSummary* summary, int* pos
 }
 
 int pick_list_over_matches(Session& session, int report_mode, CardSummary* summary, const char* title) {
-    if (match_list.empty()) {
+    if (session.match_list.empty()) {
         clear_window();
         put_text("\n No cards match\n PRESS ANY KEY", colours.text_attr);
         get_key();

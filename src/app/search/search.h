@@ -65,12 +65,12 @@ int pick_list_names_prev(Session& session, int key, CardSummary* summary, int* p
 
 // ---------------------------------------------------------------------------
 // pick_list_matches.cpp: the steps over the cards a search found, held in
-// match_list in the order found. *position is the item's index + 1.
+// the session's match_list in the order found. *position is the item's index
+// + 1.
 
-extern std::vector<uint16_t> match_list;
 int pick_list_matches_next(Session& session, int key, CardSummary* summary, int* position);
 int pick_list_matches_prev(Session& session, int key, CardSummary* summary, int* position);
-// The pick list over match_list under `title` from its first card; with no
+// The pick list over the session's match_list under `title` from its first card; with no
 // card "No cards match" and a key, and KEY_ESC.
 int pick_list_over_matches(Session& session, int report_mode, CardSummary* summary, const char* title);
 

@@ -109,7 +109,7 @@ int search_by_events(Session& session, int report_mode, CardSummary* summary) {
 
     clear_window();
     int failed = 0;
-    match_list = find_cards_by_events(
+    session.match_list = find_cards_by_events(
         session.family, query,
         [](int done, int total) {
             char line[60];

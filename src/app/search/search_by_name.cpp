@@ -54,7 +54,7 @@ static bool begins_with_form(const char* value, uint8_t form) {
 // in the order of the names without accents. False (match_list untouched)
 // when the initial has no accented form or no name under one matches: the
 // ordinary list serves then. An index error is -1.
-static int find_accented_names(KeyIndex& key_index, int key, const char* sought) {
+static int find_accented_names(Session& session, KeyIndex& key_index, int key, const char* sought) {
     const uint8_t initial = static_cast<uint8_t>(to_upper(static_cast<uint8_t>(sought[0])));
     if (initial < 'A' || initial > 'Z') return 0;
     const std::string wanted = without_accents(sought);
@@ -83,10 +83,10 @@ static int find_accented_names(KeyIndex& key_index, int key, const char* sought)
     }
     if (!accented) return 0;
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.plain < b.plain; });
-    match_list.clear();
+    session.match_list.clear();
     for (const Found& f : found)
-        if (std::find(match_list.begin(), match_list.end(), uint16_t(f.card)) == match_list.end())
-            match_list.push_back(uint16_t(f.card));
+        if (std::find(session.match_list.begin(), session.match_list.end(), uint16_t(f.card)) == session.match_list.end())
+            session.match_list.push_back(uint16_t(f.card));
     return 1;
 }
 
@@ -111,7 +111,7 @@ int search_by_name(Session& session, int report_mode, CardSummary* summary, int 
     // forward delivers it; otherwise the cursor already stands before the
     // next greater key.
     int key = first_name ? FIRST_NAME_KEY : NAME_KEY;
-    int accented = find_accented_names(session.family.key_index, key, sought);
+    int accented = find_accented_names(session, session.family.key_index, key, sought);
     if (accented < 0) return 0;
     if (accented > 0) return pick_list_over_matches(session, report_mode, summary, title);
     int32_t card = 0;

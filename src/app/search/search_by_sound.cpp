@@ -25,7 +25,7 @@ int search_by_sound(Session& session, int report_mode, CardSummary* summary) {
         return KEY_ESC;
     }
     int status = 0;
-    match_list = cards_sounding_like(session.family, typed, &status);
+    session.match_list = cards_sounding_like(session.family, typed, &status);
     if (status < 0) {
         message_box("Data base error - %s", "the index could not be read");
         return 0;

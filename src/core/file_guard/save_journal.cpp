@@ -27,16 +27,18 @@ using WatchedFile = SaveJournal::WatchedFile;
 using Journal = SaveJournal;
 
 // The journals watching a pair now. One per process: the guarded calls find
-// the journal of a handle among them, and the handles are the process's.
+// the journal of a handle among them, and the handles are the process's. The
+// journals are linked through themselves, so that the list holds nothing to
+// destroy at the exit, when a family file left open may still stop its watch.
 struct WatchingJournals {
-    std::vector<SaveJournal*> list;
+    SaveJournal* first = nullptr; // linked by SaveJournal::next_watching
 };
 WatchingJournals watching;
 
 // The journal watching `handle` and the index of its file there, or nullptr.
 SaveJournal* journal_of(int handle, int* index) {
     if (handle < 0) return nullptr;
-    for (SaveJournal* journal : watching.list)
+    for (SaveJournal* journal = watching.first; journal != nullptr; journal = journal->next_watching)
         for (int i = 0; i < JOURNAL_FILES; i++)
             if (journal->files[i].handle == handle) {
                 *index = i;
@@ -386,12 +388,13 @@ void journal_watch(SaveJournal& journal, const std::string& journal_path, const 
     journal.file_paths[JOURNAL_CARD_FILE] = card_path;
     journal.file_paths[JOURNAL_KEY_FILE] = key_path;
     restart_from_now(journal);
-    watching.list.push_back(&journal);
+    journal.next_watching = watching.first;
+    watching.first = &journal;
 }
 
 void journal_opened(const char* path, int handle) {
     if (path == nullptr || handle < 0) return;
-    for (SaveJournal* journal : watching.list)
+    for (SaveJournal* journal = watching.first; journal != nullptr; journal = journal->next_watching)
         for (int i = 0; i < JOURNAL_FILES; i++)
             if (journal->files[i].handle < 0 && !journal->file_paths[i].empty() &&
                 journal->file_paths[i] == path)
@@ -408,13 +411,17 @@ void journal_stop(SaveJournal& journal) {
     }
     journal.failed = false;
     journal.key_failed = false;
-    watching.list.erase(std::remove(watching.list.begin(), watching.list.end(), &journal),
-                        watching.list.end());
+    for (SaveJournal** link = &watching.first; *link != nullptr; link = &(*link)->next_watching)
+        if (*link == &journal) {
+            *link = journal.next_watching;
+            break;
+        }
+    journal.next_watching = nullptr;
 }
 
 void journal_forget() {
-    while (!watching.list.empty()) {
-        SaveJournal& journal = *watching.list.back();
+    while (watching.first != nullptr) {
+        SaveJournal& journal = *watching.first;
         bool begun = journal.handle >= 0;
         std::string path = journal.path;
         journal_stop(journal);

@@ -96,6 +96,7 @@ struct SaveJournal {
     bool key_failed = false;               // a write to the key file failed: no save counts until the close
     uint32_t journals = 0;                 // journals begun for this pair (for the salt)
     bool settled_saved = false;            // the last settle closed the pair as a completed save
+    SaveJournal* next_watching = nullptr;  // the next journal watching a pair (save_journal.cpp)
 };
 
 // Starts watching the open pair with `journal`: the card file and the key

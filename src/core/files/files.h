@@ -69,7 +69,7 @@ bool normalize_directory(char* text, int size);
 // worksheet counts kept for the whole installation.
 
 constexpr int CONFIG_FILE_SIZE = 218;
-constexpr const char* CONFIG_FILE_NAME = "kinfolio.cfg";
+inline constexpr char CONFIG_FILE_NAME[] = "kinfolio.cfg";
 
 // Puts the built-in settings back into `config` and the built-in colours into
 // the terminal's.

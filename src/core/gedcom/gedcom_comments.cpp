@@ -72,11 +72,17 @@ void kept_add(KeptLine* line, const char* key, const std::string& text) {
 }
 
 // A value as it goes into a line: a carriage return becomes a blank (a line
-// break stays, written as a line of its own).
-static std::string line_text(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\r') c = ' ';
+// break stays, written as a line of its own), and a line keeps no blanks at
+// its end: none before a line break, and none at the end of the last text.
+static std::string line_text(const std::string& text, bool last) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+        out.push_back(c == '\r' ? ' ' : c);
+    }
+    if (last)
+        while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 
@@ -100,13 +106,56 @@ static void wrap_onto(std::string text, size_t keep, std::string* out) {
     *out += text;
 }
 
+// The part word at `at` of a text ("page" in "page 12"), followed by a blank
+// or a line break; nullptr when none begins there.
+static const char* key_at(const std::string& text, size_t at) {
+    for (const char* k : PART_KEYS) {
+        size_t n = strlen(k);
+        if (at + n < text.size() && text.compare(at, n, k) == 0 &&
+            (text[at + n] == ' ' || text[at + n] == '\n'))
+            return k;
+    }
+    return nullptr;
+}
+
+// A text of a line with parts as it is written: a ";" and blanks before a
+// part word ("...; date of birth") get one blank more, so that they are not
+// read as the beginning of a part; reading takes that blank away again.
+static std::string escaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        out.push_back(text[i]);
+        if (text[i] != ';') continue;
+        size_t j = i + 1;
+        while (j < text.size() && text[j] == ' ') j++;
+        if (j > i + 1 && key_at(text, j) != nullptr) out.push_back(' ');
+    }
+    return out;
+}
+
+static std::string unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        out.push_back(text[i]);
+        if (text[i] != ';') continue;
+        size_t j = i + 1;
+        while (j < text.size() && text[j] == ' ') j++;
+        if (j > i + 2 && key_at(text, j) != nullptr) i++; // the blank the writing added
+    }
+    return out;
+}
+
 bool kept_head_takes_parts(const std::string& head) {
     return head.compare(0, strlen(NOTE_HEAD_BEGINS), NOTE_HEAD_BEGINS) != 0;
 }
 
 std::string kept_line_text(const KeptLine& line) {
-    std::string text = line.head + ": " + line_text(line.value);
-    for (const auto& part : line.parts) text += "; " + part.first + " " + line_text(part.second);
+    bool parts = kept_head_takes_parts(line.head);
+    std::string value = line_text(line.value, line.parts.empty());
+    std::string text = line.head + ": " + (parts ? escaped(value) : value);
+    for (size_t i = 0; i < line.parts.size(); i++)
+        text += "; " + line.parts[i].first + " " +
+                escaped(line_text(line.parts[i].second, i + 1 == line.parts.size()));
     // Each line of the text without its blanks at the end; the lines after a
     // line break begin with "  | " ("  |" alone for an empty one).
     std::string out;
@@ -151,21 +200,14 @@ static bool parse_kept(const std::string& text, KeptLine* line) {
         size_t next = std::string::npos;
         const char* key = nullptr;
         for (size_t p = rest.find("; ", at); p != std::string::npos; p = rest.find("; ", p + 1)) {
-            for (const char* k : PART_KEYS) {
-                size_t n = strlen(k);
-                // The key word ends in a blank, or in a line break that begins its text.
-                if (rest.compare(p + 2, n, k) == 0 && p + 2 + n < rest.size() &&
-                    (rest[p + 2 + n] == ' ' || rest[p + 2 + n] == '\n')) {
-                    key = k;
-                    break;
-                }
-            }
+            // The key word ends in a blank, or in a line break that begins its text.
+            key = key_at(rest, p + 2);
             if (key != nullptr) {
                 next = p;
                 break;
             }
         }
-        *into = rest.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        *into = unescaped(rest.substr(at, next == std::string::npos ? std::string::npos : next - at));
         if (next == std::string::npos) break;
         line->parts.push_back({key, ""});
         into = &line->parts.back().second;

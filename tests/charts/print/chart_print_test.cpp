@@ -18,8 +18,6 @@ public:
         chart_list_clear(session(), &continuation_list);
         chart_list_clear(session(), &printed_list);
         snprintf(chart_label, sizeof chart_label, "CHART ");
-        bloodline_only = false;
-        collect_report_cards = false;
     }
     void TearDown() override {
         chart_list_free(&continuation_list);
@@ -77,7 +75,7 @@ public:
     }
     std::string pedigree_of(CardSummary s, int generations, int per_page, const std::vector<int>& keys = {},
                             std::vector<std::string>* screens = nullptr) {
-        chart_generations = generations;
+        session().chart.generations = generations;
         return printed([&](PrintTarget t) { print_pedigree_chart(session(), &s, t, 1, per_page); },
                        1 + 31 * per_page, keys, screens);
     }
@@ -87,7 +85,7 @@ public:
     }
     std::string descendants_of(CardSummary s, int generations, const std::vector<int>& keys = {},
                                std::vector<std::string>* screens = nullptr) {
-        chart_generations = generations;
+        session().chart.generations = generations;
         return printed([&](PrintTarget t) { print_descendant_chart(session(), &s, t, 1); },
                        3 * generations + 57, keys, screens);
     }
@@ -163,7 +161,7 @@ TEST_F(ChartPrintFamily, FullPageChartPutsTheSubjectBetweenParentsFarApart) {
     // them, 2 + 10 lines below John's name, where the connector is cut away.
     for (int parent : {f.old, f.jane})
         for (const char* name : {"Far,One", "Far,Two"}) parent_of(parent, person(name));
-    collect_report_cards = true;
+    session().chart.collect_report_cards = true;
     report_list_clear(session().family.report_list);
     pedigree(f.ann, 3, 3);
     std::vector<std::string> lines;

@@ -34,7 +34,6 @@ protected:
         report_free();
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
-        collect_report_cards = false;
         report_list_clear(session().family.report_list);
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");

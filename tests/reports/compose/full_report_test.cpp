@@ -189,7 +189,7 @@ TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn) {
     EXPECT_EQ(out.find("CHART 2-"), std::string::npos) << out;
     // The end of every report: lists, collection, header and the report list.
     EXPECT_EQ(print_channel.page_header, nullptr);
-    EXPECT_FALSE(collect_report_cards);
+    EXPECT_FALSE(session().chart.collect_report_cards);
     EXPECT_EQ(session().family.report_list.count, 0);
     EXPECT_EQ(continuation_list.numbers, nullptr);
 }
