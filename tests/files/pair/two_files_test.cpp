@@ -237,4 +237,40 @@ TEST_F(TwoFilesTest, AFailedSaveOfOneOpenFileIsPutBackWhileTheOtherIsSaved) {
     EXPECT_EQ(check_lines("JONES"), "");
 }
 
+// A family file made with an asker tells and asks through it, not through
+// the program's boxes: two files open side by side, one of them made with an
+// asker of its own, each hear of their own empty pair.
+TEST_F(TwoFilesTest, AFileMadeWithAnAskerTellsThroughItAndNotThroughTheScreen) {
+    struct Recorder : SilentAsker {
+        int empty = 0;
+        std::vector<std::string> notices;
+        void file_is_empty() override { empty++; }
+        void notice(const char* text) override { notices.push_back(text); }
+    };
+    Recorder recorder;
+    FamilyFile quiet(&recorder);
+    FamilyFile shown;
+    create_pair(shown, "SHOWN"); // the program's box, taking its key
+    ASSERT_TRUE(desk_tables_alloc(quiet));
+    snprintf(quiet.data_file_name, sizeof quiet.data_file_name, "%s", "QUIET");
+    int made = 0;
+    FlowResult r = run_flow([&] { made = data_file_create(quiet, "QUIET"); }, {});
+    EXPECT_EQ(made, 1) << r.screen;
+    EXPECT_FALSE(r.keys_ran_out) << r.screen; // no box waited for a key
+    EXPECT_EQ(recorder.empty, 1);
+    quiet.pair_is_open = true;
+    // A second pair under the name of an open one is refused, and the file's
+    // asker is told why.
+    FamilyFile again(&recorder);
+    ASSERT_TRUE(desk_tables_alloc(again));
+    snprintf(again.data_file_name, sizeof again.data_file_name, "%s", "QUIET");
+    r = run_flow([&] { made = data_file_open(again, "QUIET"); }, {});
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_EQ(recorder.notices[0], "QUIET is in use by another program - not opened");
+    file_and_close(quiet);
+    file_and_close(shown);
+}
+
 } // namespace
