@@ -80,6 +80,59 @@ TEST_F(KeyBuildTest, ABuiltTreeIsTheInsertedTreeAtEverySize) {
     }
 }
 
+// The order of a key that folds letter case, written out here: the value with
+// A-Z taken as a-z (bytes unsigned, a value that ends first first), the card,
+// then the value as stored.
+static bool in_tree_order(const Walked& a, const Walked& b) {
+    auto folded = [](const std::string& v) {
+        std::string out = v;
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        return out;
+    };
+    auto less = [](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
+    };
+    std::string fa = folded(a.value), fb = folded(b.value);
+    if (fa != fb) return less(fa, fb);
+    if (a.card != b.card) return static_cast<uint32_t>(a.card) < static_cast<uint32_t>(b.card);
+    return less(a.value, b.value);
+}
+
+TEST_F(KeyBuildTest, EveryInputOrderBuildsTheSameTreeInTheKeysOrder) {
+    // Values of every length up to the key's, letters of both cases, bytes above
+    // 127, cards beyond 16 bits; many values and cards shared, and one card
+    // carrying one name in three spellings of letter case, many times over.
+    std::mt19937 random(21);
+    const std::string letters = "aAbBeEzZ,. '-\x80\xe9\xfc\xff";
+    std::vector<Walked> list;
+    for (int i = 0; i < 4000; i++) {
+        std::string value = i % 3 == 0 ? "Smith," : "";
+        size_t length = random() % (KEY_LENGTH - value.size() + 1);
+        for (size_t j = 0; j < length; j++) value += letters[random() % letters.size()];
+        const int32_t cards[] = {1, 2, 255, 256, 65535, 65536, 0x00FFFFFF};
+        list.push_back({value, i % 4 == 0 ? cards[random() % 7] : static_cast<int32_t>(1 + random() % 3000)});
+    }
+    for (int i = 0; i < 40; i++)
+        for (const char* spelling : {"Smith,John", "SMITH,JOHN", "smith,john"}) list.push_back({spelling, 7});
+    std::vector<Walked> expected = list;
+    std::sort(expected.begin(), expected.end(), in_tree_order);
+
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::shuffle(list.begin(), list.end(), std::mt19937(seed));
+        std::vector<KeyBuildEntry> entries(list.size());
+        for (size_t i = 0; i < list.size(); i++)
+            key_build_entry(ix, 0, list[i].value.c_str(), list[i].card, &entries[i]);
+        ASSERT_EQ(db_initialize(ix, "x", 1), 0);
+        ASSERT_EQ(key_build(ix, 0, entries.data(), static_cast<int32_t>(entries.size()), nullptr), 0);
+        EXPECT_TRUE(tree_sound());
+        EXPECT_EQ(walk_forward(0), expected);
+    }
+}
+
 TEST_F(KeyBuildTest, TheTreeCodeGoesOnWithABuiltTree) {
     std::vector<std::pair<std::string, int32_t>> list = names(2000);
     std::vector<KeyBuildEntry> entries = entries_of(list);

@@ -231,6 +231,20 @@ static void check_links(const CardRecord* card, int count, int first, int size, 
     }
 }
 
+// The offset of the first byte in bytes[from, to) that is not zero, or `to`.
+// Eight bytes at a time: the comments are short and the zeros behind them fill
+// most of a record, and every card that is loaded, filed or indexed is checked.
+static int first_nonzero(const uint8_t* bytes, int from, int to) {
+    int at = from;
+    for (; at + 8 <= to; at += 8) {
+        uint64_t word;
+        memcpy(&word, bytes + at, 8);
+        if (word != 0) break;
+    }
+    while (at < to && bytes[at] == 0) at++;
+    return at;
+}
+
 Status check_card_layout(const CardRecord* card) {
     assert(card && card->bytes);
     std::string faults;
@@ -287,12 +301,9 @@ Status check_card_layout(const CardRecord* card) {
             check_fault_append(&faults, "comments at %d have no zero before capacity %d", comments,
                                card->capacity);
         } else {
-            for (int at = int(end - area) + 1; at < card->capacity; at++) {
-                if (area[at] != 0) {
-                    check_fault_append(&faults, "byte %d after the comments is 0x%02x", at, area[at]);
-                    break;
-                }
-            }
+            int at = first_nonzero(area, int(end - area) + 1, card->capacity);
+            if (at < card->capacity)
+                check_fault_append(&faults, "byte %d after the comments is 0x%02x", at, area[at]);
         }
     }
     if (faults.empty()) return Status();

@@ -41,8 +41,10 @@ struct BuildLevel {
 
 // What the sort moves: an entry's whole order (key number and value) as
 // numbers compared high word first, its card, and where the entry is. The sort
-// so compares numbers it holds, never bytes of the entries elsewhere.
-constexpr int ORDER_WORDS = (int(sizeof(KeyBuildEntry::order)) + 7) / 8;
+// so compares numbers it holds, never bytes of the entries elsewhere, but for
+// entries that agree on all of these.
+constexpr int ORDER_WORDS = int(sizeof(KeyBuildEntry::order)) / 8;
+static_assert(sizeof(KeyBuildEntry::order) % 8 == 0, "the order is read eight bytes at a time");
 
 struct SortItem {
     uint64_t order[ORDER_WORDS];
@@ -50,26 +52,106 @@ struct SortItem {
     int32_t index;
 };
 
+uint64_t load_high_first(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++) v = (v << 8) | p[i];
+    return v;
+}
+
 SortItem sort_item(const KeyBuildEntry& e, int32_t index) {
-    SortItem item{};
-    for (int w = 0; w < ORDER_WORDS; w++) {
-        uint64_t v = 0;
-        for (int i = 0; i < 8; i++) {
-            size_t at = size_t(w) * 8 + size_t(i);
-            v = (v << 8) | (at < sizeof e.order ? e.order[at] : 0);
-        }
-        item.order[w] = v;
-    }
+    SortItem item;
+    for (int w = 0; w < ORDER_WORDS; w++) item.order[w] = load_high_first(e.order + 8 * w);
     item.card = e.card;
     item.index = index;
     return item;
 }
 
-// The entries' order as the tree has it: key number, value, card.
-bool entry_before(const SortItem& a, const SortItem& b) {
+// The entries' order as the tree has it: key number, value, card. Entries that
+// agree on all three (one card's names that differ only in letter case, under
+// a key that folds it) follow the key and the value as stored, so that the
+// order is whole: entries still equal then are the same bytes in a node, and
+// every input order of the same entries builds the same file.
+bool entry_before(const KeyBuildEntry* entries, const SortItem& a, const SortItem& b) {
     for (int w = 0; w < ORDER_WORDS; w++)
         if (a.order[w] != b.order[w]) return a.order[w] < b.order[w];
-    return a.card < b.card;
+    if (a.card != b.card) return a.card < b.card;
+    const KeyBuildEntry& x = entries[a.index];
+    const KeyBuildEntry& y = entries[b.index];
+    if (x.key != y.key) return x.key < y.key;
+    return memcmp(x.value, y.value, sizeof x.value) < 0;
+}
+
+// The sort: a radix sort on the bytes of the order and then of the card, high
+// byte first, moving the items in place bucket by bucket; a bucket of a few
+// items, and one whose items agree on every such byte, is sorted by
+// entry_before. Names share long beginnings (a surname, a comma), which the
+// radix passes over at one look at a byte per item, where a comparison sort
+// would compare them again at every step.
+constexpr int SORT_BYTES = ORDER_WORDS * 8 + 4; // order bytes, then the card's
+constexpr int32_t SMALL_BUCKET = 32;            // sorted by comparison below this
+
+int sort_byte(const SortItem& item, int depth) {
+    if (depth < ORDER_WORDS * 8) return int((item.order[depth >> 3] >> (56 - 8 * (depth & 7))) & 0xFF);
+    return int((item.card >> (24 - 8 * (depth - ORDER_WORDS * 8))) & 0xFF);
+}
+
+void sort_by_comparison(const KeyBuildEntry* entries, SortItem* items, int32_t count) {
+    if (count <= SMALL_BUCKET) {
+        for (int32_t i = 1; i < count; i++) {
+            SortItem item = items[i];
+            int32_t j = i;
+            for (; j > 0 && entry_before(entries, item, items[j - 1]); j--) items[j] = items[j - 1];
+            items[j] = item;
+        }
+        return;
+    }
+    std::sort(items, items + count,
+              [entries](const SortItem& x, const SortItem& y) { return entry_before(entries, x, y); });
+}
+
+// Moves each of items[0 .. count) into its bucket by sort byte `depth`; sizes
+// are the buckets' sizes. Each item goes straight to the next free place of its
+// bucket, and the item found there moves on in turn, until one for the bucket
+// being filled comes back.
+void move_to_buckets(SortItem* items, const int32_t* sizes, int depth) {
+    int32_t next[256], end[256];
+    int32_t at = 0;
+    for (int b = 0; b < 256; b++) {
+        next[b] = at;
+        at += sizes[b];
+        end[b] = at;
+    }
+    for (int b = 0; b < 256; b++) {
+        while (next[b] < end[b]) {
+            SortItem item = items[next[b]];
+            int byte = sort_byte(item, depth);
+            while (byte != b) {
+                std::swap(item, items[next[byte]++]);
+                byte = sort_byte(item, depth);
+            }
+            items[next[b]++] = item;
+        }
+    }
+}
+
+// Sorts items[0 .. count), which agree on their first `depth` sort bytes.
+void sort_items(const KeyBuildEntry* entries, SortItem* items, int32_t count, int depth) {
+    int32_t sizes[256];
+    for (;; depth++) {
+        if (count <= SMALL_BUCKET || depth == SORT_BYTES) {
+            sort_by_comparison(entries, items, count);
+            return;
+        }
+        memset(sizes, 0, sizeof sizes);
+        for (int32_t i = 0; i < count; i++) sizes[sort_byte(items[i], depth)]++;
+        if (sizes[sort_byte(items[0], depth)] < count) break; // else all in one bucket: nothing to move
+    }
+    move_to_buckets(items, sizes, depth);
+    int32_t at = 0;
+    for (int b = 0; b < 256; b++) {
+        if (sizes[b] > 1) sort_items(entries, items + at, sizes[b], depth + 1);
+        at += sizes[b];
+    }
 }
 
 // Writes pages [first, first + count) from the batch buffer; 0 or -900.
@@ -159,7 +241,7 @@ static int key_build_code(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_
         return db_error(ix, DB_NO_MEMORY);
     }
     for (int32_t i = 0; i < count; i++) sorted[i] = sort_item(entries[i], i);
-    std::sort(sorted, sorted + count, [](const SortItem& x, const SortItem& y) { return entry_before(x, y); });
+    sort_items(entries, sorted, count, 0);
     int32_t kept = 0;
     for (int32_t i = 0; i < count; i++) {
         const KeyBuildEntry& e = entries[sorted[i].index];
