@@ -11,7 +11,7 @@ namespace kinfolio {
 int16_t current_year = 0;
 char today_text[22] = "";
 
-static const char* const MONTH_ABBREVIATIONS[12] = {
+static constexpr char MONTH_ABBREVIATIONS[12][4] = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
 };
 

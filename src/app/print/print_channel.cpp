@@ -69,7 +69,7 @@ void print_channel_reset() {
 }
 
 const char* printer_port_name(int port) {
-    static const char* const NAMES[] = {"lpt1:", "lpt2:", "lpt3:"};
+    static constexpr char NAMES[][6] = {"lpt1:", "lpt2:", "lpt3:"};
     return port >= 1 && port <= 2 ? NAMES[port] : NAMES[0];
 }
 

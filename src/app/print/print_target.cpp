@@ -16,7 +16,7 @@ namespace kinfolio {
 // Writes a question on a new line of the current window and runs a numbered
 // choice over the texts starting on `initial`. The highlighted entry is taken
 // whatever key ends the choice.
-static int choose(const char* question, const char* const* items, int count, int initial) {
+static int choose(const char* question, TextRows items, int count, int initial) {
     show_bottom_line(CHOICE_KEYS_LINE, colours.bottom_line_attr);
     put_text(question, colours.text_attr);
     int index = initial;
@@ -59,10 +59,10 @@ enum TranslationChoice { NO_TRANSLATION, ASCII_ONLY, SYSTEM_PRINTER, UTF8_TEXT, 
 // show the characters themselves (no translation is asked).
 static FsStream* open_print_file(bool pdf) {
     char print_file_name[PRINT_FILE_NAME_WIDTH + 1] = "";
-    static const char* const EXISTING[] = {"Try different name", "Destroy old file", "Append to old file",
+    static constexpr char EXISTING[][19] = {"Try different name", "Destroy old file", "Append to old file",
                                            "Cancel"};
-    static const char* const EXISTING_PDF[] = {"Try different name", "Destroy old file", "Cancel"};
-    static const char* const TRANSLATIONS[] = {"None, IBM PC Graphic Characters",
+    static constexpr char EXISTING_PDF[][19] = {"Try different name", "Destroy old file", "Cancel"};
+    static constexpr char TRANSLATIONS[][32] = {"None, IBM PC Graphic Characters",
                                                "Only ASCII Standard Characters",
                                                "Translate for System Printer", "UTF-8 text", "Cancel"};
     for (;;) {
@@ -126,7 +126,7 @@ PrintTarget open_print_target(Session& session) {
 }
 
 static PrintTarget ask_print_target(Session& session) {
-    static const char* const DESTINATIONS[] = {"Printer", "Text File", "PDF File", "Cancel"};
+    static constexpr char DESTINATIONS[][10] = {"Printer", "Text File", "PDF File", "Cancel"};
     enum { TO_PRINTER, TO_TEXT_FILE, TO_PDF_FILE, TO_NOWHERE };
 
     clear_window();

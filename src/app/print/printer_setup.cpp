@@ -32,7 +32,7 @@ static constexpr ScreenRect MENU_AREA = {28, 16, 66, 20};
 static constexpr ScreenRect SETUP_FILES_WINDOW = {6, 6, 46, 18};
 static constexpr int MENU_AREA_LINE = 8; // the menu area's first line in the drawing area
 
-static const char* const PANEL_LINES[] = {
+static constexpr char PANEL_LINES[][37] = {
     " ",
     " Type:                     port:",
     " Normal characters per inch",
@@ -65,9 +65,9 @@ static const FieldPlace FIELDS[PRINTER_FIELD_COUNT] = {
     {1, 6, 16}, {1, 33, 5}, {2, 29, 2}, {3, 25, 1}, {4, 17, 4}, {4, 26, 4}, {5, 27, 3}, {6, 18, 3},
 };
 
-static const char* const PORT_NAMES[] = {"lpt1:", "lpt2:", "lpt3:"};
-static const char* const CPI_NAMES[] = {"10", "12", "17"};
-static const char* const LPI_NAMES[] = {"6", "8"};
+static constexpr char PORT_NAMES[][6] = {"lpt1:", "lpt2:", "lpt3:"};
+static constexpr char CPI_NAMES[][3] = {"10", "12", "17"};
+static constexpr char LPI_NAMES[][2] = {"6", "8"};
 static constexpr int PORT_COUNT = 3;
 static constexpr int CPI_COUNT = 3;
 static constexpr int LPI_COUNT = 2;
@@ -86,7 +86,7 @@ static void use_area(ScreenRect rect) {
 }
 
 // An index of a fixed table, the first entry for a value outside it.
-static const char* table_text(const char* const* table, int count, int index) {
+static const char* table_text(TextRows table, int count, int index) {
     return index >= 0 && index < count ? table[index] : table[0];
 }
 
@@ -170,7 +170,7 @@ bool parse_paper_size(const char* text, int min, int max, int* tenths) {
 
 // A numbered choice asked in the menu area; sets text_changed only when the
 // choice differs from the value it started with.
-static int choose_setting(const char* question, const char* const* items, int count, uint8_t* value) {
+static int choose_setting(const char* question, TextRows items, int count, uint8_t* value) {
     use_area(MENU_AREA);
     clear_window();
     put_text(question, colours.text_attr);

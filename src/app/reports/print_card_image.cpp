@@ -12,14 +12,14 @@
 
 namespace kinfolio {
 
-const char* const BLANK_SPOUSE_LINES[2] = {
+const char BLANK_SPOUSE_LINES[2][79] = {
     "Spouse   Card ____:______________________________            Ended:__ ___ ____",
     "    Married Date:  __ ___ ____  Place:______________________ Reason___________",
 };
-const char* const BLANK_PARENT_LINES[1] = {
+const char BLANK_PARENT_LINES[1][79] = {
     "Parent   Card ____:______________________________(Relationship ______________)",
 };
-const char* const BLANK_CHILD_LINES[2] = {
+const char BLANK_CHILD_LINES[2][79] = {
     "Child    Card ____:______________________________(Relationship ______________)",
     "    Birth   Date:  __ ___ ____  Place:_________________________",
 };
@@ -56,7 +56,7 @@ static bool print_name_tab(Session& session, const char* name, PrintTarget targe
 }
 
 // `count` blank entries of `lines_per_entry` lines each.
-static bool print_blank_entries(Session& session, const char* const* lines, int lines_per_entry, int count,
+static bool print_blank_entries(Session& session, TextRows lines, int lines_per_entry, int count,
                                 PrintTarget target) {
     for (int i = 0; i < count && print_channel.output_active; i++)
         for (int k = 0; k < lines_per_entry; k++) print_line(session, lines[k], target);

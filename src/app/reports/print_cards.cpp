@@ -13,7 +13,7 @@
 
 namespace kinfolio {
 
-static const char* const CARDS_DESCRIPTION[] = {
+static constexpr char CARDS_DESCRIPTION[][51] = {
     "   Cards are printed as they appear on the screen,",
     "   one to four to a page, on the printer or into",
     "   a text file.  Print all cards, a block of card",
@@ -78,7 +78,7 @@ static void show_chosen_count(Session& session) {
 
 // F2: all cards, or a range of card numbers.
 static void select_block(Session& session, CardSelection* selection) {
-    static const char* const BLOCKS[] = {"All Cards", "Specified Range of cards"};
+    static constexpr char BLOCKS[][25] = {"All Cards", "Specified Range of cards"};
     show_bottom_line(CHOICE_KEYS_LINE, colours.bottom_line_attr);
     put_text("\nSelect type of block:", colours.text_attr);
     int block = 0;

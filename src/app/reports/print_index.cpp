@@ -15,7 +15,7 @@
 
 namespace kinfolio {
 
-static const char* const INDEX_DESCRIPTION[] = {
+static constexpr char INDEX_DESCRIPTION[][51] = {
     "   An index is simply an ordered list of the cards",
     "   contained, in the file.  Selections include:",
     " ",

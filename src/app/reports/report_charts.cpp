@@ -8,7 +8,7 @@
 
 namespace kinfolio {
 
-const char* const CHART_TYPE_NAMES[2] = {"Pedigree  ", "Descendant"};
+const char CHART_TYPE_NAMES[2][11] = {"Pedigree  ", "Descendant"};
 
 ChartSetup* report_charts = nullptr;
 int report_chart_count = 0;

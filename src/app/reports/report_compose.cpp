@@ -19,7 +19,7 @@ enum ComposeChoice {
     COMPOSE_CHOICES
 };
 
-static const char* const COMPOSE_TEXTS[COMPOSE_CHOICES] = {
+static constexpr char COMPOSE_TEXTS[COMPOSE_CHOICES][31] = {
     "Examine a chart setup",          "Add a chart to the report", "Modify one of the charts",
     "Delete a chart from the report", "Delete all charts",         "Quit",
 };

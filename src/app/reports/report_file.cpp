@@ -49,7 +49,7 @@ enum ReportKeyword {
 };
 
 // Tried in this order; the first that the line begins with counts.
-static const char* const REPORT_KEYWORDS[KW_COUNT] = {
+static constexpr char REPORT_KEYWORDS[KW_COUNT][16] = {
     "PEDIGREE",      "DESCENDANT", "CHARPERINCH", "GENPERPAGE", "LINESPERINCH",    "INCLUDECARDS",
     "BLOODLINEONLY", "HEADER",     "PAPERWIDTH",  "SUBJECT",    "PAGEGENERATIONS",
 };

@@ -12,7 +12,7 @@
 namespace kinfolio {
 
 // The label lines of the form, lines 0..4 of the compose window.
-static const char* const FORM_LABELS[] = {
+static constexpr char FORM_LABELS[][41] = {
     " ",
     " For:",
     " Generations:       Bloodline Only (   )",
@@ -54,8 +54,8 @@ static const char* const FIELD_KEYS[CHART_FIELD_COUNT] = {
     NUMBER_FIELD_KEYS, CHOICE_FIELD_KEYS, YES_NO_FIELD_KEYS, YES_NO_FIELD_KEYS,
 };
 
-static const char* const LPI_TEXTS[] = {"6", "8"};
-static const char* const YES_NO_TEXTS[] = {"no ", "yes"};
+static constexpr char LPI_TEXTS[][2] = {"6", "8"};
+static constexpr char YES_NO_TEXTS[][4] = {"no ", "yes"};
 
 static const char* yes_no_text(bool yes) {
     return YES_NO_TEXTS[yes ? 1 : 0];
@@ -145,8 +145,10 @@ static int field_number(const char* text) {
     return negative ? -value : value;
 }
 
-// A question below the form, then a numbered choice starting on `index`.
-static int choose_below(const char* question, const char* const* items, int count, int* index) {
+// A question below the form, then a numbered choice starting on `index`; the
+// items are a table of rows or a list of texts.
+template <typename Items>
+static int choose_below(const char* question, Items items, int count, int* index) {
     clear_compose_questions();
     put_text(question, colours.text_attr);
     int key = choose_numbered(items, count, index);

@@ -14,7 +14,7 @@ namespace kinfolio {
 enum HeaderMarker { MARKER_DATE, MARKER_FILE, MARKER_NAME, MARKER_PAGE, MARKER_NONE };
 
 // The texts after the "@", tried in this order.
-static const char* const MARKER_TEXTS[] = {"date@", "file@", "name@", "p@"};
+static constexpr char MARKER_TEXTS[][6] = {"date@", "file@", "name@", "p@"};
 
 // The marker that begins at text[at] (an "@"), or MARKER_NONE.
 static int marker_at(const char* text, size_t at) {

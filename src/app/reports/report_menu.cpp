@@ -3,7 +3,7 @@
 
 namespace kinfolio {
 
-static const char* const FULL_REPORTS_DESCRIPTION[] = {
+static constexpr char FULL_REPORTS_DESCRIPTION[][53] = {
     "   Reports are composed of the following components:",
     " ",
     "      Pedigree charts of an individual's ancestors",

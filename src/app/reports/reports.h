@@ -22,9 +22,9 @@ constexpr int CARDS_PER_PAGE_LIMIT = 4;
 
 
 // The lines of one blank entry of each kind, as they are printed.
-extern const char* const BLANK_SPOUSE_LINES[2];
-extern const char* const BLANK_PARENT_LINES[1];
-extern const char* const BLANK_CHILD_LINES[2];
+extern const char BLANK_SPOUSE_LINES[2][79];
+extern const char BLANK_PARENT_LINES[1][79];
+extern const char BLANK_CHILD_LINES[2][79];
 
 // Prints current_card at the next slot of the page: a tab with its primary
 // name, its image line by line (the blank entries of the configured worksheet counts after
@@ -105,7 +105,7 @@ struct ChartSetup {
                                   // Save Report writes); nullptr = the header itself
 };
 
-extern const char* const CHART_TYPE_NAMES[2]; // "Pedigree  ", "Descendant"
+extern const char CHART_TYPE_NAMES[2][11]; // "Pedigree  ", "Descendant"
 
 extern ChartSetup* report_charts; // REPORT_CHART_LIMIT slots, or nullptr
 extern int report_chart_count;    // charts in use

@@ -11,7 +11,7 @@
 
 namespace kinfolio {
 
-static const char* const WORKSHEET_DESCRIPTION[] = {
+static constexpr char WORKSHEET_DESCRIPTION[][52] = {
     "   A worksheet is a blank card, printed for filling",
     "   in by hand.  It carries blank entries for the",
     "   spouses, parents and children of the person;",
@@ -22,7 +22,7 @@ static const char* const WORKSHEET_DESCRIPTION[] = {
     "",
 };
 
-static const char* const WORKSHEET_CHOICES[] = {
+static constexpr char WORKSHEET_CHOICES[][22] = {
     "Spouses", "Parents", "Children", "Print Blank Worksheet", "Save Changes To File", "Done"};
 enum WorksheetChoice {
     SET_SPOUSES,

@@ -12,7 +12,7 @@
 
 namespace kinfolio {
 
-const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT] = {
+const char DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT][21] = {
     "write protected", "unknown unit", "drive not ready",    "unknown command",  "data error (crc)",
     "bad request",     "seek error",   "unknown media type", "sector not found", "printer out of paper",
     "write fault",     "read fault",   "General failure",

@@ -20,6 +20,7 @@
 #include "platform/colours.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "screen/text_rows.h"
 
 namespace kinfolio {
 
@@ -207,6 +208,8 @@ void put_text_n(const char* s, uint8_t attr, int n);
 void put_formatted(uint8_t attr, const char* format, ...) KF_PRINTF(2, 3);
 // Writes each string preceded by a newline, in text_attr; the list ends with "".
 void put_lines(const char* const* list);
+// put_lines over a table of rows, up to its closing empty row or its end.
+void put_lines(TextRows rows);
 
 // ---------------------------------------------------------------------------
 // prompt_lines.cpp: row 0 and row 24 of the screen frame.
@@ -435,6 +438,13 @@ int choose_numbered(const char (*items)[N], int count, int* index) {
     for (int i = 0; i < count; i++) texts.push_back(items[i]);
     return choose_numbered(texts.data(), count, index);
 }
+// choose_numbered and choose_numbered_or_key over the first `count` rows of a table.
+inline int choose_numbered(TextRows items, int count, int* index) {
+    return choose_numbered(items.texts(count).data(), count, index);
+}
+inline int choose_numbered_or_key(TextRows items, int count, int* index, const int* extra_keys) {
+    return choose_numbered_or_key(items.texts(count).data(), count, index, extra_keys);
+}
 
 // ---------------------------------------------------------------------------
 // menu_frame.cpp: the frame of the framed menus (Reports, Files, Utilities and
@@ -460,7 +470,7 @@ struct MenuFrame {
     const char* help_topic;         // set each time the menu is drawn
     const char* title;              // on the window's top border, in top_line_attr
     const char* bottom_line;        // the menu's key line
-    const char* const* description; // lines written into the window; the list ends with ""
+    TextRows description;           // lines written into the window, up to an empty row
     const MenuKey* keys;
     int key_count;
     const char* top_line;   // row 0 while the menu is up; nullptr = MENU_TOP_LINE
@@ -480,7 +490,7 @@ constexpr int RETRY = CRITICAL_RETRY; // try the operation again
 constexpr int FAIL = CRITICAL_FAIL;   // let it fail and report an error
 constexpr int GIVE_UP = 4;            // let it fail: the user gave the disk up for good
 constexpr int DEVICE_ERROR_COUNT = 13;
-extern const char* const DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT];
+extern const char DEVICE_ERROR_TEXTS[DEVICE_ERROR_COUNT][21];
 
 // Asks whether to retry; a "no" confirmed once more answers GIVE_UP (the
 // caller lets the call fail and writes nothing more), everything else answers

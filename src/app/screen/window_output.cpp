@@ -165,4 +165,10 @@ void put_lines(const char* const* list) {
     }
 }
 
+void put_lines(TextRows rows) {
+    std::vector<const char*> list = rows.texts();
+    list.push_back(nullptr);
+    put_lines(list.data());
+}
+
 } // namespace kinfolio

@@ -10,7 +10,7 @@
 
 namespace kinfolio {
 
-static const char* const MENU_LINES[] = {
+static constexpr char MENU_LINES[][33] = {
     "\nF4 - Search for card by number", "\nF5 - Search by full name",   "\nF6 - Search by first name",
     "\nF7 - Search by ancestors",       "\nF8 - Search by descendents", "\nF9 - Search by sound of surname",
     "\nF10 - Search by place and date",

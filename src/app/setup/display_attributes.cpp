@@ -15,7 +15,7 @@
 
 namespace kinfolio {
 
-const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT] = {
+const char ATTRIBUTE_NAMES[ATTRIBUTE_COUNT][26] = {
     "Change Borders",           "Change Folder Outline",  "Change Text Colors",
     "Change Edit field colors", "Change top line prompt", "Change bottom line prompt",
 };

@@ -18,7 +18,7 @@ static constexpr ScreenRect EVENT_EDIT_WINDOW = {24, 1, 78, 6};
 static constexpr int LABEL_WIDTH = EVENT_LABEL_SIZE - 1; // 7 characters, blank-padded
 
 // What the three fixed date events are used for, by role.
-static const char* const FIXED_ROLE_LINES[ROLE_FIRST_SLOT] = {
+static constexpr char FIXED_ROLE_LINES[ROLE_FIRST_SLOT][32] = {
     "\nThis is used for MARRIAGE info",
     "\nThis is used for BIRTH info",
     "\nThis is used for DEATH info",

@@ -21,7 +21,7 @@
 
 namespace kinfolio {
 
-const char* const EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT] = {
+const char EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT][44] = {
     "Date: 31 Jan 1987  Place:__________________",
     "Date: Jan 31 1987  Place:__________________",
     ":_________________________",

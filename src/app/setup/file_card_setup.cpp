@@ -19,7 +19,7 @@
 
 namespace kinfolio {
 
-static const char* const FIRST_SCREEN[] = {
+static constexpr char FIRST_SCREEN[][52] = {
     "\n A file configuration may only be set up for a NEW",
     "\n file.  The choices now are:",
     "\n   ESC - Don't do the file setup",

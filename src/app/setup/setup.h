@@ -23,7 +23,7 @@ constexpr int ATTRIBUTE_CHART_COL = 3;
 constexpr int ATTRIBUTE_COUNT = 6; // the fields of a ColourSet
 
 // The texts offered for the six attributes, in ColourSet order.
-extern const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT];
+extern const char ATTRIBUTE_NAMES[ATTRIBUTE_COUNT][26];
 
 // The whole screen: F2..F7 choose one attribute to move over the chart; ESC or
 // Return ask "Cancel color changes? " (Yes puts back the six values the screen
@@ -64,7 +64,7 @@ void event_group_remove(Session& session, int at);
 bool event_def_deletable(Session& session, int at);
 // The texts of the three event types, in type order.
 constexpr int EVENT_TYPE_COUNT = 3;
-extern const char* const EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT];
+extern const char EVENT_TYPE_TEXTS[EVENT_TYPE_COUNT][44];
 // "%s %s": the label and its type's text, into out (n bytes).
 void event_def_text(Session& session, int i, char* out, size_t n);
 

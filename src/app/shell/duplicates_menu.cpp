@@ -20,7 +20,7 @@
 namespace kinfolio {
 
 static const ScreenRect DUPLICATES_WINDOW = {1, 2, 78, 22};
-static const char* const MERGE_CHOICES[] = {"Find possible duplicates", "Merge two cards"};
+static constexpr char MERGE_CHOICES[][25] = {"Find possible duplicates", "Merge two cards"};
 
 static std::string person_name(Session& session, int number) {
     DeskEntry* entry = card_get(session.family, number);

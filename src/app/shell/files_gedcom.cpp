@@ -176,7 +176,7 @@ void files_export_gedcom(Session& session) {
     char file[GEDCOM_NAME_WIDTH + 1];
     snprintf(file, sizeof file, "%.36s.ged", name);
     if (!ask_name("\nWrite the GEDCOM file\n ", file)) return;
-    static const char* const VERSIONS[] = {"GEDCOM 5.5.1", "GEDCOM 7.0"};
+    static constexpr char VERSIONS[][13] = {"GEDCOM 5.5.1", "GEDCOM 7.0"};
     int version = 0;
     put_text("\n\nIn which version?", colours.text_attr);
     if (choose_numbered(VERSIONS, 2, &version) == KEY_ESC) return;

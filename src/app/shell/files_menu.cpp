@@ -11,7 +11,7 @@
 
 namespace kinfolio {
 
-static const char* const FILES_DESCRIPTION[] = {
+static constexpr char FILES_DESCRIPTION[][51] = {
     "   New cards or cards containing changes are",
     "   saved under \"Save Changes\".",
     " ",
@@ -32,7 +32,7 @@ static const char* const FILES_DESCRIPTION[] = {
 };
 
 // The two ways of putting cards away, in the order they are offered.
-static const char* const PUT_AWAY_CHOICES[] = {"All Cards", "Select Specific Cards"};
+static constexpr char PUT_AWAY_CHOICES[][22] = {"All Cards", "Select Specific Cards"};
 enum { PUT_AWAY_ALL = 0, PUT_AWAY_SELECTED = 1 };
 
 // Puts the card in desk slot `slot` away: a New or Changed card is filed

@@ -6,7 +6,7 @@
 
 namespace kinfolio {
 
-static const char* const REPORTS_DESCRIPTION[] = {
+static constexpr char REPORTS_DESCRIPTION[][51] = {
     "   Reports include several categories ranging from",
     "   printing out hard copies of the cards as they",
     "   appear on the screen with associated indexes to",

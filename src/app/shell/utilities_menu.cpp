@@ -7,7 +7,7 @@
 
 namespace kinfolio {
 
-static const char* const UTILITIES_DESCRIPTION[] = {
+static constexpr char UTILITIES_DESCRIPTION[][48] = {
     "   This is where KINFOLIO is set up to work the",
     "   way you want it to.",
     " ",
