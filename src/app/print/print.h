@@ -260,11 +260,11 @@ constexpr int PAGE_FORMAT_COUNT = 6;
 
 struct PageFormat {
     int cpi;                     // characters per inch: 10, 12, 17
-    const char* pedigree_text;   // the pedigree choice in the form
+    char pedigree_text[34];      // the pedigree choice in the form
     int pedigree_max;            // generations a pedigree page holds at most
-    const char* descendant_text; // the descendant choice in the form
+    char descendant_text[34];    // the descendant choice in the form
     int descendant_max;          // generations a descendant page holds at most
-    const char* short_text;      // the format as the form shows it
+    char short_text[24];         // the format as the form shows it
 };
 
 extern const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT]; // index = character-size index

@@ -90,9 +90,9 @@ static bool printer_ready(int status) {
 struct StatusPiece {
     int bit;
     bool when_set; // shown when the bit is set (else when it is clear)
-    const char* text;
+    char text[14];
 };
-static const StatusPiece STATUS_PIECES[] = {
+static constexpr StatusPiece STATUS_PIECES[] = {
     {STATUS_TIME_OUT, true, "-Time out"},      {STATUS_IO_ERROR, true, "-I/O Error"},
     {STATUS_SELECTED, false, "-Not Selected"}, {STATUS_NO_PAPER, true, "-No Paper"},
     {STATUS_NOT_BUSY, false, "-Busy"},

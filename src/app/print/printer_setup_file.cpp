@@ -26,11 +26,11 @@ ControlString printer_controls[CONTROL_STRING_COUNT] = {};
 uint8_t printer_table[TRANSLATION_SIZE] = {};
 
 struct ControlKeyword {
-    const char* keyword;
+    char keyword[6];
     ControlStringIndex index;
 };
 // In the order they are tried: the line spacings first, then the sizes.
-static const ControlKeyword CONTROL_KEYWORDS[] = {
+static constexpr ControlKeyword CONTROL_KEYWORDS[] = {
     {"LPI6", CONTROL_LPI6},   {"LPI8", CONTROL_LPI8},   {"CPI10", CONTROL_CPI10},
     {"CPI12", CONTROL_CPI12}, {"CPI17", CONTROL_CPI17},
 };
