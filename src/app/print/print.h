@@ -5,6 +5,7 @@
 // the configuration), below the charts and the reports that print through it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,7 +71,7 @@ extern bool page_filling;
 // Code page characters as plain ASCII: accented letters as their base letters
 // (ü u, Å A), box lines as - | + =, shades as #, arrows as < >, everything
 // else outside 32..126 as a blank. The default printer table too.
-extern const uint8_t (&ASCII_ONLY_TABLE)[TRANSLATION_SIZE];
+extern const std::array<uint8_t, TRANSLATION_SIZE> ASCII_ONLY_TABLE;
 
 // Puts the channel back as it is at start (tests, between cases): no job, no
 // spacing, no translation, setup not loaded, slot 20, page number column 42.
