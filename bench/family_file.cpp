@@ -83,7 +83,7 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
 
 void file_and_clear_desk() {
     bench_session().family.filing_quietly = true;
-    if (!file_cards(bench_session().family)) fail("filing failed");
+    if (!file_cards(bench_session().family).is_ok()) fail("filing failed");
     bench_session().family.filing_quietly = false;
     desk_clear(bench_session().family);
 }
@@ -107,7 +107,7 @@ int main() {
 
     // 1. A full file.
     Clock::time_point start = Clock::now();
-    if (!data_file_create(bench_session().family, "BENCH")) fail("create failed");
+    if (!data_file_create(bench_session().family, "BENCH").is_ok()) fail("create failed");
     bench_session().family.pair_is_open = true;
     std::vector<bool> is_card(CARD_LIMIT + 1, false);
     int cards = 0;
@@ -130,7 +130,8 @@ int main() {
 
     // 2. The index rebuilt from the cards.
     snprintf(bench_session().family.data_file_name, sizeof bench_session().family.data_file_name, "BENCH");
-    if (!data_file_open(bench_session().family, bench_session().family.data_file_name)) fail("open failed");
+    if (!data_file_open(bench_session().family, bench_session().family.data_file_name).is_ok())
+        fail("open failed");
     bench_session().family.pair_is_open = true;
     desk_clear(bench_session().family);
     start = Clock::now();
@@ -161,7 +162,7 @@ int main() {
         changed++;
     }
     bench_session().family.filing_quietly = true;
-    if (!file_cards(bench_session().family)) fail("filing the changes failed");
+    if (!file_cards(bench_session().family).is_ok()) fail("filing the changes failed");
     bench_session().family.filing_quietly = false;
     std::snprintf(detail, sizeof detail, "%d cards", changed);
     report("change and file 100 cards", start, detail);
@@ -174,7 +175,7 @@ int main() {
     // 6. The whole pair checked as `kinfolio --check` checks it.
     start = Clock::now();
     PairCheck check;
-    if (!check_pair_paths("BENCH", &check.paths, &why)) fail("the pair cannot be named");
+    if (!check_pair_paths("BENCH", &check.paths).is_ok()) fail("the pair cannot be named");
     bench_session().family.key_index.db_errors_quiet = true;
     check_pair(bench_session().family, &check);
     bench_session().family.key_index.db_errors_quiet = false;

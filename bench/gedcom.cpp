@@ -159,7 +159,7 @@ int import(const char* path, const char* name, const char* around, double* ms, s
 int main() {
     set_asker(&bench_asker);
     std::string message;
-    if (!gedcom_start(bench_session().family, &message)) fail(message);
+    if (Status started = gedcom_start(bench_session().family); !started.is_ok()) fail(started.message());
     char dir[] = "/tmp/kinfolio-bench-gedcom-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 

@@ -94,10 +94,10 @@ void make_entries() {
 
 // A fresh key file with every entry.
 void build_key_file() {
-    db_initialize(bench_session().family.key_index, "x", 1);
+    (void)db_initialize(bench_session().family.key_index, "x", 1);
     for (const IndexEntry& e : entries) {
-        key_insert(bench_session().family.key_index, NAME_KEY, e.name.c_str(), e.card);
-        key_insert(bench_session().family.key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
+        (void)key_insert(bench_session().family.key_index, NAME_KEY, e.name.c_str(), e.card);
+        (void)key_insert(bench_session().family.key_index, FIRST_NAME_KEY, e.first.c_str(), e.card);
     }
 }
 
@@ -106,7 +106,7 @@ size_t index_walk_count() {
     int32_t card = 0;
     size_t count = 0;
     for (int key = 0; key < 2; key++) {
-        key_find(bench_session().family.key_index, key, nullptr, nullptr);
+        (void)key_find(bench_session().family.key_index, key, nullptr, nullptr);
         while (key_next(bench_session().family.key_index, key, value, &card) == 0) count++;
     }
     return count;
@@ -116,7 +116,7 @@ long walk_key(int key) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     long sum = 0;
-    key_find(bench_session().family.key_index, key, nullptr, nullptr);
+    (void)key_find(bench_session().family.key_index, key, nullptr, nullptr);
     while (key_next(bench_session().family.key_index, key, value, &card) == 0) sum += card + value[0];
     return sum;
 }
@@ -136,7 +136,7 @@ void BM_KeyFileWalk(benchmark::State& state) {
     build_key_file();
     db_close(bench_session().family.key_index, 1);
     uint32_t stamp = 0;
-    db_open(bench_session().family.key_index, "x", &stamp);
+    (void)db_open(bench_session().family.key_index, "x", &stamp);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         long sum = walk_key(NAME_KEY) + walk_key(FIRST_NAME_KEY);
@@ -253,7 +253,7 @@ void make_family_file() {
     // Keys for the "File is Empty" notice and the warnings near the card limit.
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
     int version = CARDS > CARD_LIMIT ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR;
-    if (!data_file_create(bench_session().family, FAMILY, version)) bench_fail("create failed");
+    if (!data_file_create(bench_session().family, FAMILY, version).is_ok()) bench_fail("create failed");
     bench_session().family.pair_is_open = true;
     bench_session().family.filing_quietly = true;
     for (int card = 1; card <= CARDS; card++) {
@@ -267,7 +267,7 @@ void make_family_file() {
         card_set_names_length(&entry->card, int(block.size()));
         bench_session().family.desk[bench_session().family.desk_count++] = entry;
         if (bench_session().family.desk_count == 90 || card == CARDS) {
-            if (!file_cards(bench_session().family)) bench_fail("filing failed");
+            if (!file_cards(bench_session().family).is_ok()) bench_fail("filing failed");
             desk_clear(bench_session().family);
         }
     }
@@ -279,7 +279,8 @@ void make_family_file() {
 void open_family(const char* what) {
     snprintf(bench_session().family.data_file_name, sizeof bench_session().family.data_file_name, "%s", FAMILY);
     auto start = std::chrono::steady_clock::now();
-    if (!data_file_open(bench_session().family, bench_session().family.data_file_name)) bench_fail("open failed");
+    if (!data_file_open(bench_session().family, bench_session().family.data_file_name).is_ok())
+        bench_fail("open failed");
     if (what != nullptr) record(what, start);
     bench_session().family.pair_is_open = true;
 }

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
     vconsole_push_keys(std::vector<int>(200, KEY_ENTER));
 
-    if (!data_file_create(bench_session().family, "BENCH", wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR))
+    if (!data_file_create(bench_session().family, "BENCH",
+                          wide ? FILE_VERSION_WIDE_MINOR : FILE_VERSION_MINOR)
+             .is_ok())
         fail("create failed");
     bench_session().family.pair_is_open = true;
     int cards = 0;
@@ -123,12 +125,12 @@ int main(int argc, char** argv) {
         cards++;
         if (bench_session().family.desk_count == 90) {
             bench_session().family.filing_quietly = true;
-            if (!file_cards(bench_session().family)) fail("filing failed");
+            if (!file_cards(bench_session().family).is_ok()) fail("filing failed");
             desk_clear(bench_session().family);
         }
     }
     bench_session().family.filing_quietly = true;
-    if (!file_cards(bench_session().family)) fail("filing failed");
+    if (!file_cards(bench_session().family).is_ok()) fail("filing failed");
     desk_clear(bench_session().family);
     std::printf("%d cards in %d records, 2 names each\n", cards, bench_session().family.highest_number);
 

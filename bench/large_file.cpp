@@ -219,7 +219,8 @@ double import_tree(const std::string& path, const std::string& name, std::string
 
 void open_pair(const char* stem) {
     snprintf(family_file.data_file_name, sizeof family_file.data_file_name, "%s", stem);
-    if (!data_file_open(family_file, family_file.data_file_name)) fail(std::string("cannot open ") + stem);
+    if (!data_file_open(family_file, family_file.data_file_name).is_ok())
+        fail(std::string("cannot open ") + stem);
     family_file.pair_is_open = true;
 }
 
@@ -238,7 +239,7 @@ void fill_to_limit() {
             fail("index refused a name");
         family_file.desk[family_file.desk_count++] = entry;
         if (family_file.desk_count >= 90 || family_file.highest_number >= family_file.card_limit) {
-            if (!file_cards(family_file)) fail("filing failed");
+            if (!file_cards(family_file).is_ok()) fail("filing failed");
             desk_clear(family_file);
         }
     }
@@ -282,7 +283,7 @@ int ancestral_card(int from) {
 // takes, each timed.
 int session(const char* stem) {
     std::string message;
-    if (!gedcom_start(family_file, &message)) fail(message);
+    if (Status started = gedcom_start(family_file); !started.is_ok()) fail(started.message());
     std::string label = std::string(stem) + ": ";
     Clock::time_point start = Clock::now();
     open_pair(stem);
@@ -364,7 +365,7 @@ void run_session(const char* self, const char* stem) {
 // timed, with the peak resident size it took.
 int import_alone(const char* path, const char* stem) {
     std::string message;
-    if (!gedcom_start(family_file, &message)) fail(message);
+    if (Status started = gedcom_start(family_file); !started.is_ok()) fail(started.message());
     ImportOptions options;
     options.gedcom_path = path;
     options.name = stem;
@@ -412,7 +413,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--import") == 0) { return import_alone(argv[2], argv[3]); }
     std::string self = argv[0][0] == '/' ? argv[0] : std::string(getcwd(nullptr, 0)) + "/" + argv[0];
     std::string message;
-    if (!gedcom_start(family_file, &message)) fail(message);
+    if (Status started = gedcom_start(family_file); !started.is_ok()) fail(started.message());
     char dir[] = "/tmp/kinfolio-bench-large-XXXXXX";
     if (mkdtemp(dir) == nullptr || !fs_change_dir(dir)) fail("no temporary directory");
 
@@ -440,8 +441,8 @@ int main(int argc, char** argv) {
     start = Clock::now();
     {
         PairCheck check;
-        std::string why;
-        if (!check_pair_paths("FULL", &check.paths, &why)) fail(why);
+        Status named = check_pair_paths("FULL", &check.paths);
+        if (!named.is_ok()) fail(named.message());
         family_file.key_index.db_errors_quiet = true;
         check_pair(family_file, &check);
         double ms = ms_since(start);

@@ -104,14 +104,14 @@ void link_parent(DeskEntry* parent, DeskEntry* child) {
 // Files the desk's cards and empties it (the desk holds only so many).
 void file_desk() {
     bench_session().family.filing_quietly = true;
-    if (file_cards(bench_session().family) != 1) fail("the cards could not be filed");
+    if (!file_cards(bench_session().family).is_ok()) fail("the cards could not be filed");
     desk_clear(bench_session().family);
 }
 
 // The family, filed; the desk is empty afterwards. Returns the first card's number.
 int make_family() {
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice
-    if (data_file_create(bench_session().family, "BENCH") != 1) fail("cannot create the family file");
+    if (!data_file_create(bench_session().family, "BENCH").is_ok()) fail("cannot create the family file");
     bench_session().family.pair_is_open = true;
     std::vector<int> numbers;
     for (int i = 0; i < PERSONS; i++) {

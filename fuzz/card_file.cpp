@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     event_table_default(&fuzz_session().family.event_table);
     compute_event_layout(fuzz_session().family);
     give_keys(20000);
-    if (data_file_open(fuzz_session().family, "FUZZ") == 1) {
+    if (data_file_open(fuzz_session().family, "FUZZ").is_ok()) {
         fuzz_session().family.pair_is_open = true;
         for (int number = 1; number <= fuzz_session().family.highest_number && number <= fuzz_session().family.card_limit; number++) {
             give_keys(16);
@@ -93,12 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
             if (fuzz_session().family.desk_count >= DESK_LIMIT - 1 || number % 32 == 0) {
-                file_cards(fuzz_session().family);
+                (void)file_cards(fuzz_session().family);
                 desk_clear(fuzz_session().family);
             }
         }
         give_keys(64);
-        file_cards(fuzz_session().family);
+        (void)file_cards(fuzz_session().family);
         close_data_file_pair(fuzz_session().family);
     } else if (fuzz_session().family.card_file_handle >= 0) {
         guarded_close(fuzz_session().family.card_file_handle);

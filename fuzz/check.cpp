@@ -73,8 +73,7 @@ std::vector<uint8_t> read_file(const char* name) {
 PairCheck run_check(bool for_repair) {
     PairCheck check;
     check.writing = for_repair;
-    std::string why;
-    if (!check_pair_paths("FUZZ", &check.paths, &why)) abort();
+    if (!check_pair_paths("FUZZ", &check.paths).is_ok()) abort();
     check_pair(fuzz_session().family, &check);
     return check;
 }

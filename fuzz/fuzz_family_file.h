@@ -35,7 +35,7 @@ inline void make_fuzz_family_file(Session& session, char* scratch, void (*out_of
     if (!desk_tables_alloc(session.family)) abort();
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(4, KEY_ENTER));
-    if (data_file_create(session.family, "FUZZ") != 1) abort();
+    if (!data_file_create(session.family, "FUZZ").is_ok()) abort();
     *base = session.family.records_base;
     header->resize(size_t(*base));
     if (fs_seek(session.family.card_file_handle, 0, 0) != 0 ||

@@ -46,7 +46,8 @@ void check(bool ok) {
 }
 
 // A status every key call may give on a damaged file.
-void check_status(int status) {
+void check_status(const Status& result) {
+    int status = result.code();
     check(status == 0 || status == 2 || status == 3 || status == DB_KEY_FILE || status == DB_NODE_FULL ||
           status == DB_NO_SPACE || status == DB_PAGE_FAULT);
 }
@@ -55,9 +56,9 @@ void check_status(int status) {
 void walk(int key, bool forward) {
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(fuzz_session().family.key_index, key, nullptr, nullptr);
+    (void)key_find(fuzz_session().family.key_index, key, nullptr, nullptr);
     int steps = 0;
-    int status = 0;
+    Status status;
     while ((status = forward ? key_next(fuzz_session().family.key_index, key, value, &card)
                              : key_prev(fuzz_session().family.key_index, key, value, &card)) == 0) {
         check(strlen(value) <= KEY_LENGTH);
@@ -86,8 +87,8 @@ void run_once(const uint8_t* data, size_t size, bool check_trees) {
     vconsole_clear_keys();
     vconsole_push_keys(std::vector<int>(400, KEY_ESC));
     uint32_t stamp = 0;
-    int status = db_open(fuzz_session().family.key_index, "x", &stamp);
-    if (status != 0) {
+    Status status = db_open(fuzz_session().family.key_index, "x", &stamp);
+    if (!status.is_ok()) {
         check(fuzz_session().family.key_index.db_mode == 0 && fuzz_session().family.key_index.page_slots == nullptr &&
               fuzz_session().family.key_index.key_cursors == nullptr);
         return;

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // An empty family file is open, so that the subjects a file names are
     // looked for (and not found) without asking for one.
     vconsole_push_keys({KEY_ENTER}); // the "File is Empty" notice
-    if (!data_file_create(fuzz_session().family, "FAM")) abort();
+    if (!data_file_create(fuzz_session().family, "FAM").is_ok()) abort();
     vconsole_clear_keys();
     fuzz_session().family.pair_is_open = true;
     files_open_at_start = guarded_tracked_count();

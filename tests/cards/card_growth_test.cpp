@@ -56,7 +56,7 @@ TEST_F(DeskTest, AFullCardGrowsByOneExpansionAndKeepsIt) {
     EXPECT_EQ(card_entry_expansion_count(one), 1);
     card_mark_changed(one);
     std::vector<uint8_t> before = bytes_of(one);
-    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
+    run_ok([] { ASSERT_TRUE(status_ok(file_cards(session().family))); });
     desk_clear(session().family);
 
     DeskEntry* again = card_get(session().family, 1);
@@ -86,7 +86,7 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     ASSERT_TRUE(status_ok(check_card_layout(&one->card)));
     card_mark_changed(one);
     std::vector<uint8_t> before = bytes_of(one);
-    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
+    run_ok([] { ASSERT_TRUE(status_ok(file_cards(session().family))); });
 
     // The records as the file holds them: main 1 -> 3 -> 4 -> 5.
     uint8_t record[CARD_RECORD_SIZE];
@@ -119,7 +119,7 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     EXPECT_EQ(first.number, 4);
     card_mark_changed(taken);
     before = bytes_of(taken);
-    run_ok([] { file_cards(session().family); });
+    run_ok([] { (void)file_cards(session().family); });
     desk_clear(session().family);
     again = card_get(session().family, 1);
     ASSERT_NE(again, nullptr);
@@ -158,7 +158,7 @@ TEST_F(DeskTest, DamagedExpansionChainsAreRefused) {
     ASSERT_EQ(card_area_resize(one, at, 400), 1);
     memset(one->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     card_mark_changed(one);
-    run_ok([] { file_cards(session().family); });
+    run_ok([] { (void)file_cards(session().family); });
     desk_clear(session().family);
     uint8_t good[CARD_RECORD_SIZE];
     get_record(5, good);
@@ -226,7 +226,7 @@ TEST_F(DeskTest, ADamagedCardIsShownButNeverWrittenBack) {
                 "Card # 2 is damaged and cannot be changed");
     run_ok([&] { card_mark_changed(two); }, {KEY_ENTER});
     EXPECT_EQ(two->status, CARD_UNCHANGED);
-    run_ok([] { file_cards(session().family); });
+    run_ok([] { (void)file_cards(session().family); });
     uint8_t after[CARD_RECORD_SIZE];
     get_record(2, after);
     EXPECT_EQ(memcmp(after, record, sizeof record), 0);
@@ -289,7 +289,7 @@ TEST_F(DeskTest, ACardGrowingUnderMemoryPressureIsNotReleased) {
     ASSERT_EQ(card_area_resize(four, at, MAIN_AREA_SIZE - 1 - at), 1);
     memset(four->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
     card_mark_changed(four);
-    run_ok([] { file_cards(session().family); });
+    run_ok([] { (void)file_cards(session().family); });
     EXPECT_EQ(four->status, CARD_SAVED);
     // Room for the new expansion's node, none for its larger buffer.
     void* filler = mem_alloc(mem_available() - sizeof(ExpansionNode));

@@ -11,6 +11,7 @@
 
 #include "support/family_file.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -47,11 +48,11 @@ protected:
             card_set_names_length(&entry->card, int(name.size() + 1));
             session().family.desk[session().family.desk_count++] = entry;
             if (session().family.desk_count == DESK_LIMIT) {
-                ASSERT_EQ(file_cards(session().family), 1);
+                ASSERT_TRUE(status_ok(file_cards(session().family)));
                 desk_clear(session().family);
             }
         }
-        ASSERT_EQ(file_cards(session().family), 1);
+        ASSERT_TRUE(status_ok(file_cards(session().family)));
         desk_clear(session().family);
     }
 

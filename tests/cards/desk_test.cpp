@@ -40,7 +40,7 @@ TEST_F(DeskTest, LookingCachesAndChangingMovesToTheDesk) {
     EXPECT_EQ(session().family.cache_count, 0);
     EXPECT_TRUE(status_ok(check_desk(session().family)));
 
-    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
+    run_ok([] { ASSERT_TRUE(status_ok(file_cards(session().family))); });
     EXPECT_EQ(one->status, CARD_SAVED);
     EXPECT_EQ(three->status, CARD_UNCHANGED);
     card_mark_changed(one);
@@ -137,7 +137,7 @@ TEST_F(DeskTest, StoredNumberMismatchIsRepaired) {
     EXPECT_EQ(card_number(&two->card), 2);
     EXPECT_STREQ(card_name(&two->card, 0), "Baker,Bob");
     card_mark_changed(two);
-    run_ok([] { file_cards(session().family); });
+    run_ok([] { (void)file_cards(session().family); });
     get_record(2, record);
     EXPECT_EQ(card_le16(record), 2); // corrected in the file
 }

@@ -1,6 +1,7 @@
 // The family, the in-process check runs and the program runs of the check tests.
 #include "check_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -32,10 +33,10 @@ Family CheckTest::build_family(const std::function<void(Family&)>& extra) {
         }
     }
     if (extra) extra(f);
-    EXPECT_EQ(file_quietly(), 1);
+    EXPECT_TRUE(status_ok(file_quietly()));
     DeskEntry* gone = desk_find(session().family, f.gone);
     EXPECT_NE(gone, nullptr);
-    FlowResult r = run_flow([&] { EXPECT_EQ(card_delete(session().family, gone), 1); }, {});
+    FlowResult r = run_flow([&] { EXPECT_TRUE(status_ok(card_delete(session().family, gone))); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     close_pair();
     f.john_entry = f.mary_entry = f.anne_entry = f.paul_entry = f.gone_entry = nullptr;
@@ -46,8 +47,7 @@ PairCheck CheckTest::check_in_process(const std::string& name, bool for_repair) 
     forget_pair();
     PairCheck check;
     check.writing = for_repair;
-    std::string why;
-    EXPECT_TRUE(check_pair_paths(name.c_str(), &check.paths, &why)) << why;
+    EXPECT_TRUE(status_ok(check_pair_paths(name.c_str(), &check.paths)));
     session().family.key_index.db_errors_quiet = true;
     FlowResult r = run_flow([&] { check_pair(session().family, &check); }, {});
     session().family.key_index.db_errors_quiet = false;

@@ -7,6 +7,7 @@
 
 #include "check_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ void change_spouse_link(DeskEntry* entry, int number, const std::function<void(S
 // then agree, whatever fn did to the index).
 void with_open_pair(CheckTest* t, const std::function<void()>& fn) {
     (void)t;
-    int opened = 0;
+    Status opened(-1);
     FlowResult r = run_flow([&] { opened = data_file_open(session().family, "FAM"); }, {});
-    ASSERT_EQ(opened, 1) << r.screen;
+    ASSERT_TRUE(status_ok(opened)) << r.screen;
     session().family.pair_is_open = true;
     fn();
     r = run_flow([] { close_data_file_pair(session().family); }, {});
@@ -121,7 +122,7 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          [](CheckTest* t, const Family&) {
              CheckTest::create_pair("OTHER");
              CheckTest::add_card({"OTHER,Olga"});
-             ASSERT_EQ(CheckTest::file_quietly(), 1);
+             ASSERT_TRUE(status_ok(CheckTest::file_quietly()));
              CheckTest::close_pair();
              t->tmp.write("FAM.KEY", t->tmp.read("OTHER.KEY"));
          },
@@ -144,9 +145,9 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
         {"key entries naming cards 0, 999 and one past the last",
          [](CheckTest* t, const Family& f) {
              with_open_pair(t, [&] {
-                 key_insert(session().family.key_index, NAME_KEY, "GHOST,Gus", 999);
-                 key_insert(session().family.key_index, NAME_KEY, "NOBODY,Ned", 0);
-                 key_insert(session().family.key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
+                 (void)key_insert(session().family.key_index, NAME_KEY, "GHOST,Gus", 999);
+                 (void)key_insert(session().family.key_index, NAME_KEY, "NOBODY,Ned", 0);
+                 (void)key_insert(session().family.key_index, FIRST_NAME_KEY, "Pat PAST", f.gone + 1);
              });
          },
          {},
@@ -155,8 +156,8 @@ TEST_F(CheckTest, EveryKindOfDamageIsNamedAndTheRepairFixesWhatNeedsNoJudgement)
          true},
         {"key entry naming a deleted card",
          [](CheckTest* t, const Family& f) {
-             with_open_pair(t,
-                            [&] { key_insert(session().family.key_index, NAME_KEY, "GONE,Gary", f.gone); });
+             with_open_pair(
+                 t, [&] { (void)key_insert(session().family.key_index, NAME_KEY, "GONE,Gary", f.gone); });
          },
          {},
          "entry \"GONE,Gary\" names card 7, which is a deleted record",

@@ -139,7 +139,7 @@ TEST_F(CheckTest, AJournalLeftByACutSaveIsReportedThenRolledBackByTheRepair) {
             add_card({"CUT,Short"});
             rename_first_card();
             fs_set_kill_point(nth);
-            file_cards(session().family);
+            (void)file_cards(session().family);
             _exit(0);
         }
         int status = 0;

@@ -11,6 +11,7 @@
 
 #include "files/files_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 #include <filesystem>
 
@@ -492,7 +493,7 @@ TEST(DiskFreeSpace, ReportsTheCurrentDirectory) {
     harness_reset();
     fs_set_free_space_override(123456);
     long free_bytes = 0;
-    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1);
+    EXPECT_TRUE(status_ok(disk_free_space(session().family, &free_bytes)));
     EXPECT_EQ(free_bytes, 123456);
     fs_set_free_space_override(-1);
 }
@@ -503,14 +504,15 @@ TEST_F(GuardedFiles, DiskFreeSpaceAsksTheCardFileDirectory) {
     snprintf(session().family.data_directory, sizeof session().family.data_directory, "%s",
              at("gone/").c_str());
     long free_bytes = -7;
-    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1); // no card file: the current directory
+    EXPECT_TRUE(
+        status_ok(disk_free_space(session().family, &free_bytes))); // no card file: the current directory
     EXPECT_GT(free_bytes, 0);
     tmp.write("card.CRD", "");
     session().family.card_file_handle = guarded_open(at("card.CRD").c_str());
     ASSERT_GE(session().family.card_file_handle, 0);
-    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 0);
+    EXPECT_EQ(disk_free_space(session().family, &free_bytes), NOT_DONE);
     tmp.mkdir("gone");
-    EXPECT_EQ(disk_free_space(session().family, &free_bytes), 1);
+    EXPECT_TRUE(status_ok(disk_free_space(session().family, &free_bytes)));
     guarded_close(session().family.card_file_handle);
     session().family.card_file_handle = -1;
 }

@@ -7,6 +7,7 @@
 
 #include "kinship/kinship.h"
 #include "platform/platform.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(AppendTest, TheNotADuplicateMarkStaysOutOfTheExport) {
             card_set_comments(entry, comments_with_not_duplicate(card_comments(&entry->card), other)));
         card_mark_changed(entry);
     }
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     KingedRun run = kinged("export OLD -");
     ASSERT_EQ(run.code, 0) << run.err;

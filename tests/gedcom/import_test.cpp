@@ -576,7 +576,7 @@ TEST_F(SampleFilesTest, GedcomSevenRelationsAndEndsReachTheLinks) {
 TEST_F(SampleFilesTest, ALongCommentLineIsSplitWithConc) {
     create_pair("OWN");
     add_card({"Smith,John "}, 700);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     KingedRun v5 = kinged("export OWN -");
     ASSERT_EQ(v5.code, 0) << v5.err;
@@ -726,7 +726,7 @@ TEST_F(ExportWarningsTest, WhatCannotBeSaidIsNamedOnStandardError) {
     DeskEntry* child = add_card({"Smith,Kid "});
     append_link(child, PARENTS, card_number(&parent->card)); // the parent's card does not list the child
     card_set_birth_date(&parent->card, date_make(1900, 0, 5, DATE_EXACT, false)); // a day without a month
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     KingedRun run = kinged("export OWN own.ged");
     EXPECT_EQ(run.code, 0) << run.err;

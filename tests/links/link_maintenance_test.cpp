@@ -25,7 +25,7 @@ public:
             john, [&] { link_new_member(session(), MEMBER_SPOUSE, desk_take(session().family, mary)); },
             keys);
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
-        ASSERT_EQ(file_all(), 1);
+        ASSERT_TRUE(status_ok(file_all()));
     }
 
     // The marriage dialogue on John's link, in the question window.
@@ -163,7 +163,7 @@ TEST_F(LinkMaintenance, DeleteOrAlterAParentLink) {
     int son = add_person({{"Smith,Tom "}, SEX_MALE, 1950});
     in_window(father, [&] { link_new_member(session(), MEMBER_CHILD, desk_take(session().family, son)); },
               {KEY_ENTER, KEY_ENTER});
-    ASSERT_EQ(file_all(), 1);
+    ASSERT_TRUE(status_ok(file_all()));
     std::string father_before = link_bytes(father), son_before = link_bytes(son);
 
     std::string screen =
@@ -267,12 +267,15 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
             int at = comments_offset(&b->card);
             ASSERT_EQ(card_area_resize(b, at, 600), 1);
             memset(b->card.bytes + CARD_HEAD_SIZE + at, 'c', 600);
-            ASSERT_EQ(file_all(), 1);
+            ASSERT_TRUE(status_ok(file_all()));
             if (c.target == 0) target = 0;
             if (c.target == -1) target = session().family.highest_number + 7;
             if (c.target == -2) {
                 FlowResult r = run_flow(
-                    [&] { ASSERT_EQ(card_delete(session().family, desk_take(session().family, other)), 1); },
+                    [&] {
+                        ASSERT_TRUE(
+                            status_ok(card_delete(session().family, desk_take(session().family, other))));
+                    },
                     {});
                 ASSERT_FALSE(r.keys_ran_out) << r.screen;
                 target = other;
@@ -310,7 +313,7 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
 
 TEST_F(LinkMaintenance, ALinkedCardThatCannotBeReadChangesNothing) {
     married_couple();
-    ASSERT_EQ(file_all(), 1);
+    ASSERT_TRUE(status_ok(file_all()));
     reopen(); // nothing in memory: Mary's card must be read from the file
     std::string before = link_bytes(john);
     ASSERT_NE(take(john), nullptr);

@@ -3,6 +3,7 @@
 // everything the same after the file is closed and opened again.
 #include "links/links_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -13,7 +14,7 @@ class LinkMembers : public LinksTest {};
 TEST_F(LinkMembers, SpouseLinkIsStoredOnBothCardsWithTheSameMarriage) {
     int john = add_person({{"Smith,John "}, SEX_MALE, 1920});
     int mary = add_person({{"Brown,Mary "}, SEX_FEMALE, 1922});
-    ASSERT_EQ(file_all(), 1);
+    ASSERT_TRUE(status_ok(file_all()));
 
     int linked = 0;
     FlowResult r = in_window(
@@ -266,7 +267,7 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         int fill = full->card.capacity - at - 1;
         ASSERT_EQ(card_area_resize(full, at, fill), 1);
         memset(full->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
-        ASSERT_EQ(file_all(), 1);
+        ASSERT_TRUE(status_ok(file_all()));
     };
     auto record = [&](int number) {
         return std::string(reinterpret_cast<char*>(card(number)->card.bytes),
@@ -319,7 +320,7 @@ TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
         ASSERT_EQ(card_area_resize(full, at, fill), 1);
         memset(full->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
     }
-    ASSERT_EQ(file_all(), 1);
+    ASSERT_TRUE(status_ok(file_all()));
     std::string mine_before = link_bytes(mine), theirs_before = link_bytes(theirs);
     session().family.highest_number = CARD_LIMIT - 1;
     int linked = -1;

@@ -83,7 +83,7 @@ public:
     }
 
     // Files every changed card quietly; the result of file_cards.
-    static int file_all() { return file_quietly(); }
+    static Status file_all() { return file_quietly(); }
 
     // Closes the pair as the Files menu does and opens it again.
     void reopen() {

@@ -37,8 +37,8 @@ protected:
         card_set_birth_date(&john->card, date_make(1850, 0, 0, 0, false));
         card_set_death_date(&john->card, date_make(1920, 0, 0, 0, false));
         card_set_birth_date(&mary->card, date_make(1855, 0, 0, 0, false));
-        ASSERT_EQ(file_quietly(), 1);
-        FlowResult r = run_flow([&] { ASSERT_EQ(card_delete(session().family, zoe), 1); }, {});
+        ASSERT_TRUE(status_ok(file_quietly()));
+        FlowResult r = run_flow([&] { ASSERT_TRUE(status_ok(card_delete(session().family, zoe))); }, {});
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         open_window(ScreenRect{18, 4, 74, 22});
     }

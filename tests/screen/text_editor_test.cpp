@@ -574,7 +574,7 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     // Filed and read back, the card holds the same bytes.
     std::vector<uint8_t> edited(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity);
     card_mark_changed(card);
-    run_ok([] { ASSERT_EQ(file_cards(session().family), 1); });
+    run_ok([] { ASSERT_TRUE(status_ok(file_cards(session().family))); });
     desk_clear(session().family);
     card = desk_take(session().family, 1);
     ASSERT_NE(card, nullptr);

@@ -11,6 +11,7 @@
 
 #include "support/family_file.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -31,7 +32,7 @@ protected:
         card_set_text(&entry->card, CARD_BIRTH_PLACE, "Leeds");
         int number = card_number(&entry->card);
         index_and_desk(entry, names);
-        EXPECT_EQ(file_cards(session().family), 1);
+        EXPECT_TRUE(status_ok(file_cards(session().family)));
         desk_clear(session().family);
         return number;
     }
@@ -45,7 +46,7 @@ protected:
             [&] {
                 DeskEntry* entry = desk_take(session().family, number);
                 ASSERT_NE(entry, nullptr);
-                ASSERT_EQ(card_delete(session().family, entry), 1);
+                ASSERT_TRUE(status_ok(card_delete(session().family, entry)));
             },
             {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;

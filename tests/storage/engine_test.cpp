@@ -88,7 +88,8 @@ TEST_F(EngineTest, AShortOrUnusableDictionaryIsAnInvalidDatabase) {
         tmp.write("bad.bin", c.bytes);
         int handle = guarded_open(tmp.file("bad.bin").c_str());
         std::string shown = screen_while_waiting([&] {
-            dict_read(ix, handle, session().family.data_file_name, session().family.index_directory, nullptr);
+            (void)dict_read(ix, handle, session().family.data_file_name, session().family.index_directory,
+                            nullptr);
         });
         EXPECT_NE(shown.find("Data base error - invalid database"), std::string::npos) << c.what;
         guarded_seek(handle, 0, 0);
@@ -127,7 +128,7 @@ TEST_F(EngineTest, ThePoolIsAThirdOfFreeMemoryBetweenFiveAndThirtyPages) {
 }
 
 TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
-    std::string shown = screen_while_waiting([this] { d_setpages(ix, 10); });
+    std::string shown = screen_while_waiting([this] { (void)d_setpages(ix, 10); });
     EXPECT_NE(shown.find("Data base error - error in d_setpages (database open or bad param)"),
               std::string::npos)
         << shown;
@@ -145,7 +146,7 @@ TEST_F(EngineTest, SetPagesOnlyWhileClosedAndNeverBelowFive) {
 TEST_F(EngineTest, OpenModeSharedIsRefusedWithInvalidLockValue) {
     db_close(ix, 1);
     uint32_t stamp = 99;
-    std::string shown = screen_while_waiting([&] { db_open(ix, "s", &stamp); });
+    std::string shown = screen_while_waiting([&] { (void)db_open(ix, "s", &stamp); });
     EXPECT_NE(shown.find("Data base error - invalid lock value"), std::string::npos) << shown;
     FlowResult r = run_flow([&] { EXPECT_EQ(db_open(ix, "s", &stamp), -11); }, {KEY_ESC});
     EXPECT_FALSE(r.keys_ran_out);
@@ -288,7 +289,7 @@ TEST_F(EngineTest, AShortPageWriteOnClosingKeepsTheOldStampSoTheIndexIsRebuilt) 
     EXPECT_NE(shown.find("Data base error - no more space on file"), std::string::npos) << shown;
     EXPECT_EQ(ix.db_mode, 0); // the engine was closed before the message
     uint32_t stamp = 99;
-    int status = db_open(ix, "x", &stamp);
+    int status = db_open(ix, "x", &stamp).code();
     // Either the open fails outright or the stamp tells the caller to rebuild.
     EXPECT_TRUE(status != 0 || stamp != 5u) << status << " " << stamp;
 }

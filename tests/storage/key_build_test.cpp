@@ -174,7 +174,7 @@ TEST_F(KeyBuildTest, AShortWriteLeavesTheFileSuspectAndTheStampsApart) {
     db_close(ix, 5);
     ix.db_errors_quiet = false;
     uint32_t stamp = 0;
-    int status = db_open(ix, "x", &stamp);
+    int status = db_open(ix, "x", &stamp).code();
     EXPECT_TRUE(status != 0 || stamp != 5u) << status << " " << stamp;
 }
 

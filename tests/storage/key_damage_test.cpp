@@ -104,7 +104,7 @@ TEST_F(KeyDamageTest, TheOpenFindsEveryDamageWithoutAMessage) {
         FlowResult r = run_flow(
             [&] {
                 uint32_t got = 0;
-                int status = db_open(ix, "x", &got);
+                int status = db_open(ix, "x", &got).code();
                 EXPECT_EQ(status, DB_KEY_FILE) << d.what;
                 EXPECT_EQ(ix.db_mode, 0) << d.what;
             },
@@ -140,16 +140,16 @@ TEST_F(KeyDamageTest, TheTreeCodeOnADamagedFileEndsEveryCallWithAStatus) {
                 }
                 int32_t card = 0;
                 for (const char* name : {"S000,Ann ", "S150,Ann ", "S299,Ann ", "", "zzz"})
-                    note(key_find(ix, 0, name, &card));
+                    note(key_find(ix, 0, name, &card).code());
                 for (int i = 0; i < 60; i++) {
                     char name[16];
                     snprintf(name, sizeof name, "T%03d,Bo ", i);
-                    note(key_insert(ix, i % 2, name, 1000 + i));
+                    note(key_insert(ix, i % 2, name, 1000 + i).code());
                 }
                 for (int i = 1; i < 300; i += 3) {
                     char name[16];
                     snprintf(name, sizeof name, "S%03d,Ann ", (i * 151) % 300);
-                    note(key_delete(ix, i % 2, name, i));
+                    note(key_delete(ix, i % 2, name, i).code());
                 }
                 db_close(ix, HEALTHY_STAMP + 1);
             },
@@ -161,7 +161,7 @@ TEST_F(KeyDamageTest, TheTreeCodeOnADamagedFileEndsEveryCallWithAStatus) {
         uint32_t stamp = 0;
         FlowResult reopened = run_flow(
             [&] {
-                int status = db_open(ix, "x", &stamp);
+                int status = db_open(ix, "x", &stamp).code();
                 EXPECT_TRUE(status != 0 || stamp != HEALTHY_STAMP + 1) << d.what;
                 if (status == 0) db_close(ix, stamp);
             },

@@ -62,13 +62,13 @@ protected:
         ModelEntry probe{key, fold(value), INT32_MIN, ""};
         auto it = model.lower_bound(probe);
         int32_t card = -1;
-        int status = key_find(ix, key, value.c_str(), &card);
+        int status = key_find(ix, key, value.c_str(), &card).code();
         bool equal = it != model.end() && it->key == key && it->folded == probe.folded;
         ASSERT_EQ(status, equal ? 0 : 2) << value;
         ASSERT_EQ(card, it == model.end() ? 0 : it->card) << value;
         char got[KEY_LENGTH + 1];
         int32_t next_card = 0;
-        int next = key_next(ix, key, got, &next_card);
+        int next = key_next(ix, key, got, &next_card).code();
         auto after = equal ? std::next(it) : it;
         if (after == model.end() || after->key != key) {
             ASSERT_EQ(next, 2) << value;
@@ -78,8 +78,8 @@ protected:
             ASSERT_EQ(next_card, after->card) << value;
         }
         // Back from the same place: the entry before the first equal one.
-        key_find(ix, key, value.c_str(), &card);
-        int prev = key_prev(ix, key, got, &next_card);
+        (void)key_find(ix, key, value.c_str(), &card);
+        int prev = key_prev(ix, key, got, &next_card).code();
         if (it == model.begin() || std::prev(it)->key != key) {
             ASSERT_EQ(prev, 2) << value;
         } else {

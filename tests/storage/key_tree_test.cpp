@@ -213,7 +213,7 @@ TEST_F(KeyTreeTest, AFailedSearchStandsBeforeTheNextGreaterValue) {
         EXPECT_EQ(key_find(ix, 0, c.sought, &card), c.status) << c.sought;
         EXPECT_EQ(card, c.card) << c.sought;
         char value[KEY_LENGTH + 1];
-        int status = key_next(ix, 0, value, &card);
+        int status = key_next(ix, 0, value, &card).code();
         if (c.next == nullptr) {
             EXPECT_EQ(status, 2) << c.sought;
         } else {
@@ -256,19 +256,19 @@ TEST_F(KeyTreeTest, KeyCallsCheckTheEngineAndTheKeyNumber) {
     };
     const Case cases[] = {{2, -5, "invalid field name"}, {-1, -5, "invalid field name"}};
     for (const Case& c : cases) {
-        std::string shown = screen_while_waiting([&] { key_insert(ix, c.key, "x", 1); });
+        std::string shown = screen_while_waiting([&] { (void)key_insert(ix, c.key, "x", 1); });
         EXPECT_NE(shown.find(std::string("Data base error - ") + c.text), std::string::npos) << shown;
         FlowResult r = run_flow([&] { EXPECT_EQ(key_insert(ix, c.key, "x", 1), c.status); }, {KEY_ESC});
         EXPECT_FALSE(r.keys_ran_out);
     }
     ix.dict_keys[1].key_type = 'n';
-    std::string shown = screen_while_waiting([this] { key_find(ix, 1, "x", nullptr); });
+    std::string shown = screen_while_waiting([this] { (void)key_find(ix, 1, "x", nullptr); });
     EXPECT_NE(shown.find("Data base error - field is not a valid key"), std::string::npos) << shown;
     FlowResult r = run_flow([this] { EXPECT_EQ(key_find(ix, 1, "x", nullptr), -17); }, {KEY_ESC});
     ix.dict_keys[1].key_type = 'd';
 
     db_close(ix, 1);
-    shown = screen_while_waiting([this] { key_next(ix, 0, nullptr, nullptr); });
+    shown = screen_while_waiting([this] { (void)key_next(ix, 0, nullptr, nullptr); });
     EXPECT_NE(shown.find("Data base error - database not opened"), std::string::npos) << shown;
     r = run_flow([this] { EXPECT_EQ(key_next(ix, 0, nullptr, nullptr), -1); }, {KEY_ESC});
     EXPECT_FALSE(r.keys_ran_out);

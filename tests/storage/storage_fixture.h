@@ -59,11 +59,12 @@ protected:
         std::string path = tmp.file("dict.bin");
         int handle = guarded_create(path.c_str(), FILE_READ_WRITE);
         if (handle < 0) return -1;
-        int status = dict_write(handle);
+        int status = dict_write(handle).code();
         if (status == 0) {
             guarded_seek(handle, 0, 0);
             status = dict_read(ix, handle, session().family.data_file_name, session().family.index_directory,
-                               nullptr);
+                               nullptr)
+                         .code();
         }
         guarded_close(handle);
         return status;
@@ -76,7 +77,7 @@ protected:
     int reopen(uint32_t stamp = 7) {
         db_close(ix, stamp);
         uint32_t got = 0;
-        int status = db_open(ix, "x", &got);
+        int status = db_open(ix, "x", &got).code();
         if (status == 0) { EXPECT_EQ(got, stamp); }
         return status;
     }
@@ -104,11 +105,11 @@ protected:
     std::vector<Walked> walk_backward(int key, size_t limit = 100000) { return walk(key, false, limit); }
     std::vector<Walked> walk(int key, bool forward, size_t limit) {
         std::vector<Walked> out;
-        key_find(ix, key, nullptr, nullptr);
+        (void)key_find(ix, key, nullptr, nullptr);
         char value[KEY_LENGTH + 1];
         int32_t card = 0;
-        while (out.size() < limit && (walk_status = forward ? key_next(ix, key, value, &card)
-                                                            : key_prev(ix, key, value, &card)) == 0)
+        while (out.size() < limit && (walk_status = forward ? key_next(ix, key, value, &card).code()
+                                                            : key_prev(ix, key, value, &card).code()) == 0)
             out.push_back({value, card});
         return out;
     }

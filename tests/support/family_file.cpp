@@ -113,7 +113,8 @@ void FamilyFileTest::forget_pair() {
 }
 
 void FamilyFileTest::create_pair(const char* stem) {
-    FlowResult r = run_flow([&] { ASSERT_EQ(data_file_create(session().family, stem), 1); }, {KEY_ENTER});
+    FlowResult r =
+        run_flow([&] { ASSERT_TRUE(status_ok(data_file_create(session().family, stem))); }, {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     session().family.pair_is_open = true;
 }
@@ -128,7 +129,7 @@ void FamilyFileTest::close_pair() {
 
 FlowResult FamilyFileTest::open_pair(const char* stem, const std::vector<int>& keys, int* result) {
     *result = -1;
-    FlowResult r = run_flow([&] { *result = data_file_open(session().family, stem); }, keys);
+    FlowResult r = run_flow([&] { *result = data_file_open(session().family, stem).is_ok() ? 1 : 0; }, keys);
     if (*result == 1) session().family.pair_is_open = true;
     return r;
 }
@@ -198,8 +199,8 @@ void FamilyFileTest::append_link(DeskEntry* entry, LinkList list, int number, in
     if (list != SPOUSES) c->bytes[CARD_HEAD_SIZE + at + 2] = uint8_t(relation);
 }
 
-int FamilyFileTest::file_quietly() {
-    int result = -1;
+Status FamilyFileTest::file_quietly() {
+    Status result(-1, "the filing did not return");
     session().family.filing_quietly = true;
     FlowResult r = run_flow([&] { result = file_cards(session().family); }, {});
     session().family.filing_quietly = false;
@@ -231,7 +232,7 @@ std::vector<std::string> FamilyFileTest::index_walk(int key) {
     std::vector<std::string> walk;
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
-    key_find(session().family.key_index, key, nullptr, &card);
+    (void)key_find(session().family.key_index, key, nullptr, &card);
     while (key_next(session().family.key_index, key, value, &card) == 0)
         walk.push_back(std::string(value) + "#" + std::to_string(card));
     return walk;

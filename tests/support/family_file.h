@@ -31,6 +31,7 @@
 #include "shell/shell.h"
 #include "storage/storage.h"
 #include "support/harness.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -112,7 +113,8 @@ public:
     // Closes the open pair as the Files menu does (stamp + 1, cards filed quietly).
     static void close_pair();
 
-    // Opens the pair `stem` with data_file_open, answering with `keys`.
+    // Opens the pair `stem` with data_file_open, answering with `keys`; *result
+    // is 1 when it opened, 0 when it did not, -1 when the flow never returned.
     static FlowResult open_pair(const char* stem, const std::vector<int>& keys, int* result);
 
     // A new card from the number pool holding these names (primary first;
@@ -141,7 +143,7 @@ public:
     static void append_link(DeskEntry* entry, LinkList list, int number, int relation = 0);
 
     // Files the desk quietly; the result of file_cards.
-    static int file_quietly();
+    static Status file_quietly();
 
     // Runs fn with the keys; expects it to use them all and end by itself.
     static FlowResult run_all(const std::function<void()>& fn, const std::vector<int>& keys);

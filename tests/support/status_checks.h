@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/status.h"
 
 namespace kinfolio {
+
+// How gtest shows a status in a failed comparison.
+inline void PrintTo(const Status& status, std::ostream* out) {
+    *out << "status " << status.code();
+    if (!status.message().empty()) *out << " (" << status.message() << ")";
+}
 
 // Success when the status is ok; otherwise a failure naming its code and message.
 inline ::testing::AssertionResult status_ok(const Status& status) {

@@ -400,7 +400,8 @@ int run(int argc, char** argv) {
     std::string work = "KSAMPLE_";
     remove_pair(work);
     vconsole_push_keys({KEY_ENTER}); // the new file's "File is Empty" notice, if shown
-    if (data_file_create(sample_session().family, work.c_str()) != 1) fail("cannot create the family file");
+    if (!data_file_create(sample_session().family, work.c_str()).is_ok())
+        fail("cannot create the family file");
     vconsole_clear_keys();
     sample_session().family.pair_is_open = true;
 
@@ -420,7 +421,7 @@ int run(int argc, char** argv) {
         marriages += card_spouse_count(&entry->card);
         parent_links += card_child_count(&entry->card);
     }
-    if (file_cards(sample_session().family) != 1) fail("the cards could not be filed");
+    if (!file_cards(sample_session().family).is_ok()) fail("the cards could not be filed");
     close_data_file_pair(sample_session().family);
     if (sample_session().family.pair_is_open) fail("the pair could not be closed");
 

@@ -24,7 +24,7 @@ int card_delete_confirm(FamilyFile& ff, DeskEntry* entry) {
     int answer = 'N';
     int key = ask_yes_no('N', &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
-    return card_delete(ff, entry);
+    return card_delete(ff, entry).is_ok();
 }
 
 } // namespace kinfolio

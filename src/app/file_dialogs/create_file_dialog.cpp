@@ -57,7 +57,7 @@ int create_file_dialog(Session& session, char* name) {
     }
 
     session_direct_family(session);
-    if (data_file_create(ff, name)) return 1;
+    if (data_file_create(ff, name).is_ok()) return 1;
     put_formatted(colours.text_attr, "\n Unable to create %s,\n PRESS ANY KEY", path);
     get_key();
     return 0;

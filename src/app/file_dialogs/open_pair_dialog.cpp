@@ -28,7 +28,7 @@ static int offer_creation(Session& session, char* name, int default_answer) {
     int key = ask_yes_no(default_answer, &answer);
     if (key == KEY_ESC || answer != 'Y') return 0;
     session_direct_family(session);
-    return data_file_create(session.family, name);
+    return data_file_create(session.family, name).is_ok();
 }
 
 // Runs the picker and the create dialogue in their window until a pair is
@@ -61,7 +61,7 @@ static bool choose_and_open(Session& session, char* name) {
             continue;
         }
         session_direct_family(session);
-        int opened = data_file_open(session.family, name);
+        bool opened = data_file_open(session.family, name).is_ok();
         session_keep_family_directories(session);
         if (opened) break;
         // A file that exists but could not be opened (another kind of file,

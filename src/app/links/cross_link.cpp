@@ -49,7 +49,7 @@ void cross_link(Session& session, int child_number, DeskEntry* parent) {
     if (on_desk_parent == parent && on_desk_child == child) {
         int parents = card_parent_count(&child->card);
         int children = card_child_count(&parent->card);
-        if (!link_counts_have_room(parents, children)) {
+        if (!link_counts_have_room(parents, children).is_ok()) {
             card_unpin(child);
             card_unpin(parent);
             return;

@@ -10,7 +10,7 @@
 namespace kinfolio {
 
 int link_spouses(Session& session, int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
-    if (!join_spouses(at_current, current, at_other, other)) return 0;
+    if (!join_spouses(at_current, current, at_other, other).is_ok()) return 0;
     edit_marriage(session, at_current, current);
     settle_spouses(session.family, current, other);
     return 1;
@@ -18,7 +18,7 @@ int link_spouses(Session& session, int at_current, DeskEntry* current, int at_ot
 
 int link_parent_child(Session& session, int at_in_child, DeskEntry* child, int at_in_parent,
                       DeskEntry* parent) {
-    if (!join_parent_child(at_in_child, child, at_in_parent, parent)) return 0;
+    if (!join_parent_child(at_in_child, child, at_in_parent, parent).is_ok()) return 0;
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;
     int parent_i = link_parent_index(kid, at_in_child);

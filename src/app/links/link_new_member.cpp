@@ -57,7 +57,7 @@ static void offer_spouses(Session& session, int child, DeskEntry* of) {
 static int link_new_spouse(Session& session, DeskEntry* one, DeskEntry* other) {
     int one_count = card_spouse_count(&one->card);
     int other_count = card_spouse_count(&other->card);
-    if (!link_counts_have_room(one_count, other_count)) return 0;
+    if (!link_counts_have_room(one_count, other_count).is_ok()) return 0;
     card_set_spouse_count(&one->card, one_count + 1);
     card_set_spouse_count(&other->card, other_count + 1);
     int linked = link_spouses(session, spouse_link_offset(&one->card, one_count), one,
@@ -75,7 +75,7 @@ static int link_new_spouse(Session& session, DeskEntry* one, DeskEntry* other) {
 static int link_new_parent_child(Session& session, DeskEntry* child, DeskEntry* parent) {
     int parents = card_parent_count(&child->card);
     int children = card_child_count(&parent->card);
-    if (!link_counts_have_room(parents, children)) return 0;
+    if (!link_counts_have_room(parents, children).is_ok()) return 0;
     card_set_parent_count(&child->card, parents + 1);
     card_set_child_count(&parent->card, children + 1);
     int linked = link_parent_child(session, parent_link_offset(&child->card, parents), child,

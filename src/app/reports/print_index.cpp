@@ -73,7 +73,7 @@ static void list_by_number(Session& session, PrintTarget target) {
 static void list_by_name(Session& session, int key, PrintTarget target) {
     int32_t card = 0;
     char value[KEY_LENGTH + 1];
-    key_find(session.family.key_index, key, nullptr, &card);
+    (void)key_find(session.family.key_index, key, nullptr, &card);
     while (key_next(session.family.key_index, key, value, &card) == 0) {
         CardSummary person;
         if (card_summary(session.family, card, &person) != 1) continue;

@@ -28,7 +28,7 @@ static const int CREATE_PLACE_WIDTH = 24;
 // the card is kept on the desk as a new card rather than lost half-made.
 static void give_up_card(Session& session, DeskEntry* entry) {
     int number = card_number(&entry->card);
-    if (card_delete(session.family, entry)) return;
+    if (card_delete(session.family, entry).is_ok()) return;
     if (desk_find(session.family, number) == nullptr && session.family.desk_count < DESK_LIMIT) {
         entry->status = CARD_NEW;
         session.family.desk[session.family.desk_count++] = entry;

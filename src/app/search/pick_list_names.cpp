@@ -14,8 +14,8 @@ static int name_step(Session& session, int key, CardSummary* summary, bool forwa
     char value[KEY_LENGTH + 1];
     int32_t card = 0;
     for (;;) {
-        int status = forward ? key_next(session.family.key_index, key, value, &card)
-                             : key_prev(session.family.key_index, key, value, &card);
+        int status = forward ? key_next(session.family.key_index, key, value, &card).code()
+                             : key_prev(session.family.key_index, key, value, &card).code();
         if (status != 0) {
             memset(summary, 0, sizeof *summary);
             return status;

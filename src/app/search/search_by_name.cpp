@@ -70,9 +70,9 @@ static int find_accented_names(Session& session, KeyIndex& key_index, int key, c
         if (!plain_form && (base == 0 || to_upper(base) != initial)) continue;
         std::string start = static_cast<char>(form) + std::string(sought + 1);
         int32_t card = 0;
-        int status = key_find(key_index, key, start.c_str(), &card);
+        int status = key_find(key_index, key, start.c_str(), &card).code();
         if (status < 0) return -1;
-        if (status == 0 && key_prev(key_index, key, nullptr, &card) < 0) return -1;
+        if (status == 0 && key_prev(key_index, key, nullptr, &card).is_error()) return -1;
         char value[KEY_LENGTH + 1];
         while (key_next(key_index, key, value, &card) == 0 && begins_with_form(value, static_cast<uint8_t>(form))) {
             std::string plain = without_accents(value);
@@ -115,9 +115,9 @@ int search_by_name(Session& session, int report_mode, CardSummary* summary, int 
     if (accented < 0) return 0;
     if (accented > 0) return pick_list_over_matches(session, report_mode, summary, title);
     int32_t card = 0;
-    int status = key_find(session.family.key_index, key, sought, &card);
+    int status = key_find(session.family.key_index, key, sought, &card).code();
     if (status < 0) return 0;
-    if (status == 0 && key_prev(session.family.key_index, key, nullptr, &card) < 0) return 0;
+    if (status == 0 && key_prev(session.family.key_index, key, nullptr, &card).is_error()) return 0;
     int position = 0; // the names keep their place in the index's cursor
     return pick_list(session, report_mode ? PICK_SEVERAL : PICK_ONE, pick_list_names_prev,
                      pick_list_names_next, key, &position, summary, title);

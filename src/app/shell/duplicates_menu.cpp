@@ -65,22 +65,22 @@ static void sort_after_merge(Session& session, int keep) {
 // then the merge, its report, the filing and the deletion. True when merged.
 static bool run_merge(Session& session, int keep, int other) {
     if (strcmp(session.backup_kept_for, session.family.data_file_name) != 0) {
-        std::string why = keep_backup_pair(session.family);
-        if (!why.empty()) {
-            message_box("%s", why.c_str());
+        Status backup = keep_backup_pair(session.family);
+        if (!backup.is_ok()) {
+            message_box("%s", backup.message().c_str());
             return false;
         }
         snprintf(session.backup_kept_for, sizeof session.backup_kept_for, "%s", session.family.data_file_name);
     }
     std::string keep_name = person_name(session, keep), other_name = person_name(session, other);
     MergeReport report;
-    std::string why = merge_cards(session.family, keep, other, &report);
-    if (!why.empty()) {
-        message_box("%s", why.c_str());
+    Status merged = merge_cards(session.family, keep, other, &report);
+    if (!merged.is_ok()) {
+        message_box("%s", merged.message().c_str());
         return false;
     }
     sort_after_merge(session, keep);
-    bool deleted = finish_merge(session.family, other) == 1;
+    bool deleted = finish_merge(session.family, other).is_ok();
 
     open_window(DUPLICATES_WINDOW);
     set_window_title("Cards Merged", colours.top_line_attr);

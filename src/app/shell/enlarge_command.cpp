@@ -36,8 +36,8 @@ int enlarge_command(int count, char** args) {
         return CHECK_UNREADABLE;
     }
     PairPaths paths;
-    std::string why;
-    if (!check_pair_paths(args[1], &paths, &why)) return enlarge_stopped(why);
+    Status named = check_pair_paths(args[1], &paths);
+    if (!named.is_ok()) return enlarge_stopped(named.message());
     if (!fs_exists(paths.card_path.c_str()))
         return enlarge_stopped("the card file " + paths.card_path + " does not exist");
     int handle = fs_open(paths.card_path.c_str(), FS_READ_WRITE);
@@ -64,7 +64,8 @@ int enlarge_command(int count, char** args) {
         check_print_line(paths.stem + ": version 1.2 already (up to 65535 cards)");
         return CHECK_SOUND;
     }
-    if (!file_enlarge_pair(handle, paths.card_path, paths.key_path, false, &why)) return enlarge_stopped(why);
+    Status enlarged = file_enlarge_pair(handle, paths.card_path, paths.key_path, false);
+    if (!enlarged.is_ok()) return enlarge_stopped(enlarged.message());
     std::string backups = backup_path_of(paths.card_path);
     if (fs_exists(paths.key_path.c_str())) backups += " and " + backup_path_of(paths.key_path);
     check_print_line("backup: " + backups);

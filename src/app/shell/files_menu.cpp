@@ -80,7 +80,7 @@ static void put_away_selected(Session& session) {
 
 // F2 Save Changes.
 static void files_save_changes(Session& session) {
-    file_cards(session.family);
+    (void)file_cards(session.family);
 }
 
 // F3 Put Away Cards.

@@ -29,7 +29,8 @@ static bool disk_key_active(Session&) {
 
 static void show_disk_space(Session& session) {
     long free_bytes = 0;
-    if (disk_free_space(session.family, &free_bytes)) message_box("Space left on disk: %ld", free_bytes);
+    if (disk_free_space(session.family, &free_bytes).is_ok())
+        message_box("Space left on disk: %ld", free_bytes);
 }
 
 // F1: the help viewer on the topic of the screen now shown; inside the viewer

@@ -52,7 +52,7 @@ void main_loop(Session& session) {
             // program stays at the menu with every change still on the desk,
             // instead of ending and losing them.
             if (session.family.pair_is_open && desk_has_changes(session.family) &&
-                !file_cards(session.family)) {
+                !file_cards(session.family).is_ok()) {
                 key = 0;
                 continue;
             }

@@ -72,7 +72,7 @@ static bool release_unchanged_desk_cards(FamilyFile& ff) {
 static void file_changes_for_memory(FamilyFile& ff) {
     tell(ff.asker(), "Saving changed cards, Removing some from desk");
     ff.filing_for_memory = true;
-    ff.filing_function(ff);
+    (void)ff.filing_function(ff); // what it could not file stays on the desk; the policy goes on
     ff.filing_for_memory = false;
 }
 

@@ -212,6 +212,24 @@ Status check_fault(const char* format, ...) __attribute__((format(printf, 1, 2))
 void check_fault_append(std::string* faults, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---------------------------------------------------------------------------
+// told.cpp: failures the user has been told of.
+
+// The code of a status whose operation was not done, where what the user must
+// know of it has been told through the asker already (by the call itself or a
+// call below it): the caller shows nothing more. The message, when there is
+// one, is the notice the call told.
+constexpr int FAILED_TOLD = -1200;
+
+// Tells the notice (printf-style) through the asker in use, or through `to`,
+// and returns it as a FAILED_TOLD status.
+Status told(const char* format, ...) __attribute__((format(printf, 1, 2)));
+Status told(Asker& to, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The code of a status whose operation was not done, with why as its message
+// for the caller to show as it sees fit: nothing has been told.
+constexpr int NOT_DONE = -1201;
+
+// ---------------------------------------------------------------------------
 // event_table.cpp: the events a data file records, and where their data lie.
 
 constexpr int EVENT_GROUP_COUNT = 6; // group 0 date events, 1 text events, 2-5 unused
@@ -486,7 +504,7 @@ struct ReportList {
 struct DeskEntry;
 // Files every New and Changed desk card of the file quietly (no window, no
 // listing, no key wait); the result of the filing.
-using CardFilingFunction = int (*)(FamilyFile& family);
+using CardFilingFunction = Status (*)(FamilyFile& family);
 // Asks the user whether the full 1.1 file may be enlarged and enlarges it
 // (file_version.cpp, offer_enlargement); true when the file is now 1.2.
 using EnlargeFunction = bool (*)(FamilyFile& family);

@@ -52,8 +52,8 @@ struct PairPaths {
 };
 
 // Works out the paths of NAME as the command line gives it (see
-// check_command). False with why when NAME cannot name a pair.
-bool check_pair_paths(const char* name, PairPaths* paths, std::string* why);
+// check_command). NOT_DONE with why when NAME cannot name a pair.
+Status check_pair_paths(const char* name, PairPaths* paths);
 
 struct PairCheck;
 // Runs every check of the pair (check->paths set). The card file is left

@@ -58,7 +58,7 @@ static bool ends_with_card_extension(const std::string& name) {
     return ext == ".CRD";
 }
 
-bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
+Status check_pair_paths(const char* name, PairPaths* paths) {
     std::string given = name;
     size_t slash = given.find_last_of('/');
     if (slash != std::string::npos || ends_with_card_extension(given)) {
@@ -78,20 +78,14 @@ bool check_pair_paths(const char* name, PairPaths* paths, std::string* why) {
         paths->card_path = paths->card_dir + given + ".CRD";
     }
     paths->key_path = paths->index_dir + paths->stem + ".KEY";
-    if (paths->stem.empty()) {
-        *why = "no family file named";
-        return false;
-    }
-    if (paths->stem.size() > size_t(DATA_FILE_NAME_MAX)) {
-        *why = "the family file name is longer than " + std::to_string(DATA_FILE_NAME_MAX) + " characters";
-        return false;
-    }
-    if (paths->index_dir.size() >= size_t(DIRECTORY_SIZE)) {
-        *why = "the directory " + paths->index_dir + " is longer than " + std::to_string(DIRECTORY_SIZE - 1) +
-               " characters";
-        return false;
-    }
-    return true;
+    if (paths->stem.empty()) return Status(NOT_DONE, "no family file named");
+    if (paths->stem.size() > size_t(DATA_FILE_NAME_MAX))
+        return Status(NOT_DONE, "the family file name is longer than " + std::to_string(DATA_FILE_NAME_MAX) +
+                                    " characters");
+    if (paths->index_dir.size() >= size_t(DIRECTORY_SIZE))
+        return Status(NOT_DONE, "the directory " + paths->index_dir + " is longer than " +
+                                    std::to_string(DIRECTORY_SIZE - 1) + " characters");
+    return Status();
 }
 
 void check_pair(FamilyFile& ff, PairCheck* check) {
@@ -161,9 +155,9 @@ int check_command(int count, char** args) {
     ScopedAsker asking(check_asker);
     prepare_machine(ff);
     PairCheck check;
-    std::string why;
-    if (!check_pair_paths(args[at], &check.paths, &why)) {
-        check_print_line("kinfolio: " + why);
+    Status named = check_pair_paths(args[at], &check.paths);
+    if (!named.is_ok()) {
+        check_print_line("kinfolio: " + named.message());
         return CHECK_UNREADABLE;
     }
     check.writing = repair;

@@ -58,7 +58,7 @@ int check_read_dictionary(FamilyFile& ff, PairCheck* check, const std::string& k
     snprintf(dir, sizeof dir, "%s", key_dir.c_str());
     long at = long(check->dictionary_offset);
     if (fs_seek(check->handle, at, 0) != at) return DB_INVALID_DATABASE;
-    return dict_read(ff.key_index, check->handle, check->paths.stem.c_str(), dir, nullptr);
+    return dict_read(ff.key_index, check->handle, check->paths.stem.c_str(), dir, nullptr).code();
 }
 
 // Reads the dictionary at its offset and checks that it ends before the count.

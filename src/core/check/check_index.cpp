@@ -58,12 +58,12 @@ bool index_entries(FamilyFile& ff, std::vector<Entry>* entries, std::vector<std:
     long limit = long(ff.key_index.page_zero[0].next_page) * MAX_KEYS + 2; // more than a sound tree holds
     for (int key = NAME_KEY; key <= FIRST_NAME_KEY; key++) {
         int32_t card = 0;
-        *failed = key_find(ff.key_index, key, nullptr, &card);
+        *failed = key_find(ff.key_index, key, nullptr, &card).code();
         if (*failed != DB_OK) return false;
         char value[KEY_LENGTH + 1];
         int status = DB_OK;
         for (long steps = 0; steps < limit; steps++) {
-            status = key_next(ff.key_index, key, value, &card);
+            status = key_next(ff.key_index, key, value, &card).code();
             if (status != DB_OK) break;
             entries->emplace_back(key, compared_value(value), card);
             shown->push_back(value);
@@ -170,7 +170,7 @@ void check_index(FamilyFile& ff, PairCheck* check) {
     uint32_t stamp = 0;
     bool checking_trees = ff.key_index.db_check_trees;
     ff.key_index.db_check_trees = false;
-    int status = db_open(ff.key_index, "x", &stamp);
+    int status = db_open(ff.key_index, "x", &stamp).code();
     ff.key_index.db_check_trees = checking_trees;
     if (status == DB_NO_MEMORY) {
         // The program's own shortage, not the file's fault: nothing to repair.

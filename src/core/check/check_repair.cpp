@@ -147,7 +147,7 @@ void remove_links(FamilyFile& ff, PairCheck* check) {
                 done.push_back(std::string(LIST_WORDS[removals[k].list]) + " link to card " +
                                std::to_string(target));
         }
-        if (card_write(ff, entry) == 1) {
+        if (card_write(ff, entry).is_ok()) {
             for (const std::string& what : done)
                 check_change(&check->report, "card %d: removed the %s", number, what.c_str());
         } else {
@@ -165,7 +165,7 @@ void rebuild_index(FamilyFile& ff, PairCheck* check) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt: the dictionary cannot be read");
         return;
     }
-    int initialized = db_initialize(ff.key_index, "x", ff.update_stamp);
+    int initialized = db_initialize(ff.key_index, "x", ff.update_stamp).code();
     if (initialized != DB_OK) {
         check_change(&check->report, "not repaired: index: cannot be rebuilt (%s)",
                      db_error_text(initialized));

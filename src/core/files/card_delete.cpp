@@ -15,10 +15,10 @@
 namespace kinfolio {
 
 // Frees the card's records, removes its keys and releases it.
-int card_delete(FamilyFile& ff, DeskEntry* entry) {
-    if (refuse_read_only_change(ff)) return 0;
+Status card_delete(FamilyFile& ff, DeskEntry* entry) {
+    if (refuse_read_only_change(ff)) return Status(FAILED_TOLD);
     int old_head = 0;
-    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &old_head)) return 0;
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &old_head)) return Status(FAILED_TOLD);
     CardRecord* card = &entry->card;
     const int number = card_number(card);
     const uint8_t main_flags = card_flags(card);
@@ -33,7 +33,7 @@ int card_delete(FamilyFile& ff, DeskEntry* entry) {
     const uint16_t kept_next = card_le16(last_next);
     card_put_le16(last_next, uint16_t(old_head));
 
-    if (!card_write(ff, entry)) {
+    if (!card_write(ff, entry).is_ok()) {
         card_put_le16(last_next, kept_next);
         card_set_flags(card, main_flags);
         for (ExpansionNode* node = entry->expansions; node != nullptr; node = node->next)
@@ -41,8 +41,7 @@ int card_delete(FamilyFile& ff, DeskEntry* entry) {
         // Part of a record may have reached the disk: the card is filed again
         // with the next changes, which puts its records right.
         card_mark_changed(entry);
-        tell(ff.asker(), "Card # %d could not be deleted", number);
-        return 0;
+        return told(ff.asker(), "Card # %d could not be deleted", number);
     }
     if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number) &&
         (old_head == 0 || old_head == ff.free_chain_sound_head))
@@ -56,7 +55,7 @@ int card_delete(FamilyFile& ff, DeskEntry* entry) {
     // A deleted card is no one to report on, and its number will be handed out again.
     report_list_remove(ff.report_list, number);
     desk_release(entry);
-    return 1;
+    return Status();
 }
 
 } // namespace kinfolio

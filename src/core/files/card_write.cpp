@@ -48,12 +48,11 @@ bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry) {
 }
 
 // Writes the card's main and expansion records.
-int card_write(FamilyFile& ff, DeskEntry* entry) {
-    if (entry == nullptr || entry->card.bytes == nullptr || ff.card_file_handle < 0) return 0;
-    if (!card_write_allowed(ff, entry)) {
-        tell(ff.asker(), "Card # %d is damaged - not saved", card_number(&entry->card));
-        return 0;
-    }
+Status card_write(FamilyFile& ff, DeskEntry* entry) {
+    if (entry == nullptr || entry->card.bytes == nullptr || ff.card_file_handle < 0)
+        return Status(FAILED_TOLD);
+    if (!card_write_allowed(ff, entry))
+        return told(ff.asker(), "Card # %d is damaged - not saved", card_number(&entry->card));
 
     // The expansion records go out before the main record that leads to them:
     // a crash between the two then leaves at most an expansion record nobody
@@ -64,10 +63,10 @@ int card_write(FamilyFile& ff, DeskEntry* entry) {
     for (const ExpansionNode* node = entry->expansions; node != nullptr; node = node->next) {
         memcpy(record, node->head, EXPANSION_HEAD_SIZE);
         memcpy(record + EXPANSION_HEAD_SIZE, data, EXPANSION_AREA_SIZE);
-        if (!write_record(ff, expansion_number(node), record)) return 0;
+        if (!write_record(ff, expansion_number(node), record)) return Status(FAILED_TOLD);
         data += EXPANSION_AREA_SIZE;
     }
-    return write_record(ff, card_number(&entry->card), entry->card.bytes) ? 1 : 0;
+    return write_record(ff, card_number(&entry->card), entry->card.bytes) ? Status() : Status(FAILED_TOLD);
 }
 
 } // namespace kinfolio

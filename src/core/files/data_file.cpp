@@ -32,15 +32,15 @@ static_assert(sizeof FamilyFile::index_directory == ENGINE_DIRECTORY_SIZE,
 
 // Closes the card file after a failed opening and puts back the event table
 // that was in force before.
-static int open_failed(FamilyFile& ff, const EventTable* kept_table, const char* message) {
+static Status open_failed(FamilyFile& ff, const EventTable* kept_table, const char* message) {
     if (ff.card_file_handle >= 0) guarded_close(ff.card_file_handle);
     ff.card_file_handle = -1;
     ff.card_file_path[0] = '\0';
     ff.event_table = *kept_table;
     compute_event_layout(ff);
     set_file_version(ff, FILE_VERSION_MINOR);
-    if (message != nullptr) tell(ff.asker(), "%s", message);
-    return 0;
+    if (message == nullptr) return Status(FAILED_TOLD);
+    return told(ff.asker(), "%s", message);
 }
 
 // The highest card number the file can hold whole records for: the records
@@ -90,9 +90,9 @@ static bool clamp_highest_number(FamilyFile& ff, int handle) {
 
 // Opens the index of a read-only pair. An index that would have to be rebuilt
 // cannot be written, and the pair is not opened.
-static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
+static Status read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bool must_rebuild) {
     uint32_t stamp = 0;
-    int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
+    int status = must_rebuild ? DB_KEY_FILE : db_open_for(ff.key_index, "x", ff.update_stamp, &stamp).code();
     bool sound = status == 0 && stamp == ff.update_stamp && index_check_opened_entries(ff) != DB_KEY_FILE;
     if (!sound) {
         if (status == 0) db_close(ff.key_index, stamp);
@@ -104,7 +104,7 @@ static int read_only_index_open(FamilyFile& ff, const EventTable* kept_table, bo
         return open_failed(ff, kept_table, text);
     }
     tell(ff.asker(), "%s is read-only - changes cannot be saved", ff.data_file_name);
-    return 1;
+    return Status();
 }
 
 // True when a key file of the dictionary just read, where it was found,
@@ -117,7 +117,7 @@ static bool key_file_read_only(const FamilyFile& ff) {
 }
 
 // Opens an existing pair.
-int data_file_open(FamilyFile& ff, const char* name) {
+Status data_file_open(FamilyFile& ff, const char* name) {
     if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
     EventTable kept_table = ff.event_table;
     ff.free_chain_sound_head = 0;
@@ -149,7 +149,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
                  ff.data_file_name);
         return open_failed(ff, &kept_table, text);
     }
-    if (!ff.pair_read_only && !pair_journal_recover(ff)) return open_failed(ff, &kept_table, nullptr);
+    if (!ff.pair_read_only && !pair_journal_recover(ff).is_ok()) return open_failed(ff, &kept_table, nullptr);
 
     uint8_t header[CRD_HEADER_SIZE];
     if (guarded_read(handle, header, CRD_FIXED_PART) != CRD_FIXED_PART)
@@ -206,7 +206,7 @@ int data_file_open(FamilyFile& ff, const char* name) {
     if (ff.pair_read_only) return read_only_index_open(ff, &kept_table, must_rebuild);
 
     uint32_t stamp = 0;
-    int status = db_open_for(ff.key_index, "x", ff.update_stamp, &stamp);
+    int status = db_open_for(ff.key_index, "x", ff.update_stamp, &stamp).code();
     if (status == 0 && stamp == ff.update_stamp && !must_rebuild) {
         // Stamps that agree and a sound tree can still name cards that are
         // not there: such an index is rebuilt, and the user told.
@@ -248,7 +248,7 @@ void data_file_close(FamilyFile& ff) {
     for (int i = 0; i < ff.desk_count; i++) {
         if (ff.desk[i]->status == CARD_NEW || ff.desk[i]->status == CARD_CHANGED) pending = true;
     }
-    bool filed = !pending || file_cards(ff);
+    bool filed = !pending || file_cards(ff).is_ok();
 
     // When the filing failed, the card file keeps the card count of its last
     // filing (which covers every record written) and its old stamp: the key

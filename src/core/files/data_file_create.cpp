@@ -66,7 +66,7 @@ static long write_new_card_file(FamilyFile& ff, int handle) {
 
 // Creates the pair `name` in the data and index directories, of version 1,
 // version_minor.
-int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
+Status data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     if (name != ff.data_file_name) snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);
     char path[sizeof ff.card_file_path];
     snprintf(path, sizeof path, "%s%s.CRD", ff.data_directory, ff.data_file_name);
@@ -76,14 +76,13 @@ int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
     set_file_version(ff, version_minor);
 
     int handle = guarded_create(path, FILE_READ_WRITE);
-    if (handle < 0) return 0;
+    if (handle < 0) return Status(FAILED_TOLD);
     guarded_close(handle);
     handle = guarded_open(path);
-    if (handle < 0) return 0;
+    if (handle < 0) return Status(FAILED_TOLD);
     if (fs_lock_exclusive(handle) != 0) {
         guarded_close(handle);
-        tell(ff.asker(), "%s is in use by another program - not opened", ff.data_file_name);
-        return 0;
+        return told(ff.asker(), "%s is in use by another program - not opened", ff.data_file_name);
     }
 
     long count_offset = write_new_card_file(ff, handle);
@@ -92,7 +91,7 @@ int data_file_create(FamilyFile& ff, const char* name, int version_minor) {
         // A card file cut short would show in the picker and never open.
         guarded_close(handle);
         fs_remove(path);
-        return 0;
+        return Status(FAILED_TOLD);
     }
     ff.card_file_handle = handle;
     snprintf(ff.card_file_path, sizeof ff.card_file_path, "%s", path);

@@ -18,7 +18,7 @@ void close_data_file_pair(FamilyFile& ff) {
     if (!ff.pair_is_open) return;
     // Filed before anything is closed: when the filing fails (a full disk the
     // user would not clear) the cards must not be thrown away with the desk.
-    if (desk_has_changes(ff) && !file_cards(ff)) return;
+    if (desk_has_changes(ff) && !file_cards(ff).is_ok()) return;
     ff.update_stamp++;
     // The index is stamped first and the card file last, whose close ends the
     // pair's save journal (files/pair_journal.cpp).
@@ -45,7 +45,7 @@ void desk_put_away(FamilyFile& ff, int number) {
     }
     uint8_t status = ff.desk[i]->status;
     if (status == CARD_NEW || status == CARD_CHANGED) {
-        if (!file_cards(ff)) return; // not filed: the changes stay on the desk
+        if (!file_cards(ff).is_ok()) return; // not filed: the changes stay on the desk
         i = desk_index_of(ff, number);
         if (i < 0) return;
     }

@@ -16,14 +16,15 @@ static const char* open_card_file_directory(FamilyFile& ff) {
 }
 
 // Free bytes on the drive of the open card file, else of the current directory.
-// Returns 1, or 0 when the file system cannot be asked.
-int disk_free_space(FamilyFile& ff, long* free_bytes) {
+// Ok, or NOT_DONE when the file system cannot be asked.
+Status disk_free_space(FamilyFile& ff, long* free_bytes) {
     uint64_t free_now = 0;
     uint64_t total = 0;
     uint32_t cluster = 0;
-    if (!fs_disk_space(open_card_file_directory(ff), &free_now, &total, &cluster)) { return 0; }
+    if (!fs_disk_space(open_card_file_directory(ff), &free_now, &total, &cluster))
+        return Status(NOT_DONE, "the free space of the disk cannot be found out");
     *free_bytes = free_now > (uint64_t)LONG_MAX ? LONG_MAX : (long)free_now;
-    return 1;
+    return Status();
 }
 
 } // namespace kinfolio

@@ -69,7 +69,7 @@ static bool make_room(FamilyFile& ff, long needed, long* free_bytes) {
         const char* name = base_name(found);
         if (!is_marker_file(name) && !is_open_pair_file(ff, name)) {
             if (ff.asker().delete_for_room(name, is_card_file_name(name))) fs_remove(found);
-            if (!disk_free_space(ff, free_bytes)) *free_bytes = 0;
+            if (!disk_free_space(ff, free_bytes).is_ok()) *free_bytes = 0;
         }
         more = find_next(pattern, found, sizeof found);
     }
@@ -108,32 +108,29 @@ private:
 } // namespace
 
 // Writes every New or Changed desk card.
-int file_cards(FamilyFile& ff) {
-    if (ff.card_file_handle < 0) {
-        tell(ff.asker(), "No data file is in use");
-        return 0;
-    }
-    if (refuse_read_only_change(ff)) return 0;
+Status file_cards(FamilyFile& ff) {
+    if (ff.card_file_handle < 0) return told(ff.asker(), "No data file is in use");
+    if (refuse_read_only_change(ff)) return Status(FAILED_TOLD);
     FilingShown shown(ff.asker(), !ff.filing_quietly);
 
     int on_disk = 0;
-    if (!card_file_read_word(ff, ff.records_base - 2, &on_disk)) return 0;
+    if (!card_file_read_word(ff, ff.records_base - 2, &on_disk)) return Status(FAILED_TOLD);
     long needed = (long(ff.highest_number) - long(on_disk)) * CARD_RECORD_SIZE;
     long free_bytes = 0;
     // When the free space cannot be found out the records are written anyway:
     // a full disk then shows as a short write, which stops the filing.
-    if (needed > 0 && disk_free_space(ff, &free_bytes) && needed > free_bytes) {
+    if (needed > 0 && disk_free_space(ff, &free_bytes).is_ok() && needed > free_bytes) {
         if (!make_room(ff, needed, &free_bytes)) {
             if (ff.asker().abort_for_room()) {
                 guarded_set_disk_failed(true);
                 fatal_error("Out of disk space");
             }
-            return 0;
+            return Status(FAILED_TOLD);
         }
         ff.asker().room_freed();
     }
 
-    if (!card_file_write_word(ff, ff.records_base - 2, ff.highest_number)) return 0;
+    if (!card_file_write_word(ff, ff.records_base - 2, ff.highest_number)) return Status(FAILED_TOLD);
     int written = 0;
     bool all_written = true;
     for (int i = 0; i < ff.desk_count; i++) {
@@ -147,7 +144,8 @@ int file_cards(FamilyFile& ff) {
             continue;
         }
         if (shown.shown()) ff.asker().filing_card(number, card_name(&entry->card, 0));
-        if (!card_write(ff, entry)) return 0;
+        Status wrote = card_write(ff, entry);
+        if (!wrote.is_ok()) return wrote;
         entry->status = CARD_SAVED;
         written++;
     }
@@ -161,19 +159,20 @@ int file_cards(FamilyFile& ff) {
         const uint8_t zero = 0;
         if (guarded_seek(ff.card_file_handle, end - 1, 0) != end - 1 ||
             guarded_write(ff.card_file_handle, &zero, 1) != 1)
-            return 0;
+            return Status(FAILED_TOLD);
     }
     // Only a save that reached the disk, with the index agreeing, is reported.
-    if (!data_file_sync(ff)) return 0;
+    Status synced = data_file_sync(ff);
+    if (!synced.is_ok()) return synced;
 
     shown.end(written);
-    return all_written ? 1 : 0;
+    return all_written ? Status() : Status(FAILED_TOLD);
 }
 
-int file_cards_quietly(FamilyFile& ff) {
+Status file_cards_quietly(FamilyFile& ff) {
     bool was_quiet = ff.filing_quietly;
     ff.filing_quietly = true;
-    int result = file_cards(ff);
+    Status result = file_cards(ff);
     ff.filing_quietly = was_quiet;
     return result;
 }

@@ -24,31 +24,26 @@ std::string backup_path_of(const std::string& path) {
     return path.substr(0, path.size() - 1) + "~";
 }
 
-int file_enlarge_pair(int handle, const std::string& card_path, const std::string& key_path, bool guarded,
-                      std::string* why) {
+Status file_enlarge_pair(int handle, const std::string& card_path, const std::string& key_path,
+                         bool guarded) {
     std::string card_backup = backup_path_of(card_path);
-    if (!file_copy(card_path.c_str(), card_backup.c_str(), true)) {
-        *why = "the backup " + card_backup + " cannot be written: nothing was changed";
-        return 0;
-    }
+    if (!file_copy(card_path.c_str(), card_backup.c_str(), true))
+        return Status(NOT_DONE, "the backup " + card_backup + " cannot be written: nothing was changed");
     if (!key_path.empty() && fs_exists(key_path.c_str())) {
         std::string key_backup = backup_path_of(key_path);
-        if (!file_copy(key_path.c_str(), key_backup.c_str(), true)) {
-            *why = "the backup " + key_backup + " cannot be written: nothing was changed";
-            return 0;
-        }
+        if (!file_copy(key_path.c_str(), key_backup.c_str(), true))
+            return Status(NOT_DONE, "the backup " + key_backup + " cannot be written: nothing was changed");
     }
     uint8_t word[2];
     card_put_le16(word, uint16_t(FILE_VERSION_WIDE_MINOR));
     const long at = CRD_VERSION_AT + 2;
     long put = guarded ? guarded_write_at(handle, word, 2, at) : fs_write_at(handle, word, 2, at);
     int synced = put == 2 ? (guarded ? guarded_sync(handle) : fs_sync(handle)) : -1;
-    if (put != 2 || synced != 0) {
-        *why = std::string("the card file cannot be written (") + fs_error_text(fs_last_error()) +
-               "): the backups hold the file as it was";
-        return 0;
-    }
-    return 1;
+    if (put != 2 || synced != 0)
+        return Status(NOT_DONE, std::string("the card file cannot be written (") +
+                                    fs_error_text(fs_last_error()) +
+                                    "): the backups hold the file as it was");
+    return Status();
 }
 
 // The key file of the open pair, as the engine names it; "" when none.
@@ -59,22 +54,19 @@ static std::string open_key_file_path(const FamilyFile& ff) {
     return "";
 }
 
-int file_enlarge_open(FamilyFile& ff) {
-    if (ff.card_file_handle < 0 || ff.file_version_minor != FILE_VERSION_MINOR) return 0;
-    std::string why;
-    if (!file_enlarge_pair(ff.card_file_handle, ff.card_file_path, open_key_file_path(ff), true, &why)) {
-        tell(ff.asker(), "File not enlarged - %s", why.c_str());
-        return 0;
-    }
+Status file_enlarge_open(FamilyFile& ff) {
+    if (ff.card_file_handle < 0 || ff.file_version_minor != FILE_VERSION_MINOR) return Status(FAILED_TOLD);
+    Status enlarged = file_enlarge_pair(ff.card_file_handle, ff.card_file_path, open_key_file_path(ff), true);
+    if (!enlarged.is_ok()) return told(ff.asker(), "File not enlarged - %s", enlarged.message().c_str());
     set_file_version(ff, FILE_VERSION_WIDE_MINOR);
-    return 1;
+    return Status();
 }
 
 bool file_enlarge_offer(FamilyFile& ff) {
     if (!file_may_enlarge(ff) ||
         !ff.asker().enlarge_full_file(ff.card_limit, CARD_LIMIT_WIDE, ff.data_file_name))
         return false;
-    return file_enlarge_open(ff) == 1;
+    return file_enlarge_open(ff).is_ok();
 }
 
 } // namespace kinfolio

@@ -20,8 +20,8 @@ namespace kinfolio {
 // disk_space.cpp
 
 // Free bytes on the drive of the open card file, or of the current directory when
-// no card file is open. Returns 1, or 0 when the directory cannot be found out.
-int disk_free_space(FamilyFile& ff, long* free_bytes);
+// no card file is open. Ok, or NOT_DONE when the directory cannot be found out.
+Status disk_free_space(FamilyFile& ff, long* free_bytes);
 
 // ---------------------------------------------------------------------------
 // find_on_path.cpp
@@ -100,20 +100,21 @@ void config_write(const Configuration& config);
 // ---------------------------------------------------------------------------
 // data_file.cpp, data_file_create.cpp, index_rebuild.cpp: the data file pair.
 // The card file's layout is drawn in cards.h.
-// Opens an existing pair: 1, or 0 after telling the user why (not found, not
-// compatible, damaged header). The key file is rebuilt when it is missing,
-// damaged or stamped differently. `name` becomes data_file_name.
-int data_file_open(FamilyFile& ff, const char* name);
+// Opens an existing pair: ok, or FAILED_TOLD after telling the user why (not
+// found, not compatible, damaged header). The key file is rebuilt when it is
+// missing, damaged or stamped differently. `name` becomes data_file_name.
+Status data_file_open(FamilyFile& ff, const char* name);
 // Creates a new empty pair of version 1, version_minor (1 by default) in the
-// data and index directories: 1 / 0.
-int data_file_create(FamilyFile& ff, const char* name, int version_minor = FILE_VERSION_MINOR);
+// data and index directories: ok, or FAILED_TOLD (a failed file call has been
+// told by the guarded calls).
+Status data_file_create(FamilyFile& ff, const char* name, int version_minor = FILE_VERSION_MINOR);
 // Recreates the key file stamped `stamp` and inserts both keys of every name of
 // every main card.
 void index_rebuild(FamilyFile& ff, uint32_t stamp);
 // Marks live[n] (highest_number + 1 bytes) for every live main card n of the open
-// card file: written, neither deleted nor an expansion record. 1, or 0 when the
-// records could not be read.
-int index_live_cards(FamilyFile& ff, uint8_t* live);
+// card file: written, neither deleted nor an expansion record. Ok, or
+// DB_NO_SPACE ("card records unreadable") when the records could not be read.
+Status index_live_cards(FamilyFile& ff, uint8_t* live);
 // Tells whether the open index names only live main cards of the open card
 // file (its tree checked on the way): ok; DB_KEY_FILE with the first lying
 // entry as its message; DB_NOT_OPENED without an engine; DB_NO_SPACE when the
@@ -124,8 +125,9 @@ Status index_check_entries(FamilyFile& ff);
 // name are looked at then.
 Status index_check_opened_entries(FamilyFile& ff);
 // Makes the last filing durable: syncs the card file, then writes, syncs and
-// stamps the key file to agree with it. 1, or 0 after telling the user.
-int data_file_sync(FamilyFile& ff);
+// stamps the key file to agree with it. Ok, or FAILED_TOLD after telling the
+// user.
+Status data_file_sync(FamilyFile& ff);
 // Files New and Changed desk cards, writes highest_number and update_stamp into
 // the header, closes the card file.
 void data_file_close(FamilyFile& ff);
@@ -141,37 +143,40 @@ void data_file_close(FamilyFile& ff);
 // Writes every New or Changed desk card (desk order) and marks it Saved, with
 // the filing window unless the file's filing_quietly is set. Checks
 // first that the disk has room for the file's growth, offering to delete files.
-// 1 when every such card was written, 0 otherwise (no file open, a write failed,
-// the user gave up for lack of space, a damaged card was held back).
-int file_cards(FamilyFile& ff);
+// Ok when every such card was written, FAILED_TOLD otherwise (no file open, a
+// write failed, the user gave up for lack of space, a damaged card was held
+// back), the user having been told.
+Status file_cards(FamilyFile& ff);
 // file_cards with the file's filing_quietly set for its time: the filing the
 // desk's memory policy falls back on when memory runs short.
-int file_cards_quietly(FamilyFile& ff);
-// Writes the main record and every expansion record of one card: 1 / 0. A card
-// that is not deleted must pass check_card_layout, or nothing is written.
-int card_write(FamilyFile& ff, DeskEntry* entry);
+Status file_cards_quietly(FamilyFile& ff);
+// Writes the main record and every expansion record of one card: ok, or
+// FAILED_TOLD. A card that is not deleted must pass check_card_layout, or
+// nothing is written.
+Status card_write(FamilyFile& ff, DeskEntry* entry);
 // True when card_write would write the card: its record numbers lie in
 // 1..card_limit, none twice, its nodes match its capacity, and (unless it is
 // being freed) check_card_layout passes.
 bool card_write_allowed(const FamilyFile& ff, const DeskEntry* entry);
 // Frees the card's records onto the free chain, removes its name keys and
-// releases it from the desk. 1; 0 when its records could not be written (the
-// card is then left as it was, marked changed so that the next filing
-// rewrites its records).
-int card_delete(FamilyFile& ff, DeskEntry* entry);
+// releases it from the desk. Ok; FAILED_TOLD when its records could not be
+// written (the card is then left as it was, marked changed so that the next
+// filing rewrites its records).
+Status card_delete(FamilyFile& ff, DeskEntry* entry);
 
 // ---------------------------------------------------------------------------
 // pair_journal.cpp: the open pair's save journal.
 
 // Rolls back the journal of the pair being opened (card_file_path, locked),
-// telling the user when it did. 1, or 0 (told) when a journal is there and
+// telling the user when it did. Ok, or FAILED_TOLD when a journal is there and
 // cannot be rolled back: the pair must not be opened then.
-int pair_journal_recover(FamilyFile& ff);
+Status pair_journal_recover(FamilyFile& ff);
 // Watches the pair just opened (or made, with fresh: a journal found beside
-// it is an older pair's and goes). Returns 1.
-int pair_journal_watch(FamilyFile& ff, bool fresh);
-// The save reached the disk: the journal goes. 1, or 0 (told) when it cannot.
-int pair_journal_saved(FamilyFile& ff);
+// it is an older pair's and goes). Always ok.
+Status pair_journal_watch(FamilyFile& ff, bool fresh);
+// The save reached the disk: the journal goes. Ok, or FAILED_TOLD when it
+// cannot.
+Status pair_journal_saved(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // desk_file.cpp: the desk and the open data file pair.
@@ -205,13 +210,12 @@ bool file_copy(const char* from, const char* to, bool durable);
 std::string backup_path_of(const std::string& path);
 // Keeps the backups of card_path and key_path (when that file exists), then
 // writes version 1.2 into the card file open on `handle` (through the guarded
-// calls when guarded) and syncs it. 1, or 0 with why; nothing of the original
-// changes when a backup fails.
-int file_enlarge_pair(int handle, const std::string& card_path, const std::string& key_path, bool guarded,
-                      std::string* why);
-// Enlarges the open pair, which must be 1.1: 1, or 0 after telling the user.
-// The open file's version and card limit become 1.2's.
-int file_enlarge_open(FamilyFile& ff);
+// calls when guarded) and syncs it. Ok, or NOT_DONE with why; nothing of the
+// original changes when a backup fails.
+Status file_enlarge_pair(int handle, const std::string& card_path, const std::string& key_path, bool guarded);
+// Enlarges the open pair, which must be 1.1: ok, or FAILED_TOLD after telling
+// the user. The open file's version and card limit become 1.2's.
+Status file_enlarge_open(FamilyFile& ff);
 // Asks the asker whether the full 1.1 file that is open may be enlarged and
 // enlarges it on Yes. True when the file is now 1.2. The enlargement hook of
 // the cards layer.

@@ -124,7 +124,8 @@ int build_at_once(FamilyFile& ff) {
     int status = DB_NO_MEMORY;
     if (whole)
         status =
-            key_build(ff.key_index, ff.key_index.dict_keys[NAME_KEY].key_file, g.entries, g.count, nullptr);
+            key_build(ff.key_index, ff.key_index.dict_keys[NAME_KEY].key_file, g.entries, g.count, nullptr)
+                .code();
     mem_free(g.entries);
     return status;
 }
@@ -133,7 +134,7 @@ int build_at_once(FamilyFile& ff) {
 
 // Recreates the key file stamped `stamp` and indexes every card.
 void index_rebuild(FamilyFile& ff, uint32_t stamp) {
-    int status = db_initialize_in_place(ff.key_index, "x", stamp);
+    int status = db_initialize_in_place(ff.key_index, "x", stamp).code();
     // A key file that cannot be created ends the program, the card file closed.
     if (status == DB_CANNOT_CREATE) data_file_abort(ff, "");
     if (status != 0) {
@@ -157,7 +158,7 @@ void index_rebuild(FamilyFile& ff, uint32_t stamp) {
     // other name.
     int first_error = status == DB_NO_MEMORY ? DB_OK : status;
     if (status != DB_NO_MEMORY) {
-        status = db_initialize(ff.key_index, "x", stamp);
+        status = db_initialize(ff.key_index, "x", stamp).code();
         if (status == DB_CANNOT_CREATE) data_file_abort(ff, "");
     }
     int failed = 0;

@@ -25,28 +25,27 @@ static int key_file_of_pair(FamilyFile& ff, std::string* path) {
     return -1;
 }
 
-int pair_journal_recover(FamilyFile& ff) {
+Status pair_journal_recover(FamilyFile& ff) {
     std::string key_path = std::string(ff.index_directory) + ff.data_file_name + ".KEY";
     JournalReport report =
         journal_roll_back(journal_path_for(ff.card_file_path), ff.card_file_path, key_path, true, false);
     switch (report.outcome) {
         case JOURNAL_NONE:
-        case JOURNAL_IGNORED: return 1;
+        case JOURNAL_IGNORED: return Status();
         case JOURNAL_ROLLED_BACK:
             tell(ff.asker(), "Last save of %s not completed - file put back as saved before",
                  ff.data_file_name);
-            return 1;
+            return Status();
         case JOURNAL_FAILED: break;
     }
-    tell(ff.asker(), "%s needs its last save put back first, which failed: %s - not opened",
-         ff.data_file_name, report.why.c_str());
-    return 0;
+    return told(ff.asker(), "%s needs its last save put back first, which failed: %s - not opened",
+                ff.data_file_name, report.why.c_str());
 }
 
-int pair_journal_watch(FamilyFile& ff, bool fresh) {
+Status pair_journal_watch(FamilyFile& ff, bool fresh) {
     // A pair being made under a name of its own is nobody's last save: a
     // power cut loses nothing of it that anyone was promised.
-    if (fresh && ff.pair_journal_scratch) return 1;
+    if (fresh && ff.pair_journal_scratch) return Status();
     std::string journal_path = journal_path_for(ff.card_file_path);
     // A journal beside a pair made just now belongs to an older pair of that
     // name: rolled back onto the new one it would garble it.
@@ -54,20 +53,18 @@ int pair_journal_watch(FamilyFile& ff, bool fresh) {
     std::string key_path;
     int key_handle = key_file_of_pair(ff, &key_path);
     journal_watch(ff.journal, journal_path, ff.card_file_path, ff.card_file_handle, key_path, key_handle);
-    return 1;
+    return Status();
 }
 
-int pair_journal_saved(FamilyFile& ff) {
-    if (journal_has_failed_write(ff.journal)) {
-        tell(ff.asker(),
-             "A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
-             ff.data_file_name);
-        return 0;
-    }
-    if (journal_commit(ff.journal)) return 1;
-    tell(ff.asker(), "Save journal of %s cannot be removed - %s", ff.data_file_name,
-         fs_error_text(fs_last_error()));
-    return 0;
+Status pair_journal_saved(FamilyFile& ff) {
+    if (journal_has_failed_write(ff.journal))
+        return told(
+            ff.asker(),
+            "A write to %s failed - changes are not saved; closing the file puts it back as it was saved",
+            ff.data_file_name);
+    if (journal_commit(ff.journal)) return Status();
+    return told(ff.asker(), "Save journal of %s cannot be removed - %s", ff.data_file_name,
+                fs_error_text(fs_last_error()));
 }
 
 } // namespace kinfolio

@@ -488,21 +488,19 @@ int gedcom_load(const std::string& path, GedcomFile* file, GedcomReport* report,
 
 // Creates the pair `stem` in the current folder and writes every planned card
 // with its names, events, links and comments, then closes the pair. The
-// plan's card numbers must be counted (plan_number_cards). 1, or 0 with
-// *message.
-// The pair is of version 1, version_minor.
-int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message);
+// plan's card numbers must be counted (plan_number_cards). Ok, or NOT_DONE
+// with why. The pair is of version 1, version_minor.
+Status gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor);
 // Gives every planned card the number it will get (in order, each followed
 // by its expansion records) and the plan its record count.
 void plan_number_cards(FamilyFile& ff, ImportPlan* plan);
 // Fills a card on the desk from its plan (names, head texts, events, links to
-// the plan's card numbers, comments). 1, or 0 with *message (possibly empty
+// the plan's card numbers, comments). Ok, or NOT_DONE with why (no message
 // when the card had no room).
-int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
-                          std::string* message);
-// Reads the event table of the pair `stem` (its card file header). 1, or 0
-// with *message.
-int pair_event_table(const char* stem, EventTable* table, std::string* message);
+Status gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all);
+// Reads the event table of the pair `stem` (its card file header). Ok, or
+// NOT_DONE with why.
+Status pair_event_table(const char* stem, EventTable* table);
 
 // ---------------------------------------------------------------------------
 // gedcom_export.cpp: a pair out as GEDCOM.
@@ -529,9 +527,9 @@ std::string gedcom_export_text(FamilyFile& ff, int version, const char* date_tex
 
 // Sets up what a run needs of the core: the built-in settings (the current
 // folder for the card and key files), the desk's tables and the built-in
-// event table; its files are opened without disk markers. 1, or 0 with
-// *message.
-int gedcom_start(FamilyFile& ff, std::string* message);
+// event table; its files are opened without disk markers. Ok, or NOT_DONE
+// with why.
+Status gedcom_start(FamilyFile& ff);
 // Names the temporary pair of an import being written ("" = none), which
 // gedcom_abandon deletes: gedcom_import sets it while it writes.
 void gedcom_set_temp_pair(const std::string& stem);

@@ -31,7 +31,7 @@ bool copy_file(const std::string& from, const std::string& to) {
 }
 
 int file_and_clear(FamilyFile& ff, std::string* message) {
-    if (!file_cards(ff)) {
+    if (!file_cards(ff).is_ok()) {
         *message = "the cards could not be written (disk full?)";
         return 0;
     }
@@ -74,7 +74,11 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         return GEDCOM_ERROR;
     }
     EventTable table;
-    if (!pair_event_table(name.c_str(), &table, message)) return GEDCOM_ERROR;
+    Status table_read = pair_event_table(name.c_str(), &table);
+    if (!table_read.is_ok()) {
+        *message = table_read.message();
+        return GEDCOM_ERROR;
+    }
     ff.event_table = table;
     compute_event_layout(ff);
 
@@ -94,7 +98,7 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
 
     ff.filing_quietly = true;
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name.c_str());
-    if (!data_file_open(ff, ff.data_file_name)) {
+    if (!data_file_open(ff, ff.data_file_name).is_ok()) {
         *message = "cannot open " + name;
         return GEDCOM_ERROR;
     }
@@ -137,8 +141,9 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     std::vector<uint16_t> added;
     for (const CardPlan& card : plan.cards) {
         DeskEntry* entry = desk_take(ff, card.number);
-        if (entry == nullptr || !gedcom_plan_fill_card(ff, entry, &card, &plan, message)) {
-            if (message->empty()) *message = "no room on the card of " + card.xref;
+        Status filled = entry == nullptr ? Status(NOT_DONE) : gedcom_plan_fill_card(ff, entry, &card, &plan);
+        if (!filled.is_ok()) {
+            *message = filled.message().empty() ? "no room on the card of " + card.xref : filled.message();
             close_data_file_pair(ff);
             return GEDCOM_ERROR;
         }

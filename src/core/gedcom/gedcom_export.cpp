@@ -953,9 +953,9 @@ int gedcom_export(FamilyFile& ff, const char* name, const char* path, int versio
     // reading only, nothing written to either file, the index looked at and
     // named when it is damaged (the cards do not need it).
     PairCheck check;
-    std::string why;
-    if (!check_pair_paths(name, &check.paths, &why)) {
-        *message = why;
+    Status named = check_pair_paths(name, &check.paths);
+    if (!named.is_ok()) {
+        *message = named.message();
         return GEDCOM_ERROR;
     }
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", name);

@@ -121,7 +121,11 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     }
     if (!options->like.empty()) {
         EventTable table;
-        if (!pair_event_table(options->like.c_str(), &table, message)) return GEDCOM_ERROR;
+        Status read = pair_event_table(options->like.c_str(), &table);
+        if (!read.is_ok()) {
+            *message = read.message();
+            return GEDCOM_ERROR;
+        }
         ff.event_table = table;
         compute_event_layout(ff);
     }
@@ -198,15 +202,17 @@ int gedcom_import(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     // leaves it to be removed), so its saves need neither a save journal nor
     // to wait for the disk one by one: both files reach the disk once, before
     // they take their names.
-    int written = 0;
+    bool written = false;
     {
         ScratchPairWriting scratch(ff);
-        written = gedcom_pair_write(ff, temp.c_str(), &plan, version_minor, message);
+        Status pair = gedcom_pair_write(ff, temp.c_str(), &plan, version_minor);
+        written = pair.is_ok();
+        if (!written) *message = pair.message();
     }
     gedcom_set_temp_pair("");
     if (written && !sync_pair(temp)) {
         *message = temp + ": " + fs_error_text(fs_last_error());
-        written = 0;
+        written = false;
     }
     if (!written) {
         remove_pair(temp);

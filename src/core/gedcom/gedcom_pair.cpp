@@ -28,39 +28,28 @@ void plan_number_cards(FamilyFile& ff, ImportPlan* plan) {
     plan->records = next - 1;
 }
 
-int pair_event_table(const char* stem, EventTable* table, std::string* message) {
+Status pair_event_table(const char* stem, EventTable* table) {
     std::string path = std::string(stem) + ".CRD";
     int handle = fs_open(path.c_str(), FS_READ_ONLY);
-    if (handle < 0) {
-        *message = path + ": " + fs_error_text(fs_last_error());
-        return 0;
-    }
+    if (handle < 0) return Status(NOT_DONE, path + ": " + fs_error_text(fs_last_error()));
     uint8_t header[CRD_EVENT_TABLE_AT + EVENT_TABLE_SIZE];
     long got = fs_read(handle, header, sizeof header);
     fs_close(handle);
     if (got != long(sizeof header) || memcmp(header + CRD_MAGIC_AT, "CRD", 3) != 0 ||
         card_limit_of_version(card_le16(header + CRD_VERSION_AT), card_le16(header + CRD_VERSION_AT + 2)) ==
-            0) {
-        *message = path + " is not a card file of this program";
-        return 0;
-    }
+            0)
+        return Status(NOT_DONE, path + " is not a card file of this program");
     event_table_decode(header + CRD_EVENT_TABLE_AT, table);
     Status sound = check_event_table(table);
-    if (!sound.is_ok()) {
-        *message = path + " has a damaged event table: " + sound.message();
-        return 0;
-    }
-    return 1;
+    if (!sound.is_ok()) return Status(NOT_DONE, path + " has a damaged event table: " + sound.message());
+    return Status();
 }
 
 // Files the desk quietly and puts every card away.
-static int file_desk(FamilyFile& ff, std::string* message) {
-    if (!file_cards(ff)) {
-        *message = "the cards could not be written (disk full?)";
-        return 0;
-    }
+static Status file_desk(FamilyFile& ff) {
+    if (!file_cards(ff).is_ok()) return Status(NOT_DONE, "the cards could not be written (disk full?)");
     desk_clear(ff);
-    return 1;
+    return Status();
 }
 
 // Inserts `bytes` at variable-area offset `at`, in pieces one expansion record
@@ -78,13 +67,12 @@ static int insert_text(DeskEntry* entry, int at, const std::string& bytes) {
     return 1;
 }
 
-int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all,
-                          std::string* message) {
+Status gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan, const ImportPlan* all) {
     CardRecord* card = &entry->card;
     card_set_sex(card, plan->sex);
     std::string block;
     for (const std::string& name : plan->names) block += name + '\0';
-    if (!card_area_resize(entry, 0, int(block.size()))) return 0;
+    if (!card_area_resize(entry, 0, int(block.size()))) return Status(NOT_DONE);
     memcpy(card->bytes + CARD_HEAD_SIZE, block.data(), block.size());
     card_set_names_length(card, int(block.size()));
     for (int field = 0; field < CARD_TEXT_COUNT; field++)
@@ -102,7 +90,8 @@ int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan
     }
     for (size_t i = 0; i < plan->spouses.size(); i++) {
         const PlanSpouse& s = plan->spouses[i];
-        if (!card_area_resize(entry, spouse_link_offset(card, int(i)), SPOUSE_LINK_SIZE)) return 0;
+        if (!card_area_resize(entry, spouse_link_offset(card, int(i)), SPOUSE_LINK_SIZE))
+            return Status(NOT_DONE);
         card_set_spouse_count(card, int(i) + 1);
         SpouseLink link = {};
         link.spouse = uint16_t(all->cards[size_t(s.other)].number);
@@ -112,79 +101,69 @@ int gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* plan
         spouse_link_write(card, int(i), &link);
     }
     for (size_t i = 0; i < plan->parents.size(); i++) {
-        if (!card_area_resize(entry, parent_link_offset(card, int(i)), KIN_LINK_SIZE)) return 0;
+        if (!card_area_resize(entry, parent_link_offset(card, int(i)), KIN_LINK_SIZE))
+            return Status(NOT_DONE);
         card_set_parent_count(card, int(i) + 1);
         KinLink link = {uint16_t(all->cards[size_t(plan->parents[i].other)].number),
                         uint8_t(plan->parents[i].relation)};
         parent_link_write(card, int(i), &link);
     }
     for (size_t i = 0; i < plan->children.size(); i++) {
-        if (!card_area_resize(entry, child_link_offset(card, int(i)), KIN_LINK_SIZE)) return 0;
+        if (!card_area_resize(entry, child_link_offset(card, int(i)), KIN_LINK_SIZE)) return Status(NOT_DONE);
         card_set_child_count(card, int(i) + 1);
         KinLink link = {uint16_t(all->cards[size_t(plan->children[i].other)].number),
                         uint8_t(plan->children[i].relation)};
         child_link_write(card, int(i), &link);
     }
-    if (!plan->comments.empty() && !insert_text(entry, comments_offset(card), plan->comments)) return 0;
+    if (!plan->comments.empty() && !insert_text(entry, comments_offset(card), plan->comments))
+        return Status(NOT_DONE);
     Status layout = check_card_layout(card);
-    if (!layout.is_ok()) {
-        *message = "card " + std::to_string(plan->number) + " (" + plan->xref +
-                   ") is not sound: " + layout.message();
-        return 0;
-    }
-    return 1;
+    if (!layout.is_ok())
+        return Status(NOT_DONE, "card " + std::to_string(plan->number) + " (" + plan->xref +
+                                    ") is not sound: " + layout.message());
+    return Status();
 }
 
-int gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor, std::string* message) {
+Status gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int version_minor) {
     ff.filing_quietly = true;
     snprintf(ff.data_file_name, sizeof ff.data_file_name, "%s", stem); // the key file takes its name
-    if (!data_file_create(ff, stem, version_minor)) {
-        *message = std::string("cannot create ") + stem + ".CRD";
-        return 0;
-    }
+    if (!data_file_create(ff, stem, version_minor).is_ok())
+        return Status(NOT_DONE, std::string("cannot create ") + stem + ".CRD");
     ff.pair_is_open = true;
     for (const CardPlan& card : plan->cards) {
         DeskEntry* entry = card_load(ff, 0);
-        if (entry == nullptr) {
-            *message = "no card number for " + card.xref;
-            return 0;
-        }
+        if (entry == nullptr) return Status(NOT_DONE, "no card number for " + card.xref);
         ff.desk[ff.desk_count++] = entry;
-        if (card_number(&entry->card) != card.number) {
-            *message = card.xref + " got card " + std::to_string(card_number(&entry->card)) + ", not " +
-                       std::to_string(card.number);
-            return 0;
-        }
-        if (!gedcom_plan_fill_card(ff, entry, &card, plan, message)) {
-            if (message->empty()) *message = "no room on the card of " + card.xref;
-            return 0;
-        }
-        if (1 + card_entry_expansion_count(entry) != card.records) {
-            *message = card.xref + " took " + std::to_string(1 + card_entry_expansion_count(entry)) +
-                       " records, not " + std::to_string(card.records);
-            return 0;
-        }
+        if (card_number(&entry->card) != card.number)
+            return Status(NOT_DONE, card.xref + " got card " + std::to_string(card_number(&entry->card)) +
+                                        ", not " + std::to_string(card.number));
+        Status filled = gedcom_plan_fill_card(ff, entry, &card, plan);
+        if (!filled.is_ok())
+            return filled.message().empty() ? Status(NOT_DONE, "no room on the card of " + card.xref)
+                                            : filled;
+        if (1 + card_entry_expansion_count(entry) != card.records)
+            return Status(NOT_DONE, card.xref + " took " +
+                                        std::to_string(1 + card_entry_expansion_count(entry)) +
+                                        " records, not " + std::to_string(card.records));
         int first_error = 0;
         for (int i = 0; i < card_name_count(&entry->card); i++)
-            if (insert_name_keys(ff.key_index, card_name(&entry->card, i), card.number, &first_error) != 0) {
-                *message = std::string("the index refused a name: ") + db_error_text(first_error);
-                return 0;
-            }
-        if (ff.desk_count >= DESK_BATCH && !file_desk(ff, message)) return 0;
+            if (insert_name_keys(ff.key_index, card_name(&entry->card, i), card.number, &first_error) != 0)
+                return Status(NOT_DONE,
+                              std::string("the index refused a name: ") + db_error_text(first_error));
+        if (ff.desk_count >= DESK_BATCH) {
+            Status filed = file_desk(ff);
+            if (!filed.is_ok()) return filed;
+        }
     }
-    if (!file_desk(ff, message)) return 0;
+    Status filed = file_desk(ff);
+    if (!filed.is_ok()) return filed;
     int records = ff.highest_number;
     close_data_file_pair(ff);
-    if (ff.pair_is_open) {
-        *message = "the pair could not be closed";
-        return 0;
-    }
-    if (records != plan->records) {
-        *message =
-            "the cards took " + std::to_string(records) + " records, not " + std::to_string(plan->records);
-        return 0;
-    }
-    return 1;
+    if (ff.pair_is_open) return Status(NOT_DONE, "the pair could not be closed");
+    if (records != plan->records)
+        return Status(NOT_DONE, "the cards took " + std::to_string(records) + " records, not " +
+                                    std::to_string(plan->records));
+    return Status();
 }
 
 } // namespace kinfolio

@@ -27,15 +27,12 @@ void gedcom_abandon() {
     gedcom_temp_stem.clear();
 }
 
-int gedcom_start(FamilyFile& ff, std::string* message) {
+Status gedcom_start(FamilyFile& ff) {
     guarded_files_track(false); // no disk markers: a run's files stay where they are
-    if (!desk_tables_alloc(ff)) {
-        *message = "not enough memory for the cards";
-        return 0;
-    }
+    if (!desk_tables_alloc(ff)) return Status(NOT_DONE, "not enough memory for the cards");
     event_table_default(&ff.event_table);
     compute_event_layout(ff);
-    return 1;
+    return Status();
 }
 
 } // namespace kinfolio

@@ -149,15 +149,16 @@ bool card_set_comments(DeskEntry* entry, const std::string& text) {
     return true;
 }
 
-std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report) {
+Status merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report) {
     *report = MergeReport();
-    if (keep == other) return "A card cannot be merged with itself";
+    if (keep == other) return Status(MERGE_REFUSED, "A card cannot be merged with itself");
     Held kept(ff, keep), gone(ff, other);
-    if (kept.entry == nullptr || gone.entry == nullptr) return "Both cards must be on the desk to be merged";
+    if (kept.entry == nullptr || gone.entry == nullptr)
+        return Status(MERGE_REFUSED, "Both cards must be on the desk to be merged");
     CardRecord* k = &kept.entry->card;
     CardRecord* o = &gone.entry->card;
     if (!check_card_layout(k).is_ok() || !check_card_layout(o).is_ok())
-        return "A damaged card cannot be merged";
+        return Status(MERGE_REFUSED, "A damaged card cannot be merged");
     // One person is never their own forebear: a way between the two without
     // a common ancestor and without a marriage is a direct line.
     {
@@ -166,7 +167,7 @@ std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report
             bool married = false;
             for (uint8_t move : way.moves) married = married || move == KIN_SPOUSE;
             if (way.ancestors.empty() && !married)
-                return "A person cannot be merged with an ancestor or a descendant";
+                return Status(MERGE_REFUSED, "A person cannot be merged with an ancestor or a descendant");
         }
     }
     const std::string keep_name = display_of(k), other_name = display_of(o);
@@ -374,13 +375,14 @@ std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report
 
     card_mark_changed(kept.entry);
     card_mark_changed(gone.entry);
-    return "";
+    return Status();
 }
 
-int finish_merge(FamilyFile& ff, int other) {
-    if (!file_cards_quietly(ff)) return 0;
+Status finish_merge(FamilyFile& ff, int other) {
+    Status filed = file_cards_quietly(ff);
+    if (!filed.is_ok()) return filed;
     DeskEntry* entry = desk_take(ff, other);
-    if (entry == nullptr) return 0;
+    if (entry == nullptr) return Status(FAILED_TOLD);
     return card_delete(ff, entry);
 }
 

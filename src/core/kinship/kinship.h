@@ -236,19 +236,23 @@ struct MergeReport {
 // keep on both sides (a link keep already has, or one to keep itself, is
 // dropped; same-sex spouses and implausible ages are warned about), and other
 // is deleted. Both cards and every linked card are taken onto the desk and
-// marked changed; the caller files them. Returns an empty text, or why the
-// merge was refused (nothing changed then).
-std::string merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report);
+// marked changed; the caller files them. Returns ok, or MERGE_REFUSED with why
+// the merge was refused as its message (nothing changed then).
+Status merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report);
+constexpr int MERGE_REFUSED = -1300;
 // Files every change quietly (the merged card and every card whose link was
-// turned), then deletes the other card: 1, or 0 when the filing or the deletion failed
-// (the other card then stays, without links, for a later filing).
-int finish_merge(FamilyFile& ff, int other);
+// turned), then deletes the other card: ok, or FAILED_TOLD when the filing or
+// the deletion failed (the other card then stays, without links, for a later
+// filing).
+Status finish_merge(FamilyFile& ff, int other);
 // ---------------------------------------------------------------------------
 // merge_backup.cpp
 
 // Files every change, makes the pair durable, and copies the card file and the
-// key file beside themselves as NAME.CR~ and NAME.KE~. "" or why not.
-std::string keep_backup_pair(FamilyFile& ff);
+// key file beside themselves as NAME.CR~ and NAME.KE~. Ok, or BACKUP_FAILED
+// with why not as its message.
+Status keep_backup_pair(FamilyFile& ff);
+constexpr int BACKUP_FAILED = -1301;
 
 // Writes `text` as the card's comments, the comment area grown or shrunk to
 // fit: true, or false when the card has no room (nothing changed then).

@@ -24,18 +24,20 @@ std::string backup_name(const std::string& path) {
 
 } // namespace
 
-std::string keep_backup_pair(FamilyFile& ff) {
-    if (!ff.pair_is_open) return "No family file is open";
-    if (desk_has_changes(ff) && !file_cards_quietly(ff))
-        return "The changes could not be filed: no backup was made";
-    if (!data_file_sync(ff)) return "The family file could not be made safe on the disk: no backup was made";
+Status keep_backup_pair(FamilyFile& ff) {
+    if (!ff.pair_is_open) return Status(BACKUP_FAILED, "No family file is open");
+    if (desk_has_changes(ff) && !file_cards_quietly(ff).is_ok())
+        return Status(BACKUP_FAILED, "The changes could not be filed: no backup was made");
+    if (!data_file_sync(ff).is_ok())
+        return Status(BACKUP_FAILED,
+                      "The family file could not be made safe on the disk: no backup was made");
     std::string card_path = ff.card_file_path;
     if (!copy_file(card_path, backup_name(card_path)))
-        return "The backup " + backup_name(card_path) + " cannot be written";
+        return Status(BACKUP_FAILED, "The backup " + backup_name(card_path) + " cannot be written");
     std::string key_path = std::string(ff.index_directory) + ff.data_file_name + ".KEY";
     if (fs_exists(key_path.c_str()) && !copy_file(key_path, backup_name(key_path)))
-        return "The backup " + backup_name(key_path) + " cannot be written";
-    return "";
+        return Status(BACKUP_FAILED, "The backup " + backup_name(key_path) + " cannot be written");
+    return Status();
 }
 
 } // namespace kinfolio

@@ -28,13 +28,13 @@ std::vector<uint16_t> cards_sounding_like(FamilyFile& ff, const char* surname, i
     // Card numbers as the file gives them, whatever its limit.
     std::vector<uint8_t> seen(size_t(std::max(ff.highest_number, CARD_LIMIT)) + 1, 0);
     int32_t card = 0;
-    key_find(ff.key_index, NAME_KEY, nullptr, &card);
+    (void)key_find(ff.key_index, NAME_KEY, nullptr, &card);
     char value[KEY_LENGTH + 1];
     std::string last_surname;
     bool last_alike = false;
     bool first_key = true;
     for (;;) {
-        int result = key_next(ff.key_index, NAME_KEY, value, &card);
+        int result = key_next(ff.key_index, NAME_KEY, value, &card).code();
         if (result == 2) break;
         if (result != 0) {
             *status = result;

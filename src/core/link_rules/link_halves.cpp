@@ -23,34 +23,35 @@
 namespace kinfolio {
 
 // Makes `size` bytes of room at first_at in `first`, then at second_at in
-// `second`; 1, or 0 with neither card holding new bytes. *grew tells whether
-// the first card gained an expansion record all the same.
-int make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew) {
+// `second`; ok, or FAILED_TOLD with neither card holding new bytes. *grew
+// tells whether the first card gained an expansion record all the same.
+Status make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size,
+                      bool* grew) {
     int expansions = card_entry_expansion_count(first);
     *grew = false;
-    if (card_area_resize(first, first_at, size) != 1) return 0;
-    if (card_area_resize(second, second_at, size) == 1) return 1;
+    if (card_area_resize(first, first_at, size) != 1) return Status(FAILED_TOLD);
+    if (card_area_resize(second, second_at, size) == 1) return Status();
     card_area_resize(first, first_at, -size);
     *grew = card_entry_expansion_count(first) != expansions;
-    return 0;
+    return Status(FAILED_TOLD);
 }
 
-int link_counts_have_room(int count_a, int count_b) {
-    if (count_a < LINK_COUNT_LIMIT && count_b < LINK_COUNT_LIMIT) return 1;
-    tell("No room for more relationships on this card");
-    return 0;
+Status link_counts_have_room(int count_a, int count_b) {
+    if (count_a < LINK_COUNT_LIMIT && count_b < LINK_COUNT_LIMIT) return Status();
+    return told("No room for more relationships on this card");
 }
 
-int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
+Status join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other) {
     assert(current && other && current != other);
     CardRecord* mine = &current->card;
     CardRecord* theirs = &other->card;
     bool grew = false;
-    if (!make_link_room(current, at_current, other, at_other, SPOUSE_LINK_SIZE, &grew)) {
+    Status room = make_link_room(current, at_current, other, at_other, SPOUSE_LINK_SIZE, &grew);
+    if (!room.is_ok()) {
         card_set_spouse_count(mine, card_spouse_count(mine) - 1);
         card_set_spouse_count(theirs, card_spouse_count(theirs) - 1);
         if (grew) card_mark_changed(current);
-        return 0;
+        return room;
     }
     card_put_le16(mine->bytes + CARD_HEAD_SIZE + at_current, card_number(theirs));
     card_put_le16(theirs->bytes + CARD_HEAD_SIZE + at_other, card_number(mine));
@@ -61,7 +62,7 @@ int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* ot
     card_mark_changed(other);
     card_pin(current);
     card_pin(other);
-    return 1;
+    return Status();
 }
 
 void settle_spouses(FamilyFile& ff, DeskEntry* current, DeskEntry* other) {
@@ -75,16 +76,17 @@ void settle_spouses(FamilyFile& ff, DeskEntry* current, DeskEntry* other) {
     card_unpin(current);
 }
 
-int join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent) {
+Status join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent) {
     assert(child && parent && child != parent);
     CardRecord* kid = &child->card;
     CardRecord* elder = &parent->card;
     bool grew = false;
-    if (!make_link_room(parent, at_in_parent, child, at_in_child, KIN_LINK_SIZE, &grew)) {
+    Status room = make_link_room(parent, at_in_parent, child, at_in_child, KIN_LINK_SIZE, &grew);
+    if (!room.is_ok()) {
         card_set_parent_count(kid, card_parent_count(kid) - 1);
         card_set_child_count(elder, card_child_count(elder) - 1);
         if (grew) card_mark_changed(parent);
-        return 0;
+        return room;
     }
     int parent_i = link_parent_index(kid, at_in_child);
     int child_i = link_child_index(elder, at_in_parent);
@@ -100,7 +102,7 @@ int join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskE
     card_mark_changed(parent);
     card_pin(child);
     card_pin(parent);
-    return 1;
+    return Status();
 }
 
 void settle_parent_child(FamilyFile& ff, DeskEntry* child, DeskEntry* parent) {

@@ -53,36 +53,37 @@ MemberCheck check_member(const CardRecord* mine, const CardRecord* theirs, int k
 // A card counts its spouses, parents and children in one byte each: a link
 // list already holding LINK_COUNT_LIMIT links takes no more.
 constexpr int LINK_COUNT_LIMIT = 255;
-// 1 when both counts can be raised by one; otherwise tells "No room for more
-// relationships on this card" and returns 0 (nothing changes).
-int link_counts_have_room(int count_a, int count_b);
+// Ok when both counts can be raised by one; otherwise tells "No room for more
+// relationships on this card" and returns it as FAILED_TOLD (nothing changes).
+Status link_counts_have_room(int count_a, int count_b);
 
 // Makes `size` bytes of room at first_at in `first`, then at second_at in
-// `second`; 1, or 0 with neither card holding new bytes. *grew tells whether
-// the first card gained an expansion record all the same.
-int make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew);
+// `second`; ok, or FAILED_TOLD (the lack of room told) with neither card
+// holding new bytes. *grew tells whether the first card gained an expansion
+// record all the same.
+Status make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int second_at, int size, bool* grew);
 
 // Both halves of a marriage: the caller has raised both spouse counts. Makes
 // room for a SpouseLink at at_current in `current` and at at_other in `other`
 // and writes each other's number; both cards are marked changed and pinned.
-// Returns 1, or 0 when either card had no room ("FILE IS FULL" or out of
-// memory was told): then both counts are lowered again and the bytes made on
+// Returns ok, or FAILED_TOLD when either card had no room ("FILE IS FULL" or
+// out of memory was told): then both counts are lowered again and the bytes made on
 // the first card are taken out, so that neither card holds half a marriage (an
 // expansion record the first card had to take stays with it, and that card is
 // marked changed so that the record is filed). After the marriage's fields are
 // filled in, settle_spouses puts it in its place in both spouse lists, marks
 // both cards changed and unpins them.
-int join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other);
+Status join_spouses(int at_current, DeskEntry* current, int at_other, DeskEntry* other);
 void settle_spouses(FamilyFile& ff, DeskEntry* current, DeskEntry* other);
 
 // Both halves of a parent-child link: the caller has raised the child's parent
 // count and the parent's child count. Makes room for the parent link at
 // at_in_child and the child link at at_in_parent (parent first) and writes the
 // numbers (first names, relation 0); both cards are marked changed and pinned.
-// Returns 1, or 0 with both cards as they were (as join_spouses). After the
+// Returns ok, or FAILED_TOLD with both cards as they were (as join_spouses). After the
 // names and the relation are chosen, settle_parent_child sorts the lists
 // concerned, marks both cards changed and unpins them.
-int join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent);
+Status join_parent_child(int at_in_child, DeskEntry* child, int at_in_parent, DeskEntry* parent);
 void settle_parent_child(FamilyFile& ff, DeskEntry* child, DeskEntry* parent);
 
 // Takes link i of a list out of the card's bytes and lowers its count.

@@ -212,7 +212,7 @@ int db_error(KeyIndex& ix, int code) {
 }
 
 // Sets the pool size for the next open.
-int d_setpages(KeyIndex& ix, int n) {
+static int d_setpages_code(KeyIndex& ix, int n) {
     if (n < 0) n = MIN_PAGES;
     if (ix.db_mode != 0 || n < MIN_PAGES) return db_error(ix, DB_SETPAGES);
     ix.page_count = n;
@@ -220,8 +220,12 @@ int d_setpages(KeyIndex& ix, int n) {
     return db_error(ix, DB_OK);
 }
 
+Status d_setpages(KeyIndex& ix, int n) {
+    return engine_status(d_setpages_code(ix, n));
+}
+
 // Opens the engine on the existing files of the dictionary.
-int db_open(KeyIndex& ix, const char* mode, uint32_t* stamp) {
+static int db_open_code(KeyIndex& ix, const char* mode, uint32_t* stamp) {
     if (mode_refused(mode)) return db_error(ix, DB_INVALID_LOCK);
     if (ix.db_mode != 0) return db_error(ix, DB_EXCLUSIVE);
     if (ix.dict_files == nullptr) return db_error(ix, DB_NOT_OPENED);
@@ -231,13 +235,21 @@ int db_open(KeyIndex& ix, const char* mode, uint32_t* stamp) {
     return open_engine(ix, stamp, true, nullptr);
 }
 
+Status db_open(KeyIndex& ix, const char* mode, uint32_t* stamp) {
+    return engine_status(db_open_code(ix, mode, stamp));
+}
+
 // db_open for a card file stamped `expected`.
-int db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp) {
+static int db_open_for_code(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp) {
     if (mode_refused(mode)) return db_error(ix, DB_INVALID_LOCK);
     if (ix.db_mode != 0) return db_error(ix, DB_EXCLUSIVE);
     if (ix.dict_files == nullptr) return db_error(ix, DB_NOT_OPENED);
     ix.db_mode = 2;
     return open_engine(ix, stamp, true, &expected);
+}
+
+Status db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp) {
+    return engine_status(db_open_for_code(ix, mode, expected, stamp));
 }
 
 namespace {
@@ -279,13 +291,13 @@ int initialize_engine(KeyIndex& ix, const char* mode, uint32_t stamp, bool keep_
 } // namespace
 
 // Recreates every engine file empty and opens the engine on them.
-int db_initialize(KeyIndex& ix, const char* mode, uint32_t stamp) {
-    return initialize_engine(ix, mode, stamp, false);
+Status db_initialize(KeyIndex& ix, const char* mode, uint32_t stamp) {
+    return engine_status(initialize_engine(ix, mode, stamp, false));
 }
 
 // db_initialize over the files in place, keeping their length.
-int db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp) {
-    return initialize_engine(ix, mode, stamp, true);
+Status db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp) {
+    return engine_status(initialize_engine(ix, mode, stamp, true));
 }
 
 // True while a tree change holds a page of the pool.
@@ -314,7 +326,7 @@ static int settle_file(KeyIndex& ix, int file) {
 }
 
 // Writes, syncs and stamps every key file changed since the last checkpoint.
-int db_checkpoint(KeyIndex& ix, uint32_t stamp) {
+static int db_checkpoint_code(KeyIndex& ix, uint32_t stamp) {
     if (ix.db_mode == 0 || !ix.engine_ready) return DB_OK;
     if (page_held(ix)) return DB_SYSTEM;
     int result = DB_OK;
@@ -329,6 +341,10 @@ int db_checkpoint(KeyIndex& ix, uint32_t stamp) {
         if (result == DB_OK) result = status;
     }
     return result;
+}
+
+Status db_checkpoint(KeyIndex& ix, uint32_t stamp) {
+    return engine_status(db_checkpoint_code(ix, stamp));
 }
 
 // Stamps, flushes and closes the engine.

@@ -117,7 +117,7 @@ void size_pool(KeyIndex& ix) {
     long pages = static_cast<long>(left / static_cast<size_t>(ix.dict_page_size) / 3);
     if (pages > MAX_PAGES_AUTO) pages = MAX_PAGES_AUTO;
     if (pages < 6) pages = MIN_PAGES;
-    d_setpages(ix, static_cast<int>(pages));
+    (void)d_setpages(ix, static_cast<int>(pages)); // never refused: the engine is closed, pages >= 5
     ix.page_grow_limit = ix.page_grow_wanted > MAX_PAGES_GROWN ? ix.page_grow_wanted : MAX_PAGES_GROWN;
 }
 
@@ -162,7 +162,8 @@ void dict_release(KeyIndex& ix) {
 }
 
 // Reads and checks the dictionary, sizes the pool and names the key file.
-int dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_directory, KeyFileLocator locate) {
+static int dict_read_code(KeyIndex& ix, int handle, const char* key_stem, char* key_directory,
+                          KeyFileLocator locate) {
     assert(key_stem != nullptr && key_directory != nullptr);
     if (ix.db_mode != 0) return db_error(ix, DB_EXCLUSIVE);
     dict_release(ix);
@@ -225,6 +226,10 @@ int dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_director
     return db_error(ix, DB_OK);
 }
 
+Status dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_directory, KeyFileLocator locate) {
+    return engine_status(dict_read_code(ix, handle, key_stem, key_directory, std::move(locate)));
+}
+
 // The 90 dictionary bytes of a new pair.
 void dict_new_image(uint8_t out[DICTIONARY_SIZE]) {
     FileDef file;
@@ -241,7 +246,7 @@ void dict_new_image(uint8_t out[DICTIONARY_SIZE]) {
 }
 
 // Writes the dictionary of a new pair at the handle's position.
-int dict_write(int handle) {
+static int dict_write_code(int handle) {
     // The tables are built in memory as they are for an open engine, then
     // encoded; the engine's own dictionary is left alone.
     const int file_count = 1;
@@ -274,6 +279,10 @@ int dict_write(int handle) {
         return DB_NO_SPACE;
     }
     return DB_OK;
+}
+
+Status dict_write(int handle) {
+    return engine_status(dict_write_code(handle));
 }
 
 } // namespace kinfolio

@@ -225,7 +225,7 @@ void key_build_entry(KeyIndex& ix, int key, const char* value, int32_t card, Key
     }
 }
 
-int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused) {
+static int key_build_code(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused) {
     if (refused != nullptr) *refused = 0;
     if (ix.db_mode == 0 || file < 0 || file >= ix.dict_file_count || ix.dict_files[file].type != 'k')
         return db_error(ix, DB_NO_FILE);
@@ -335,6 +335,10 @@ int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int
     key_cursors_reset(ix, file);
     if (status != DB_OK) z->suspect = true;
     return db_error(ix, status);
+}
+
+Status key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused) {
+    return engine_status(key_build_code(ix, file, entries, count, refused));
 }
 
 } // namespace kinfolio

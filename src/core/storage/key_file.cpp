@@ -584,7 +584,7 @@ void key_cursors_reset(KeyIndex& ix, int file) {
 }
 
 // Finds the first entry equal to value, or the gap where it would go.
-int key_find(KeyIndex& ix, int key, const char* value, int32_t* card) {
+static int key_find_code(KeyIndex& ix, int key, const char* value, int32_t* card) {
     KeyContext kc;
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
@@ -632,6 +632,10 @@ int key_find(KeyIndex& ix, int key, const char* value, int32_t* card) {
     return db_error(ix, DB_NOT_FOUND);
 }
 
+Status key_find(KeyIndex& ix, int key, const char* value, int32_t* card) {
+    return engine_status(key_find_code(ix, key, value, card));
+}
+
 // One step of the key's cursor, forward or back: from an entry or an insertion
 // point to the next (previous) entry; from a reset cursor or an end, to the
 // first (last) entry. The last is the one before the least entry of the next
@@ -670,16 +674,16 @@ static int key_step(KeyIndex& ix, int key, bool forward, char* value, int32_t* c
     return db_error(ix, finish_step(ix, &kc, step, value, card));
 }
 
-int key_next(KeyIndex& ix, int key, char* value, int32_t* card) {
-    return key_step(ix, key, true, value, card);
+Status key_next(KeyIndex& ix, int key, char* value, int32_t* card) {
+    return engine_status(key_step(ix, key, true, value, card));
 }
 
-int key_prev(KeyIndex& ix, int key, char* value, int32_t* card) {
-    return key_step(ix, key, false, value, card);
+Status key_prev(KeyIndex& ix, int key, char* value, int32_t* card) {
+    return engine_status(key_step(ix, key, false, value, card));
 }
 
 // Inserts (value, card) at its place among the equal entries by card.
-int key_insert(KeyIndex& ix, int key, const char* value, int32_t card) {
+static int key_insert_code(KeyIndex& ix, int key, const char* value, int32_t card) {
     KeyContext kc;
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
@@ -719,8 +723,12 @@ int key_insert(KeyIndex& ix, int key, const char* value, int32_t card) {
     return db_error(ix, status);
 }
 
+Status key_insert(KeyIndex& ix, int key, const char* value, int32_t card) {
+    return engine_status(key_insert_code(ix, key, value, card));
+}
+
 // Deletes the entry with this value and this card.
-int key_delete(KeyIndex& ix, int key, const char* value, int32_t card) {
+static int key_delete_code(KeyIndex& ix, int key, const char* value, int32_t card) {
     KeyContext kc;
     int status = key_setup(ix, key, &kc);
     if (status != DB_OK) return db_error(ix, status);
@@ -747,6 +755,10 @@ int key_delete(KeyIndex& ix, int key, const char* value, int32_t card) {
     }
     key_cursors_reset(ix, kc.tree.file);
     return db_error(ix, status);
+}
+
+Status key_delete(KeyIndex& ix, int key, const char* value, int32_t card) {
+    return engine_status(key_delete_code(ix, key, value, card));
 }
 
 } // namespace kinfolio

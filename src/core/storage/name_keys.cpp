@@ -50,7 +50,7 @@ int insert_name_keys(KeyIndex& ix, const char* name, int32_t card, int* first_er
     const int keys[2] = {NAME_KEY, FIRST_NAME_KEY};
     const char* values[2] = {name, first};
     for (int i = 0; i < 2; i++) {
-        int status = key_insert(ix, keys[i], values[i], card);
+        int status = key_insert(ix, keys[i], values[i], card).code();
         if (status == DB_OK) continue;
         failed++;
         if (first_error != nullptr && *first_error == DB_OK) *first_error = status;
@@ -62,8 +62,8 @@ int insert_name_keys(KeyIndex& ix, const char* name, int32_t card, int* first_er
 void remove_name_keys(KeyIndex& ix, const char* name, int32_t card) {
     char first[GIVEN_FIRST_MAX + 1];
     given_first(name, first);
-    key_delete(ix, NAME_KEY, name, card);
-    key_delete(ix, FIRST_NAME_KEY, first, card);
+    (void)key_delete(ix, NAME_KEY, name, card);
+    (void)key_delete(ix, FIRST_NAME_KEY, first, card);
 }
 
 } // namespace kinfolio

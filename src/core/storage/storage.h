@@ -5,9 +5,10 @@
 // talks to the user and never ends the program. Its errors go out through its
 // status and the notice hook (platform/hooks.h); the caller decides the rest.
 //
-// Status integers: 0 ok, 2 not found or end of keys, 3 duplicate, 4 no current
-// key; negative values are errors (see db_error). Every call returns its own
-// result. All the engine's state lives in a KeyIndex, handed to every call as
+// Status codes: 0 ok, 2 not found or end of keys, 3 duplicate, 4 no current
+// key; negative values are errors (see db_error). Every public call returns its
+// own result as a Status carrying the code (and, for an error, the engine's
+// text for it). All the engine's state lives in a KeyIndex, handed to every call as
 // its first argument (as a pager is to every pager call): two can be open at
 // once, each on its own files.
 #pragma once
@@ -118,12 +119,12 @@ using KeyFileLocator = std::function<int(char* dir, const char* name, const char
 // the key file is first looked for with it, which may change key_directory.
 // Returns 0, -4 for a short read or a dictionary this engine cannot use, -904
 // without memory.
-int dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_directory, KeyFileLocator locate);
+Status dict_read(KeyIndex& ix, int handle, const char* key_stem, char* key_directory, KeyFileLocator locate);
 
 // Writes the dictionary of a new pair (DICTIONARY_SIZE bytes) at the handle's
 // current position. Returns 0, or -900 when the write came back short. Ends the
 // program through the fatal-error hook when its tables cannot be had.
-int dict_write(int handle);
+Status dict_write(int handle);
 
 // Gives back the tables of the dictionary in memory (the engine must be closed).
 void dict_release(KeyIndex& ix);
@@ -137,17 +138,17 @@ void dict_new_image(uint8_t out[DICTIONARY_SIZE]);
 // Sets page_count (and page_grow_limit: a pool of exactly n) for the next open:
 // only while the engine is closed and n >= 5 (n < 0 means 5). Returns 0 or -20,
 // keeping the old count.
-int d_setpages(KeyIndex& ix, int n);
+Status d_setpages(KeyIndex& ix, int n);
 
 // Opens the engine on the files of the dictionary: mode "s" is refused with -11,
 // anything else means exclusive. Loads page zero of every file and checks each
 // key file's tree; *stamp receives the update stamp of file 0. A missing,
 // short, damaged or disagreeing key file gives its status without a message and
 // leaves the engine closed, so that the caller rebuilds the index.
-int db_open(KeyIndex& ix, const char* mode, uint32_t* stamp);
+Status db_open(KeyIndex& ix, const char* mode, uint32_t* stamp);
 // db_open for a card file stamped `expected`: when the key files carry another
 // stamp their trees are not checked (the caller rebuilds them in any case).
-int db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp);
+Status db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* stamp);
 
 // As db_open, but first recreates every engine file empty (a key file of page
 // zero and an empty root). `stamp` is to be the card file's: every key file is
@@ -155,13 +156,13 @@ int db_open_for(KeyIndex& ix, const char* mode, uint32_t expected, uint32_t* sta
 // without a notice, the engine closed. An engine still open is closed first
 // without writing anything.
 // Every page zero gets `stamp` and is written back on db_close.
-int db_initialize(KeyIndex& ix, const char* mode, uint32_t stamp);
+Status db_initialize(KeyIndex& ix, const char* mode, uint32_t stamp);
 // db_initialize, but a file longer than its empty form is written over in place
 // and keeps its length, its pages past the new tree unused until the tree
 // grows into them (they are written before they are used): cutting a file
 // short can wait on the file system's journal for milliseconds. For a rebuild
 // that writes the whole tree at once (key_build).
-int db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp);
+Status db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp);
 
 // Makes the key files on disk agree with the card file stamped `stamp` and
 // durable, without closing: every dirty page is written, each changed key file
@@ -169,7 +170,7 @@ int db_initialize_in_place(KeyIndex& ix, const char* mode, uint32_t stamp);
 // changed" mark) and synced again. A file whose pages did not all reach the
 // disk keeps its mark. 0, DB_SYSTEM while a page is held (in the middle of a
 // tree change: nothing is written), or the first write or sync failure.
-int db_checkpoint(KeyIndex& ix, uint32_t stamp);
+Status db_checkpoint(KeyIndex& ix, uint32_t stamp);
 
 // Writes the stamp into every page zero, flushes the pool, closes the engine
 // files and frees the pool and the key cursors. A file whose pages could not all
@@ -183,6 +184,12 @@ int db_error(KeyIndex& ix, int code);
 
 // The text of an engine error code ("" for codes without one).
 const char* db_error_text(int code);
+
+// The status of an engine code: the code, with db_error_text as the message of
+// an error. Inline: every step of a walk through a key returns one.
+inline Status engine_status(int code) {
+    return code >= 0 ? Status(code) : Status(code, db_error_text(code));
+}
 
 // Every allocation of the engine (dictionary tables, pool, cursors) passes here:
 // through the memory hook (platform/hooks.h), so that the engine draws on the
@@ -360,18 +367,18 @@ void key_cursors_reset(KeyIndex& ix, int file);
 // Inserts (value, card) into the key. 0, or 3 when a unique key has the value;
 // -910 when the node is full, -909 when no page is left or damage was met.
 // Like key_delete, it puts every cursor of the key file back to state 0.
-int key_insert(KeyIndex& ix, int key, const char* value, int32_t card);
+Status key_insert(KeyIndex& ix, int key, const char* value, int32_t card);
 // Deletes an entry with this value (letter case aside) and this card. 0, or 2
 // when there is none.
-int key_delete(KeyIndex& ix, int key, const char* value, int32_t card);
+Status key_delete(KeyIndex& ix, int key, const char* value, int32_t card);
 // Positions the key's cursor at the first entry equal to value (0, *card its card)
 // or at the insertion point (2, *card the card of the entry that follows, 0 when
 // none does). value nullptr only resets the cursor.
-int key_find(KeyIndex& ix, int key, const char* value, int32_t* card);
+Status key_find(KeyIndex& ix, int key, const char* value, int32_t* card);
 // The next / previous entry of the key: 0 with its value (KEY_LENGTH + 1 bytes)
 // and card; 2 at the end. From state 0 or -1 the first / last entry.
-int key_next(KeyIndex& ix, int key, char* value, int32_t* card);
-int key_prev(KeyIndex& ix, int key, char* value, int32_t* card);
+Status key_next(KeyIndex& ix, int key, char* value, int32_t* card);
+Status key_prev(KeyIndex& ix, int key, char* value, int32_t* card);
 
 // ---------------------------------------------------------------------------
 // key_index.cpp: the engine object.
@@ -471,7 +478,7 @@ void key_build_entry(KeyIndex& ix, int key, const char* value, int32_t card, Key
 // the others in *refused (may be nullptr). The file must be marked "being
 // changed" or stamped to disagree (db_initialize leaves it so). 0, or -901
 // while a page of the file is held, -904, -909 (too many levels), -900.
-int key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused);
+Status key_build(KeyIndex& ix, int file, KeyBuildEntry* entries, int32_t count, int32_t* refused);
 
 // ---------------------------------------------------------------------------
 // node.cpp: the fields of a node page, checks on nodes read from the disk, and

@@ -79,7 +79,9 @@ bool start_core(FamilyFile& family, std::string* message) {
     set_fatal_error_hook(on_fatal_error);
     set_memory_hook(card_memory_hook, &family);
     card_memory_set_filing(family, file_cards_quietly);
-    return gedcom_start(family, message) == 1;
+    Status started = gedcom_start(family);
+    if (!started.is_ok()) *message = started.message();
+    return started.is_ok();
 }
 
 [[noreturn]] void on_exit(int code) {

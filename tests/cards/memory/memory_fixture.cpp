@@ -2,6 +2,7 @@
 
 #include "memory_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 #include <cstdio>
 
@@ -35,11 +36,11 @@ void MemoryTest::build_family(int count, int pedigree_count) {
             }
         }
         if (session().family.desk_count >= 90 && n > pedigree_count) {
-            ASSERT_EQ(file_quietly(), 1);
+            ASSERT_TRUE(status_ok(file_quietly()));
             desk_clear(session().family);
         }
     }
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     forget_pair();
 }

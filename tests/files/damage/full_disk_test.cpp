@@ -7,6 +7,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -45,7 +46,7 @@ TEST_F(FullDisk, IndexThatCannotGrowIsReportedOnceAndRebuiltLater) {
     for (int i = 1; i <= CARDS; i++) {
         add_card({"SURNAME" + std::to_string(i) + ",Given", "OTHER" + std::to_string(i) + ",Name"});
         if (i % 50 == 0) {
-            ASSERT_EQ(file_quietly(), 1);
+            ASSERT_TRUE(status_ok(file_quietly()));
             desk_clear(session().family);
         }
     }

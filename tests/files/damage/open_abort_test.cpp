@@ -6,6 +6,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -51,7 +52,7 @@ TEST_F(OpenAbort, AnAbortWhileOpeningLeavesNoMarker) {
         SCOPED_TRACE(c.what);
         create_pair("FAM");
         add_card({"SMITH,John"});
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
         close_pair();
         ASSERT_TRUE(markers().empty());
         c.damage(this);

@@ -23,7 +23,7 @@ void build_twelve_records() {
     memset(nine->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     ASSERT_EQ(card_entry_expansion_count(nine), 1);
     ASSERT_EQ(expansion_number(nine->expansions), 12);
-    ASSERT_EQ(PairTest::file_quietly(), 1);
+    ASSERT_TRUE(status_ok(PairTest::file_quietly()));
 }
 
 // Runs fn and gives back its int result, failing when it asked for a key.
@@ -34,8 +34,8 @@ int quietly(int (*fn)(FamilyFile&)) {
     return result;
 }
 
-int delete_card(int number) {
-    int result = -1;
+Status delete_card(int number) {
+    Status result(-1);
     FlowResult r =
         run_flow([&] { result = card_delete(session().family, desk_find(session().family, number)); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
@@ -48,7 +48,7 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     report_list_clear(session().family.report_list);
     ASSERT_GT(report_list_add(session().family, 7), 0);
     ASSERT_GT(report_list_add(session().family, 8), 0);
-    ASSERT_EQ(delete_card(7), 1);
+    ASSERT_TRUE(status_ok(delete_card(7)));
     // The deleted card leaves the report list too; its number comes back later.
     EXPECT_EQ(report_list_find(session().family.report_list, 7), 0);
     EXPECT_EQ(report_list_find(session().family.report_list, 8), 1);
@@ -58,7 +58,7 @@ TEST_F(CardNumbers, DeletedCardsJoinTheFreeChainAndAreReusedInOrder) {
     EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 7 * 505 + 2), 0);
     EXPECT_EQ(desk_find(session().family, 7), nullptr);
 
-    ASSERT_EQ(delete_card(9), 1);
+    ASSERT_TRUE(status_ok(delete_card(9)));
     EXPECT_EQ(word_in("FAM.CRD", CRD_FREE_CHAIN_AT), 9);
     EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 9 * 505 + 2), 12);
     EXPECT_EQ(word_in("FAM.CRD", size_t(session().family.records_base) + 12 * 505 + 2), 7);
@@ -221,7 +221,7 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         create_pair("FAM");
         add_card({"ONE,First"});
         add_card({"TWO,Second"});
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
         DeskEntry* given_up = nullptr;
         FlowResult r = run_flow([&] { given_up = card_load(session().family, 0); }, {});
         ASSERT_NE(given_up, nullptr) << r.screen;
@@ -229,7 +229,7 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         card_entry_free(given_up);
         if (c.card_after) { ASSERT_EQ(card_number(&add_card({"FOUR,Fourth"})->card), 4); }
         card_mark_changed(desk_find(session().family, 1));
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
         close_pair();
         const int highest = c.card_after ? 4 : 3;
         EXPECT_EQ(tmp.read("FAM.CRD").size(), size_t(610 + 505 * (highest + 1)));
@@ -270,9 +270,10 @@ TEST_F(CardNumbers, ADeletionWhoseWriteFailsLeavesCardAndChainAsTheyWere) {
     // Write 1 begins the save journal, write 2 keeps the record's old bytes
     // in it, write 3 (the main record) comes back short.
     fs_inject_fault(FS_OP_WRITE, 3, 0, true);
-    int result = -1;
+    Status result(-1);
     FlowResult r = run_flow([&] { result = card_delete(session().family, nine); }, {KEY_ENTER});
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, FAILED_TOLD);
+    EXPECT_EQ(result.message(), "Card # 9 could not be deleted");
     EXPECT_EQ(r.keys_left, size_t(0)) << r.screen;
     EXPECT_EQ(desk_find(session().family, 9), nine);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(nine->card.bytes), CARD_RECORD_SIZE), card_before);
@@ -281,7 +282,7 @@ TEST_F(CardNumbers, ADeletionWhoseWriteFailsLeavesCardAndChainAsTheyWere) {
     EXPECT_EQ(index_walk(NAME_KEY), walk_before);
     // The half-written record is put right by the next filing.
     EXPECT_EQ(nine->status, CARD_CHANGED);
-    EXPECT_EQ(file_quietly(), 1);
+    EXPECT_TRUE(status_ok(file_quietly()));
     EXPECT_EQ(record_on_disk("FAM", 9), record_before);
 }
 

@@ -115,12 +115,12 @@ protected:
             if (round == 4) {
                 DeskEntry* entry = card_get(session().family, earlier[7]);
                 say("X " + std::to_string(earlier[7]));
-                if (entry == nullptr || card_delete(session().family, entry) != 1) _exit(6);
+                if (entry == nullptr || !card_delete(session().family, entry).is_ok()) _exit(6);
                 lines.push_back("D " + std::to_string(earlier[7]));
             }
             for (int i = 0; i < session().family.desk_count; i++)
                 earlier.push_back(card_number(&session().family.desk[i]->card));
-            if (file_cards(session().family) != 1) _exit(7);
+            if (!file_cards(session().family).is_ok()) _exit(7);
             for (const std::string& line : lines) say(line);
             say("C " + std::to_string(fs_write_count() - base));
             desk_clear(session().family);
@@ -308,8 +308,9 @@ TEST_F(CrashTrial, EverySavedCardSurvivesAKillAtAnyWrite) {
 // records never written (numbers given up), as a file may hold them.
 TEST_F(CrashTrial, EverySavedCardOfALargeFileSurvivesAKillAtAnyWrite) {
     constexpr int GIVEN_UP = 32800;
-    FlowResult r =
-        run_flow([] { ASSERT_EQ(data_file_create(session().family, "FAM", FILE_VERSION_WIDE_MINOR), 1); }, {KEY_ENTER});
+    FlowResult r = run_flow(
+        [] { ASSERT_TRUE(status_ok(data_file_create(session().family, "FAM", FILE_VERSION_WIDE_MINOR))); },
+        {KEY_ENTER});
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     session().family.pair_is_open = true;
     ASSERT_EQ(guarded_truncate(session().family.card_file_handle, session().family.records_base + long(CARD_RECORD_SIZE) * (GIVEN_UP + 1)), 0);

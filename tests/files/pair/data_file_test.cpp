@@ -15,7 +15,7 @@ void build_family() {
     PairTest::add_card({"SMITH,JOHN", "SMITH,JACK"});
     PairTest::add_card({"JONES,MARY ANN"}, 400);
     PairTest::add_card({"BROWN,ALICE"});
-    ASSERT_EQ(PairTest::file_quietly(), 1);
+    ASSERT_TRUE(status_ok(PairTest::file_quietly()));
 }
 
 const std::vector<std::string> FAMILY_NAME_WALK = {
@@ -106,7 +106,7 @@ TEST_F(PairFile, UntrustedKeyFileIsRebuiltOnOpening) {
     };
     create_pair("OTHER");
     add_card({"ZED,ZACHARY"});
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     int opened = 0;
     open_pair("OTHER", {}, &opened);
@@ -166,7 +166,7 @@ TEST_F(PairFile, IndexNamingCardsThatAreNotThereIsRebuiltWithItsMessage) {
         ASSERT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
 
         std::vector<std::string> screens;
-        r = run_flow_watching([&] { opened = data_file_open(session().family, "FAM"); }, {KEY_ENTER},
+        r = run_flow_watching([&] { opened = data_file_open(session().family, "FAM").is_ok(); }, {KEY_ENTER},
                               &screens);
         ASSERT_EQ(opened, 1) << r.screen;
         session().family.pair_is_open = true;
@@ -211,7 +211,7 @@ TEST_F(PairFile, AnotherKindOfFileIsRefusedUntouched) {
         bad.replace(c.at, c.bytes.size(), c.bytes);
         tmp.write("FAM.CRD", bad);
         int opened = -1;
-        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
+        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM").is_ok(); });
         EXPECT_NE(r.screen.find("FILES NOT COMPATIBLE - PRESS ANY KEY"), std::string::npos) << r.screen;
         r = open_pair("FAM", {KEY_ENTER}, &opened);
         EXPECT_EQ(opened, 0);
@@ -244,7 +244,7 @@ TEST_F(PairFile, DamagedHeaderIsRefusedWithFileError) {
         bad.replace(c.at, c.bytes.size(), c.bytes);
         tmp.write("FAM.CRD", bad);
         int opened = -1;
-        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
+        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM").is_ok(); });
         EXPECT_NE(r.screen.find("File Error Initializing"), std::string::npos) << r.screen;
         r = open_pair("FAM", {KEY_ENTER}, &opened);
         EXPECT_EQ(opened, 0);
@@ -261,7 +261,7 @@ TEST_F(PairFile, DamagedEventTableIsRefusedUntouched) {
     bad[23 + 2] = 1; // an event in a group that must stay empty
     tmp.write("FAM.CRD", bad);
     int opened = -1;
-    FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
+    FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM").is_ok(); });
     EXPECT_NE(r.screen.find("Event table of the file is damaged - file not opened"), std::string::npos)
         << r.screen;
     r = open_pair("FAM", {KEY_ENTER}, &opened);
@@ -299,7 +299,7 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
         patch("FAM.CRD", 608, le16(c.count));
         patch("FAM.CRD", CRD_VERSION_AT + 2, le16(c.minor));
         int opened = 0;
-        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM"); });
+        FlowResult r = stop_at_key([&] { opened = data_file_open(session().family, "FAM").is_ok(); });
         EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
         forget_pair();
         r = open_pair("FAM", {KEY_ENTER}, &opened);
@@ -308,7 +308,7 @@ TEST_F(PairFile, DamagedCardCountIsSetToTheCardsPresent) {
         EXPECT_EQ(index_walk(NAME_KEY), FAMILY_NAME_WALK);
         add_card({"NEW,NELL"});
         EXPECT_EQ(card_number(&session().family.desk[0]->card), 5);
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
         close_pair();
         std::string now = tmp.read("FAM.CRD");
         EXPECT_EQ(now.substr(610, 5 * 505), good.substr(610, 5 * 505)); // cards 1..4 as they were
@@ -356,7 +356,7 @@ TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
     EXPECT_STREQ(session().family.data_file_name, "Kin");
     EXPECT_EQ(tmp.read("Kin.CRD").size(), size_t(1115));
     add_card({"SMITH,JOHN"});
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     const std::string with_card = tmp.read("Kin.CRD");
     ASSERT_GT(with_card.size(), size_t(1115));
@@ -387,7 +387,7 @@ TEST_F(CreateDialog, PickerF2CreatesANewPairAndAnExistingOneOnlyOnYes) {
 TEST_F(CreateDialog, CardFileFoundInAFallbackDirectoryBecomesTheDataDirectory) {
     create_pair("FAM");
     add_card({"SMITH,JOHN"});
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     // The pair opened from the program: the configured directory follows.
     snprintf(session().configuration.data_directory, DIRECTORY_SIZE, "gone/");

@@ -3,6 +3,7 @@
 
 #include "files/pair/pair_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -12,7 +13,7 @@ using FileCards = PairTest;
 
 TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
     create_pair("FAM");
-    int result = -1;
+    Status result(-1);
     FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Filing Cards"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("No Changes to save"), std::string::npos) << r.screen;
@@ -23,7 +24,7 @@ TEST_F(FileCards, NothingChangedSaysSoAndWaitsForAKey) {
     const std::string before = tmp.read("FAM.CRD");
     const std::string screen = vconsole_dump();
     r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
-    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(status_ok(result));
     EXPECT_EQ(r.keys_left, size_t(0));
     EXPECT_EQ(vconsole_dump(), screen); // the window is gone again
     EXPECT_EQ(tmp.read("FAM.CRD"), before);
@@ -40,11 +41,11 @@ TEST_F(FileCards, QuietFilingWritesTheSameRecordsWithoutAWord) {
         const std::string screen = vconsole_dump();
         vconsole_clear_tones();
         session().family.filing_quietly = quiet == 1;
-        int result = -1;
+        Status result(-1);
         FlowResult r = run_flow([&] { result = file_cards(session().family); },
                                 quiet ? std::vector<int>{} : std::vector<int>{KEY_ENTER});
         session().family.filing_quietly = false;
-        EXPECT_EQ(result, 1) << r.screen;
+        EXPECT_TRUE(status_ok(result)) << r.screen;
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         EXPECT_EQ(session().family.desk[0]->status, CARD_SAVED);
         EXPECT_EQ(session().family.desk[1]->status, CARD_SAVED);
@@ -70,13 +71,13 @@ TEST_F(FileCards, AFailedWriteStopsFilingAtThatCard) {
     // Write 1 is the save journal's header, write 2 the old card count into
     // it, write 3 the card count, write 4 card 1, write 5 card 2: the disk fills.
     fs_inject_fault(FS_OP_WRITE, 5, 0, true);
-    EXPECT_EQ(file_quietly(), 0);
+    EXPECT_EQ(file_quietly(), FAILED_TOLD);
     EXPECT_EQ(first->status, CARD_SAVED);
     EXPECT_EQ(second->status, CARD_NEW);
     EXPECT_EQ(third->status, CARD_NEW);
     EXPECT_EQ(record_on_disk("FAM", 1).substr(CARD_HEAD_SIZE, 8), std::string("ONE,ANN\0", 8));
     // The next filing writes the cards that were left.
-    EXPECT_EQ(file_quietly(), 1);
+    EXPECT_TRUE(status_ok(file_quietly()));
     EXPECT_EQ(second->status, CARD_SAVED);
     EXPECT_EQ(third->status, CARD_SAVED);
     EXPECT_EQ(record_on_disk("FAM", 3).substr(CARD_HEAD_SIZE, 10), std::string("THREE,CAL\0", 10));
@@ -117,7 +118,7 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
         if (c.failing_sync > 0) fs_inject_fault(FS_OP_SYNC, c.failing_sync, EIO, false);
         session().family.filing_quietly = true;
         std::vector<std::string> screens;
-        int result = -1;
+        Status result(-1);
         // One key for each message (a refused journal is told, then the write it refused).
         FlowResult r = run_flow_watching([&] { result = file_cards(session().family); },
                                          {KEY_ENTER, KEY_ENTER}, &screens);
@@ -129,13 +130,13 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
             EXPECT_EQ(record_on_disk("FAM", 1), "") << "written without its journal";
         }
         if (c.message == nullptr) {
-            EXPECT_EQ(result, 1) << r.screen;
+            EXPECT_TRUE(status_ok(result)) << r.screen;
             EXPECT_EQ(r.keys_left, 2u) << r.screen;
             // Agreeing stamps, and the name in the key file on disk, before any close.
             EXPECT_EQ(word_in("FAM.KEY", 16), word_in("FAM.CRD", CRD_UPDATE_STAMP_AT));
             EXPECT_NE(tmp.read("FAM.KEY").find("NEWA,Alpha"), std::string::npos);
         } else {
-            EXPECT_EQ(result, 0) << r.screen;
+            EXPECT_EQ(result, FAILED_TOLD) << r.screen;
             EXPECT_TRUE(any_screen_shows(screens, c.message)) << r.screen;
         }
         EXPECT_EQ(word_in("FAM.KEY", 16), c.still_marked ? marked : 0);
@@ -148,7 +149,7 @@ TEST_F(FileCards, SaveChangesSyncsBothFilesAndLeavesThemAgreeing) {
 TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
     create_pair("FAM");
     add_card({"GOOD,GUS"});
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     const std::string good_record = record_on_disk("FAM", 1);
     DeskEntry* spoiled = session().family.desk[0];
     spoiled->status = CARD_CHANGED;
@@ -156,12 +157,12 @@ TEST_F(FileCards, ADamagedCardIsHeldBackAndTheOthersAreFiled) {
     memset(spoiled->card.bytes + CARD_HEAD_SIZE, 'x', 250);
     DeskEntry* other = add_card({"OTHER,OLA"});
     session().family.filing_quietly = true;
-    int result = -1;
+    Status result(-1);
     FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Card # 1 is damaged - not saved"), std::string::npos) << r.screen;
     r = run_flow([&] { result = file_cards(session().family); }, {KEY_ENTER});
     session().family.filing_quietly = false;
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, FAILED_TOLD);
     EXPECT_EQ(record_on_disk("FAM", 1), good_record);
     EXPECT_EQ(spoiled->status, CARD_CHANGED);
     EXPECT_EQ(other->status, CARD_SAVED);
@@ -175,7 +176,7 @@ TEST_F(FileCards, DiskTooFullOffersOtherFilesAndWritesNothingOnNo) {
     tmp.write("OLD.TXT", "letters");
     const std::string before = tmp.read("FAM.CRD");
     fs_set_free_space_override(100); // two new records need 1010 bytes
-    int result = -1;
+    Status result(-1);
     FlowResult r = stop_at_key([&] { result = file_cards(session().family); });
     EXPECT_NE(r.screen.find("Not enough space on disk for this file"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("Delete B.CRD?"), std::string::npos) << r.screen;
@@ -186,7 +187,7 @@ TEST_F(FileCards, DiskTooFullOffersOtherFilesAndWritesNothingOnNo) {
                  {'Y', KEY_ENTER, 'Y', KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(r.keys_left, size_t(0));
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, FAILED_TOLD);
     EXPECT_FALSE(tmp.exists("B.CRD"));
     EXPECT_TRUE(tmp.exists("OLD.TXT"));
     EXPECT_EQ(tmp.read("FAM.CRD"), before);

@@ -28,7 +28,7 @@ public:
                     card_set_names_length(&entry->card, int(name.size()) + 1);
                     index_and_desk(entry, {name});
                     if (session().family.desk_count >= 90 || session().family.highest_number == session().family.card_limit) {
-                        ASSERT_EQ(file_cards(session().family), 1);
+                        ASSERT_TRUE(status_ok(file_cards(session().family)));
                         desk_clear(session().family);
                     }
                 }
@@ -160,7 +160,7 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
 TEST_F(FileEnlarge, AnOldFileThatFitsStaysOld) {
     create_pair("FAM");
     add_card({"Keep,Old"});
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     close_pair();
     reopen();
     DeskEntry* card = desk_take(session().family, 1);

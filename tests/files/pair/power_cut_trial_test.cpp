@@ -28,6 +28,7 @@
 #include "files/pair/pair_fixture.h"
 #include "platform/asker.h"
 #include "platform/hooks.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -104,7 +105,7 @@ protected:
         create_pair("FAM");
         add_card({"LONG,Comment A"}, 1400);
         for (int i = 0; i < 6; i++) add_card({"BASE" + std::to_string(i) + ",Ann"});
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
         close_pair();
         base = {tmp.read("FAM.CRD"), tmp.read("FAM.KEY")};
     }
@@ -131,7 +132,7 @@ protected:
             write_bytes(tmp.file("FAM." + std::to_string(k) + ".CRD"), read_bytes(tmp.file("FAM.CRD")));
             write_bytes(tmp.file("FAM." + std::to_string(k) + ".KEY"), read_bytes(tmp.file("FAM.KEY")));
         };
-        if (data_file_open(session().family, "FAM") != 1) _exit(2);
+        if (!data_file_open(session().family, "FAM").is_ok()) _exit(2);
         session().family.pair_is_open = true;
         session().family.filing_quietly = true;
         for (int round = 1; round <= ROUNDS; round++) {
@@ -142,7 +143,7 @@ protected:
             DeskEntry* long_card = card_get(session().family, 1);
             if (long_card == nullptr) _exit(5);
             rename_same_length(long_card, char('A' + round));
-            if (file_cards(session().family) == 1) {
+            if (file_cards(session().family).is_ok()) {
                 snapshot(round);
                 say("S " + std::to_string(round));
             }
@@ -314,8 +315,8 @@ TEST_F(PowerCut, TheNextOpeningPutsTheLastSaveBackAndSaysSo) {
     ASSERT_TRUE(cut) << "no kill left a journal over changed files";
     std::vector<std::string> screens;
     int opened = 0;
-    FlowResult r =
-        run_flow_watching([&] { opened = data_file_open(session().family, "FAM"); }, {KEY_ENTER}, &screens);
+    FlowResult r = run_flow_watching([&] { opened = data_file_open(session().family, "FAM").is_ok(); },
+                                     {KEY_ENTER}, &screens);
     ASSERT_EQ(opened, 1) << r.screen;
     session().family.pair_is_open = true;
     EXPECT_EQ(r.keys_left, 0u) << r.screen;
@@ -348,7 +349,7 @@ TEST_F(PowerCut, ACardMadeOnAFullDiskLeavesThePairAsAtItsLastSave) {
         FlowResult r = run_flow(
             [&] {
                 for (int i = 0; i < 12; i++) add_card({"FULL" + std::to_string(i) + ",Disk"});
-                file_cards(session().family);
+                (void)file_cards(session().family);
                 close_open_pair_for_exit(session());
             },
             std::vector<int>(200, 'N'));

@@ -21,10 +21,10 @@ protected:
     static void create_pair(FamilyFile& family, const char* stem) {
         ASSERT_TRUE(desk_tables_alloc(family));
         snprintf(family.data_file_name, sizeof family.data_file_name, "%s", stem);
-        int made = 0;
+        Status made(-1);
         // A new file is empty, and says so.
         FlowResult r = run_flow([&] { made = data_file_create(family, stem); }, {KEY_ENTER});
-        ASSERT_EQ(made, 1) << r.screen;
+        ASSERT_TRUE(status_ok(made)) << r.screen;
         ASSERT_FALSE(r.keys_ran_out) << r.screen;
         family.pair_is_open = true;
     }
@@ -48,9 +48,8 @@ protected:
     static void marry(DeskEntry* a, DeskEntry* b) {
         bool grew = false;
         int ia = card_spouse_count(&a->card), ib = card_spouse_count(&b->card);
-        ASSERT_EQ(make_link_room(a, spouse_link_offset(&a->card, ia), b, spouse_link_offset(&b->card, ib),
-                                 SPOUSE_LINK_SIZE, &grew),
-                  1);
+        ASSERT_TRUE(status_ok(make_link_room(a, spouse_link_offset(&a->card, ia), b,
+                                             spouse_link_offset(&b->card, ib), SPOUSE_LINK_SIZE, &grew)));
         card_set_spouse_count(&a->card, ia + 1);
         card_set_spouse_count(&b->card, ib + 1);
         SpouseLink link = {};
@@ -97,7 +96,7 @@ protected:
     static void file_and_close(FamilyFile& family) {
         FlowResult r = run_flow(
             [&] {
-                EXPECT_EQ(file_cards_quietly(family), 1);
+                EXPECT_TRUE(status_ok(file_cards_quietly(family)));
                 close_data_file_pair(family);
             },
             {});
@@ -111,8 +110,7 @@ protected:
         EXPECT_TRUE(desk_tables_alloc(family));
         family.key_index.db_errors_quiet = true;
         PairCheck check;
-        std::string why;
-        EXPECT_TRUE(check_pair_paths(stem, &check.paths, &why)) << why;
+        EXPECT_TRUE(status_ok(check_pair_paths(stem, &check.paths)));
         FlowResult r = run_flow([&] { check_pair(family, &check); }, {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         std::string lines = check.report.stopped;
@@ -183,11 +181,11 @@ TEST_F(TwoFilesTest, ACardCopiedIntoAnotherOpenFileTakesItsNamesAndEventsButNotI
     EXPECT_EQ(check_lines("JONES"), "");
 
     // Opened again, JONES finds the copy by both its names, in its own index.
-    int opened = 0;
+    Status opened(-1);
     FamilyFile again;
     ASSERT_TRUE(desk_tables_alloc(again));
     FlowResult r = run_flow([&] { opened = data_file_open(again, "JONES"); }, {});
-    ASSERT_EQ(opened, 1) << r.screen;
+    ASSERT_TRUE(status_ok(opened)) << r.screen;
     again.pair_is_open = true;
     int32_t card = 0;
     EXPECT_EQ(key_find(again.key_index, NAME_KEY, "Smyth,John ", &card), DB_OK);
@@ -206,9 +204,9 @@ TEST_F(TwoFilesTest, AFailedSaveOfOneOpenFileIsPutBackWhileTheOtherIsSaved) {
     auto smith = std::make_unique<FamilyFile>();
     create_pair(*smith, "SMITH");
     ASSERT_NE(new_card(*smith, {"Smith,John "}), nullptr);
-    int saved = -1;
-    run_flow([&] { saved = file_cards_quietly(*smith) == 1 && data_file_sync(*smith) == 1; }, {});
-    ASSERT_EQ(saved, 1);
+    bool saved = false;
+    run_flow([&] { saved = file_cards_quietly(*smith).is_ok() && data_file_sync(*smith).is_ok(); }, {});
+    ASSERT_TRUE(saved);
     const std::string saved_cards = tmp.read("SMITH.CRD");
     const std::string saved_keys = tmp.read("SMITH.KEY");
 
@@ -218,9 +216,9 @@ TEST_F(TwoFilesTest, AFailedSaveOfOneOpenFileIsPutBackWhileTheOtherIsSaved) {
     // Write 1 is SMITH's journal header, 2 the old card count into it, 3 the
     // card count: the disk fills there.
     fs_inject_fault(FS_OP_WRITE, 3, 0, true);
-    int filed = -1;
+    Status filed(-1);
     run_flow([&] { filed = file_cards_quietly(*smith); }, {});
-    EXPECT_EQ(filed, 0);
+    EXPECT_EQ(filed, FAILED_TOLD);
     fs_clear_faults();
     // Dropped as a crash drops it, SMITH goes back to its last save, and
     // says so.
@@ -237,6 +235,42 @@ TEST_F(TwoFilesTest, AFailedSaveOfOneOpenFileIsPutBackWhileTheOtherIsSaved) {
     file_and_close(jones);
     EXPECT_EQ(check_lines("SMITH"), "");
     EXPECT_EQ(check_lines("JONES"), "");
+}
+
+// A family file made with an asker tells and asks through it, not through
+// the program's boxes: two files open side by side, one of them made with an
+// asker of its own, each hear of their own empty pair.
+TEST_F(TwoFilesTest, AFileMadeWithAnAskerTellsThroughItAndNotThroughTheScreen) {
+    struct Recorder : SilentAsker {
+        int empty = 0;
+        std::vector<std::string> notices;
+        void file_is_empty() override { empty++; }
+        void notice(const char* text) override { notices.push_back(text); }
+    };
+    Recorder recorder;
+    FamilyFile quiet(&recorder);
+    FamilyFile shown;
+    create_pair(shown, "SHOWN"); // the program's box, taking its key
+    ASSERT_TRUE(desk_tables_alloc(quiet));
+    snprintf(quiet.data_file_name, sizeof quiet.data_file_name, "%s", "QUIET");
+    int made = 0;
+    FlowResult r = run_flow([&] { made = data_file_create(quiet, "QUIET"); }, {});
+    EXPECT_EQ(made, 1) << r.screen;
+    EXPECT_FALSE(r.keys_ran_out) << r.screen; // no box waited for a key
+    EXPECT_EQ(recorder.empty, 1);
+    quiet.pair_is_open = true;
+    // A second pair under the name of an open one is refused, and the file's
+    // asker is told why.
+    FamilyFile again(&recorder);
+    ASSERT_TRUE(desk_tables_alloc(again));
+    snprintf(again.data_file_name, sizeof again.data_file_name, "%s", "QUIET");
+    r = run_flow([&] { made = data_file_open(again, "QUIET"); }, {});
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(r.keys_ran_out) << r.screen;
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_EQ(recorder.notices[0], "QUIET is in use by another program - not opened");
+    file_and_close(quiet);
+    file_and_close(shown);
 }
 
 } // namespace

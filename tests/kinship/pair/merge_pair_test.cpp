@@ -10,6 +10,7 @@
 #include "check/check.h"
 #include "kinship/kinship.h"
 #include "support/family_file.h"
+#include "support/status_checks.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ protected:
     ::testing::AssertionResult pair_checks_sound() {
         close_pair();
         PairCheck check;
-        std::string why;
-        if (!check_pair_paths("FAM", &check.paths, &why)) return ::testing::AssertionFailure() << why;
+        Status named = check_pair_paths("FAM", &check.paths);
+        if (!named.is_ok()) return ::testing::AssertionFailure() << named.message();
         session().family.key_index.db_errors_quiet = true;
         check_pair(session().family, &check);
         session().family.key_index.db_errors_quiet = false;
@@ -81,10 +82,10 @@ TEST_F(MergeTest, TheKeptCardTakesTheOtherCardsDataNamesAndLinksOnBothSides) {
     parent_of(adam, abell);
     const int a = card_number(&abel->card), o = card_number(&abell->card), b = card_number(&bess->card),
               c = card_number(&carl->card), d = card_number(&dora->card), p = card_number(&adam->card);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
 
     MergeReport report;
-    ASSERT_EQ(merge_cards(session().family, a, o, &report), "");
+    ASSERT_TRUE(status_ok(merge_cards(session().family, a, o, &report)));
     EXPECT_EQ(report.links_moved, 2); // Dora and Adam; the marriage was there already
     EXPECT_EQ(report.fields_filled, 2);
     EXPECT_EQ(report.conflicts, 2); // occupation and birth date
@@ -109,7 +110,7 @@ TEST_F(MergeTest, TheKeptCardTakesTheOtherCardsDataNamesAndLinksOnBothSides) {
                  "Merged with card 0003 (Abell Olde):\n Birth date: 1801\n Occup: Smith\nKept the forge.");
 
     session().family.filing_quietly = true;
-    ASSERT_EQ(finish_merge(session().family, o), 1);
+    ASSERT_TRUE(status_ok(finish_merge(session().family, o)));
     CardSummary gone;
     EXPECT_EQ(card_summary(session().family, o, &gone), -1); // a deleted record
     std::vector<std::string> keys = index_walk(NAME_KEY);
@@ -127,13 +128,21 @@ TEST_F(MergeTest, MergesThatCannotBeOnePersonAreRefusedAndChangeNothing) {
     parent_of(father, son);
     parent_of(son, grandson);
     const int f = card_number(&father->card), s = card_number(&son->card), g = card_number(&grandson->card);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     MergeReport report;
-    EXPECT_EQ(merge_cards(session().family, f, f, &report), "A card cannot be merged with itself");
-    EXPECT_EQ(merge_cards(session().family, f, s, &report),
-              "A person cannot be merged with an ancestor or a descendant");
-    EXPECT_EQ(merge_cards(session().family, g, f, &report),
-              "A person cannot be merged with an ancestor or a descendant");
+    const struct {
+        int keep, other;
+        const char* why;
+    } refusals[] = {
+        {f, f, "A card cannot be merged with itself"},
+        {f, s, "A person cannot be merged with an ancestor or a descendant"},
+        {g, f, "A person cannot be merged with an ancestor or a descendant"},
+    };
+    for (const auto& r : refusals) {
+        Status refused = merge_cards(session().family, r.keep, r.other, &report);
+        EXPECT_EQ(refused, MERGE_REFUSED) << r.why;
+        EXPECT_EQ(refused.message(), r.why);
+    }
     EXPECT_EQ(links(f, CHILDREN), (std::vector<int>{s}));
     EXPECT_EQ(names_of(card_get(session().family, f)), "Old,Abel");
     EXPECT_EQ(desk_find(session().family, f)->status, CARD_SAVED);
@@ -146,22 +155,22 @@ TEST_F(MergeTest, SameSexSpousesAndImplausibleAgesAreWarnedAbout) {
     DeskEntry* child = person("Lund,Ada", SEX_FEMALE, 1905);
     marry(other, husband);
     parent_of(other, child);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     MergeReport report;
-    ASSERT_EQ(merge_cards(session().family, card_number(&keep->card), card_number(&other->card), &report),
-              "");
+    ASSERT_TRUE(status_ok(
+        merge_cards(session().family, card_number(&keep->card), card_number(&other->card), &report)));
     ASSERT_EQ(report.warnings.size(), 2u) << ::testing::PrintToString(report.warnings);
     EXPECT_EQ(report.warnings[0], "Warning! Both are same sex: Eli Lund and Carl Berg");
     EXPECT_EQ(report.warnings[1], "Warning! Parent age at birth: 5 years (Eli Lund, child Ada Lund)");
     session().family.filing_quietly = true;
-    ASSERT_EQ(finish_merge(session().family, card_number(&other->card)), 1);
+    ASSERT_TRUE(status_ok(finish_merge(session().family, card_number(&other->card))));
     EXPECT_TRUE(pair_checks_sound());
 }
 
 TEST_F(MergeTest, TheBackupPairHoldsTheFileAsItWasBeforeTheMerge) {
     person("Old,Abel", SEX_MALE, 1800);
     session().family.filing_quietly = true;
-    ASSERT_EQ(keep_backup_pair(session().family), "");
+    ASSERT_TRUE(status_ok(keep_backup_pair(session().family)));
     std::string crd = tmp.read("FAM.CRD"), key = tmp.read("FAM.KEY");
     EXPECT_EQ(tmp.read("FAM.CR~"), crd);
     EXPECT_EQ(tmp.read("FAM.KE~"), key);
@@ -181,7 +190,7 @@ TEST_F(MergeTest, NotADuplicateIsACommentLineOnBothCardsThatTheSearchHonours) {
     EXPECT_STREQ(card_comments(&one->card), "Not a duplicate of: 0002");
     EXPECT_EQ(not_duplicate_marks(card_comments(&two->card), session().family.card_limit), (std::vector<uint16_t>{uint16_t(x)}));
     EXPECT_TRUE(find_duplicates(duplicate_facts_of_file(session().family)).empty());
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     EXPECT_TRUE(pair_checks_sound());
 }
 

@@ -36,7 +36,7 @@ TEST_F(KinshipSearchTest, SurnamesThatSoundAlikeAreFoundThroughEveryNameInIndexO
     int jones = card_number(&add_card({"Jones,Mary", "Smyth,Mary"})->card);
     add_card({"Meyer,Otto"});
     add_card({"Mayer,Eva"});
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
 
     int status = -1;
     // Key order: Jones, Mayer, Meyer, Schmidt, Smith, Smyth (Jones's aka).
@@ -71,7 +71,7 @@ TEST_F(KinshipSearchTest, EventsMatchByPlaceYearsAndKindReadingEachCardWhole) {
     int a = card_number(&anna->card), c = card_number(&carl->card), d = card_number(&dora->card),
         e = card_number(&eli->card);
     ASSERT_GT(card_entry_expansion_count(carl), 0);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     desk_clear(session().family);
 
     const int birth = session().family.birth_event, marriage = session().family.marriage_event,
@@ -131,7 +131,7 @@ TEST_F(KinshipSearchTest, SearchesReachCardsFarAboveTheOldLimit) {
     DeskEntry* hans = add_card({"Meyer,Hans"});
     int a = card_number(&anna->card), h = card_number(&hans->card);
     ASSERT_EQ(a, GIVEN_UP + 1);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     desk_clear(session().family);
 
     int status = -1;

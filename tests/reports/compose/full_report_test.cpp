@@ -1,6 +1,7 @@
 // Printing the composed report: the check of its charts, the charts with
 // their continuation passes, and the reference data.
 #include "compose_fixture.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -22,7 +23,7 @@ protected:
         parent_of(son, mother);
         parent_of(father, grandfather);
         parent_of(grandfather, great);
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
     }
 
     ChartSetup* add_chart(int type, DeskEntry* subject, int generations) {

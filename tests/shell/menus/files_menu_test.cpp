@@ -6,6 +6,7 @@
 
 #include "menus_fixture.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -147,7 +148,7 @@ TEST_F(FilesMenuTest, DeleteACardRefusesALinkedCardAndKeepsIt) {
     DeskEntry* john = add_card({"Smith,John "});
     add_card({"Jones,Mary "});
     marry(anna, john);
-    ASSERT_EQ(file_quietly(), 1);
+    ASSERT_TRUE(status_ok(file_quietly()));
     desk_clear(session().family);
 
     // F4, then the search menu: F4 by number, "1", Return, Return on card 1.
@@ -194,10 +195,10 @@ TEST_F(FilesMenuTest, GetNewFileFilesTheChangesBeforeThePairCloses) {
     EXPECT_EQ(anna.substr(CARD_TEXT_FIELDS[CARD_CITY].offset, 6), std::string("Leeds\0", 6));
 
     // The pair reopens with the new stamp and its three cards.
-    int opened = 0;
+    Status opened(-1);
     FlowResult r = run_flow([&] { opened = data_file_open(session().family, "FAMILY"); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    ASSERT_EQ(opened, 1);
+    ASSERT_TRUE(status_ok(opened));
     session().family.pair_is_open = true;
     EXPECT_EQ(session().family.update_stamp, stamp + 1);
     EXPECT_EQ(session().family.highest_number, 3);
@@ -216,9 +217,9 @@ TEST_F(FilesMenuTest, GetNewFileChoosesAnotherPairInThePicker) {
     while (window_top > 0) close_window();
     ASSERT_FALSE(session().family.pair_is_open);
 
-    int opened = 0;
+    Status opened(-1);
     r = run_flow([&] { opened = data_file_open(session().family, "FAMILY"); }, {});
-    ASSERT_EQ(opened, 1);
+    ASSERT_TRUE(status_ok(opened));
     session().family.pair_is_open = true;
     run_files({KEY_F5, KEY_DOWN, KEY_ENTER, KEY_ESC});
     EXPECT_TRUE(session().family.pair_is_open);

@@ -9,6 +9,7 @@
 
 #include "support/family_file.h"
 #include "form/form.h"
+#include "support/status_checks.h"
 
 using namespace kinfolio;
 
@@ -35,7 +36,7 @@ public:
     static void family_on_desk(const char* stem, const std::vector<std::string>& primaries) {
         create_pair(stem);
         for (const std::string& name : primaries) ASSERT_NE(add_card({name}), nullptr);
-        ASSERT_EQ(file_quietly(), 1);
+        ASSERT_TRUE(status_ok(file_quietly()));
     }
 
     // The numbers of the cards on the desk, in desk order.
