@@ -253,9 +253,9 @@ TEST_F(TwoFilesTest, AFileMadeWithAnAskerTellsThroughItAndNotThroughTheScreen) {
     create_pair(shown, "SHOWN"); // the program's box, taking its key
     ASSERT_TRUE(desk_tables_alloc(quiet));
     snprintf(quiet.data_file_name, sizeof quiet.data_file_name, "%s", "QUIET");
-    int made = 0;
+    Status made(-1);
     FlowResult r = run_flow([&] { made = data_file_create(quiet, "QUIET"); }, {});
-    EXPECT_EQ(made, 1) << r.screen;
+    EXPECT_TRUE(status_ok(made)) << r.screen;
     EXPECT_FALSE(r.keys_ran_out) << r.screen; // no box waited for a key
     EXPECT_EQ(recorder.empty, 1);
     quiet.pair_is_open = true;
@@ -265,7 +265,8 @@ TEST_F(TwoFilesTest, AFileMadeWithAnAskerTellsThroughItAndNotThroughTheScreen) {
     ASSERT_TRUE(desk_tables_alloc(again));
     snprintf(again.data_file_name, sizeof again.data_file_name, "%s", "QUIET");
     r = run_flow([&] { made = data_file_open(again, "QUIET"); }, {});
-    EXPECT_EQ(made, 0);
+    EXPECT_EQ(made, FAILED_TOLD);
+    EXPECT_EQ(made.message(), "QUIET is in use by another program - not opened");
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(recorder.notices.size(), 1u);
     EXPECT_EQ(recorder.notices[0], "QUIET is in use by another program - not opened");
