@@ -72,7 +72,8 @@ TEST_F(AppendTest, TheRoomOfThePairIsThatOfItsVersion) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     run = kinged("import " + shell_quote(old_family("old_second.ged")) + " OLD --append");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "appended to OLD (cards 2038 to 2047)")) << run.out;
+    // Card numbers in the report take five digits in an enlarged pair.
+    EXPECT_TRUE(contains(run.out, "appended to OLD (cards 02038 to 02047)")) << run.out;
     std::map<int, CardView> cards;
     check_pair("OLD", &cards);
     EXPECT_EQ(cards.size(), 2047u);

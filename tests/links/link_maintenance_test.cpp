@@ -228,6 +228,34 @@ struct RepairCase {
     std::vector<std::string> messages; // in order; "%d" is the target's number
 };
 
+// The card numbers the link messages name take the digits of the file's own
+// numbers: four in a 1.1 file, five once it is enlarged.
+TEST_F(LinkMaintenance, TheMessagesNameCardsWithTheDigitsOfTheFile) {
+    for (bool enlarged : {false, true}) {
+        SCOPED_TRACE(enlarged);
+        fresh_pair();
+        if (enlarged) {
+            ASSERT_TRUE(status_ok(file_enlarge_open(session().family)));
+        }
+        int owner = add_person({{"Smith,John "}, SEX_MALE, 1920});
+        int lost = session().family.highest_number + 3;
+        add_raw_link(owner, RAW_SPOUSE, 0);
+        add_raw_link(owner, RAW_PARENT, lost);
+        std::string screen = screen_at_key(
+            [&] { remove_spouse_link(session().family, desk_take(session().family, owner), 0); }, {});
+        EXPECT_NE(screen.find("Removing link to invalid spouse #0000"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Removing link to invalid spouse #00000") != std::string::npos, enlarged) << screen;
+        screen = screen_at_key(
+            [&] { sort_children_of_parents(session().family, desk_take(session().family, owner)); },
+            {KEY_ENTER}); // past "Card # N does not exist"
+        char missing[40];
+        snprintf(missing, sizeof missing, "Can't find card #%0*d", enlarged ? 5 : 4, lost);
+        EXPECT_NE(screen.find(missing), std::string::npos) << screen;
+        snprintf(missing, sizeof missing, "Can't find card #%05d", lost);
+        EXPECT_EQ(screen.find(missing) != std::string::npos, enlarged) << screen;
+    }
+}
+
 TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
     const RepairCase cases[] = {
         {"spouse card 0", RAW_SPOUSE, 0, {"Removing link to invalid spouse #0000"}},

@@ -113,7 +113,8 @@ static void fill_line(Session& session, const ChartNode* node, ChartText* text, 
     int length = snprintf(line, sizeof line, "%s %s ", node->summary.name, years);
     bool children_hidden = node->link_count > 0 && node->first_linked == nullptr;
     if (print) {
-        length += snprintf(line + length, sizeof line - size_t(length), " #%04d", node->summary.number);
+        length += snprintf(line + length, sizeof line - size_t(length), " #%0*d",
+                           card_number_digits(session.family), node->summary.number);
         if (children_hidden && node->summary.number != 0) {
             if (node->summary.number == session.chart.subject) {
                 snprintf(line + length, sizeof line - size_t(length), " Subject of this chart");

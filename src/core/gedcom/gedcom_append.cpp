@@ -163,6 +163,7 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
     // The cards added that look like cards already there.
     std::vector<DuplicatePair> pairs = find_duplicates(duplicate_facts_of_file(ff), added);
     std::vector<std::string> lines;
+    const int digits = card_number_digits(ff); // 4 in a 1.1 file, 5 in a 1.2 file
     for (const DuplicatePair& pair : pairs) {
         bool first_old = was_there[pair.first] != 0, second_old = was_there[pair.second] != 0;
         if (first_old == second_old) continue; // two new cards, or two old ones
@@ -171,8 +172,8 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         KinPerson a, b;
         if (DeskEntry* e = card_get(ff, fresh)) kin_person_from_card(&e->card, &a);
         if (DeskEntry* e = card_get(ff, old)) kin_person_from_card(&e->card, &b);
-        snprintf(line, sizeof line, "  card %04d %s may be card %04d %s (score %d: %s)", fresh,
-                 kin_display_name(&a, true).c_str(), old, kin_display_name(&b, true).c_str(), pair.score,
+        snprintf(line, sizeof line, "  card %0*d %s may be card %0*d %s (score %d: %s)", digits, fresh,
+                 kin_display_name(&a, true).c_str(), digits, old, kin_display_name(&b, true).c_str(), pair.score,
                  pair.reasons.c_str());
         lines.push_back(line);
     }
@@ -188,7 +189,8 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
         highest = std::max(highest, int(n));
     }
     char numbers[40] = "";
-    if (!added.empty()) snprintf(numbers, sizeof numbers, " (cards %04d to %04d)", lowest, highest);
+    if (!added.empty())
+        snprintf(numbers, sizeof numbers, " (cards %0*d to %0*d)", digits, lowest, digits, highest);
     std::string closing = std::to_string(plan.cards.size()) + " persons, " + std::to_string(plan.families) +
                           " families appended to " + name + numbers + ", " +
                           std::to_string(report_not_kept(report)) + " items not kept; " +

@@ -185,7 +185,7 @@ void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i) {
         drop_spouse_link(entry, i);
         card_mark_changed(entry);
     } else if (no_card) {
-        tell(ff.asker(), "Removing link to invalid spouse #%04d", link.spouse);
+        tell(ff.asker(), "Removing link to invalid spouse #%0*d", card_number_digits(ff), link.spouse);
         drop_spouse_link(entry, i);
         card_mark_changed(entry);
     }
@@ -220,7 +220,7 @@ int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_paren
         }
         card_unpin(other);
     } else if (no_card) {
-        tell(ff.asker(), "Removing link to invalid %s #%04d", word, link.number);
+        tell(ff.asker(), "Removing link to invalid %s #%0*d", word, card_number_digits(ff), link.number);
     }
     if (no_card) {
         if (entry_is_parent)

@@ -51,7 +51,7 @@ static int32_t link_key(FamilyFile& ff, LinkList list, const uint8_t* link) {
 static void sort_list(FamilyFile& ff, int number, LinkList list) {
     DeskEntry* entry = card_get(ff, number);
     if (!entry) {
-        tell(ff.asker(), "Can't find card #%04d", number);
+        tell(ff.asker(), "Can't find card #%0*d", card_number_digits(ff), number);
         return;
     }
     int count = list_count(&entry->card, list);

@@ -53,9 +53,8 @@ struct SortItem {
 };
 
 uint64_t load_high_first(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; i++) v = (v << 8) | p[i];
-    return v;
+    return uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
+           uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
 }
 
 SortItem sort_item(const KeyBuildEntry& e, int32_t index) {
@@ -137,14 +136,32 @@ void move_to_buckets(SortItem* items, const int32_t* sizes, int depth) {
 // Sorts items[0 .. count), which agree on their first `depth` sort bytes.
 void sort_items(const KeyBuildEntry* entries, SortItem* items, int32_t count, int depth) {
     int32_t sizes[256];
-    for (;; depth++) {
+    for (;;) {
         if (count <= SMALL_BUCKET || depth == SORT_BYTES) {
             sort_by_comparison(entries, items, count);
             return;
         }
         memset(sizes, 0, sizeof sizes);
-        for (int32_t i = 0; i < count; i++) sizes[sort_byte(items[i], depth)]++;
-        if (sizes[sort_byte(items[0], depth)] < count) break; // else all in one bucket: nothing to move
+        if (depth >= ORDER_WORDS * 8) {
+            for (int32_t i = 0; i < count; i++) sizes[sort_byte(items[i], depth)]++;
+            if (sizes[sort_byte(items[0], depth)] < count) break;
+            depth++;
+            continue;
+        }
+        // The same look finds how far the items go on agreeing within the word:
+        // a bucket of one surname passes over the rest of it at once.
+        const int w = depth >> 3, shift = 56 - 8 * (depth & 7);
+        const uint64_t first = items[0].order[w];
+        uint64_t differ = 0;
+        for (int32_t i = 0; i < count; i++) {
+            uint64_t word = items[i].order[w];
+            sizes[(word >> shift) & 0xFF]++;
+            differ |= word ^ first;
+        }
+        if (sizes[(first >> shift) & 0xFF] < count) break;
+        // All in one bucket: on to the first byte where they part, nothing moved.
+        differ &= ~uint64_t(0) >> (8 * (depth & 7));
+        depth = differ == 0 ? 8 * (w + 1) : 8 * w + __builtin_clzll(differ) / 8;
     }
     move_to_buckets(items, sizes, depth);
     int32_t at = 0;

@@ -225,6 +225,15 @@ TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
         << out;
 }
 
+// In an enlarged file the numbers take five digits, as on its cards.
+TEST_F(ChartPrintFamily, TheDescendantListOfAnEnlargedFileNumbersWithFiveDigits) {
+    set_file_version(session().family, FILE_VERSION_WIDE_MINOR);
+    std::string out = descendants(f.john, 1);
+    EXPECT_NE(out.find("  Smith,John (1870 - 1940)  #00002\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  :  Smith,Ann (1900 - 1970)  #00001\n"), std::string::npos) << out;
+    set_file_version(session().family, FILE_VERSION_MINOR);
+}
+
 TEST_F(ChartPrintFamily, PeopleBeyondTheLastGenerationAreMarkedWhereTheyContinue) {
     // Mary is John's half-sister: Old stands twice at the last generation.
     // Jane was printed on an earlier chart, and a damaged card makes Ann her
