@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     bool answered = vconsole_keys_left() == 0;
-    bool ascii_only = memcmp(printer_table, ASCII_ONLY_TABLE, TRANSLATION_SIZE) == 0;
+    bool ascii_only = memcmp(printer_table, ASCII_ONLY_TABLE.data(), TRANSLATION_SIZE) == 0;
     if (print_channel.translation != printer_table || guarded_tracked_count() != 0 ||
         message_box_level != 0 || window_top != 0 || (answered && !ascii_only)) {
         __builtin_trap();

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=4 bash scripts/test.sh keeps a shared machine usable
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKF_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -96,10 +96,10 @@ static const KeyMapping FUNCTION_KEYS[] = {
 // Keys with Ctrl that terminfo names only as extended capabilities; their
 // library codes are looked up when the console opens.
 struct ExtendedKey {
-    const char* capability;
+    char capability[6];
     int code;
 };
-static const ExtendedKey EXTENDED_KEYS[] = {
+static constexpr ExtendedKey EXTENDED_KEYS[] = {
     {"kLFT5", 371}, {"kRIT5", 372}, {"kHOM5", 375}, {"kEND5", 373},
     {"kPRV5", 388}, {"kNXT5", 374}, {"kUP5", 397},  {"kDN5", 401},
 };
@@ -114,9 +114,9 @@ constexpr int SEQUENCE_CODE_BASE = 0x1000;
 // The PC keyboard's rows: Alt+key gives the scan code of the key's place.
 struct ScanRow {
     int first_scan;
-    const char* keys;
+    char keys[13];
 };
-static const ScanRow SCAN_ROWS[] = {
+static constexpr ScanRow SCAN_ROWS[] = {
     {16, "qwertyuiop"},
     {30, "asdfghjkl"},
     {44, "zxcvbnm"},

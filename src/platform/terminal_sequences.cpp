@@ -80,10 +80,10 @@ static const EditingKey EDITING_KEYS[] = {
 
 // Sequences of their own kind: after ESC, the bytes and the key's code.
 struct SingleSequence {
-    const char* after_esc;
+    char after_esc[4];
     int code;
 };
-static const SingleSequence SINGLE_SEQUENCES[] = {
+static constexpr SingleSequence SINGLE_SEQUENCES[] = {
     // The linux console's F1-F5.
     {"[[A", 315},
     {"[[B", 316},

@@ -26,7 +26,7 @@ TEST_F(PrintOutput, CharactersGoThroughTheChosenTranslation) {
     put_print_byte(session(), 'H', PRINTER_TARGET); // never translated
     print_rule_line(session(), PRINTER_TARGET);     // line ends are never translated either
 
-    print_channel.translation = ASCII_ONLY_TABLE;
+    print_channel.translation = ASCII_ONLY_TABLE.data();
     print_text(session(), "\xC9\xCD\xBB\xB3\xC4\x18\x1A\x1B\xF6\x80\xFF~", PRINTER_TARGET);
     print_channel.translation = nullptr;
     print_text(session(), "\xC9\x01", PRINTER_TARGET);

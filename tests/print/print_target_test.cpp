@@ -131,7 +131,7 @@ TEST_F(PrintTargetDialogue, ExistingFileIsAppendedDestroyedOrKept) {
         EXPECT_TRUE(any_screen_shows(screens, " File (old.txt) already exists,"));
         EXPECT_EQ(is_print_target(file), c.opened);
         if (is_print_target(file)) {
-            EXPECT_EQ(print_channel.translation, ASCII_ONLY_TABLE);
+            EXPECT_EQ(print_channel.translation, ASCII_ONLY_TABLE.data());
             ASSERT_TRUE(set_print_spacing(session(), file, 0, 0));
             print_line(session(), "\xC9\xCD\xBB", file);
             close_print_target(session(), file);

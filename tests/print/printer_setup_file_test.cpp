@@ -25,7 +25,7 @@ protected:
     }
 
     static bool table_is_ascii_only() {
-        return std::memcmp(printer_table, ASCII_ONLY_TABLE, TRANSLATION_SIZE) == 0;
+        return std::memcmp(printer_table, ASCII_ONLY_TABLE.data(), TRANSLATION_SIZE) == 0;
     }
 };
 

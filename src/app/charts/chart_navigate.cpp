@@ -10,11 +10,11 @@
 namespace kinfolio {
 
 struct ChartKindScreen {
-    const char* bottom_line;
-    const char* help_topic;
+    char bottom_line[78];
+    char help_topic[17];
 };
 
-static const ChartKindScreen KIND_SCREENS[2] = {
+static constexpr ChartKindScreen KIND_SCREENS[2] = {
     {"F7 Anc  F8 Dec  F9 Peek  F10 Print  \x19 Down  \x18 Up  \x1a Right  \x1b Left  RTN Select",
      "select from tree"},
     {"F7 Ancst   F8 Decnd   F9 - Peek   F10 - Print   \x19 Down   \x18 Up   RTN Select", "select desc"},

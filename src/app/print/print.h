@@ -5,6 +5,7 @@
 // the configuration), below the charts and the reports that print through it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,7 +71,7 @@ extern bool page_filling;
 // Code page characters as plain ASCII: accented letters as their base letters
 // (ü u, Å A), box lines as - | + =, shades as #, arrows as < >, everything
 // else outside 32..126 as a blank. The default printer table too.
-extern const uint8_t (&ASCII_ONLY_TABLE)[TRANSLATION_SIZE];
+extern const std::array<uint8_t, TRANSLATION_SIZE> ASCII_ONLY_TABLE;
 
 // Puts the channel back as it is at start (tests, between cases): no job, no
 // spacing, no translation, setup not loaded, slot 20, page number column 42.
@@ -260,11 +261,11 @@ constexpr int PAGE_FORMAT_COUNT = 6;
 
 struct PageFormat {
     int cpi;                     // characters per inch: 10, 12, 17
-    const char* pedigree_text;   // the pedigree choice in the form
+    char pedigree_text[34];      // the pedigree choice in the form
     int pedigree_max;            // generations a pedigree page holds at most
-    const char* descendant_text; // the descendant choice in the form
+    char descendant_text[34];    // the descendant choice in the form
     int descendant_max;          // generations a descendant page holds at most
-    const char* short_text;      // the format as the form shows it
+    char short_text[24];         // the format as the form shows it
 };
 
 extern const PageFormat PAGE_FORMATS[PAGE_FORMAT_COUNT]; // index = character-size index

@@ -40,24 +40,19 @@ static constexpr AsciiRange ASCII_RANGES[] = {
     {205, 205, '='}, {206, 218, '+'}, {219, 223, '#'}, {246, 246, '/'}, // blocks, division
 };
 
-struct AsciiTable {
-    uint8_t bytes[TRANSLATION_SIZE];
-};
-
 // 32..126 unchanged; the accented letters as their base letters; the ranges
 // above; every other code (control codes, signs, Greek letters) a blank.
-static constexpr AsciiTable make_ascii_table() {
-    AsciiTable table = {};
+static constexpr std::array<uint8_t, TRANSLATION_SIZE> make_ascii_table() {
+    std::array<uint8_t, TRANSLATION_SIZE> table = {};
     for (int code = 0; code < TRANSLATION_SIZE; code++) {
         uint8_t base = cp437_base_letter(static_cast<uint8_t>(code));
-        table.bytes[code] = code >= 32 && code <= 126 ? static_cast<uint8_t>(code) : base != 0 ? base : ' ';
+        table[code] = code >= 32 && code <= 126 ? static_cast<uint8_t>(code) : base != 0 ? base : ' ';
     }
     for (const AsciiRange& range : ASCII_RANGES)
-        for (int code = range.from; code <= range.to; code++) table.bytes[code] = range.gives;
+        for (int code = range.from; code <= range.to; code++) table[code] = range.gives;
     return table;
 }
-static constexpr AsciiTable ASCII_TABLE = make_ascii_table();
-const uint8_t (&ASCII_ONLY_TABLE)[TRANSLATION_SIZE] = ASCII_TABLE.bytes;
+const std::array<uint8_t, TRANSLATION_SIZE> ASCII_ONLY_TABLE = make_ascii_table();
 
 void print_channel_reset() {
     print_channel = PrintChannel{
@@ -65,7 +60,7 @@ void print_channel_reset() {
     };
     page_filling = false;
     for (ControlString& control : printer_controls) control = ControlString{};
-    std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
+    std::memcpy(printer_table, ASCII_ONLY_TABLE.data(), sizeof printer_table);
 }
 
 const char* printer_port_name(int port) {
@@ -90,9 +85,9 @@ static bool printer_ready(int status) {
 struct StatusPiece {
     int bit;
     bool when_set; // shown when the bit is set (else when it is clear)
-    const char* text;
+    char text[14];
 };
-static const StatusPiece STATUS_PIECES[] = {
+static constexpr StatusPiece STATUS_PIECES[] = {
     {STATUS_TIME_OUT, true, "-Time out"},      {STATUS_IO_ERROR, true, "-I/O Error"},
     {STATUS_SELECTED, false, "-Not Selected"}, {STATUS_NO_PAPER, true, "-No Paper"},
     {STATUS_NOT_BUSY, false, "-Busy"},

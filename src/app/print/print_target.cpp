@@ -98,7 +98,7 @@ static FsStream* open_print_file(bool pdf) {
         } else {
             int translation = choose("\n Character Translation:", TRANSLATIONS, 5, CANCEL_TRANSLATION);
             if (translation == CANCEL_TRANSLATION) return nullptr;
-            print_channel.translation = translation == ASCII_ONLY       ? ASCII_ONLY_TABLE
+            print_channel.translation = translation == ASCII_ONLY       ? ASCII_ONLY_TABLE.data()
                                         : translation == SYSTEM_PRINTER ? printer_table
                                                                         : nullptr;
             print_channel.utf8_text = translation == UTF8_TEXT;

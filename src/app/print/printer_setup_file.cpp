@@ -26,11 +26,11 @@ ControlString printer_controls[CONTROL_STRING_COUNT] = {};
 uint8_t printer_table[TRANSLATION_SIZE] = {};
 
 struct ControlKeyword {
-    const char* keyword;
+    char keyword[6];
     ControlStringIndex index;
 };
 // In the order they are tried: the line spacings first, then the sizes.
-static const ControlKeyword CONTROL_KEYWORDS[] = {
+static constexpr ControlKeyword CONTROL_KEYWORDS[] = {
     {"LPI6", CONTROL_LPI6},   {"LPI8", CONTROL_LPI8},   {"CPI10", CONTROL_CPI10},
     {"CPI12", CONTROL_CPI12}, {"CPI17", CONTROL_CPI17},
 };
@@ -109,7 +109,7 @@ static bool read_setup_file(FsStream* stream) {
 void load_printer_setup(Session& session, const char* name) {
     size_t name_length = strnlen(name, sizeof(PrinterSettings::setup_name));
     if (name_length == 0) {
-        std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
+        std::memcpy(printer_table, ASCII_ONLY_TABLE.data(), sizeof printer_table);
     } else {
         char file_name[SETUP_FILE_NAME_SIZE];
         FsStream* stream = nullptr;
@@ -121,11 +121,11 @@ void load_printer_setup(Session& session, const char* name) {
         }
         if (stream == nullptr) {
             message_box("Can't open printer setup file (%.*s)", static_cast<int>(name_length), name);
-            std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
+            std::memcpy(printer_table, ASCII_ONLY_TABLE.data(), sizeof printer_table);
         } else {
             if (!read_setup_file(stream)) {
                 message_box("Printer setup file error (too short)");
-                std::memcpy(printer_table, ASCII_ONLY_TABLE, sizeof printer_table);
+                std::memcpy(printer_table, ASCII_ONLY_TABLE.data(), sizeof printer_table);
             }
             guarded_stream_close(stream);
         }

@@ -29,12 +29,12 @@ constexpr int BY_NUMBER = -1; // an index in card number order rather than by a 
 
 struct IndexKind {
     int key;            // the key that chooses it
-    const char* header; // the page header, INDEX_HEADER_LENGTH characters
-    const char* title;  // what the job's window title adds
+    char header[INDEX_HEADER_LENGTH + 1]; // the page header
+    char title[11];                       // what the job's window title adds
     int name_key;       // NAME_KEY, FIRST_NAME_KEY or BY_NUMBER
 };
 
-static const IndexKind INDEX_KINDS[] = {
+static constexpr IndexKind INDEX_KINDS[] = {
     {KEY_F2, " Numerical Index                    Page      ", "Numeric", BY_NUMBER},
     {KEY_F3, " Index by Surname                   Page      ", "Full Name", NAME_KEY},
     {KEY_F4, " Index by First Name                Page      ", "First Name", FIRST_NAME_KEY},

@@ -45,11 +45,13 @@ static const FieldPlace FIELD_PLACES[CHART_FIELD_COUNT] = {
 
 // The bottom line while each field is edited: the keys of its question and
 // the way to the next and previous fields.
-static const char CHOICE_FIELD_KEYS[] =
-    "\x19 - Down   \x18 - Up   RTN - Selection   Shift+Tab - Previous Field";
-static const char YES_NO_FIELD_KEYS[] = "Y - Yes   N - No   RTN - Next Field   \x18 - Previous Field";
-static const char NUMBER_FIELD_KEYS[] = "RTN - Next Field   \x18 - Previous Field";
-static const char* const FIELD_KEYS[CHART_FIELD_COUNT] = {
+enum FieldKeys : uint8_t { CHOICE_FIELD_KEYS, YES_NO_FIELD_KEYS, NUMBER_FIELD_KEYS };
+static constexpr char FIELD_KEYS_LINES[][69] = {
+    "\x19 - Down   \x18 - Up   RTN - Selection   Shift+Tab - Previous Field",
+    "Y - Yes   N - No   RTN - Next Field   \x18 - Previous Field",
+    "RTN - Next Field   \x18 - Previous Field",
+};
+static constexpr FieldKeys FIELD_KEYS[CHART_FIELD_COUNT] = {
     CHOICE_FIELD_KEYS, YES_NO_FIELD_KEYS, NUMBER_FIELD_KEYS, YES_NO_FIELD_KEYS, CHOICE_FIELD_KEYS,
     NUMBER_FIELD_KEYS, CHOICE_FIELD_KEYS, YES_NO_FIELD_KEYS, YES_NO_FIELD_KEYS,
 };
@@ -120,7 +122,7 @@ void edit_chart_setup(Session& session, int mode, int index) {
         // Shown afresh for every field: the card search of the subject field
         // leaves its own lines behind.
         show_top_line("ESC - Done with this chart", colours.top_line_attr);
-        show_bottom_line(FIELD_KEYS[field], colours.bottom_line_attr);
+        show_bottom_line(FIELD_KEYS_LINES[FIELD_KEYS[field]], colours.bottom_line_attr);
         draw_field(chart, field, colours.entry_attr);
         int key =
             edit_chart_field(session, chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
@@ -228,7 +230,7 @@ static int edit_header(Session& session, ChartSetup* chart, int line, int column
         chart_set_given_header(session, chart, joined);
     chart_set_header(session, chart, joined);
     show_top_line("ESC - Done with this chart", colours.top_line_attr);
-    show_bottom_line(FIELD_KEYS[FIELD_HEADER], colours.bottom_line_attr);
+    show_bottom_line(FIELD_KEYS_LINES[FIELD_KEYS[FIELD_HEADER]], colours.bottom_line_attr);
     clear_compose_questions();
     return key;
 }

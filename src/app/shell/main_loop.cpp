@@ -12,29 +12,18 @@ namespace kinfolio {
 const char MAIN_MENU_LINE[] = "F2 - Get Card   F3 - Reports   F4 - Files   F5 - Utilities";
 const char MAIN_TOP_LINE[] = " ESC - Exit Program ";
 
-// One sub-menu of the main menu. A menu not in this program yet has no run
-// function: its key is refused like any other.
-struct MainMenuEntry {
-    int key;             // the function key that opens it
-    int (*run)(Session& session); // the menu's modal loop; nullptr = not available
-    bool result_to_zero; // the menu's result is replaced by 0 (Files)
-};
-
-static const MainMenuEntry MAIN_MENU[] = {
-    {KEY_F2, get_card_menu, false},  // Get Card
-    {KEY_F3, reports_menu, false},   // Reports
-    {KEY_F4, files_menu, true},      // Files
-    {KEY_F5, utilities_menu, false}, // Utilities
-};
-
+// The sub-menus of the main menu by their function keys, run; -1 for a key
+// that opens none. Files' result is replaced by 0. Written as a switch rather
+// than a table of functions, so no address needs relocating when the program
+// starts.
 int main_menu_dispatch(Session& session, int key) {
-    for (const MainMenuEntry& entry : MAIN_MENU) {
-        if (entry.key != key) continue;
-        if (entry.run == nullptr) return -1;
-        int result = entry.run(session);
-        return entry.result_to_zero ? 0 : result;
+    switch (key) {
+        case KEY_F2: return get_card_menu(session);
+        case KEY_F3: return reports_menu(session);
+        case KEY_F4: files_menu(session); return 0;
+        case KEY_F5: return utilities_menu(session);
+        default: return -1;
     }
-    return -1;
 }
 
 void main_loop(Session& session) {

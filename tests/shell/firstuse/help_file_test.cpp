@@ -155,7 +155,8 @@ std::vector<SourceFile> program_sources() {
     return files;
 }
 
-// Record types with a help_topic member, and that member's place among the fields.
+// Record types with a help_topic member (a pointer or a row of characters), and
+// that member's place among the fields.
 std::map<std::string, size_t> records_with_topic(const std::vector<SourceFile>& files) {
     std::map<std::string, size_t> records;
     std::regex record_start(R"(struct\s+(\w+)\s*\{)");
@@ -170,7 +171,7 @@ std::map<std::string, size_t> records_with_topic(const std::vector<SourceFile>& 
                     declaration += c;
                     continue;
                 }
-                if (std::regex_search(declaration, std::regex(R"(\bhelp_topic\s*$)"))) {
+                if (std::regex_search(declaration, std::regex(R"(\bhelp_topic\s*(\[[^\]]*\])?\s*$)"))) {
                     records[(*m)[1].str()] = field;
                     break;
                 }
