@@ -51,7 +51,7 @@ static bool choose_missing_subject(Session& session, ChartSetup* chart, int numb
         clear_window();
         put_formatted(colours.text_attr,
                       "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
-                      chart_type_name(chart), number, report_chart_count);
+                      chart_type_name(chart), number, composed_report(session).count);
         if (!ask("", 'Y')) return false;
         session.family.current_card = pick_card(session, 0, session.family.current_card);
         if (session.family.current_card == nullptr) return true;
@@ -86,8 +86,8 @@ static bool choose_missing_generations(ChartSetup* chart) {
 // card images.
 static bool check_report(Session& session, bool* attach) {
     *attach = false;
-    for (int i = 0; i < report_chart_count; i++) {
-        ChartSetup* chart = &report_charts[i];
+    for (int i = 0; i < composed_report(session).count; i++) {
+        ChartSetup* chart = &composed_report(session).charts[i];
         if (chart->flags & CHART_ATTACH_CARDS) *attach = true;
         if (!choose_missing_subject(session, chart, i + 1)) return false;
         if (chart->header != nullptr) {
@@ -114,8 +114,8 @@ enum ChartOutcome { CHART_DONE, CHART_SKIPPED, REPORT_ENDED };
 
 // Step 4 for chart i (0-based): the main chart and its continuation passes.
 static int print_report_chart(Session& session, int i, PrintTarget target, ReportHeaderTexts& headers) {
-    const ChartSetup* chart = &report_charts[i];
-    if (report_chart_count > 1)
+    const ChartSetup* chart = &composed_report(session).charts[i];
+    if (composed_report(session).count > 1)
         std::snprintf(chart_label, sizeof chart_label, "CHART %d-", (i + 1) % 100);
     else
         std::snprintf(chart_label, sizeof chart_label, "CHART ");
@@ -216,7 +216,7 @@ void print_full_report(Session& session) {
     chart_label[0] = '\0';
     clear_window();
     bool attach = false;
-    if (report_charts == nullptr || report_chart_count == 0) {
+    if (composed_report(session).charts == nullptr || composed_report(session).count == 0) {
         put_text("\n No reports have been composed", colours.text_attr);
         put_text("\n        PRESS ANY KEY         ", colours.text_attr);
         get_key();
@@ -231,7 +231,7 @@ void print_full_report(Session& session) {
             chart_list_clear(session, &printed_list);
             report_list_clear(session.family.report_list);
             bool ended = false;
-            for (int i = 0; i < report_chart_count && !ended; i++) {
+            for (int i = 0; i < composed_report(session).count && !ended; i++) {
                 ended = print_report_chart(session, i, target, headers) == REPORT_ENDED;
                 if (!print_channel.output_active) break;
             }
