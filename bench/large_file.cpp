@@ -333,11 +333,12 @@ int session(const char* stem) {
         int from = kind == CHART_PARENTS ? subject : 1; // a founder: four generations below
         if (card_summary(family_file, from, &summary) != 1) fail("no summary");
         start = Clock::now();
-        chart_tree_start(bench_session, &summary);
-        if (build_chart_tree(bench_session, &chart_root, 4, kind, false) != 0) fail("chart failed");
-        int nodes = chart_node_count();
+        ChartTree tree;
+        chart_tree_start(bench_session, tree, &summary);
+        if (build_chart_tree(bench_session, tree, &tree.root, 4, kind, false) != 0) fail("chart failed");
+        int nodes = chart_node_count(tree);
         double ms = ms_since(start);
-        free_chart_tree();
+        free_chart_tree(tree);
         line((label +
               (kind == CHART_PARENTS ? "4-generation ancestor chart" : "4-generation descendant chart"))
                  .c_str(),
