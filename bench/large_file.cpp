@@ -228,10 +228,10 @@ void open_pair(const char* stem) {
 void fill_to_limit() {
     family_file.filing_quietly = true;
     while (family_file.highest_number < family_file.card_limit) {
-        DeskEntry* entry = card_load(family_file, 0);
-        if (entry == nullptr) fail("no number for a new card");
+        DeskEntry* entry = nullptr;
+        if (!card_load(family_file, 0, &entry).is_ok()) fail("no number for a new card");
         const char name[] = "Fillwell,Extra";
-        if (!card_area_resize(entry, 0, int(sizeof name))) fail("no room for a name");
+        if (!card_area_resize(entry, 0, int(sizeof name)).is_ok()) fail("no room for a name");
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, sizeof name);
         card_set_names_length(&entry->card, int(sizeof name));
         int first_error = 0;
@@ -333,11 +333,12 @@ int session(const char* stem) {
         int from = kind == CHART_PARENTS ? subject : 1; // a founder: four generations below
         if (card_summary(family_file, from, &summary) != 1) fail("no summary");
         start = Clock::now();
-        chart_tree_start(bench_session, &summary);
-        if (build_chart_tree(bench_session, &chart_root, 4, kind, false) != 0) fail("chart failed");
-        int nodes = chart_node_count();
+        ChartTree tree;
+        chart_tree_start(bench_session, tree, &summary);
+        if (build_chart_tree(bench_session, tree, &tree.root, 4, kind, false) != 0) fail("chart failed");
+        int nodes = chart_node_count(tree);
         double ms = ms_since(start);
-        free_chart_tree();
+        free_chart_tree(tree);
         line((label +
               (kind == CHART_PARENTS ? "4-generation ancestor chart" : "4-generation descendant chart"))
                  .c_str(),

@@ -81,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vconsole_push_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
     load_report_file(fuzz_session());
 
-    check(report_charts != nullptr);
-    check(report_chart_count >= 0 && report_chart_count <= REPORT_CHART_LIMIT);
+    check(composed_report(fuzz_session()).charts != nullptr);
+    check(composed_report(fuzz_session()).count >= 0 && composed_report(fuzz_session()).count <= REPORT_CHART_LIMIT);
     for (int i = 0; i < REPORT_CHART_LIMIT; i++) {
-        const ChartSetup& chart = report_charts[i];
-        if (i >= report_chart_count) {
+        const ChartSetup& chart = composed_report(fuzz_session()).charts[i];
+        if (i >= composed_report(fuzz_session()).count) {
             check(chart.header == nullptr && chart.flags == 0 && chart.generations == 0);
             continue;
         }
@@ -100,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     check(guarded_tracked_count() == files_open_at_start && message_box_level == 0 && window_top == 0);
-    report_free();
+    report_free(fuzz_session());
     return 0;
 }

@@ -24,12 +24,12 @@ TEST_F(TreeTest, AncestorTreeStopsAtThreeGenerationsKeepingTheCountBeyond) {
     parent_of(fff, ffff);
     ASSERT_EQ(build(s, CHART_PARENTS, 3), 0);
     // Felix stands at the last generation: his one parent is counted, not built.
-    EXPECT_EQ(shape(&chart_root), n(s) + "(2)[" + n(f) + "(2)[" + n(ff) + "(1)[" + n(fff) + "(1)] " + n(fm) +
+    EXPECT_EQ(shape(&tree().root), n(s) + "(2)[" + n(f) + "(2)[" + n(ff) + "(1)[" + n(fff) + "(1)] " + n(fm) +
                                       "(0)] " + n(m) + "(0)]");
-    EXPECT_EQ(std::string(chart_root.first_linked->summary.name), "Smith,Frank");
-    EXPECT_EQ(chart_root.first_linked->child_side, &chart_root);
-    EXPECT_EQ(chart_node_count(), 5);
-    EXPECT_EQ(lowest_generation_left, 0);
+    EXPECT_EQ(std::string(tree().root.first_linked->summary.name), "Smith,Frank");
+    EXPECT_EQ(tree().root.first_linked->child_side, &tree().root);
+    EXPECT_EQ(chart_node_count(tree()), 5);
+    EXPECT_EQ(tree().lowest_generation_left, 0);
 }
 
 TEST_F(TreeTest, SubjectWithoutParentsHasNoFirstLinkedNode) {
@@ -37,9 +37,9 @@ TEST_F(TreeTest, SubjectWithoutParentsHasNoFirstLinkedNode) {
     int c = person("Alone,Child");
     parent_of(c, s);
     ASSERT_EQ(build(s, CHART_PARENTS, 3), 0);
-    EXPECT_EQ(chart_root.first_linked, nullptr);
-    EXPECT_EQ(chart_node_count(), 0);
-    EXPECT_EQ(lowest_generation_left, 3) << "no branch went beyond the subject";
+    EXPECT_EQ(tree().root.first_linked, nullptr);
+    EXPECT_EQ(chart_node_count(tree()), 0);
+    EXPECT_EQ(tree().lowest_generation_left, 3) << "no branch went beyond the subject";
 }
 
 TEST_F(TreeTest, PersonReachedTwiceLosesTheGenerationsBeyondAtBothPlaces) {
@@ -54,7 +54,7 @@ TEST_F(TreeTest, PersonReachedTwiceLosesTheGenerationsBeyondAtBothPlaces) {
     parent_of(w, p);
     parent_of(p, g);
     ASSERT_EQ(build(c, CHART_PARENTS, 3), 0);
-    EXPECT_EQ(shape(&chart_root),
+    EXPECT_EQ(shape(&tree().root),
               n(c) + "(2)[" + n(h) + "(1)[" + n(p) + "(1)] " + n(w) + "(1)[" + n(p) + "(1)]]");
 }
 
@@ -73,7 +73,7 @@ TEST_F(TreeTest, OccurrenceInsideAnEarlierRemovedSubTreeNoLongerCounts) {
     parent_of(y, z);
     parent_of(q, x);
     ASSERT_EQ(build(s, CHART_PARENTS, 3), 0);
-    EXPECT_EQ(shape(&chart_root), n(s) + "(2)[" + n(p1) + "(1)[" + n(x) + "(1)] " + n(p2) + "(2)[" + n(y) +
+    EXPECT_EQ(shape(&tree().root), n(s) + "(2)[" + n(p1) + "(1)[" + n(x) + "(1)] " + n(p2) + "(2)[" + n(y) +
                                       "(1)[" + n(z) + "(0)] " + n(q) + "(1)[" + n(x) + "(1)]]]");
 }
 
@@ -84,9 +84,9 @@ TEST_F(TreeTest, BloodlineLeavesOutAdoptedAndStepChildrenAndTheirCount) {
     parent_of(adopted, p, 1);
     parent_of(step, p, 2);
     ASSERT_EQ(build(p, CHART_CHILDREN, 4, true), 0);
-    EXPECT_EQ(shape(&chart_root), n(p) + "(1)[" + n(born) + "(0)]");
+    EXPECT_EQ(shape(&tree().root), n(p) + "(1)[" + n(born) + "(0)]");
     ASSERT_EQ(build(p, CHART_CHILDREN, 4, false), 0);
-    EXPECT_EQ(shape(&chart_root), n(p) + "(3)[" + n(born) + "(0) " + n(adopted) + "(0) " + n(step) + "(0)]");
+    EXPECT_EQ(shape(&tree().root), n(p) + "(3)[" + n(born) + "(0) " + n(adopted) + "(0) " + n(step) + "(0)]");
 }
 
 TEST_F(TreeTest, LoopOfParentLinksEndsAtTheGenerationLimit) {
@@ -97,9 +97,9 @@ TEST_F(TreeTest, LoopOfParentLinksEndsAtTheGenerationLimit) {
     parent_of(c, c);
     ASSERT_EQ(build(a, CHART_PARENTS, 3), 0);
     // The subject met again as its own grandparent is shown without more.
-    EXPECT_EQ(shape(&chart_root), n(a) + "(1)[" + n(b) + "(1)[" + n(a) + "(1)]]");
+    EXPECT_EQ(shape(&tree().root), n(a) + "(1)[" + n(b) + "(1)[" + n(a) + "(1)]]");
     ASSERT_EQ(build(c, CHART_CHILDREN, 4), 0);
-    EXPECT_EQ(shape(&chart_root), n(c) + "(1)[" + n(c) + "(1)]");
+    EXPECT_EQ(shape(&tree().root), n(c) + "(1)[" + n(c) + "(1)]");
 }
 
 TEST_F(TreeTest, LinkToAMissingOrEmptyCardFailsTheBuild) {
@@ -113,8 +113,8 @@ TEST_F(TreeTest, LinkToAMissingOrEmptyCardFailsTheBuild) {
     raw_link(d, CHILDREN, 0);
     EXPECT_EQ(build(d, CHART_CHILDREN, 4), -1);
     // Every node made stays reachable for freeing; nothing is left pinned.
-    free_chart_tree();
-    EXPECT_EQ(chart_node_count(), 0);
+    free_chart_tree(tree());
+    EXPECT_EQ(chart_node_count(tree()), 0);
     for (int i = 0; i < session().family.desk_count; i++)
         EXPECT_EQ(session().family.desk[i]->pin_count, 0) << "desk slot " << i;
 }
@@ -128,8 +128,8 @@ TEST_F(TreeTest, VeryWideDamagedFamilyIsCutAtTheNodeLimit) {
         raw_link(b, CHILDREN, c);
     }
     ASSERT_EQ(build(a, CHART_CHILDREN, 4), 0);
-    EXPECT_TRUE(chart_cut);
-    EXPECT_EQ(chart_node_count(), CHART_NODE_LIMIT);
+    EXPECT_TRUE(tree().cut);
+    EXPECT_EQ(chart_node_count(tree()), CHART_NODE_LIMIT);
     for (int i = 0; i < session().family.desk_count; i++) EXPECT_EQ(session().family.desk[i]->pin_count, 0);
 }
 
@@ -144,8 +144,8 @@ TEST_F(TreeTest, ShortMemoryFailsTheBuildAndHoldsNothing) {
     mem_set_budget(0);
     // The allocator tells the user (a key) and the build fails.
     EXPECT_EQ(build(s, CHART_PARENTS, 3, false, std::vector<int>(10, KEY_ENTER)), -1);
-    free_chart_tree();
-    EXPECT_EQ(chart_node_count(), 0);
+    free_chart_tree(tree());
+    EXPECT_EQ(chart_node_count(tree()), 0);
     for (int i = 0; i < session().family.desk_count; i++) EXPECT_EQ(session().family.desk[i]->pin_count, 0);
 }
 
@@ -178,8 +178,8 @@ TEST(AncestorLayoutTest, ChildStandsMidwayBetweenItsFirstAndLastParent) {
             if (i + 1 < parents.size()) parents[i].next_sibling = &parents[i + 1];
         }
         root.first_linked = &parents[0];
-        load_print_columns();
-        EXPECT_EQ(layout_ancestors(session(), &root), c.lines) << "box " << c.box;
+        EXPECT_EQ(layout_ancestors(session(), print_generation_columns(), &root), c.lines)
+            << "box " << c.box;
         for (size_t i = 0; i < parents.size(); i++) {
             EXPECT_EQ(parents[i].row, c.rows[i]) << "parent " << i;
             EXPECT_EQ(parents[i].column, 2);

@@ -29,7 +29,7 @@ public:
     }
 
     void TearDown() override {
-        free_chart_tree();
+        free_chart_tree(tree());
         FamilyFileTest::TearDown();
     }
 
@@ -73,6 +73,12 @@ public:
         return summary;
     }
 
+    // The tree the tests build and look at.
+    static ChartTree& tree() {
+        static ChartTree built;
+        return built;
+    }
+
     // Builds the tree of `kind` for the subject with the screen's parameters
     // of that kind, and prunes it. The build's result.
     static int build(int subject, int kind, int generations, bool bloodline = false,
@@ -85,15 +91,15 @@ public:
         int result = 0;
         FlowResult r = run_flow(
             [&] {
-                chart_tree_start(session(), &s);
-                lowest_generation_left = 4;
-                result = build_chart_tree(session(), &chart_root, generations, kind, bloodline);
-                if (result == 0) prune_repeated_people(session(), &chart_root);
+                chart_tree_start(session(), tree(), &s);
+                tree().lowest_generation_left = 4;
+                result = build_chart_tree(session(), tree(), &tree().root, generations, kind, bloodline);
+                if (result == 0) prune_repeated_people(session(), tree());
             },
             keys);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
         char why[120];
-        EXPECT_EQ(check_chart_tree(why, sizeof why), 1) << why;
+        EXPECT_EQ(check_chart_tree(tree(), why, sizeof why), 1) << why;
         return result;
     }
 

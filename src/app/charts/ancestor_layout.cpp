@@ -7,29 +7,29 @@
 
 namespace kinfolio {
 
-GenerationColumn generation_columns[GENERATION_COLUMN_COUNT];
-
 static const int SCREEN_COLUMNS[GENERATION_COLUMN_COUNT] = {1, 26, 51, 76, 101, 126, 151, 176, 201};
 static const int PRINT_COLUMNS[GENERATION_COLUMN_COUNT] = {1, 32, 63, 94, 125, 156, 187, 218, 249};
 
-static void load_columns(const int* values) {
-    for (int i = 0; i < GENERATION_COLUMN_COUNT; i++) generation_columns[i] = {values[i], nullptr, nullptr};
+static GenerationColumns load_columns(const int* values) {
+    GenerationColumns columns;
+    for (int i = 0; i < GENERATION_COLUMN_COUNT; i++) columns.column[i] = {values[i], nullptr, nullptr};
+    return columns;
 }
 
 // The screen reaches only the first three; the rest keep the step of 25.
-void load_screen_columns() {
-    load_columns(SCREEN_COLUMNS);
+GenerationColumns screen_generation_columns() {
+    return load_columns(SCREEN_COLUMNS);
 }
-void load_print_columns() {
-    load_columns(PRINT_COLUMNS);
+GenerationColumns print_generation_columns() {
+    return load_columns(PRINT_COLUMNS);
 }
 
 // The name column of generation depth (the parents of the subject are 0).
 // Beyond the table the last column is kept.
-static int name_column(int depth) {
+static int name_column(const GenerationColumns& columns, int depth) {
     if (depth < 0) depth = 0;
     if (depth >= GENERATION_COLUMN_COUNT) depth = GENERATION_COLUMN_COUNT - 1;
-    return generation_columns[depth].left + 1;
+    return columns.column[depth].left + 1;
 }
 
 static int larger(int a, int b) {
@@ -38,7 +38,7 @@ static int larger(int a, int b) {
 
 // Places the parents of node (laid out already) and node's own row mark.
 // Returns the row after the last line the family takes.
-static int place_parents(Session& session, ChartNode* node, int depth) {
+static int place_parents(Session& session, const GenerationColumns& columns, ChartNode* node, int depth) {
     int heights = 0;
     ChartNode* first = node->first_linked;
     ChartNode* last = first;
@@ -54,7 +54,7 @@ static int place_parents(Session& session, ChartNode* node, int depth) {
             chart_list_add(session, &printed_list, p->summary.number);
         }
         p->row = uint16_t(p->row_mark - 1);
-        p->column = uint8_t(name_column(depth));
+        p->column = uint8_t(name_column(columns, depth));
         heights += p->height;
         last = p;
     }
@@ -66,7 +66,8 @@ static int place_parents(Session& session, ChartNode* node, int depth) {
 }
 
 // Lays out node's sub-tree from row `next`; returns the next free row.
-static int layout_from(Session& session, ChartNode* node, int next, int depth) {
+static int layout_from(Session& session, const GenerationColumns& columns, ChartNode* node, int next,
+                       int depth) {
     if (!node->first_linked) {
         node->row_mark = uint16_t(next + 1);
         node->height = uint16_t(node->link_count ? session.chart.stub_height : session.chart.box_height);
@@ -74,17 +75,17 @@ static int layout_from(Session& session, ChartNode* node, int next, int depth) {
     }
     int row = next;
     for (ChartNode* p = node->first_linked; p; p = p->next_sibling)
-        row = layout_from(session, p, row, depth + 1);
-    return larger(row, place_parents(session, node, depth));
+        row = layout_from(session, columns, p, row, depth + 1);
+    return larger(row, place_parents(session, columns, node, depth));
 }
 
-int layout_ancestors(Session& session, ChartNode* root) {
-    return layout_from(session, root, 0, 0);
+int layout_ancestors(Session& session, const GenerationColumns& columns, ChartNode* root) {
+    return layout_from(session, columns, root, 0, 0);
 }
 
 // Appends node to the list of the column it stands in, if any.
-static void link_into_column(ChartNode* node) {
-    for (GenerationColumn& column : generation_columns) {
+static void link_into_column(GenerationColumns& columns, ChartNode* node) {
+    for (GenerationColumn& column : columns.column) {
         if (node->column != column.left + 1) continue;
         node->up = column.last;
         node->down = nullptr;
@@ -98,16 +99,16 @@ static void link_into_column(ChartNode* node) {
 }
 
 // A node, its parents' sub-tree, then its siblings.
-static void link_from(ChartNode* node) {
+static void link_from(GenerationColumns& columns, ChartNode* node) {
     for (ChartNode* p = node; p; p = p->next_sibling) {
-        link_into_column(p);
-        if (p->first_linked) link_from(p->first_linked);
+        link_into_column(columns, p);
+        if (p->first_linked) link_from(columns, p->first_linked);
     }
 }
 
-void link_generation_columns(ChartNode* root) {
-    link_into_column(root);
-    if (root->first_linked) link_from(root->first_linked);
+void link_generation_columns(GenerationColumns& columns, ChartNode* root) {
+    link_into_column(columns, root);
+    if (root->first_linked) link_from(columns, root->first_linked);
 }
 
 } // namespace kinfolio

@@ -8,9 +8,9 @@
 namespace kinfolio {
 
 // How many nodes on the allocation chain hold card `number`.
-static int occurrences(int number) {
+static int occurrences(const ChartTree& tree, int number) {
     int count = 0;
-    for (const ChartNode* n = &chart_root; n; n = n->next_allocated)
+    for (const ChartNode* n = &tree.root; n; n = n->next_allocated)
         if (n->summary.number == number) count++;
     return count;
 }
@@ -29,9 +29,9 @@ static void remove_sub_tree(ChartNode* node) {
 }
 
 // The repeat rule for one node, after its own sub-tree was visited.
-static void prune_node(Session& session, ChartNode* node) {
+static void prune_node(Session& session, const ChartTree& tree, ChartNode* node) {
     int number = node->summary.number;
-    if (occurrences(number) > 1) {
+    if (occurrences(tree, number) > 1) {
         remove_sub_tree(node);
         return;
     }
@@ -42,15 +42,15 @@ static void prune_node(Session& session, ChartNode* node) {
     }
 }
 
-static void prune_below(Session& session, ChartNode* node) {
+static void prune_below(Session& session, const ChartTree& tree, ChartNode* node) {
     for (ChartNode* p = node->first_linked; p; p = p->next_sibling) {
-        prune_below(session, p);
-        prune_node(session, p);
+        prune_below(session, tree, p);
+        prune_node(session, tree, p);
     }
 }
 
-void prune_repeated_people(Session& session, ChartNode* root) {
-    prune_below(session, root);
+void prune_repeated_people(Session& session, ChartTree& tree) {
+    prune_below(session, tree, &tree.root);
 }
 
 } // namespace kinfolio

@@ -2,6 +2,7 @@
 // subject) or the descendants (four generations, indented) of one person over
 // the whole screen, from which the user picks a person or moves on to the
 // chart of another.
+#include <cassert>
 #include <cstdio>
 
 #include "charts/charts.h"
@@ -63,43 +64,46 @@ static void screen_parameters(Session& session, int generations, int name_width)
 int show_ancestor_chart(Session& session, CardSummary* subject, const char* title) {
     screen_parameters(session, SCREEN_ANCESTOR_GENERATIONS, 24);
     begin_chart(title);
-    chart_tree_start(session, subject);
-    int built = build_chart_tree(session, &chart_root, SCREEN_ANCESTOR_GENERATIONS, CHART_PARENTS, false);
-    if (built == 0) prune_repeated_people(session, &chart_root);
+    ChartTree tree; // its nodes go back on every return
+    chart_tree_start(session, tree, subject);
+    int built = build_chart_tree(session, tree, &tree.root, SCREEN_ANCESTOR_GENERATIONS, CHART_PARENTS, false);
+    if (built == 0) prune_repeated_people(session, tree);
+    assert(check_chart_tree(tree, nullptr, 0));
     ChartText text = {nullptr, 0, 0};
     int key = 0;
     if (built < 0) {
         wait_box(0);
         chart_notice(CHART_FAILED_TEXT);
-    } else if (!chart_root.first_linked) {
+    } else if (!tree.root.first_linked) {
         wait_box(0);
         nothing_to_show(title);
     } else {
-        load_screen_columns();
-        int count = layout_ancestors(session, &chart_root);
+        GenerationColumns columns = screen_generation_columns();
+        int count = layout_ancestors(session, columns, &tree.root);
         if (!alloc_chart_lines(session, count, SCREEN_CHART_WIDTH, &text)) {
             wait_box(0);
             chart_notice(CHART_FAILED_TEXT);
         } else {
-            draw_ancestor_tree(session, &chart_root, &text, 0, 0);
+            draw_ancestor_tree(session, &tree.root, &text, 0, 0);
             wait_box(0);
-            if (chart_cut) message_box("%s", CHART_CUT_TEXT);
+            if (tree.cut) message_box("%s", CHART_CUT_TEXT);
             show_chart_lines(&text);
-            link_generation_columns(&chart_root);
-            key = navigate_chart(session, subject, &chart_root, &text, CHART_PARENTS);
+            link_generation_columns(columns, &tree.root);
+            key = navigate_chart(session, subject, &tree.root, &text, CHART_PARENTS);
         }
     }
     free_chart_lines(&text);
-    free_chart_tree();
     return key;
 }
 
 int show_descendant_chart(Session& session, CardSummary* subject, const char* title) {
     screen_parameters(session, SCREEN_DESCENDANT_GENERATIONS, 30);
     begin_chart(title);
-    chart_tree_start(session, subject);
+    ChartTree tree; // its nodes go back on every return
+    chart_tree_start(session, tree, subject);
     ChartText text = {nullptr, 0, 0};
-    int count = build_descendant_lines(session, 0, SCREEN_CHART_WIDTH, &text);
+    int count = build_descendant_lines(session, tree, 0, SCREEN_CHART_WIDTH, &text);
+    assert(check_chart_tree(tree, nullptr, 0));
     wait_box(0);
     int key = 0;
     if (count < 0) {
@@ -107,11 +111,10 @@ int show_descendant_chart(Session& session, CardSummary* subject, const char* ti
     } else if (count == 0) {
         nothing_to_show(title);
     } else {
-        if (chart_cut) message_box("%s", CHART_CUT_TEXT);
+        if (tree.cut) message_box("%s", CHART_CUT_TEXT);
         show_chart_lines(&text);
-        key = navigate_chart(session, subject, &chart_root, &text, CHART_CHILDREN);
+        key = navigate_chart(session, subject, &tree.root, &text, CHART_CHILDREN);
     }
-    free_chart_tree();
     free_chart_lines(&text);
     return key;
 }

@@ -1,8 +1,9 @@
 // Building a tree of ancestors or descendants from the card links.
 //
 // Invariants:
-//   1. Every node other than chart_root was made by chart_node_new and is on
-//      the allocation chain chart_root -> ... -> chart_chain_end, once.
+//   1. Every node of a tree other than its root was made by chart_node_new and
+//      is on the allocation chain root -> ... -> chain_end, once; nodes_made
+//      counts them.
 //   2. A node reachable from the root through first_linked / next_sibling has
 //      child_side pointing at the node whose list holds it.
 //   3. A card is pinned only while its own links are being read.
@@ -15,12 +16,9 @@
 
 namespace kinfolio {
 
-ChartNode chart_root;
-ChartNode* chart_chain_end = &chart_root;
-int lowest_generation_left = 0;
-bool chart_cut = false;
-
-static int nodes_made = 0; // nodes on the chain after the root
+ChartTree::~ChartTree() {
+    free_chart_tree(*this);
+}
 
 // Cuts a summary's name to the chart settings' name_width characters.
 static void cut_name(Session& session, CardSummary* summary) {
@@ -29,29 +27,29 @@ static void cut_name(Session& session, CardSummary* summary) {
     if (width < int(sizeof summary->name)) summary->name[width] = '\0';
 }
 
-void chart_tree_start(Session& session, const CardSummary* subject) {
-    free_chart_tree();
-    memset(&chart_root, 0, sizeof chart_root);
-    chart_root.summary = *subject;
-    chart_root.summary.name[sizeof chart_root.summary.name - 1] = '\0';
-    cut_name(session, &chart_root.summary);
+void chart_tree_start(Session& session, ChartTree& tree, const CardSummary* subject) {
+    free_chart_tree(tree);
+    memset(&tree.root, 0, sizeof tree.root);
+    tree.root.summary = *subject;
+    tree.root.summary.name[sizeof tree.root.summary.name - 1] = '\0';
+    cut_name(session, &tree.root.summary);
     session.chart.subject = subject->number;
-    chart_chain_end = &chart_root;
-    chart_cut = false;
+    tree.chain_end = &tree.root;
+    tree.cut = false;
 }
 
-ChartNode* chart_node_new(Session& session) {
-    if (nodes_made >= CHART_NODE_LIMIT) {
-        chart_cut = true;
+ChartNode* chart_node_new(Session& session, ChartTree& tree) {
+    if (tree.nodes_made >= CHART_NODE_LIMIT) {
+        tree.cut = true;
         return nullptr;
     }
     void* block = card_memory_alloc(session.family, "Building tree chart", 1, sizeof(ChartNode));
     if (!block) return nullptr;
     ChartNode* node = static_cast<ChartNode*>(block);
     memset(node, 0, sizeof *node);
-    chart_chain_end->next_allocated = node;
-    chart_chain_end = node;
-    nodes_made++;
+    tree.chain_end->next_allocated = node;
+    tree.chain_end = node;
+    tree.nodes_made++;
     return node;
 }
 
@@ -60,9 +58,10 @@ static int read_link(const CardRecord* card, int kind, int i, KinLink* link) {
     return kind == CHART_PARENTS ? parent_link_read(card, i, link) : child_link_read(card, i, link);
 }
 
-int build_chart_tree(Session& session, ChartNode* node, int generations, int kind, bool bloodline) {
+int build_chart_tree(Session& session, ChartTree& tree, ChartNode* node, int generations, int kind,
+                     bool bloodline) {
     assert(node != nullptr);
-    if (generations < lowest_generation_left) lowest_generation_left = generations;
+    if (generations < tree.lowest_generation_left) tree.lowest_generation_left = generations;
     DeskEntry* entry = card_get(session.family, node->summary.number);
     if (!entry) return -1;
     CardRecord* card = &entry->card;
@@ -84,11 +83,11 @@ int build_chart_tree(Session& session, ChartNode* node, int generations, int kin
             break;
         }
         if (bloodline && kin_relation(&link) != 0) continue;
-        ChartNode* linked = chart_node_new(session);
+        ChartNode* linked = chart_node_new(session, tree);
         if (!linked) {
             // At the node limit the tree is cut here and still shown; short
             // memory fails the build.
-            if (!chart_cut) result = -1;
+            if (!tree.cut) result = -1;
             break;
         }
         if (card_summary(session.family, link.number, &linked->summary) != 1) {
@@ -104,7 +103,7 @@ int build_chart_tree(Session& session, ChartNode* node, int generations, int kin
             node->first_linked = linked;
         previous = linked;
         node->link_count++;
-        if (build_chart_tree(session, linked, generations - 1, kind, bloodline) < 0) {
+        if (build_chart_tree(session, tree, linked, generations - 1, kind, bloodline) < 0) {
             result = -1;
             break;
         }
@@ -113,41 +112,41 @@ int build_chart_tree(Session& session, ChartNode* node, int generations, int kin
     return result;
 }
 
-void free_chart_tree() {
-    ChartNode* node = chart_root.next_allocated;
+void free_chart_tree(ChartTree& tree) {
+    ChartNode* node = tree.root.next_allocated;
     while (node) {
         ChartNode* next = node->next_allocated;
         card_memory_free(node);
         node = next;
     }
-    nodes_made = 0;
-    chart_root.next_allocated = nullptr;
-    chart_root.first_linked = nullptr;
-    chart_root.next_sibling = nullptr;
-    chart_root.up = nullptr;
-    chart_root.down = nullptr;
-    chart_chain_end = &chart_root;
+    tree.nodes_made = 0;
+    tree.root.next_allocated = nullptr;
+    tree.root.first_linked = nullptr;
+    tree.root.next_sibling = nullptr;
+    tree.root.up = nullptr;
+    tree.root.down = nullptr;
+    tree.chain_end = &tree.root;
 }
 
-int chart_node_count() {
-    return nodes_made;
+int chart_node_count(const ChartTree& tree) {
+    return tree.nodes_made;
 }
 
-// Whether node lies on the allocation chain.
-static bool on_chain(const ChartNode* node) {
-    for (const ChartNode* n = &chart_root; n; n = n->next_allocated)
+// Whether node lies on the tree's allocation chain.
+static bool on_chain(const ChartTree& tree, const ChartNode* node) {
+    for (const ChartNode* n = &tree.root; n; n = n->next_allocated)
         if (n == node) return true;
     return false;
 }
 
 // Checks the sub-tree below node; the fault goes into why.
-static bool check_below(const ChartNode* node, int depth, char* why, size_t n) {
+static bool check_below(const ChartTree& tree, const ChartNode* node, int depth, char* why, size_t n) {
     if (depth > 255) {
         snprintf(why, n, "the tree is deeper than any build makes it");
         return false;
     }
     for (const ChartNode* p = node->first_linked; p; p = p->next_sibling) {
-        if (!on_chain(p)) {
+        if (!on_chain(tree, p)) {
             snprintf(why, n, "card %d is not on the allocation chain", p->summary.number);
             return false;
         }
@@ -156,12 +155,12 @@ static bool check_below(const ChartNode* node, int depth, char* why, size_t n) {
                      node->summary.number);
             return false;
         }
-        if (!check_below(p, depth + 1, why, n)) return false;
+        if (!check_below(tree, p, depth + 1, why, n)) return false;
     }
     return true;
 }
 
-int check_chart_tree(char* why, size_t n) {
+int check_chart_tree(const ChartTree& tree, char* why, size_t n) {
     char scratch[8];
     if (!why) {
         why = scratch;
@@ -169,23 +168,23 @@ int check_chart_tree(char* why, size_t n) {
     }
     why[0] = '\0';
     int length = 0;
-    const ChartNode* last = &chart_root;
-    for (const ChartNode* p = chart_root.next_allocated; p; p = p->next_allocated) {
+    const ChartNode* last = &tree.root;
+    for (const ChartNode* p = tree.root.next_allocated; p; p = p->next_allocated) {
         last = p;
-        if (++length > nodes_made) {
+        if (++length > tree.nodes_made) {
             snprintf(why, n, "the allocation chain is longer than the nodes made");
             return 0;
         }
     }
-    if (length != nodes_made) {
-        snprintf(why, n, "the chain holds %d nodes, %d were made", length, nodes_made);
+    if (length != tree.nodes_made) {
+        snprintf(why, n, "the chain holds %d nodes, %d were made", length, tree.nodes_made);
         return 0;
     }
-    if (last != chart_chain_end) {
+    if (last != tree.chain_end) {
         snprintf(why, n, "the chain does not end at its recorded end");
         return 0;
     }
-    return check_below(&chart_root, 0, why, n) ? 1 : 0;
+    return check_below(tree, &tree.root, 0, why, n) ? 1 : 0;
 }
 
 } // namespace kinfolio

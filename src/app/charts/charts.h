@@ -2,10 +2,11 @@
 // layout into rows and columns of chart text, and the chart screen that shows
 // and navigates them.
 //
-// A tree is a set of ChartNode records: the root (the subject) lives for the
-// whole run, every other node is allocated one by one and hangs on the
-// allocation chain that starts at the root, so that free_chart_tree can free
-// every node however the tree was cut. Cards are read through the desk and
+// A tree is a ChartTree, made by the code that shows or prints one chart and
+// handed to the functions that build and walk it: its root (the subject) is
+// part of it, every other node is allocated one by one and hangs on the
+// allocation chain that starts at the root, so that free_chart_tree (and the
+// tree going out of scope) frees every node however the tree was cut. Cards are read through the desk and
 // pinned only while their links are read; charts never change a card.
 #pragma once
 
@@ -23,7 +24,7 @@ struct Session; // the program's session (screen/screen.h)
 
 // A tree holds at most this many nodes (people and spouse lines). A damaged or
 // very wide family reaching it is cut there: the people beyond are left out
-// and chart_cut is set, so that the screen can say so.
+// and the tree's `cut` is set, so that the screen can say so.
 constexpr int CHART_NODE_LIMIT = 4000;
 
 // What a tree follows.
@@ -53,44 +54,56 @@ struct ChartNode {
 // The tree parameters are the session's chart settings (ChartSettings,
 // screen/screen.h), set by the caller before building.
 
-extern ChartNode chart_root;       // the subject's node
-extern ChartNode* chart_chain_end; // last node of the allocation chain
-extern int lowest_generation_left; // smallest generation count a build reached
-extern bool chart_cut;             // the last build or threading met CHART_NODE_LIMIT
+// The tree of one chart. Its nodes come from the program's memory budget and
+// go back when the tree is freed or destroyed, on every way out of the code
+// that made it.
+struct ChartTree {
+    ChartNode root = {};            // the subject's node
+    ChartNode* chain_end = &root;   // last node of the allocation chain
+    int nodes_made = 0;             // nodes on the chain after the root
+    int lowest_generation_left = 0; // smallest generation count a build reached
+    bool cut = false;               // the last build or threading met CHART_NODE_LIMIT
+
+    ChartTree() = default;
+    ChartTree(const ChartTree&) = delete; // the chain points into the tree
+    ChartTree& operator=(const ChartTree&) = delete;
+    ~ChartTree();
+};
 
 // Starts a new tree: frees the nodes of an old one, clears the root, copies the
 // subject into it (the name cut to the chart settings' name_width), sets the
-// chart settings' subject and makes the root the end of the chain. chart_cut is
-// cleared.
-void chart_tree_start(Session& session, const CardSummary* subject);
-// A new zeroed node appended to the allocation chain ("Building tree chart"),
-// or nullptr when memory is short or the tree holds CHART_NODE_LIMIT nodes
-// (chart_cut is then set).
-ChartNode* chart_node_new(Session& session);
+// chart settings' subject and makes the root the end of the chain. The tree's
+// cut is cleared.
+void chart_tree_start(Session& session, ChartTree& tree, const CardSummary* subject);
+// A new zeroed node appended to the tree's allocation chain ("Building tree
+// chart"), or nullptr when memory is short or the tree holds CHART_NODE_LIMIT
+// nodes (the tree's cut is then set).
+ChartNode* chart_node_new(Session& session, ChartTree& tree);
 // Builds the ancestors (kind CHART_PARENTS) or descendants (CHART_CHILDREN) of
-// node for `generations` more generations. 0, or -1 when a card cannot be
-// read, a link names no main card or memory is short; the nodes made stay on
-// the chain for free_chart_tree.
-int build_chart_tree(Session& session, ChartNode* node, int generations, int kind, bool bloodline);
+// node, a node of the tree, for `generations` more generations. 0, or -1 when
+// a card cannot be read, a link names no main card or memory is short; the
+// nodes made stay on the chain for free_chart_tree.
+int build_chart_tree(Session& session, ChartTree& tree, ChartNode* node, int generations, int kind,
+                     bool bloodline);
 // Frees every node after the root and empties the root's links.
-void free_chart_tree();
+void free_chart_tree(ChartTree& tree);
 // Nodes on the allocation chain after the root.
-int chart_node_count();
+int chart_node_count(const ChartTree& tree);
 // The debug checker of the tree: 1 when every node reachable from the root by
 // the link lists is on the allocation chain, points back to its child side and
-// the chain ends at chart_chain_end; else 0 with the first fault in why (may be
-// nullptr).
-int check_chart_tree(char* why, size_t n);
+// the chain ends at the tree's chain_end; else 0 with the first fault in why
+// (may be nullptr).
+int check_chart_tree(const ChartTree& tree, char* why, size_t n);
 
 // ---------------------------------------------------------------------------
 // chart_prune.cpp
 
-// Post-order over the tree (the root last, and left alone): a person met more
+// Post-order over the tree (the root left alone): a person met more
 // than once loses the sub-tree beyond each place; a person met once who is the
 // subject or was printed on a previous chart loses it too (the latter with
 // chart reference -1). The nodes cut off get card number 0 and stay on the
 // chain.
-void prune_repeated_people(Session& session, ChartNode* root);
+void prune_repeated_people(Session& session, ChartTree& tree);
 
 // ---------------------------------------------------------------------------
 // chart_list.cpp: the two lists of a report's charts, and the chart label.
@@ -148,17 +161,21 @@ struct GenerationColumn {
     ChartNode* last; // last person of that list, while it is being linked
 };
 
-// Generation 0 = the subject's parents, 1 = grandparents ...
-extern GenerationColumn generation_columns[GENERATION_COLUMN_COUNT];
+// The columns of one ancestor chart, made for it by its caller. Generation 0 =
+// the subject's parents, 1 = grandparents ...
+struct GenerationColumns {
+    GenerationColumn column[GENERATION_COLUMN_COUNT];
+};
 
-// Reload the table from the screen values (1, 26, 51, 76 ...) or the print
-// values (1, 32, 63 ... 249), with empty lists.
-void load_screen_columns();
-void load_print_columns();
-// Lays out the tree below root from row 0; returns the line count.
-int layout_ancestors(Session& session, ChartNode* root);
-// The up/down lists of each generation column, in row order.
-void link_generation_columns(ChartNode* root);
+// The table of the screen values (1, 26, 51, 76 ...) or the print values (1,
+// 32, 63 ... 249), with empty lists.
+GenerationColumns screen_generation_columns();
+GenerationColumns print_generation_columns();
+// Lays out the tree below root from row 0 in the given columns; returns the
+// line count.
+int layout_ancestors(Session& session, const GenerationColumns& columns, ChartNode* root);
+// Fills the up/down lists of each of the columns (empty before), in row order.
+void link_generation_columns(GenerationColumns& columns, ChartNode* root);
 
 // ---------------------------------------------------------------------------
 // ancestor_drawing.cpp
@@ -174,19 +191,19 @@ void draw_ancestor_tree(Session& session, const ChartNode* root, ChartText* text
 // ---------------------------------------------------------------------------
 // descendant_lines.cpp: a descendant tree as an indented list.
 
-// Puts the tree and its spouse lines into line order (down / up pointers, row =
-// line, row mark = depth). Returns the line count, or -1 when a spouse's card
-// cannot be summed up or memory is short.
-int thread_descendant_lines(Session& session, ChartNode* root, int print);
+// Puts the tree and its spouse lines (nodes of the tree) into line order (down
+// / up pointers, row = line, row mark = depth). Returns the line count, or -1
+// when a spouse's card cannot be summed up or memory is short.
+int thread_descendant_lines(Session& session, ChartTree& tree, int print);
 // "(1850 - 1920)", "(1850 - )", " ( ? - 1920)" into out (n bytes).
 void format_life_years(const CardSummary* person, char* out, size_t n);
 // Writes every line of the threaded tree into the text.
 void fill_descendant_lines(Session& session, const ChartNode* root, ChartText* text, int print);
-// Builds the descendant tree of chart_root for the chart settings' generations, prunes,
-// threads and fills a text of `width` characters a line. Returns the line
-// count; 0 when the subject has no children shown (nothing held); -1 on a
-// failure (tree and lines freed).
-int build_descendant_lines(Session& session, int print, int width, ChartText* text);
+// Builds the descendant tree of the started tree's root for the chart
+// settings' generations, prunes, threads and fills a text of `width`
+// characters a line. Returns the line count; 0 when the subject has no
+// children shown (nothing held); -1 on a failure (tree and lines freed).
+int build_descendant_lines(Session& session, ChartTree& tree, int print, int width, ChartText* text);
 
 // ---------------------------------------------------------------------------
 // chart_navigate.cpp

@@ -11,6 +11,7 @@ namespace kinfolio {
 
 // The threading walk: the last line so far and the line count.
 struct ThreadState {
+    ChartTree& tree; // where the spouse lines' nodes go
     ChartNode* last;
     int lines;
     int print;
@@ -42,9 +43,9 @@ static int thread_spouses(Session& session, ThreadState* state, ChartNode* node,
             result = -1;
             break;
         }
-        ChartNode* spouse = chart_node_new(session);
+        ChartNode* spouse = chart_node_new(session, state->tree);
         if (!spouse) {
-            if (!chart_cut) result = -1;
+            if (!state->tree.cut) result = -1;
             break;
         }
         if (card_summary(session.family, link.spouse, &spouse->summary) != 1) {
@@ -75,9 +76,9 @@ static int thread_from(Session& session, ThreadState* state, ChartNode* node, in
     return 0;
 }
 
-int thread_descendant_lines(Session& session, ChartNode* root, int print) {
-    ThreadState state = {nullptr, 0, print};
-    if (thread_from(session, &state, root, 0) < 0) return -1;
+int thread_descendant_lines(Session& session, ChartTree& tree, int print) {
+    ThreadState state = {tree, nullptr, 0, print};
+    if (thread_from(session, &state, &tree.root, 0) < 0) return -1;
     return state.lines;
 }
 
@@ -145,23 +146,24 @@ void fill_descendant_lines(Session& session, const ChartNode* root, ChartText* t
     for (const ChartNode* node = root; node; node = node->down) fill_line(session, node, text, print);
 }
 
-int build_descendant_lines(Session& session, int print, int width, ChartText* text) {
+int build_descendant_lines(Session& session, ChartTree& tree, int print, int width, ChartText* text) {
     text->lines = nullptr;
     text->count = 0;
     text->width = 0;
-    if (session.chart.collect_report_cards) report_list_add(session.family, chart_root.summary.number);
-    if (build_chart_tree(session, &chart_root, session.chart.generations, CHART_CHILDREN, session.chart.bloodline_only) < 0) {
-        free_chart_tree();
+    if (session.chart.collect_report_cards) report_list_add(session.family, tree.root.summary.number);
+    if (build_chart_tree(session, tree, &tree.root, session.chart.generations, CHART_CHILDREN,
+                         session.chart.bloodline_only) < 0) {
+        free_chart_tree(tree);
         return -1;
     }
-    prune_repeated_people(session, &chart_root);
-    if (!chart_root.first_linked) return 0;
-    int count = thread_descendant_lines(session, &chart_root, print);
+    prune_repeated_people(session, tree);
+    if (!tree.root.first_linked) return 0;
+    int count = thread_descendant_lines(session, tree, print);
     if (count < 0 || !alloc_chart_lines(session, count, width, text)) {
-        free_chart_tree();
+        free_chart_tree(tree);
         return -1;
     }
-    fill_descendant_lines(session, &chart_root, text, print);
+    fill_descendant_lines(session, &tree.root, text, print);
     return count;
 }
 

@@ -23,13 +23,14 @@ static int descendant_width(Session& session) {
 
 void print_descendant_chart(Session& session, const CardSummary* subject, PrintTarget target, int number) {
     session.chart.name_width = PRINT_NAME_WIDTH;
-    chart_tree_start(session, subject);
+    ChartTree tree; // its nodes go back on every return
+    chart_tree_start(session, tree, subject);
     ChartText text = {nullptr, 0, 0};
-    int count = build_descendant_lines(session, 1, descendant_width(session), &text);
+    int count = build_descendant_lines(session, tree, 1, descendant_width(session), &text);
     if (count < 0) {
         put_text(DESCENDANT_FAILED_TEXT, colours.text_attr);
     } else if (count == 0) {
-        print_line_formatted(session, target, " No Descendants found for: %s", chart_root.summary.name);
+        print_line_formatted(session, target, " No Descendants found for: %s", tree.root.summary.name);
     } else {
         bool ok = keep_lines_together(session, count + 2, target) &&
                   print_line_formatted(session, target, " %s%d", chart_label, number) &&
@@ -38,7 +39,6 @@ void print_descendant_chart(Session& session, const CardSummary* subject, PrintT
             ok = print_text(session, "  ", target) && print_line(session, text.lines[i], target);
         ok = ok && print_newline(session, target);
     }
-    free_chart_tree();
     free_chart_lines(&text);
 }
 

@@ -70,11 +70,11 @@ int draw_ancestor_marks(Session& session, const ChartNode* root, ChartText* text
 
 // The subject's name, its underline and its box from (line, column). False
 // when the subject's card could not be had for the box.
-static bool put_subject_block(Session& session, ChartText* text, int line, int column) {
-    chart_text_put(text, line, column, chart_root.summary.name, session.chart.name_width);
+static bool put_subject_block(Session& session, const ChartNode& root, ChartText* text, int line, int column) {
+    chart_text_put(text, line, column, root.summary.name, session.chart.name_width);
     for (int i = 0; i < session.chart.name_width; i++)
         chart_text_put_char(text, line + 1, column + i, LINE_HORIZONTAL);
-    return fill_ancestor_box(session, &chart_root, text, line + 2, column) >= 0;
+    return fill_ancestor_box(session, &root, text, line + 2, column) >= 0;
 }
 
 static void chart_failed(const char* why) {
@@ -95,13 +95,13 @@ static bool print_text_lines(Session& session, const ChartText* text, int from, 
 }
 
 // A subject without parents: the box alone under the chart number.
-static void print_lone_box(Session& session, PrintTarget target, int number) {
+static void print_lone_box(Session& session, const ChartNode& root, PrintTarget target, int number) {
     ChartText text = {nullptr, 0, 0};
     if (!alloc_chart_lines(session, session.chart.box_height + 1, pedigree_width(1), &text)) {
         chart_failed(PEDIGREE_FAILED_TEXT);
         return;
     }
-    if (!put_subject_block(session, &text, 0, 0))
+    if (!put_subject_block(session, root, &text, 0, 0))
         chart_failed(PEDIGREE_FAILED_TEXT);
     else
         keep_lines_together(session, session.chart.box_height + 2, target) && print_heading(session, target, number) &&
@@ -110,8 +110,8 @@ static void print_lone_box(Session& session, PrintTarget target, int number) {
 }
 
 // Lines the subject's box takes below its underline.
-static int subject_box_lines() {
-    return chart_root.spouse_count > 0 ? ANCESTOR_BOX_LINES : ANCESTOR_BOX_LINES_UNMARRIED;
+static int subject_box_lines(const ChartNode& root) {
+    return root.spouse_count > 0 ? ANCESTOR_BOX_LINES : ANCESTOR_BOX_LINES_UNMARRIED;
 }
 
 // True when the first lines of the text leave room for the subject's block at
@@ -126,8 +126,8 @@ static bool top_left_is_free(const ChartText* text) {
 // Places the subject's block into a full-width chart: 1, or 0 when there is
 // no room for it in the chart (it then goes above it), -1 when the subject's
 // card could not be had.
-static int place_subject_in_chart(Session& session, ChartText* text) {
-    const ChartNode* first = chart_root.first_linked;
+static int place_subject_in_chart(Session& session, const ChartNode& root, ChartText* text) {
+    const ChartNode* first = root.first_linked;
     const ChartNode* second = first->next_sibling;
     if (second && second->row - first->row > FREE_SPACE_GAP) {
         int gap = second->row - first->row - FREE_SPACE_GAP;
@@ -135,9 +135,9 @@ static int place_subject_in_chart(Session& session, ChartText* text) {
         // The connector between the two parents passes the box: take it away there.
         for (int l = line - 1; l < line + SUBJECT_BOX_SPAN - 1; l++)
             for (int c = 0; c < CONNECTOR_BLANK_COLUMNS; c++) chart_text_put_char(text, l, c, ' ');
-        return put_subject_block(session, text, line, 0) ? 1 : -1;
+        return put_subject_block(session, root, text, line, 0) ? 1 : -1;
     }
-    if (top_left_is_free(text)) return put_subject_block(session, text, 0, 0) ? 1 : -1;
+    if (top_left_is_free(text)) return put_subject_block(session, root, text, 0, 0) ? 1 : -1;
     return 0;
 }
 
@@ -146,30 +146,30 @@ static int place_subject_in_chart(Session& session, ChartText* text) {
 // the block (its underline and box; the name goes out as a line of its own).
 // False when a card for a box could not be had or memory ran short: a box
 // left empty would leave a hole in the chart, so such a chart is not printed.
-static bool draw_pedigree(Session& session, ChartText* text, ChartText* block, int* block_lines,
-                          bool narrow) {
+static bool draw_pedigree(Session& session, const ChartNode& root, ChartText* text, ChartText* block,
+                          int* block_lines, bool narrow) {
     const int offset = narrow ? NARROW_CHART_OFFSET : 0;
-    draw_ancestor_tree(session, &chart_root, text, offset, 1);
-    if (draw_ancestor_marks(session, &chart_root, text, offset) < 0) return false;
-    if (narrow) return put_subject_block(session, text, chart_root.row_mark - 1, 0);
-    int placed = place_subject_in_chart(session, text);
+    draw_ancestor_tree(session, &root, text, offset, 1);
+    if (draw_ancestor_marks(session, &root, text, offset) < 0) return false;
+    if (narrow) return put_subject_block(session, root, text, root.row_mark - 1, 0);
+    int placed = place_subject_in_chart(session, root, text);
     if (placed != 0) return placed > 0;
     if (!alloc_chart_lines(session, 1 + ANCESTOR_BOX_LINES, text->width, block)) return false;
     for (int i = 0; i < session.chart.name_width; i++) chart_text_put_char(block, 0, i, LINE_HORIZONTAL);
-    *block_lines = fill_ancestor_box(session, &chart_root, block, 1, 0);
+    *block_lines = fill_ancestor_box(session, &root, block, 1, 0);
     return *block_lines >= 0;
 }
 
 // The chart number line, the subject's block when it stands above the chart,
 // the chart and an empty line, kept on one page when they fit; stops at the
 // first output failure.
-static void print_pedigree_text(Session& session, const ChartText* text, const ChartText* block,
-                                int block_lines, PrintTarget target, int number) {
+static void print_pedigree_text(Session& session, const ChartNode& root, const ChartText* text,
+                                const ChartText* block, int block_lines, PrintTarget target, int number) {
     const bool separate = block->lines != nullptr;
     int total = text->count + (separate ? block_lines + 2 : 0);
     if (!keep_lines_together(session, total + 2, target) || !print_heading(session, target, number)) return;
     if (separate &&
-        !(print_line(session, chart_root.summary.name, target) &&
+        !(print_line(session, root.summary.name, target) &&
           print_text_lines(session, block, 0, block_lines, target) && print_newline(session, target)))
         return;
     print_text_lines(session, text, 0, text->count, target) && print_newline(session, target);
@@ -180,28 +180,29 @@ void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTar
     session.chart.box_height = PRINT_BOX_HEIGHT;
     session.chart.stub_height = PRINT_STUB_HEIGHT;
     session.chart.name_width = PRINT_NAME_WIDTH;
-    chart_tree_start(session, subject);
-    lowest_generation_left = 4;
+    ChartTree tree; // its nodes go back on every return
+    const ChartNode& root = tree.root;
+    chart_tree_start(session, tree, subject);
+    tree.lowest_generation_left = 4;
     if (session.chart.collect_report_cards) report_list_add(session.family, subject->number);
-    if (build_chart_tree(session, &chart_root, session.chart.generations, CHART_PARENTS, session.chart.bloodline_only) < 0) {
+    if (build_chart_tree(session, tree, &tree.root, session.chart.generations, CHART_PARENTS,
+                         session.chart.bloodline_only) < 0) {
         chart_failed(PEDIGREE_FAILED_TEXT);
-        free_chart_tree();
         return;
     }
-    prune_repeated_people(session, &chart_root);
-    if (!chart_root.first_linked) {
-        print_lone_box(session, target, number);
-        free_chart_tree();
+    prune_repeated_people(session, tree);
+    if (!root.first_linked) {
+        print_lone_box(session, root, target, number);
         return;
     }
 
-    load_print_columns();
-    int count = layout_ancestors(session, &chart_root);
+    const GenerationColumns columns = print_generation_columns();
+    int count = layout_ancestors(session, columns, &tree.root);
     // A chart that does not reach the page's last generation moves right to
     // make room for the subject's box at the left edge, and is lengthened
     // when that box reaches below it.
-    const bool narrow = session.chart.generations < per_page || lowest_generation_left != 0;
-    const int box_end = chart_root.row_mark + 1 + subject_box_lines();
+    const bool narrow = session.chart.generations < per_page || tree.lowest_generation_left != 0;
+    const int box_end = root.row_mark + 1 + subject_box_lines(root);
     if (narrow && box_end > count) count = box_end;
 
     ChartText text = {nullptr, 0, 0};
@@ -210,13 +211,12 @@ void print_pedigree_chart(Session& session, const CardSummary* subject, PrintTar
     if (alloc_chart_lines(session, count,
                           pedigree_width(per_page > session.chart.generations ? per_page : session.chart.generations),
                           &text) &&
-        draw_pedigree(session, &text, &block, &block_lines, narrow))
-        print_pedigree_text(session, &text, &block, block_lines, target, number);
+        draw_pedigree(session, root, &text, &block, &block_lines, narrow))
+        print_pedigree_text(session, root, &text, &block, block_lines, target, number);
     else
         chart_failed(PEDIGREE_FAILED_TEXT);
     free_chart_lines(&block);
     free_chart_lines(&text);
-    free_chart_tree();
 }
 
 } // namespace kinfolio

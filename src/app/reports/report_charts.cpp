@@ -10,8 +10,16 @@ namespace kinfolio {
 
 const char CHART_TYPE_NAMES[2][11] = {"Pedigree  ", "Descendant"};
 
-ChartSetup* report_charts = nullptr;
-int report_chart_count = 0;
+ComposedReport::~ComposedReport() {
+    report_free(*this);
+}
+
+ComposedReport& composed_report(Session& session) {
+    // The session holds the report as a part whose type only this layer
+    // knows; the shared pointer keeps the deleter that frees it.
+    if (!session.composed_report) session.composed_report = std::make_shared<ComposedReport>();
+    return *static_cast<ComposedReport*>(session.composed_report.get());
+}
 
 static const char REPORT_ALLOCATION[] = "Setting up report data";
 
@@ -53,11 +61,12 @@ const char* chart_type_name(const ChartSetup* chart) {
 }
 
 bool report_ensure(Session& session) {
-    if (report_charts != nullptr) return true;
-    report_chart_count = 0;
-    report_charts = static_cast<ChartSetup*>(
+    ComposedReport& report = composed_report(session);
+    if (report.charts != nullptr) return true;
+    report.count = 0;
+    report.charts = static_cast<ChartSetup*>(
         card_memory_alloc(session.family, REPORT_ALLOCATION, REPORT_CHART_LIMIT, sizeof(ChartSetup)));
-    return report_charts != nullptr;
+    return report.charts != nullptr;
 }
 
 void report_chart_clear(ChartSetup* chart) {
@@ -66,23 +75,28 @@ void report_chart_clear(ChartSetup* chart) {
     std::memset(chart, 0, sizeof *chart);
 }
 
-void report_free() {
-    if (report_charts != nullptr) {
-        for (int i = 0; i < REPORT_CHART_LIMIT; i++) report_chart_clear(&report_charts[i]);
-        card_memory_free(report_charts);
+void report_free(ComposedReport& report) {
+    if (report.charts != nullptr) {
+        for (int i = 0; i < REPORT_CHART_LIMIT; i++) report_chart_clear(&report.charts[i]);
+        card_memory_free(report.charts);
     }
-    report_charts = nullptr;
-    report_chart_count = 0;
+    report.charts = nullptr;
+    report.count = 0;
 }
 
-void report_chart_remove(int index) {
-    assert(report_charts != nullptr);
-    assert(index >= 0 && index < report_chart_count);
-    report_chart_clear(&report_charts[index]);
-    for (int i = index; i + 1 < report_chart_count; i++) report_charts[i] = report_charts[i + 1];
-    report_chart_count--;
+void report_free(Session& session) {
+    report_free(composed_report(session));
+}
+
+void report_chart_remove(Session& session, int index) {
+    ComposedReport& report = composed_report(session);
+    assert(report.charts != nullptr);
+    assert(index >= 0 && index < report.count);
+    report_chart_clear(&report.charts[index]);
+    for (int i = index; i + 1 < report.count; i++) report.charts[i] = report.charts[i + 1];
+    report.count--;
     // The last slot's headers now belong to the chart that moved up.
-    std::memset(&report_charts[report_chart_count], 0, sizeof(ChartSetup));
+    std::memset(&report.charts[report.count], 0, sizeof(ChartSetup));
 }
 
 // Puts a copy of text (at most REPORT_HEADER_MAX characters) into *slot.

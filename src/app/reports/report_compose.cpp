@@ -34,7 +34,7 @@ static bool ask_below(const char* question, int default_answer) {
     return answer == 'Y';
 }
 
-int ask_chart_number() {
+int ask_chart_number(Session& session) {
     for (;;) {
         clear_compose_questions();
         show_bottom_line(FIELD_KEYS_LINE, colours.bottom_line_attr);
@@ -48,8 +48,8 @@ int ask_chart_number() {
         while (*p == ' ') p++;
         bool digits = *p >= '0' && *p <= '9';
         for (; *p >= '0' && *p <= '9' && number < 10000; p++) number = number * 10 + (*p - '0');
-        if (digits && number >= 1 && number <= report_chart_count) return number;
-        put_formatted(colours.text_attr, "\n Must be between 1 and %d\n Try again?", report_chart_count);
+        if (digits && number >= 1 && number <= composed_report(session).count) return number;
+        put_formatted(colours.text_attr, "\n Must be between 1 and %d\n Try again?", composed_report(session).count);
         show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
         int answer = 'Y';
         ask_yes_no('Y', &answer);
@@ -59,12 +59,12 @@ int ask_chart_number() {
 
 // Appends a new empty chart and edits it at once.
 static void add_chart(Session& session) {
-    if (report_chart_count >= REPORT_CHART_LIMIT) {
+    if (composed_report(session).count >= REPORT_CHART_LIMIT) {
         message_box("A report holds at most %d charts", REPORT_CHART_LIMIT);
         return;
     }
-    int index = report_chart_count++;
-    report_chart_clear(&report_charts[index]);
+    int index = composed_report(session).count++;
+    report_chart_clear(&composed_report(session).charts[index]);
     edit_chart_setup(session, CHART_FORM_EDIT, index);
 }
 
@@ -87,30 +87,30 @@ static bool compose_round(Session& session) {
     int number;
     switch (choice) {
         case EXAMINE_CHART:
-            if ((number = ask_chart_number()) != 0) edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
+            if ((number = ask_chart_number(session)) != 0) edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
             break;
         case ADD_CHART: add_chart(session); break;
         case MODIFY_CHART:
-            if ((number = ask_chart_number()) != 0) {
+            if ((number = ask_chart_number(session)) != 0) {
                 edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
                 if (ask_below("\n Do you wish to edit any data? ", 'Y'))
                     edit_chart_setup(session, CHART_FORM_EDIT, number - 1);
             }
             break;
         case DELETE_CHART:
-            if ((number = ask_chart_number()) != 0) {
+            if ((number = ask_chart_number(session)) != 0) {
                 edit_chart_setup(session, CHART_FORM_SHOW, number - 1);
                 if (ask_below("\n Delete this chart? ", 'N')) {
-                    report_chart_remove(number - 1);
-                    int shown = number - 1 < report_chart_count ? number - 1 : report_chart_count - 1;
+                    report_chart_remove(session, number - 1);
+                    int shown = number - 1 < composed_report(session).count ? number - 1 : composed_report(session).count - 1;
                     edit_chart_setup(session, CHART_FORM_SHOW, shown < 0 ? 0 : shown);
                 }
             }
             break;
         case DELETE_ALL:
             if (ask_below("\n Are you sure?", 'N')) {
-                for (int i = 0; i < report_chart_count; i++) report_chart_clear(&report_charts[i]);
-                report_chart_count = 0;
+                for (int i = 0; i < composed_report(session).count; i++) report_chart_clear(&composed_report(session).charts[i]);
+                composed_report(session).count = 0;
                 edit_chart_setup(session, CHART_FORM_SHOW, 0);
             }
             break;
@@ -134,7 +134,7 @@ void compose_report(Session& session) {
     for (;;) {
         session.help_topic = "compose reports";
         clear_compose_questions();
-        if (report_chart_count > 0) {
+        if (composed_report(session).count > 0) {
             if (!compose_round(session)) break;
         } else {
             show_bottom_line(YES_NO_KEYS_LINE, colours.bottom_line_attr);
@@ -145,7 +145,7 @@ void compose_report(Session& session) {
             add_chart(session);
         }
     }
-    if (report_chart_count == 0) report_free();
+    if (composed_report(session).count == 0) report_free(session);
     close_window();
 }
 

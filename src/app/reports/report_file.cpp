@@ -97,19 +97,19 @@ void report_file_start(ReportFileReader* reader) {
 
 // Begins the next chart of the file, or notes that the report is full (the
 // keywords that follow then apply to nothing).
-static void begin_chart(ReportFileReader* reader, int type, const char* value) {
-    if (report_chart_count >= REPORT_CHART_LIMIT) {
+static void begin_chart(ComposedReport& report, ReportFileReader* reader, int type, const char* value) {
+    if (report.count >= REPORT_CHART_LIMIT) {
         reader->chart = -1;
         reader->charts_dropped = true;
         return;
     }
-    ChartSetup* chart = &report_charts[report_chart_count];
+    ChartSetup* chart = &report.charts[report.count];
     report_chart_clear(chart);
-    std::memset(&reader->subjects[report_chart_count], 0, sizeof reader->subjects[0]);
+    std::memset(&reader->subjects[report.count], 0, sizeof reader->subjects[0]);
     chart_set_type(chart, type);
     int generations = read_number(value);
     chart->generations = static_cast<int16_t>(generations > 0 ? generations : GENERATIONS_NOT_GIVEN);
-    reader->chart = report_chart_count++;
+    reader->chart = report.count++;
 }
 
 // Keeps the card number and name of a SUBJECT line ("12 Smith,John") for
@@ -126,8 +126,8 @@ static void note_subject(ReportSubject* subject, const char* value) {
 }
 
 void report_file_line(Session& session, ReportFileReader* reader, const char* line) {
-    assert(report_charts != nullptr);
-    ChartSetup* chart = reader->chart >= 0 ? &report_charts[reader->chart] : nullptr;
+    assert(composed_report(session).charts != nullptr);
+    ChartSetup* chart = reader->chart >= 0 ? &composed_report(session).charts[reader->chart] : nullptr;
     if (reader->header_next) {
         reader->header_next = false;
         if (chart != nullptr) {
@@ -143,7 +143,7 @@ void report_file_line(Session& session, ReportFileReader* reader, const char* li
     if (keyword == KW_COUNT) return;
     const char* value = line + 1 + std::strlen(REPORT_KEYWORDS[keyword]);
     if (keyword == KW_PEDIGREE || keyword == KW_DESCENDANT) {
-        begin_chart(reader, keyword == KW_PEDIGREE ? CHART_PEDIGREE : CHART_DESCENDANT, value);
+        begin_chart(composed_report(session), reader, keyword == KW_PEDIGREE ? CHART_PEDIGREE : CHART_DESCENDANT, value);
         return;
     }
     if (keyword == KW_HEADER) {
@@ -211,7 +211,7 @@ void report_file_read(Session& session, ReportFileReader* reader, FsStream* stre
 
 int report_file_take_subjects(Session& session, const ReportFileReader* reader) {
     int missing = 0;
-    for (int i = 0; i < report_chart_count; i++) {
+    for (int i = 0; i < composed_report(session).count; i++) {
         const ReportSubject& wanted = reader->subjects[i];
         if (wanted.number == 0) continue;
         CardSummary summary;
@@ -219,7 +219,7 @@ int report_file_take_subjects(Session& session, const ReportFileReader* reader) 
         // could name anybody in another family file.
         if (card_summary(session.family, wanted.number, &summary) == 1 &&
             std::strncmp(summary.name, wanted.name, sizeof summary.name) == 0)
-            report_charts[i].subject = summary;
+            composed_report(session).charts[i].subject = summary;
         else
             missing++;
     }
@@ -279,9 +279,9 @@ static bool write_chart(FsStream* stream, const ChartSetup* chart) {
     return ok;
 }
 
-bool report_file_write(FsStream* stream) {
+bool report_file_write(Session& session, FsStream* stream) {
     bool ok = true;
-    for (int i = 0; ok && i < report_chart_count; i++) ok = write_chart(stream, &report_charts[i]);
+    for (int i = 0; ok && i < composed_report(session).count; i++) ok = write_chart(stream, &composed_report(session).charts[i]);
     return ok;
 }
 

@@ -57,7 +57,7 @@ void load_report_file(Session& session) {
         return;
     }
 
-    report_free();
+    report_free(session);
     if (!report_ensure(session)) {
         guarded_stream_close(stream);
         close_window();
@@ -71,7 +71,7 @@ void load_report_file(Session& session) {
     if (reader.charts_dropped)
         message_box("Only the first %d charts of the file were loaded", REPORT_CHART_LIMIT);
     bool named = false;
-    for (int i = 0; i < report_chart_count; i++) named = named || reader.subjects[i].number != 0;
+    for (int i = 0; i < composed_report(session).count; i++) named = named || reader.subjects[i].number != 0;
     // The subjects are cards of the family file, which is opened for them.
     if (named) {
         int missing = data_file_ensure_open(session, session.family.data_file_name)
@@ -122,14 +122,14 @@ static void sibling_path(const char* path, const char* extension, char* out, siz
 // Writes the report into path through a file beside it, which then takes the
 // name (the old file steps aside meanwhile, since a rename never replaces a
 // file): a write that fails leaves an older file of that name as it was.
-static bool write_report_to(const char* path) {
+static bool write_report_to(Session& session, const char* path) {
     char scratch[DIRECTORY_SIZE + PICK_NAME_SIZE + 8];
     char old_copy[DIRECTORY_SIZE + PICK_NAME_SIZE + 8];
     sibling_path(path, ".RP$", scratch, sizeof scratch);
     sibling_path(path, ".RP~", old_copy, sizeof old_copy);
     FsStream* stream = guarded_stream_open(scratch, "w");
     if (stream == nullptr) return false;
-    bool written = report_file_write(stream);
+    bool written = report_file_write(session, stream);
     bool closed = guarded_stream_close(stream) == 0;
     if (written && closed) {
         fs_remove(old_copy);
@@ -180,7 +180,7 @@ void save_report_file(Session& session) {
     }
     if (chosen) {
         clear_window();
-        if (write_report_to(path)) {
+        if (write_report_to(session, path)) {
             put_text("\n  Data Saved  \n PRESS ANY KEY ", colours.text_attr);
             get_key();
         } else {

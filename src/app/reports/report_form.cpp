@@ -96,7 +96,7 @@ void clear_compose_questions() {
 }
 
 // Draws the labels, the rule with the title and every field of the chart.
-static void draw_chart_form(const ChartSetup* chart, int index) {
+static void draw_chart_form(const ChartSetup* chart, int index, int report_count) {
     for (int line = 0; line < FORM_LABEL_LINES; line++) {
         move_to(line, 0);
         clear_to_line_end();
@@ -104,7 +104,7 @@ static void draw_chart_form(const ChartSetup* chart, int index) {
     }
     move_to(FORM_RULE_LINE, 0);
     repeat_cell(COMPOSE_INNER_WIDTH, 0xC4, colours.border_attr);
-    int count = report_chart_count > index ? report_chart_count : index + 1;
+    int count = report_count > index ? report_count : index + 1;
     move_to(FORM_RULE_LINE, 1);
     put_formatted(colours.top_line_attr, " %s Setup (Chart %d of %d)", chart_type_name(chart), index + 1,
                   count);
@@ -112,10 +112,11 @@ static void draw_chart_form(const ChartSetup* chart, int index) {
 }
 
 void edit_chart_setup(Session& session, int mode, int index) {
-    assert(report_charts != nullptr);
+    ComposedReport& report = composed_report(session);
+    assert(report.charts != nullptr);
     assert(index >= 0 && index < REPORT_CHART_LIMIT);
-    ChartSetup* chart = &report_charts[index];
-    draw_chart_form(chart, index);
+    ChartSetup* chart = &report.charts[index];
+    draw_chart_form(chart, index, report.count);
     if (mode != CHART_FORM_EDIT) return;
     int field = 0;
     while (field < CHART_FIELD_COUNT) {
@@ -127,7 +128,7 @@ void edit_chart_setup(Session& session, int mode, int index) {
         int key =
             edit_chart_field(session, chart, field, FIELD_PLACES[field].line, FIELD_PLACES[field].column);
         // A type or format change moves other fields: the whole form again.
-        draw_chart_form(chart, index);
+        draw_chart_form(chart, index, report.count);
         if (key == KEY_ESC) break;
         if (key == KEY_UP || key == KEY_LEFT || key == KEY_SHIFT_TAB)
             field = field == 0 ? CHART_FIELD_COUNT - 1 : field - 1;

@@ -15,10 +15,14 @@ namespace kinfolio {
 constexpr int PEDIGREE_PRINT_MAX = 8;    // generations a printed pedigree page holds at most
 constexpr int DESCENDANT_PRINT_MAX = 56; // ... a printed descendant page
 
-// The header texts the channel prints while the report runs; they outlive
-// each chart, and the channel writes page numbers into them in place.
-static char chart_header_text[REPORT_HEADER_BUFFER];
-static char reference_header_text[REPORT_HEADER_BUFFER];
+// The header texts the channel prints while one report runs: made by
+// print_full_report, they outlive each chart, and the channel writes page
+// numbers into them in place. The channel lets go of them before the report
+// returns.
+struct ReportHeaderTexts {
+    char chart[REPORT_HEADER_BUFFER];     // the header of the chart now printed
+    char reference[REPORT_HEADER_BUFFER]; // the header of the reference data
+};
 
 // The leading digits of a field's text (0 when none).
 static int leading_number(const char* text) {
@@ -47,7 +51,7 @@ static bool choose_missing_subject(Session& session, ChartSetup* chart, int numb
         clear_window();
         put_formatted(colours.text_attr,
                       "\n No individual is selected for (%s)\n chart %d of %d.  Choose one now? ",
-                      chart_type_name(chart), number, report_chart_count);
+                      chart_type_name(chart), number, composed_report(session).count);
         if (!ask("", 'Y')) return false;
         session.family.current_card = pick_card(session, 0, session.family.current_card);
         if (session.family.current_card == nullptr) return true;
@@ -82,8 +86,8 @@ static bool choose_missing_generations(ChartSetup* chart) {
 // card images.
 static bool check_report(Session& session, bool* attach) {
     *attach = false;
-    for (int i = 0; i < report_chart_count; i++) {
-        ChartSetup* chart = &report_charts[i];
+    for (int i = 0; i < composed_report(session).count; i++) {
+        ChartSetup* chart = &composed_report(session).charts[i];
         if (chart->flags & CHART_ATTACH_CARDS) *attach = true;
         if (!choose_missing_subject(session, chart, i + 1)) return false;
         if (chart->header != nullptr) {
@@ -109,9 +113,9 @@ static void print_one_chart(Session& session, const ChartSetup* chart, const Car
 enum ChartOutcome { CHART_DONE, CHART_SKIPPED, REPORT_ENDED };
 
 // Step 4 for chart i (0-based): the main chart and its continuation passes.
-static int print_report_chart(Session& session, int i, PrintTarget target) {
-    const ChartSetup* chart = &report_charts[i];
-    if (report_chart_count > 1)
+static int print_report_chart(Session& session, int i, PrintTarget target, ReportHeaderTexts& headers) {
+    const ChartSetup* chart = &composed_report(session).charts[i];
+    if (composed_report(session).count > 1)
         std::snprintf(chart_label, sizeof chart_label, "CHART %d-", (i + 1) % 100);
     else
         std::snprintf(chart_label, sizeof chart_label, "CHART ");
@@ -130,13 +134,13 @@ static int print_report_chart(Session& session, int i, PrintTarget target) {
     print_channel.page_number_column = static_cast<int16_t>(column);
     print_channel.page_header = nullptr;
     if (chart->header != nullptr) {
-        std::strncpy(chart_header_text, chart->header, REPORT_HEADER_MAX);
-        chart_header_text[REPORT_HEADER_MAX] = '\0';
-        print_channel.page_header = chart_header_text;
+        std::strncpy(headers.chart, chart->header, REPORT_HEADER_MAX);
+        headers.chart[REPORT_HEADER_MAX] = '\0';
+        print_channel.page_header = headers.chart;
     } else if (column != 0) {
-        std::memset(chart_header_text, ' ', REPORT_HEADER_MAX);
-        chart_header_text[REPORT_HEADER_MAX] = '\0';
-        print_channel.page_header = chart_header_text;
+        std::memset(headers.chart, ' ', REPORT_HEADER_MAX);
+        headers.chart[REPORT_HEADER_MAX] = '\0';
+        print_channel.page_header = headers.chart;
     }
     set_print_spacing(session, target, chart_format(chart), chart_lpi(chart));
 
@@ -175,12 +179,12 @@ static int print_report_chart(Session& session, int i, PrintTarget target) {
 }
 
 // Step 5: the card images of the people collected, in card number order.
-static void print_reference_data(Session& session, PrintTarget target) {
+static void print_reference_data(Session& session, PrintTarget target, ReportHeaderTexts& headers) {
     if (print_channel.page_header != nullptr || print_channel.page_number_column != 0) {
-        std::memset(reference_header_text, ' ', REPORT_HEADER_MAX);
-        reference_header_text[REPORT_HEADER_MAX] = '\0';
-        std::memcpy(reference_header_text, "Reference Data", 14);
-        print_channel.page_header = reference_header_text;
+        std::memset(headers.reference, ' ', REPORT_HEADER_MAX);
+        headers.reference[REPORT_HEADER_MAX] = '\0';
+        std::memcpy(headers.reference, "Reference Data", 14);
+        print_channel.page_header = headers.reference;
         if (print_channel.page_number_column >= 1 && print_channel.page_number_column <= 16)
             print_channel.page_number_column = 17;
     }
@@ -207,11 +211,12 @@ static void print_reference_data(Session& session, PrintTarget target) {
 }
 
 void print_full_report(Session& session) {
+    ReportHeaderTexts headers = {}; // lives until the channel lets go of it, below
     session.family.current_card = nullptr;
     chart_label[0] = '\0';
     clear_window();
     bool attach = false;
-    if (report_charts == nullptr || report_chart_count == 0) {
+    if (composed_report(session).charts == nullptr || composed_report(session).count == 0) {
         put_text("\n No reports have been composed", colours.text_attr);
         put_text("\n        PRESS ANY KEY         ", colours.text_attr);
         get_key();
@@ -226,14 +231,14 @@ void print_full_report(Session& session) {
             chart_list_clear(session, &printed_list);
             report_list_clear(session.family.report_list);
             bool ended = false;
-            for (int i = 0; i < report_chart_count && !ended; i++) {
-                ended = print_report_chart(session, i, target) == REPORT_ENDED;
+            for (int i = 0; i < composed_report(session).count && !ended; i++) {
+                ended = print_report_chart(session, i, target, headers) == REPORT_ENDED;
                 if (!print_channel.output_active) break;
             }
             if (ended) {
                 close_print_target(session, target);
             } else {
-                print_reference_data(session, target);
+                print_reference_data(session, target, headers);
                 end_print_page(session, target);
                 // The file is written out and synced first: "Done" means the
                 // report is on the disk (or with the print queue).

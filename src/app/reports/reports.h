@@ -68,9 +68,9 @@ void worksheet_menu(Session& session);
 //
 // A report is a list of up to REPORT_CHART_LIMIT charts, each a pedigree or a
 // descendant chart of one person. Invariants:
-//   1. report_charts is nullptr exactly when no report exists; then
-//      report_chart_count is 0.
-//   2. Slots 0 .. report_chart_count - 1 are the charts in use; every slot
+//   1. A report's charts is nullptr exactly when no report exists; then its
+//      count is 0.
+//   2. Slots 0 .. count - 1 are the charts in use; every slot
 //      beyond them is all zero (no header held).
 //   3. A header is nullptr or a text of at most REPORT_HEADER_MAX characters
 //      owned by its chart.
@@ -107,8 +107,21 @@ struct ChartSetup {
 
 extern const char CHART_TYPE_NAMES[2][11]; // "Pedigree  ", "Descendant"
 
-extern ChartSetup* report_charts; // REPORT_CHART_LIMIT slots, or nullptr
-extern int report_chart_count;    // charts in use
+// The report composed in a session: it lasts from one job of the Reports menu
+// to the next, and its memory goes back when it is freed or when the session
+// is dropped.
+struct ComposedReport {
+    ChartSetup* charts = nullptr; // REPORT_CHART_LIMIT slots, or nullptr
+    int count = 0;                // charts in use
+
+    ComposedReport() = default;
+    ComposedReport(const ComposedReport&) = delete; // owns the charts and their headers
+    ComposedReport& operator=(const ComposedReport&) = delete;
+    ~ComposedReport();
+};
+
+// The session's composed report (none composed yet the first time).
+ComposedReport& composed_report(Session& session);
 
 int chart_type(const ChartSetup* chart);   // CHART_PEDIGREE or CHART_DESCENDANT
 int chart_format(const ChartSetup* chart); // 0..5
@@ -126,12 +139,13 @@ const char* chart_type_name(const ChartSetup* chart);
 // allocator has told the user).
 bool report_ensure(Session& session);
 // Frees every header and the report itself (nothing when there is none).
-void report_free();
+void report_free(ComposedReport& report);
+void report_free(Session& session);
 // Frees the chart's header and zeroes the chart.
 void report_chart_clear(ChartSetup* chart);
 // Removes chart `index` (0-based): its header goes, later charts move up one
 // place and the slot freed at the end is zeroed.
-void report_chart_remove(int index);
+void report_chart_remove(Session& session, int index);
 // Makes a copy of text (cut to REPORT_HEADER_MAX characters) the chart's
 // header, freeing the old one. False when no memory could be had (the chart
 // is then left without a header).
@@ -197,7 +211,7 @@ void report_file_read(Session& session, ReportFileReader* reader, FsStream* stre
 int report_file_take_subjects(Session& session, const ReportFileReader* reader);
 // Writes every chart of the report to the open stream (text mode) in the
 // form above; false when a write fell short.
-bool report_file_write(FsStream* stream);
+bool report_file_write(Session& session, FsStream* stream);
 
 // ---------------------------------------------------------------------------
 // report_file_dialog.cpp: the dialogues that load and save report files.
@@ -238,8 +252,8 @@ int edit_chart_field(Session& session, ChartSetup* chart, int field, int line, i
 // The Compose Reports screen: examine, add, modify and delete the charts of
 // the report.
 void compose_report(Session& session);
-// Asks for a chart number; 1 .. report_chart_count, or 0 when the user gave up.
-int ask_chart_number();
+// Asks for a chart number; 1 .. the report's chart count, or 0 when the user gave up.
+int ask_chart_number(Session& session);
 
 // ---------------------------------------------------------------------------
 // report_menu.cpp

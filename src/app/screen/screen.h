@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 #include <exception>
@@ -737,6 +738,9 @@ struct Session {
     std::vector<uint16_t> match_list;
     ChartSettings chart;    // the parameters of the next chart tree
     ReportSettings reports; // the report choices kept between jobs
+    // The report composed this session, of a type the reports know
+    // (reports/composed_report); its deleter frees it with the session.
+    std::shared_ptr<void> composed_report;
 };
 
 // Makes the configured data and index directories those the session's family

@@ -23,10 +23,10 @@ public:
         ChartsTest::SetUp();
         setenv("PATH", found_place().path.c_str(), 1);
         print_channel_reset();
-        report_free();
+        report_free(session());
     }
     void TearDown() override {
-        report_free();
+        report_free(session());
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
         report_list_clear(session().family.report_list);
@@ -85,7 +85,7 @@ TEST_F(ChartPrintE2eTest, F10OnTheAncestorChartPrintsItIntoAFileAsAReportWould) 
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
     ASSERT_EQ(opened, 1);
     ASSERT_TRUE(report_ensure(session()));
-    ChartSetup* chart = &report_charts[report_chart_count++];
+    ChartSetup* chart = &composed_report(session()).charts[composed_report(session()).count++];
     chart->generations = 3;
     chart->generations_per_page = 3;
     chart_set_format(chart, 1);

@@ -37,7 +37,7 @@ public:
     void SetUp() override {
         ChartsTest::SetUp();
         print_channel_reset();
-        report_free();
+        report_free(session());
         ann = person("Smith,Ann", 1900, 1970);
         int john = person("Smith,John", 1870, 1940);
         int mary = person("Brown,Mary", 1875);
@@ -52,7 +52,7 @@ public:
         parent_of(kid, ann);
     }
     void TearDown() override {
-        report_free();
+        report_free(session());
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
         report_list_clear(session().family.report_list);
@@ -76,7 +76,7 @@ public:
     // The chart of Ann printed as a report of that one chart prints it.
     std::string report_of_one_chart(int type, int generations, int format, const std::string& file) {
         EXPECT_TRUE(report_ensure(session()));
-        ChartSetup* chart = &report_charts[report_chart_count++];
+        ChartSetup* chart = &composed_report(session()).charts[composed_report(session()).count++];
         chart_set_type(chart, type);
         chart->generations = int16_t(generations);
         chart->generations_per_page = int16_t(generations);
@@ -126,7 +126,7 @@ TEST_F(ChartPrintJob, F10PrintsTheChartShownAsAReportOfItPrintsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialogue_title);
-        report_free();
+        report_free(session());
         CardSummary subject = summary_of(ann);
         std::vector<int> keys = {KEY_F10};
         const std::string file = std::string(c.dialogue_title).substr(6, 3) + ".TXT"; // ANC.TXT, DES.TXT
@@ -152,7 +152,7 @@ TEST_F(ChartPrintJob, F10PrintsTheChartShownAsAReportOfItPrintsIt) {
         std::string chart = work.read(file);
         for (const char* line : c.printed)
             EXPECT_NE(chart.find(line), std::string::npos) << line << "\n" << chart;
-        report_free();
+        report_free(session());
         EXPECT_EQ(chart, report_of_one_chart(c.type, c.generations, c.format, "REPORT" + file));
     }
 }
@@ -226,7 +226,7 @@ void note_file_at_done(int) {
 
 TEST_F(ChartPrintJob, TheReportIsOnTheDiskWhenItIsDone) {
     ASSERT_TRUE(report_ensure(session()));
-    ChartSetup* chart = &report_charts[report_chart_count++];
+    ChartSetup* chart = &composed_report(session()).charts[composed_report(session()).count++];
     chart_set_type(chart, CHART_PEDIGREE);
     chart->generations = chart->generations_per_page = 3;
     chart_set_format(chart, 1);

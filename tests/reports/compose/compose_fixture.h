@@ -22,7 +22,7 @@ protected:
 
     void SetUp() override {
         FamilyFileTest::SetUp();
-        report_free();
+        report_free(session());
         std::strcpy(today_text, "15 Mar 2024");
         std::strcpy(session().family.data_file_name, "FAM");
         print_channel_reset();
@@ -31,7 +31,7 @@ protected:
     }
 
     void TearDown() override {
-        report_free();
+        report_free(session());
         chart_list_free(&continuation_list);
         chart_list_free(&printed_list);
         report_list_clear(session().family.report_list);
@@ -44,7 +44,7 @@ protected:
     // Reads the text as a report file into a new report, as loading does
     // after the file is open; the reader is left for inspection.
     ReportFileReader read_text(const std::string& text) {
-        report_free();
+        report_free(session());
         EXPECT_TRUE(report_ensure(session()));
         tmp.write("read.rpd", text);
         FsStream* stream = fs_stream_open(tmp.file("read.rpd").c_str(), "r");

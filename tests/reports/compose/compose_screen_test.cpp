@@ -22,7 +22,7 @@ std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
 void make_report(std::initializer_list<int> generations) {
     ASSERT_TRUE(report_ensure(session()));
     for (int g : generations) {
-        ChartSetup* chart = &report_charts[report_chart_count++];
+        ChartSetup* chart = &composed_report(session()).charts[composed_report(session()).count++];
         chart->generations = int16_t(g);
     }
 }
@@ -57,8 +57,8 @@ TEST_F(ComposeTest, ComposingAChartFieldByField) {
     EXPECT_TRUE(seen("Compose Reports"));
     EXPECT_EQ(window_top, 0);
 
-    ASSERT_EQ(report_chart_count, 1);
-    const ChartSetup& chart = report_charts[0];
+    ASSERT_EQ(composed_report(session()).count, 1);
+    const ChartSetup& chart = composed_report(session()).charts[0];
     EXPECT_EQ(chart_type(&chart), CHART_DESCENDANT);
     EXPECT_EQ(chart.subject.number, 0);
     EXPECT_EQ(chart.generations, 5);
@@ -77,9 +77,9 @@ TEST_F(ComposeTest, UpGoesBackAndEscEndsTheForm) {
                              '2',   KEY_ESC,                     // Descendant, ESC ends the form
                              ENTER};                             // Quit
     run_watching([] { compose_report(session()); }, keys);
-    ASSERT_EQ(report_chart_count, 1);
-    EXPECT_EQ(chart_type(&report_charts[0]), CHART_DESCENDANT);
-    EXPECT_EQ(report_charts[0].generations, 3);
+    ASSERT_EQ(composed_report(session()).count, 1);
+    EXPECT_EQ(chart_type(&composed_report(session()).charts[0]), CHART_DESCENDANT);
+    EXPECT_EQ(composed_report(session()).charts[0].generations, 3);
 }
 
 TEST_F(ComposeTest, GenerationsPerPageLimits) {
@@ -119,28 +119,28 @@ TEST_F(ComposeTest, DeleteAllAskedNoLeavesTheReport) {
     make_report({4, 6});
     run_watching([] { compose_report(session()); }, {'5', ENTER, ENTER, ENTER});
     EXPECT_TRUE(seen("Are you sure?"));
-    ASSERT_EQ(report_chart_count, 2);
-    EXPECT_EQ(report_charts[1].generations, 6);
+    ASSERT_EQ(composed_report(session()).count, 2);
+    EXPECT_EQ(composed_report(session()).charts[1].generations, 6);
 }
 
 TEST_F(ComposeTest, DeleteAllThenLeavingFreesTheReport) {
     make_report({4, 6});
     run_watching([] { compose_report(session()); }, {'5', ENTER, 'Y', ENTER, 'N', ENTER});
     EXPECT_TRUE(seen("Do you wish to compose a report?"));
-    EXPECT_EQ(report_charts, nullptr);
-    EXPECT_EQ(report_chart_count, 0);
+    EXPECT_EQ(composed_report(session()).charts, nullptr);
+    EXPECT_EQ(composed_report(session()).count, 0);
 }
 
 TEST_F(ComposeTest, DeletingAChartMovesTheLaterOnesUp) {
     make_report({4, 6, 8});
-    ASSERT_TRUE(chart_set_header(session(), &report_charts[1], "second"));
+    ASSERT_TRUE(chart_set_header(session(), &composed_report(session()).charts[1], "second"));
     run_watching([] { compose_report(session()); }, {'4', ENTER, ENTER, 'Y', ENTER, ENTER});
-    ASSERT_EQ(report_chart_count, 2);
-    EXPECT_EQ(report_charts[0].generations, 6);
-    EXPECT_STREQ(report_charts[0].header, "second");
-    EXPECT_EQ(report_charts[1].generations, 8);
-    EXPECT_EQ(report_charts[2].header, nullptr);
-    EXPECT_EQ(report_charts[2].generations, 0);
+    ASSERT_EQ(composed_report(session()).count, 2);
+    EXPECT_EQ(composed_report(session()).charts[0].generations, 6);
+    EXPECT_STREQ(composed_report(session()).charts[0].header, "second");
+    EXPECT_EQ(composed_report(session()).charts[1].generations, 8);
+    EXPECT_EQ(composed_report(session()).charts[2].header, nullptr);
+    EXPECT_EQ(composed_report(session()).charts[2].generations, 0);
     EXPECT_TRUE(seen("Setup (Chart 1 of 2)"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(ComposeTest, ChartNumberOutsideTheReportIsRefused) {
     run_watching(
         [&] {
             open_window(COMPOSE_WINDOW);
-            number = ask_chart_number();
+            number = ask_chart_number(session());
             close_window();
         },
         join({{'7', ENTER}, {ENTER}, typed("2"), {ENTER}}));
@@ -160,7 +160,7 @@ TEST_F(ComposeTest, ChartNumberOutsideTheReportIsRefused) {
     run_watching(
         [&] {
             open_window(COMPOSE_WINDOW);
-            number = ask_chart_number();
+            number = ask_chart_number(session());
             close_window();
         },
         {'0', ENTER, 'N', ENTER});
@@ -168,7 +168,7 @@ TEST_F(ComposeTest, ChartNumberOutsideTheReportIsRefused) {
     run_watching(
         [&] {
             open_window(COMPOSE_WINDOW);
-            number = ask_chart_number();
+            number = ask_chart_number(session());
             close_window();
         },
         {KEY_ESC});
@@ -180,7 +180,7 @@ TEST_F(ComposeTest, AFullReportRefusesOnlyAdding) {
     run_watching([] { compose_report(session()); }, {'2', ENTER, ENTER, '1', ENTER, ENTER, ENTER});
     EXPECT_TRUE(seen("A report holds at most 20 charts"));
     EXPECT_TRUE(seen("Setup (Chart 1 of 20)"));
-    EXPECT_EQ(report_chart_count, 20);
+    EXPECT_EQ(composed_report(session()).count, 20);
 }
 
 TEST_F(ComposeTest, HeaderEditedOnTwoLinesBecomesOneLine) {
@@ -258,8 +258,8 @@ namespace {
 TEST_F(ComposeTest, FormFieldsShowTheirOwnPromptLinesAfterTheSubjectIsChosen) {
     add_card({"Smith,John"});
     ASSERT_TRUE(report_ensure(session()));
-    report_chart_count = 1;
-    report_charts[0].generations = 3;
+    composed_report(session()).count = 1;
+    composed_report(session()).charts[0].generations = 3;
     const std::vector<int> keys = {
         '3',       KEY_ENTER, KEY_ENTER, KEY_ENTER, // Modify chart 1, edit: Y
         KEY_ENTER,                                  // 0 the type as it is
@@ -272,8 +272,8 @@ TEST_F(ComposeTest, FormFieldsShowTheirOwnPromptLinesAfterTheSubjectIsChosen) {
     };
     run_watching([] { compose_report(session()); }, keys);
     ASSERT_EQ(screens.size(), keys.size());
-    EXPECT_EQ(report_charts[0].subject.number, 1);
-    EXPECT_EQ(report_charts[0].generations, 5);
+    EXPECT_EQ(composed_report(session()).charts[0].subject.number, 1);
+    EXPECT_EQ(composed_report(session()).charts[0].generations, 5);
 
     struct Step {
         size_t key;         // index of the key in the script
@@ -305,3 +305,18 @@ TEST_F(ComposeTest, FormFieldsShowTheirOwnPromptLinesAfterTheSubjectIsChosen) {
 }
 
 } // namespace
+
+TEST_F(ComposeTest, ADroppedSessionGivesItsReportAndHeadersBack) {
+    const size_t available = mem_available();
+    {
+        Session other;
+        ASSERT_TRUE(report_ensure(other));
+        ComposedReport& report = composed_report(other);
+        ASSERT_TRUE(chart_set_header(other, &report.charts[report.count++], "Family of Smith"));
+        ASSERT_TRUE(chart_set_given_header(other, &report.charts[0], "Family of @name@"));
+        EXPECT_LT(mem_available(), available);
+        // The program's own session keeps a report of its own.
+        EXPECT_EQ(composed_report(session()).charts, nullptr);
+    }
+    EXPECT_EQ(mem_available(), available);
+}

@@ -28,7 +28,7 @@ protected:
 
     ChartSetup* add_chart(int type, DeskEntry* subject, int generations) {
         EXPECT_TRUE(report_ensure(session()));
-        ChartSetup* chart = &report_charts[report_chart_count++];
+        ChartSetup* chart = &composed_report(session()).charts[composed_report(session()).count++];
         chart_set_type(chart, type);
         if (subject != nullptr) chart->subject = subject_of(subject);
         chart->generations = int16_t(generations);
@@ -78,13 +78,13 @@ TEST_F(FullReportTest, ChartsContinuationsAndReferenceData) {
     EXPECT_TRUE(seen("Number of generations not selected for Descendant"));
     EXPECT_NE(r.screen.find("Printing Pedigree Chart for:\n Smith,Son"), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find("Printing Descendant Chart for:\n Smith,Great"), std::string::npos) << r.screen;
-    EXPECT_EQ(report_charts[1].generations, 3);
+    EXPECT_EQ(composed_report(session()).charts[1].generations, 3);
 
     std::string out = spooled();
     // The name is put in at printing; the page number over the marker.
     EXPECT_NE(out.find("Family of Smith,Son"), std::string::npos) << out;
     EXPECT_NE(out.find("page 1\n"), std::string::npos) << out;
-    EXPECT_STREQ(report_charts[0].header, "Family of Smith,Son       page @p@");
+    EXPECT_STREQ(composed_report(session()).charts[0].header, "Family of Smith,Son       page @p@");
     // Two generations a page: the grandfather's family continues on a chart
     // of one generation; the great-grandfather queued there gets none.
     EXPECT_NE(out.find("CHART 1-1"), std::string::npos) << out;
@@ -134,7 +134,7 @@ TEST_F(FullReportTest, SubjectChosenWhenTheReportIsChecked) {
     // Choose one now: Y; the search menu's desk list, its first card; the
     // printer, no setup check; the page number; the closing key.
     run_to_the_end({ENTER, KEY_F2, ENTER, '1', ENTER, ENTER, ENTER});
-    EXPECT_EQ(report_charts[0].subject.number, card_number(&son->card));
+    EXPECT_EQ(composed_report(session()).charts[0].subject.number, card_number(&son->card));
     EXPECT_NE(spooled().find("CHART 1"), std::string::npos);
 }
 

@@ -23,9 +23,9 @@ TEST_F(ComposeTest, LoadingTheExampleFileBuildsTwoCharts) {
     EXPECT_TRUE(seen("Is (15 Mar 2024) the correct"));
     EXPECT_TRUE(seen("Data Loaded"));
     EXPECT_EQ(window_top, 0);
-    ASSERT_EQ(report_chart_count, 2);
+    ASSERT_EQ(composed_report(session()).count, 2);
 
-    const ChartSetup& pedigree = report_charts[0];
+    const ChartSetup& pedigree = composed_report(session()).charts[0];
     EXPECT_EQ(chart_type(&pedigree), CHART_PEDIGREE);
     EXPECT_EQ(pedigree.generations, 12);
     EXPECT_EQ(chart_format(&pedigree), 2);
@@ -39,7 +39,7 @@ TEST_F(ComposeTest, LoadingTheExampleFileBuildsTwoCharts) {
     EXPECT_EQ(pedigree.page_number_column, int(header.find("@p@")));
     EXPECT_EQ(pedigree.subject.number, 0);
 
-    const ChartSetup& descendant = report_charts[1];
+    const ChartSetup& descendant = composed_report(session()).charts[1];
     EXPECT_EQ(chart_type(&descendant), CHART_DESCENDANT);
     EXPECT_EQ(descendant.generations, 5);
     EXPECT_EQ(chart_format(&descendant), 0);
@@ -89,8 +89,8 @@ TEST_F(ComposeTest, KeywordValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         read_text(c.text);
-        ASSERT_EQ(report_chart_count, 1);
-        const ChartSetup& chart = report_charts[0];
+        ASSERT_EQ(composed_report(session()).count, 1);
+        const ChartSetup& chart = composed_report(session()).charts[0];
         EXPECT_EQ(chart_type(&chart), c.type);
         EXPECT_EQ(chart.generations, c.generations);
         EXPECT_EQ(chart_format(&chart), c.format);
@@ -105,9 +105,9 @@ TEST_F(ComposeTest, DateIsAskedOnceForTwoHeaders) {
     // One key only: a second question would run out of keys.
     run_watching([&] { read_text(".PEDIGREE 2\n.HEADER\n@date@\n.DESCENDANT 3\n.HEADER\nOn @DATE@\n"); },
                  {KEY_ENTER});
-    ASSERT_EQ(report_chart_count, 2);
-    EXPECT_STREQ(report_charts[0].header, "15 Mar 2024");
-    EXPECT_STREQ(report_charts[1].header, "On 15 Mar 2024");
+    ASSERT_EQ(composed_report(session()).count, 2);
+    EXPECT_STREQ(composed_report(session()).charts[0].header, "15 Mar 2024");
+    EXPECT_STREQ(composed_report(session()).charts[1].header, "On 15 Mar 2024");
     EXPECT_TRUE(session().reports.report_date_confirmed);
 }
 
@@ -117,9 +117,9 @@ TEST_F(ComposeTest, AnotherReportDateTypedIsUsed) {
     for (char c : std::string("1 Apr 1999   ")) keys.push_back(c);
     keys.push_back(KEY_ENTER);
     run_watching([&] { read_text(".PEDIGREE 2\n.HEADER\n[@date@]\n"); }, keys);
-    ASSERT_EQ(report_chart_count, 1);
+    ASSERT_EQ(composed_report(session()).count, 1);
     EXPECT_STREQ(today_text, "1 Apr 1999");
-    EXPECT_STREQ(report_charts[0].header, "[1 Apr 1999");
+    EXPECT_STREQ(composed_report(session()).charts[0].header, "[1 Apr 1999");
 }
 
 TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan) {
@@ -160,28 +160,28 @@ TEST_F(ComposeTest, DamagedFilesLoadWhatTheyCan) {
             },
             {});
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
-        if (c.charts >= 0) { EXPECT_EQ(report_chart_count, c.charts); }
-        EXPECT_LE(report_chart_count, REPORT_CHART_LIMIT);
-        for (int i = 0; i < report_chart_count; i++) {
-            const ChartSetup& chart = report_charts[i];
+        if (c.charts >= 0) { EXPECT_EQ(composed_report(session()).count, c.charts); }
+        EXPECT_LE(composed_report(session()).count, REPORT_CHART_LIMIT);
+        for (int i = 0; i < composed_report(session()).count; i++) {
+            const ChartSetup& chart = composed_report(session()).charts[i];
             EXPECT_LT(chart_format(&chart), PAGE_FORMAT_COUNT);
             if (chart.header != nullptr) { EXPECT_LE(std::strlen(chart.header), size_t(REPORT_HEADER_MAX)); }
         }
     }
 
     read_text(long_line);
-    EXPECT_EQ(chart_type(&report_charts[0]), CHART_PEDIGREE);
+    EXPECT_EQ(chart_type(&composed_report(session()).charts[0]), CHART_PEDIGREE);
     read_text(long_header);
-    EXPECT_EQ(std::string(report_charts[0].header), std::string(164, 'h'));
+    EXPECT_EQ(std::string(composed_report(session()).charts[0].header), std::string(164, 'h'));
     read_text(".PEDIGREE 2\r\n.HEADER\r\nTitle\tA\r\n");
-    EXPECT_STREQ(report_charts[0].header, "Title   A");
+    EXPECT_STREQ(composed_report(session()).charts[0].header, "Title   A");
     read_text(many);
-    EXPECT_EQ(report_charts[19].generations, 20);
-    EXPECT_EQ(report_charts[19].flags & CHART_ATTACH_CARDS, 0);
-    EXPECT_EQ(report_charts[19].header, nullptr);
+    EXPECT_EQ(composed_report(session()).charts[19].generations, 20);
+    EXPECT_EQ(composed_report(session()).charts[19].flags & CHART_ATTACH_CARDS, 0);
+    EXPECT_EQ(composed_report(session()).charts[19].header, nullptr);
     read_text(".GENPERPAGE 3\n.INCLUDECARDS\n.HEADER\nx\n.PEDIGREE 2\n");
-    EXPECT_EQ(report_charts[0].flags & ~CHART_TYPE_BITS, 0);
-    EXPECT_EQ(report_charts[0].generations_per_page, 0);
+    EXPECT_EQ(composed_report(session()).charts[0].flags & ~CHART_TYPE_BITS, 0);
+    EXPECT_EQ(composed_report(session()).charts[0].generations_per_page, 0);
 }
 
 TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport) {
@@ -191,8 +191,8 @@ TEST_F(ComposeTest, FileThatCannotBeOpenedLeavesTheReport) {
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Can't open report composition file (GONE.RPD)"));
     EXPECT_EQ(window_top, 0);
-    ASSERT_EQ(report_chart_count, 1);
-    EXPECT_EQ(report_charts[0].generations, 6);
+    ASSERT_EQ(composed_report(session()).count, 1);
+    EXPECT_EQ(composed_report(session()).charts[0].generations, 6);
 }
 
 TEST_F(ComposeTest, EscLeavesTheChooserAndAnotherKeyIsRefused) {
@@ -200,7 +200,7 @@ TEST_F(ComposeTest, EscLeavesTheChooserAndAnotherKeyIsRefused) {
     vconsole_clear_tones();
     run_watching([] { load_report_file(session()); }, {KEY_F5, KEY_ESC});
     EXPECT_FALSE(vconsole_tones().empty());
-    EXPECT_EQ(report_charts, nullptr);
+    EXPECT_EQ(composed_report(session()).charts, nullptr);
     EXPECT_EQ(window_top, 0);
 }
 

@@ -40,10 +40,10 @@ protected:
 
     // A report of the cases, built as the form leaves its charts.
     void make_report(const std::vector<ChartCase>& cases) {
-        report_free();
+        report_free(session());
         ASSERT_TRUE(report_ensure(session()));
         for (const ChartCase& c : cases) {
-            ChartSetup* chart = &report_charts[report_chart_count++];
+            ChartSetup* chart = &composed_report(session()).charts[composed_report(session()).count++];
             chart_set_type(chart, c.type);
             chart->generations = int16_t(c.generations);
             chart_set_format(chart, c.format);
@@ -63,8 +63,8 @@ protected:
     // Every field of every chart, one line each, for comparing two reports.
     static std::string report_text() {
         std::string text;
-        for (int i = 0; i < report_chart_count; i++) {
-            const ChartSetup& c = report_charts[i];
+        for (int i = 0; i < composed_report(session()).count; i++) {
+            const ChartSetup& c = composed_report(session()).charts[i];
             // The header as given: a marker stays one until the report is printed.
             const char* header = c.given_header != nullptr ? c.given_header : c.header;
             char line[400];
@@ -100,7 +100,7 @@ TEST_F(ReportSaveTest, SavedFileIsTheLoadersFormatWithCrLf) {
                                       ".INCLUDECARDS\r\n");
     EXPECT_FALSE(tmp.exists("WEEKLY.RP$"));
     EXPECT_EQ(window_top, 0);
-    EXPECT_EQ(report_chart_count, 2); // the report itself is untouched
+    EXPECT_EQ(composed_report(session()).count, 2); // the report itself is untouched
 }
 
 TEST_F(ReportSaveTest, LoadingTheSavedFileGivesBackEveryFieldOfTheForm) {
@@ -117,7 +117,7 @@ TEST_F(ReportSaveTest, LoadingTheSavedFileGivesBackEveryFieldOfTheForm) {
     const std::string before = report_text();
     run_watching([] { save_report_file(session()); }, save_as_new("ALL"));
 
-    report_free();
+    report_free(session());
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Data Loaded"));
     EXPECT_FALSE(seen("no subject yet"));
@@ -145,12 +145,12 @@ TEST_F(ReportSaveTest, SavingALoadedReportKeepsItsMarkersAndItsPages) {
     tmp.write("FAMILY.RPD", file);
     // The file, the report date, "Data Loaded".
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
-    ASSERT_EQ(report_chart_count, 2);
+    ASSERT_EQ(composed_report(session()).count, 2);
     // Loaded, the header is the day's: the markers are replaced.
-    ASSERT_NE(report_charts[0].header, nullptr);
-    EXPECT_EQ(std::string(report_charts[0].header).find("@file@"), std::string::npos);
-    EXPECT_EQ(report_charts[0].generations_per_page, 7);
-    EXPECT_EQ(report_charts[1].generations_per_page, 40);
+    ASSERT_NE(composed_report(session()).charts[0].header, nullptr);
+    EXPECT_EQ(std::string(composed_report(session()).charts[0].header).find("@file@"), std::string::npos);
+    EXPECT_EQ(composed_report(session()).charts[0].generations_per_page, 7);
+    EXPECT_EQ(composed_report(session()).charts[1].generations_per_page, 40);
     run_watching([] { save_report_file(session()); }, save_as_new("AGAIN"));
     EXPECT_EQ(tmp.read("AGAIN.RPD"), file);
 }
@@ -162,8 +162,8 @@ TEST_F(ReportSaveTest, ChartWithoutGenerationsIsSavedWithoutANumber) {
     run_watching([] { save_report_file(session()); }, save_as_new("NOGEN"));
     EXPECT_EQ(tmp.read("NOGEN.RPD").substr(0, 11), ".PEDIGREE\r\n");
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
-    ASSERT_EQ(report_chart_count, 1);
-    EXPECT_EQ(report_charts[0].generations, GENERATIONS_NOT_GIVEN);
+    ASSERT_EQ(composed_report(session()).count, 1);
+    EXPECT_EQ(composed_report(session()).charts[0].generations, GENERATIONS_NOT_GIVEN);
 }
 
 TEST_F(ReportSaveTest, SubjectNoLongerInTheFamilyFileIsAskedForLater) {
@@ -172,11 +172,11 @@ TEST_F(ReportSaveTest, SubjectNoLongerInTheFamilyFileIsAskedForLater) {
                          ".PEDIGREE 2\r\n.SUBJECT 77 Nobody,At All\r\n");
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(seen("Some charts have no subject yet: they are asked for at printing"));
-    ASSERT_EQ(report_chart_count, 3);
-    EXPECT_EQ(report_charts[0].subject.number, 0);
-    EXPECT_EQ(report_charts[1].subject.number, 2);
-    EXPECT_STREQ(report_charts[1].subject.name, "Jones,Mary Ann");
-    EXPECT_EQ(report_charts[2].subject.number, 0);
+    ASSERT_EQ(composed_report(session()).count, 3);
+    EXPECT_EQ(composed_report(session()).charts[0].subject.number, 0);
+    EXPECT_EQ(composed_report(session()).charts[1].subject.number, 2);
+    EXPECT_STREQ(composed_report(session()).charts[1].subject.name, "Jones,Mary Ann");
+    EXPECT_EQ(composed_report(session()).charts[2].subject.number, 0);
 }
 
 TEST_F(ReportSaveTest, AnExistingFileIsWrittenOverOnlyWhenTheUserSaysSo) {
@@ -225,8 +225,8 @@ TEST_F(ReportSaveTest, AWriteThatFailsKeepsTheOldFileAndTheReport) {
         EXPECT_EQ(tmp.read("WEEKLY.RPD"), ".DESCENDANT 9\r\n");
         EXPECT_FALSE(tmp.exists("WEEKLY.RP$"));
         EXPECT_EQ(window_top, 0);
-        ASSERT_EQ(report_chart_count, 2);
-        EXPECT_STREQ(report_charts[0].header, "Head");
+        ASSERT_EQ(composed_report(session()).count, 2);
+        EXPECT_STREQ(composed_report(session()).charts[0].header, "Head");
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(ReportSaveTest, DialoguesShowTheirOwnTitlesAndPromptLines) {
     EXPECT_NE(top_row(screens.back()).find("ESC - Reports"), std::string::npos) << screens.back();
 
     // Loading: "Data Loaded" stands under the dialogue's own title.
-    report_free();
+    report_free(session());
     run_watching([] { load_report_file(session()); }, {KEY_ENTER, KEY_ENTER});
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_NE(screens[0].find("Report Composition Files"), std::string::npos) << screens[0];

@@ -185,8 +185,6 @@ TEST_F(SampleFamily, ChartsShowFourGenerationsAndMore) {
         for (const std::string& text : c.shown)
             EXPECT_NE(screens[0].find(text), std::string::npos) << text << "\n" << screens[0];
         EXPECT_EQ(screens[0].find("Chart too large"), std::string::npos);
-        char why[200] = "";
-        EXPECT_EQ(check_chart_tree(why, sizeof why), 1) << why;
     }
     // Looking changes nothing.
     EXPECT_FALSE(desk_has_changes(session().family));
