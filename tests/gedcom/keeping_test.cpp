@@ -211,9 +211,11 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
 // identical repositories go out as one record each.
 TEST_F(KeepingTest, SourceTextsRepositoriesAndNameCitationsComeBack) {
     KingedRun run = import_sample("sources.ged", "SRC");
-    for (const char* line : {"REPO.PHON: 1 not kept (line 57)\n",
-                             "REPO records no imported person cites: 1 not kept (line 62)\n",
-                             "2 persons, 1 families imported, 2 items not kept\n"})
+    for (const char* line : {"REPO.PHON: 1 not kept (line 59)\n",
+                             "REPO records no imported person cites: 1 not kept (line 64)\n",
+                             "INDI.CHAN (the change stamp of the program that wrote the file): 1 not kept "
+                             "(line 28)\n",
+                             "2 persons, 1 families imported, 3 items not kept\n"})
         EXPECT_TRUE(contains(run.out, line)) << line << run.out;
     std::map<int, CardView> cards;
     check_pair("SRC", &cards);

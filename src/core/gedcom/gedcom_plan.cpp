@@ -267,6 +267,15 @@ static bool is_pointer(const std::string& v) {
     return v.size() > 2 && v.front() == '@' && v.back() == '@' && v.find(' ') == std::string::npos;
 }
 
+// A part of a record that is not kept, as the report names it. A CHAN is
+// the change stamp of the program that wrote the file: it says when that
+// program last changed the record, which a card edited here no longer
+// matches, so it is not kept (the export's HEAD DATE says when it wrote).
+static std::string record_part(const char* record, const std::string& tag) {
+    std::string path = std::string(record) + "." + tag;
+    return tag == "CHAN" ? path + " (the change stamp of the program that wrote the file)" : path;
+}
+
 // A pointer whose record the file lacks, named in the report.
 static void report_missing(Builder* b, const std::string& id, int line) {
     report_item(b->report, "a pointer to " + id + ", a record that does not exist", line, true);
@@ -331,7 +340,7 @@ static void keep_repository(Builder* b, const GedcomNode* repo, bool first, Kept
     if (b->repository_reported[repo->value]) return;
     b->repository_reported[repo->value] = true;
     for (const GedcomNode& part : record->children)
-        if (&part != name && &part != addr) report_item(b->report, "REPO." + part.tag, part.line, true);
+        if (&part != name && &part != addr) report_item(b->report, record_part("REPO", part.tag), part.line, true);
     if (addr != nullptr)
         for (const GedcomNode& part : addr->children)
             report_item(b->report, "REPO.ADDR." + part.tag, part.line, true);
@@ -373,7 +382,7 @@ static bool citation(Builder* b, const GedcomNode* sour, const std::string& of, 
             }
             if (first && !taken && part.tag != "TITL" && part.tag != "AUTH" && part.tag != "PUBL" &&
                 !(part.tag == "ABBR" && titl == nullptr))
-                report_item(b->report, "SOUR." + part.tag, part.line, true);
+                report_item(b->report, record_part("SOUR", part.tag), part.line, true);
         }
         if (text != nullptr) kept_add(line, "source text", text->value);
         if (note != nullptr) kept_add(line, "source note", note_text(b, note));
@@ -912,7 +921,7 @@ static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode*
             else if (tag == "EVEN" || tag == "FACT" || gedcom_event_word(tag) != nullptr)
                 keep_event_line(b, card, KEPT_OTHER, 0, -1, &child, "", "INDI." + tag);
             else
-                report_item(b->report, "INDI." + tag, child.line, true);
+                report_item(b->report, record_part("INDI", tag), child.line, true);
         }
     }
     if (plan->names.empty()) {
@@ -1090,7 +1099,7 @@ static void build_family(Builder* b, const GedcomNode* fam) {
                    is_id_tag(tag) || gedcom_event_word(tag) != nullptr) {
             extras.push_back(&child);
         } else {
-            report_item(b->report, "FAM." + tag, child.line, true);
+            report_item(b->report, record_part("FAM", tag), child.line, true);
         }
     }
     bool linked = false;
