@@ -68,12 +68,12 @@ bool fill_card(DeskEntry* entry, int number, bool long_comment) {
     int length = std::snprintf(block, sizeof block, "FAMILY%04d,ANNA%c", number % 500, '\0');
     length += std::snprintf(block + length, sizeof block - size_t(length), "GIVEN%04d,BERT%c", number, '\0');
     length += std::snprintf(block + length, sizeof block - size_t(length), "OTHER%04d,CARL", number) + 1;
-    if (!card_area_resize(entry, 0, length)) return false;
+    if (!card_area_resize(entry, 0, length).is_ok()) return false;
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, block, size_t(length));
     card_set_names_length(&entry->card, length);
     if (long_comment) {
         int at = comments_offset(&entry->card);
-        if (!card_area_resize(entry, at, LONG_COMMENT)) return false;
+        if (!card_area_resize(entry, at, LONG_COMMENT).is_ok()) return false;
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', LONG_COMMENT);
     }
     for (int i = 0; i < card_name_count(&entry->card); i++)
@@ -113,8 +113,8 @@ int main() {
     int cards = 0;
     while (bench_session().family.highest_number < CARD_LIMIT) {
         bool long_comment = cards % 3 == 0 && bench_session().family.highest_number + 2 <= CARD_LIMIT;
-        DeskEntry* entry = card_load(bench_session().family, 0);
-        if (entry == nullptr) fail("no number for a new card");
+        DeskEntry* entry = nullptr;
+        if (!card_load(bench_session().family, 0, &entry).is_ok()) fail("no number for a new card");
         int number = card_number(&entry->card);
         if (!fill_card(entry, number, long_comment)) fail("card could not be filled");
         is_card[size_t(number)] = true;

@@ -257,12 +257,13 @@ void make_family_file() {
     bench_session().family.pair_is_open = true;
     bench_session().family.filing_quietly = true;
     for (int card = 1; card <= CARDS; card++) {
-        DeskEntry* entry = card_load(bench_session().family, 0);
-        if (entry == nullptr || card_number(&entry->card) != card) bench_fail("no number for a new card");
+        DeskEntry* entry = nullptr;
+        if (!card_load(bench_session().family, 0, &entry).is_ok() || card_number(&entry->card) != card)
+            bench_fail("no number for a new card");
         std::string block;
         for (int j = 0; j < NAMES_PER_CARD; j++)
             block += entries[size_t((card - 1) * NAMES_PER_CARD + j)].name + '\0';
-        if (!card_area_resize(entry, 0, int(block.size()))) bench_fail("names do not fit");
+        if (!card_area_resize(entry, 0, int(block.size())).is_ok()) bench_fail("names do not fit");
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
         card_set_names_length(&entry->card, int(block.size()));
         bench_session().family.desk[bench_session().family.desk_count++] = entry;

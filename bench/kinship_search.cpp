@@ -65,7 +65,7 @@ bool fill_card(DeskEntry* entry, int number) {
     names += '\0';
     names += surname((number * 7) % 400) + ",ANNIE";
     names += '\0';
-    if (!card_area_resize(entry, 0, int(names.size()))) return false;
+    if (!card_area_resize(entry, 0, int(names.size())).is_ok()) return false;
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, names.data(), names.size());
     card_set_names_length(&entry->card, int(names.size()));
     card_set_sex(&entry->card, number % 2 ? SEX_MALE : SEX_FEMALE);
@@ -75,7 +75,7 @@ bool fill_card(DeskEntry* entry, int number) {
     card_set_text(&entry->card, CARD_DEATH_PLACE, PLACES[(number / 8) % 8]);
     if (number % 4 == 0) {
         int at = comments_offset(&entry->card);
-        if (!card_area_resize(entry, at, 400)) return false;
+        if (!card_area_resize(entry, at, 400).is_ok()) return false;
         std::memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     }
     for (int i = 0; i < card_name_count(&entry->card); i++)
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
     bench_session().family.pair_is_open = true;
     int cards = 0;
     while (bench_session().family.highest_number < bench_session().family.card_limit - 1) {
-        DeskEntry* entry = card_load(bench_session().family, 0);
-        if (entry == nullptr) fail("no number for a new card");
+        DeskEntry* entry = nullptr;
+        if (!card_load(bench_session().family, 0, &entry).is_ok()) fail("no number for a new card");
         if (!fill_card(entry, card_number(&entry->card))) fail("card could not be filled");
         bench_session().family.desk[bench_session().family.desk_count++] = entry;
         cards++;

@@ -228,10 +228,10 @@ void open_pair(const char* stem) {
 void fill_to_limit() {
     family_file.filing_quietly = true;
     while (family_file.highest_number < family_file.card_limit) {
-        DeskEntry* entry = card_load(family_file, 0);
-        if (entry == nullptr) fail("no number for a new card");
+        DeskEntry* entry = nullptr;
+        if (!card_load(family_file, 0, &entry).is_ok()) fail("no number for a new card");
         const char name[] = "Fillwell,Extra";
-        if (!card_area_resize(entry, 0, int(sizeof name))) fail("no room for a name");
+        if (!card_area_resize(entry, 0, int(sizeof name)).is_ok()) fail("no room for a name");
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, sizeof name);
         card_set_names_length(&entry->card, int(sizeof name));
         int first_error = 0;

@@ -72,11 +72,11 @@ int report_fd = 2;
 
 // A new card with one name and the years of birth and death, its name indexed.
 DeskEntry* make_person(int i) {
-    DeskEntry* entry = card_load(bench_session().family, 0);
-    if (entry == nullptr) fail("no new card");
+    DeskEntry* entry = nullptr;
+    if (!card_load(bench_session().family, 0, &entry).is_ok()) fail("no new card");
     char name[40];
     int length = std::snprintf(name, sizeof name, "Family%03d,Given%04d", i % 97, i) + 1;
-    if (card_area_resize(entry, 0, length) != 1) fail("no room for the name");
+    if (!card_area_resize(entry, 0, length).is_ok()) fail("no room for the name");
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, size_t(length));
     card_set_names_length(&entry->card, length);
     int born = 1700 + 25 * (i == 0 ? 0 : 1 + int(std::log2(double(2 * i + 1)) / std::log2(3.0)));
@@ -92,11 +92,11 @@ void link_parent(DeskEntry* parent, DeskEntry* child) {
     KinLink to_parent = {card_number(&parent->card), 0};
     KinLink to_child = {card_number(&child->card), 0};
     int i = card_parent_count(&child->card);
-    if (card_area_resize(child, parent_link_offset(&child->card, i), KIN_LINK_SIZE) != 1) fail("no room");
+    if (!card_area_resize(child, parent_link_offset(&child->card, i), KIN_LINK_SIZE).is_ok()) fail("no room");
     card_set_parent_count(&child->card, i + 1);
     if (parent_link_write(&child->card, i, &to_parent) != 1) fail("parent link not written");
     int j = card_child_count(&parent->card);
-    if (card_area_resize(parent, child_link_offset(&parent->card, j), KIN_LINK_SIZE) != 1) fail("no room");
+    if (!card_area_resize(parent, child_link_offset(&parent->card, j), KIN_LINK_SIZE).is_ok()) fail("no room");
     card_set_child_count(&parent->card, j + 1);
     if (child_link_write(&parent->card, j, &to_child) != 1) fail("child link not written");
 }

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // Sound cards may be changed and filed; damaged ones are refused.
                 DeskEntry* taken = desk_take(fuzz_session().family, number);
                 if (taken) {
-                    card_area_resize(taken, comments_offset(&taken->card), 40);
+                    (void)card_area_resize(taken, comments_offset(&taken->card), 40);
                     card_mark_changed(taken);
                 }
             }

@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 for pkg in cmake g++ clang libclang-rt-14-dev libncurses-dev libgtest-dev libbenchmark-dev libcairo2-dev \
-           fonts-dejavu-core poppler-utils libsqlite3-dev tmux groff-base man-db; do
+           fonts-dejavu-core poppler-utils libsqlite3-dev tmux groff-base man-db strace; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

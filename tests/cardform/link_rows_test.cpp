@@ -16,12 +16,12 @@ protected:
     static void parent_of(DeskEntry* parent, DeskEntry* child) {
         KinLink link = {};
         int i = card_child_count(&parent->card);
-        ASSERT_EQ(card_area_resize(parent, child_link_offset(&parent->card, i), KIN_LINK_SIZE), 1);
+        ASSERT_TRUE(card_area_resize(parent, child_link_offset(&parent->card, i), KIN_LINK_SIZE).is_ok());
         card_set_child_count(&parent->card, i + 1);
         link.number = card_number(&child->card);
         ASSERT_EQ(child_link_write(&parent->card, i, &link), 1);
         i = card_parent_count(&child->card);
-        ASSERT_EQ(card_area_resize(child, parent_link_offset(&child->card, i), KIN_LINK_SIZE), 1);
+        ASSERT_TRUE(card_area_resize(child, parent_link_offset(&child->card, i), KIN_LINK_SIZE).is_ok());
         card_set_parent_count(&child->card, i + 1);
         link.number = card_number(&parent->card);
         ASSERT_EQ(parent_link_write(&child->card, i, &link), 1);

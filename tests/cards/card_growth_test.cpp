@@ -19,7 +19,7 @@ static int add_child(DeskEntry* entry, uint16_t child) {
     CardRecord* card = &entry->card;
     card_set_child_count(card, card_child_count(card) + 1);
     int last = card_child_count(card) - 1;
-    if (!card_area_resize(entry, child_link_offset(card, last), KIN_LINK_SIZE)) {
+    if (!card_area_resize(entry, child_link_offset(card, last), KIN_LINK_SIZE).is_ok()) {
         card_set_child_count(card, last);
         return 0;
     }
@@ -30,7 +30,7 @@ static int add_child(DeskEntry* entry, uint16_t child) {
 // Removes child link i: the bytes first, then the count.
 static int remove_child(DeskEntry* entry, int i) {
     CardRecord* card = &entry->card;
-    if (!card_area_resize(entry, child_link_offset(card, i), -KIN_LINK_SIZE)) return 0;
+    if (!card_area_resize(entry, child_link_offset(card, i), -KIN_LINK_SIZE).is_ok()) return 0;
     card_set_child_count(card, card_child_count(card) - 1);
     return 1;
 }
@@ -41,7 +41,7 @@ TEST_F(DeskTest, AFullCardGrowsByOneExpansionAndKeepsIt) {
     ASSERT_NE(one, nullptr);
     // Comments that fill the variable area to its last byte.
     int at = comments_offset(&one->card);
-    ASSERT_EQ(card_area_resize(one, at, MAIN_AREA_SIZE - 1 - at), 1);
+    ASSERT_TRUE(card_area_resize(one, at, MAIN_AREA_SIZE - 1 - at).is_ok());
     memset(one->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
     ASSERT_EQ(card_area_used(&one->card), MAIN_AREA_SIZE - 1);
     ASSERT_EQ(add_child(one, 2), 1); // no room: an expansion record
@@ -73,13 +73,13 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     ASSERT_NE(one, nullptr);
     // Links of every kind, then comments long enough for three expansions.
     card_set_spouse_count(&one->card, 1);
-    ASSERT_EQ(card_area_resize(one, spouse_link_offset(&one->card, 0), SPOUSE_LINK_SIZE), 1);
+    ASSERT_TRUE(card_area_resize(one, spouse_link_offset(&one->card, 0), SPOUSE_LINK_SIZE).is_ok());
     SpouseLink spouse = {2, 0x12345678, "Leeds", 3};
     ASSERT_EQ(spouse_link_write(&one->card, 0, &spouse), 1);
     for (uint16_t child = 3; child < 8; child++) ASSERT_EQ(add_child(one, child), 1);
     int at = comments_offset(&one->card);
     int text = MAIN_AREA_SIZE + 3 * EXPANSION_AREA_SIZE - 1 - at;
-    ASSERT_EQ(card_area_resize(one, at, text), 1);
+    ASSERT_TRUE(card_area_resize(one, at, text).is_ok());
     for (int i = 0; i < text; i++) one->card.bytes[CARD_HEAD_SIZE + at + i] = uint8_t('a' + i % 26);
     EXPECT_EQ(one->card.capacity, 1814);
     ASSERT_EQ(card_entry_expansion_count(one), 3);
@@ -111,7 +111,7 @@ TEST_F(DeskTest, ThreeExpansionsWrittenAndReadBackWhole) {
     // Links removed: the capacity and the records stay, the rest moves down.
     DeskEntry* taken = desk_take(session().family, 1);
     ASSERT_EQ(remove_child(taken, 0), 1);
-    ASSERT_EQ(card_area_resize(taken, spouse_link_offset(&taken->card, 0), -SPOUSE_LINK_SIZE), 1);
+    ASSERT_TRUE(card_area_resize(taken, spouse_link_offset(&taken->card, 0), -SPOUSE_LINK_SIZE).is_ok());
     card_set_spouse_count(&taken->card, 0);
     ASSERT_TRUE(status_ok(check_card_layout(&taken->card)));
     KinLink first;
@@ -131,14 +131,14 @@ TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
     make_cards({"Able,Ann"});
     DeskEntry* one = desk_take(session().family, 1);
     int at = comments_offset(&one->card);
-    ASSERT_EQ(card_area_resize(one, at, MAIN_AREA_SIZE - 1 - at), 1);
+    ASSERT_TRUE(card_area_resize(one, at, MAIN_AREA_SIZE - 1 - at).is_ok());
     memset(one->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
     std::vector<uint8_t> before = bytes_of(one);
     session().family.highest_number = CARD_LIMIT; // every number in use
-    int added = 1;
+    Status added;
     run_ok([&] { added = card_area_resize(one, child_link_offset(&one->card, 0), 3); },
            {KEY_ENTER, KEY_ENTER}); // "FILE IS FULL", then No (the default) to the enlargement
-    EXPECT_EQ(added, 0);
+    EXPECT_EQ(added.code(), FAILED_TOLD);
     EXPECT_EQ(bytes_of(one), before);
     EXPECT_EQ(one->expansions, nullptr);
     session().family.highest_number = 1;
@@ -146,8 +146,31 @@ TEST_F(DeskTest, GrowthWithoutANumberLeavesTheCardAsItWas) {
     mem_set_budget(200);
     // "Need more memory ...", "Saving changed cards ...", "Can't expand card Out of Memory ".
     run_ok([&] { added = card_area_resize(one, at, 3); }, {KEY_ENTER, KEY_ENTER, KEY_ENTER});
-    EXPECT_EQ(added, 0);
+    EXPECT_EQ(added.code(), FAILED_TOLD);
     EXPECT_EQ(bytes_of(one), before);
+}
+
+TEST_F(DeskTest, OffsetsOutsideTheBytesInUseAreRefusedUntold) {
+    make_cards({"Able,Ann"});
+    DeskEntry* one = desk_take(session().family, 1);
+    ASSERT_NE(one, nullptr);
+    const int used = card_area_used(&one->card);
+    const std::vector<uint8_t> before = bytes_of(one);
+    const struct {
+        int at, delta;
+    } cases[] = {{-1, 3}, {used + 1, 3}, {-1, -1}, {used - 2, -3}, {0, -(used + 1)}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.at) + " " + std::to_string(k.delta));
+        Status resized;
+        run_ok([&] { resized = card_area_resize(one, k.at, k.delta); }); // no box waits
+        EXPECT_EQ(resized.code(), NOT_DONE);
+        EXPECT_FALSE(resized.message().empty());
+        EXPECT_EQ(bytes_of(one), before);
+    }
+    // The edges themselves are in use: nothing to do, an insertion at the end.
+    EXPECT_TRUE(status_ok(card_area_resize(one, used, 0)));
+    EXPECT_TRUE(status_ok(card_area_resize(one, used, 2)));
+    EXPECT_EQ(card_area_used(&one->card), used); // zero bytes after the comments
 }
 
 TEST_F(DeskTest, DamagedExpansionChainsAreRefused) {
@@ -155,7 +178,7 @@ TEST_F(DeskTest, DamagedExpansionChainsAreRefused) {
     // Card 1 gets expansion record 5; its chain is then damaged in each way.
     DeskEntry* one = desk_take(session().family, 1);
     int at = comments_offset(&one->card);
-    ASSERT_EQ(card_area_resize(one, at, 400), 1);
+    ASSERT_TRUE(card_area_resize(one, at, 400).is_ok());
     memset(one->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     card_mark_changed(one);
     run_ok([] { (void)file_cards(session().family); });
@@ -237,7 +260,7 @@ TEST_F(DeskTest, MemoryPressureReleasesInItsOrder) {
     mem_set_budget(100000);
     DeskEntry* d[5];
     for (int i = 0; i < 4; i++) d[i] = desk_take(session().family, i + 1); // slots 0..3: cards 1..4
-    d[4] = card_load(session().family, 0);                                 // card 7, New, slot 4
+    ASSERT_TRUE(card_load(session().family, 0, &d[4]).is_ok());            // card 7, New, slot 4
     ASSERT_NE(d[4], nullptr);
     session().family.desk[session().family.desk_count++] = d[4];
     card_pin(d[1]);                                // card 2 pinned
@@ -286,7 +309,7 @@ TEST_F(DeskTest, ACardGrowingUnderMemoryPressureIsNotReleased) {
     for (int i = 1; i <= 4; i++) ASSERT_NE(desk_take(session().family, i), nullptr);
     DeskEntry* four = session().family.desk[3]; // the first card the policy would give up
     int at = comments_offset(&four->card);
-    ASSERT_EQ(card_area_resize(four, at, MAIN_AREA_SIZE - 1 - at), 1);
+    ASSERT_TRUE(card_area_resize(four, at, MAIN_AREA_SIZE - 1 - at).is_ok());
     memset(four->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(MAIN_AREA_SIZE - 1 - at));
     card_mark_changed(four);
     run_ok([] { (void)file_cards(session().family); });

@@ -13,7 +13,7 @@ class CardLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         event_table_default(&session().family.event_table);
-        ASSERT_TRUE(compute_event_layout(session().family));
+        compute_event_layout(session().family);
     }
 };
 

@@ -42,7 +42,8 @@ protected:
     // New cards named as given, filed, and the desk emptied: cards 1..n.
     void make_cards(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
-            DeskEntry* entry = card_load(session().family, 0);
+            DeskEntry* entry = nullptr;
+            ASSERT_TRUE(card_load(session().family, 0, &entry).is_ok());
             ASSERT_NE(entry, nullptr);
             memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.c_str(), name.size() + 1);
             card_set_names_length(&entry->card, int(name.size() + 1));

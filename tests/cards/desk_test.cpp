@@ -49,7 +49,8 @@ TEST_F(DeskTest, LookingCachesAndChangingMovesToTheDesk) {
 
 TEST_F(DeskTest, NewCardsStayNewAndTakeFreshNumbers) {
     make_cards({"Able,Ann"});
-    DeskEntry* fresh = card_load(session().family, 0);
+    DeskEntry* fresh = nullptr;
+    ASSERT_TRUE(card_load(session().family, 0, &fresh).is_ok());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(card_number(&fresh->card), 2);
     EXPECT_EQ(fresh->status, CARD_NEW);

@@ -48,7 +48,8 @@ TEST_F(EventLayout, DefaultTableAndItsLayout) {
     memcpy(before, session().family.event_offset, sizeof before);
     int block = session().family.event_block_size;
     session().family.event_table = table;
-    ASSERT_TRUE(compute_event_layout(session().family));
+    ASSERT_TRUE(check_event_table(&session().family.event_table).is_ok());
+    compute_event_layout(session().family);
     EXPECT_EQ(memcmp(before, session().family.event_offset, sizeof before), 0);
     EXPECT_EQ(block, 84);
     EXPECT_EQ(session().family.event_block_size, 84);
@@ -73,7 +74,8 @@ TEST_F(EventLayout, StoredBytesRoundTrip) {
 TEST_F(EventLayout, TablesOfOtherShapes) {
     // Marriage, birth and death only: no event block.
     set_table({{1, 0, "Married"}, {0, 2, "Death  "}, {1, 1, "Birth  "}}, 3, 0);
-    ASSERT_TRUE(compute_event_layout(session().family));
+    ASSERT_TRUE(check_event_table(&session().family.event_table).is_ok());
+    compute_event_layout(session().family);
     EXPECT_EQ(session().family.event_block_size, 0);
     EXPECT_EQ(session().family.birth_event, 2);
     EXPECT_EQ(session().family.death_event, 1);
@@ -88,7 +90,8 @@ TEST_F(EventLayout, TablesOfOtherShapes) {
                {1, 3, "Bapt   "},
                {2, 0, "Source "}},
               5, 2);
-    ASSERT_TRUE(compute_event_layout(session().family));
+    ASSERT_TRUE(check_event_table(&session().family.event_table).is_ok());
+    compute_event_layout(session().family);
     EXPECT_EQ(session().family.event_offset[5], 0);
     EXPECT_EQ(session().family.event_offset[4], 29);
     EXPECT_EQ(session().family.event_offset[6], 58);
@@ -137,7 +140,7 @@ TEST_F(EventLayout, BrokenTablesAreReportedAndKeptSmall) {
         Status table = check_event_table(&session().family.event_table);
         EXPECT_EQ(table, FAULT_FOUND);
         EXPECT_NE(table.message().find(k.fault), std::string::npos) << table.message();
-        EXPECT_FALSE(compute_event_layout(session().family));
+        compute_event_layout(session().family); // a layout all the same, inside its bounds
         EXPECT_LE(session().family.event_block_size,
                   (EVENT_LIMIT - 3) * DATE_EVENT_SIZE + EVENT_LIMIT * TEXT_EVENT_SIZE);
     }

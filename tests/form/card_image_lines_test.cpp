@@ -241,7 +241,8 @@ TEST_F(ImageTest, EventLinesFollowTheFileTable) {
         {0, 0, "Married"}, {1, 1, "Born   "}, {0, 2, "Died   "}, {2, 0, "Trade  "}, {2, 1, "Faith  "}};
     for (int i = 0; i < 5; i++) table.defs[i] = defs[i];
     session().family.event_table = table;
-    ASSERT_EQ(compute_event_layout(session().family), 1);
+    ASSERT_TRUE(check_event_table(&table).is_ok());
+    compute_event_layout(session().family);
 
     DeskEntry* card = add_card(3, SEX_MALE, {"Smith,Tom "});
     card_set_birth_date(&card->card, date_make(1850, 3, 12, DATE_EXACT, false));

@@ -53,7 +53,7 @@ protected:
         int total = 0;
         for (const std::string& name : names) total += int(name.size()) + 1;
         if (total == 0) return;
-        ASSERT_EQ(card_area_resize(entry, 0, total), 1);
+        ASSERT_TRUE(card_area_resize(entry, 0, total).is_ok());
         int at = 0;
         for (const std::string& name : names) {
             int width = int(name.size()) + 1;
@@ -70,7 +70,7 @@ protected:
         CardRecord* card = &entry->card;
         int i = card_spouse_count(card);
         card_set_spouse_count(card, i + 1);
-        ASSERT_EQ(card_area_resize(entry, spouse_link_offset(card, i), SPOUSE_LINK_SIZE), 1);
+        ASSERT_TRUE(card_area_resize(entry, spouse_link_offset(card, i), SPOUSE_LINK_SIZE).is_ok());
         SpouseLink link;
         memset(&link, 0, sizeof link);
         link.spouse = uint16_t(number);
@@ -95,7 +95,7 @@ protected:
     // The comment text of a card that has none yet.
     void set_comments(DeskEntry* entry, const std::string& text) {
         int at = comments_offset(&entry->card);
-        ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
+        ASSERT_TRUE(card_area_resize(entry, at, int(text.size())).is_ok());
         ASSERT_EQ(card_text_put(&entry->card, CARD_HEAD_SIZE + at, int(text.size()) + 1, text.c_str()), 1);
     }
 
@@ -130,7 +130,7 @@ private:
         else
             card_set_child_count(card, i + 1);
         int at = parent ? parent_link_offset(card, i) : child_link_offset(card, i);
-        ASSERT_EQ(card_area_resize(entry, at, KIN_LINK_SIZE), 1);
+        ASSERT_TRUE(card_area_resize(entry, at, KIN_LINK_SIZE).is_ok());
         const KinLink* link = kin(number, relation, name_choice);
         ASSERT_EQ(parent ? parent_link_write(card, i, link) : child_link_write(card, i, link), 1);
     }

@@ -293,7 +293,7 @@ TEST_F(LinkMaintenance, DamagedLinksAreRemovedFromTheCardAtHand) {
             int big = add_person({{"Long,Comment "}, SEX_FEMALE, 1922});
             DeskEntry* b = take(big);
             int at = comments_offset(&b->card);
-            ASSERT_EQ(card_area_resize(b, at, 600), 1);
+            ASSERT_TRUE(card_area_resize(b, at, 600).is_ok());
             memset(b->card.bytes + CARD_HEAD_SIZE + at, 'c', 600);
             ASSERT_TRUE(status_ok(file_all()));
             if (c.target == 0) target = 0;

@@ -229,7 +229,7 @@ TEST_F(LinkMembers, ALinkOnAnExactlyFullCardAddsAnExpansionRecord) {
     // Comments up to the last byte but the terminating zero.
     int at = comments_offset(&full->card);
     int fill = full->card.capacity - at - 1;
-    ASSERT_EQ(card_area_resize(full, at, fill), 1);
+    ASSERT_TRUE(card_area_resize(full, at, fill).is_ok());
     memset(full->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
     ASSERT_EQ(card_area_used(&full->card), full->card.capacity - 1);
     ASSERT_EQ(card_entry_expansion_count(full), 0);
@@ -265,7 +265,7 @@ TEST_F(LinkMembers, FileIsFullLeavesBothCardsAsTheyWere) {
         DeskEntry* full = take(theirs);
         int at = comments_offset(&full->card);
         int fill = full->card.capacity - at - 1;
-        ASSERT_EQ(card_area_resize(full, at, fill), 1);
+        ASSERT_TRUE(card_area_resize(full, at, fill).is_ok());
         memset(full->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
         ASSERT_TRUE(status_ok(file_all()));
     };
@@ -317,7 +317,7 @@ TEST_F(LinkMembers, OneNumberLeftForTwoFullCardsMakesNoLink) {
         DeskEntry* full = take(n);
         int at = comments_offset(&full->card);
         int fill = full->card.capacity - at - 1;
-        ASSERT_EQ(card_area_resize(full, at, fill), 1);
+        ASSERT_TRUE(card_area_resize(full, at, fill).is_ok());
         memset(full->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
     }
     ASSERT_TRUE(status_ok(file_all()));

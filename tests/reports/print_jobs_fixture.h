@@ -51,7 +51,7 @@ protected:
     // Gives the card a comment text (the card stays on the desk, changed).
     static void set_comment(DeskEntry* entry, const std::string& text) {
         int at = comments_offset(&entry->card);
-        ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
+        ASSERT_TRUE(card_area_resize(entry, at, int(text.size())).is_ok());
         std::memcpy(entry->card.bytes + CARD_HEAD_SIZE + at, text.data(), text.size());
         ASSERT_TRUE(status_ok(check_card_layout(&entry->card)));
     }

@@ -542,11 +542,11 @@ TEST_F(TextEditorCardTest, LongCommentsGrowTheCardAndKeepEverythingElse) {
     ASSERT_NE(card, nullptr);
     card_set_text(&card->card, CARD_CITY, "Leeds");
     card_set_spouse_count(&card->card, 1);
-    ASSERT_EQ(card_area_resize(card, spouse_link_offset(&card->card, 0), SPOUSE_LINK_SIZE), 1);
+    ASSERT_TRUE(card_area_resize(card, spouse_link_offset(&card->card, 0), SPOUSE_LINK_SIZE).is_ok());
     SpouseLink spouse = {2, 0x12345678, "York", 3};
     ASSERT_EQ(spouse_link_write(&card->card, 0, &spouse), 1);
     int at = comments_offset(&card->card);
-    ASSERT_EQ(card_area_resize(card, at, 9), 1);
+    ASSERT_TRUE(card_area_resize(card, at, 9).is_ok());
     std::memcpy(card->card.bytes + CARD_HEAD_SIZE + at, "Old note.", 9);
     // Everything before the comments, but the link to the first expansion record.
     auto before_comments = [&] {

@@ -136,13 +136,13 @@ FlowResult FamilyFileTest::open_pair(const char* stem, const std::vector<int>& k
 
 DeskEntry* FamilyFileTest::new_card(const std::vector<std::string>& names) {
     DeskEntry* entry = nullptr;
-    FlowResult r = run_flow([&] { entry = card_load(session().family, 0); }, {});
+    FlowResult r = run_flow([&] { (void)card_load(session().family, 0, &entry); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     if (entry == nullptr) return nullptr;
     std::string block;
     for (const std::string& name : names) block += name + '\0';
     if (!block.empty()) {
-        EXPECT_EQ(card_area_resize(entry, 0, int(block.size())), 1);
+        EXPECT_TRUE(card_area_resize(entry, 0, int(block.size())).is_ok());
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
         card_set_names_length(&entry->card, int(block.size()));
     }
@@ -160,7 +160,7 @@ DeskEntry* FamilyFileTest::add_card(const std::vector<std::string>& names, int c
     if (entry == nullptr) return nullptr;
     if (comment_length > 0) {
         int at = comments_offset(&entry->card);
-        EXPECT_EQ(card_area_resize(entry, at, comment_length), 1);
+        EXPECT_TRUE(card_area_resize(entry, at, comment_length).is_ok());
         memset(entry->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(comment_length));
     }
     EXPECT_TRUE(status_ok(check_card_layout(&entry->card)));
@@ -171,7 +171,7 @@ DeskEntry* FamilyFileTest::add_card(const std::vector<std::string>& names, int c
 void FamilyFileTest::marry(DeskEntry* a, DeskEntry* b) {
     for (auto [one, other] : {std::pair{a, b}, std::pair{b, a}}) {
         int i = card_spouse_count(&one->card);
-        ASSERT_EQ(card_area_resize(one, spouse_link_offset(&one->card, i), SPOUSE_LINK_SIZE), 1);
+        ASSERT_TRUE(card_area_resize(one, spouse_link_offset(&one->card, i), SPOUSE_LINK_SIZE).is_ok());
         card_set_spouse_count(&one->card, i + 1);
         SpouseLink link = {};
         link.spouse = card_number(&other->card);
@@ -194,7 +194,7 @@ void FamilyFileTest::append_link(DeskEntry* entry, LinkList list, int number, in
         at = child_link_offset(c, card_child_count(c));
         card_set_child_count(c, card_child_count(c) + 1);
     }
-    ASSERT_EQ(card_area_resize(entry, at, size), 1);
+    ASSERT_TRUE(card_area_resize(entry, at, size).is_ok());
     card_put_le16(c->bytes + CARD_HEAD_SIZE + at, uint16_t(number));
     if (list != SPOUSES) c->bytes[CARD_HEAD_SIZE + at + 2] = uint8_t(relation);
 }

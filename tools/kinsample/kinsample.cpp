@@ -249,15 +249,15 @@ void put_date_event(DeskEntry* entry, int event, const char* date_and_place) {
 
 // Inserts `bytes` into the card's variable area at `at`.
 void insert_bytes(DeskEntry* entry, int at, const std::string& bytes) {
-    if (card_area_resize(entry, at, int(bytes.size())) != 1) fail("no room on a card");
+    if (!card_area_resize(entry, at, int(bytes.size())).is_ok()) fail("no room on a card");
     std::memcpy(entry->card.bytes + CARD_HEAD_SIZE + at, bytes.data(), bytes.size());
 }
 
 // A new card for the person, its names indexed, on the desk as the card form
 // leaves a card it created.
 DeskEntry* make_card(const SamplePerson& person) {
-    DeskEntry* entry = card_load(sample_session().family, 0);
-    if (entry == nullptr) fail("no new card");
+    DeskEntry* entry = nullptr;
+    if (!card_load(sample_session().family, 0, &entry).is_ok()) fail("no new card");
     std::vector<std::string> names = split(person.names, '|');
     std::string block;
     for (const std::string& name : names) {
@@ -307,7 +307,7 @@ DeskEntry* card_of(const std::vector<DeskEntry*>& cards, const char* id) {
 // Appends one half of a marriage to the card's spouse list.
 void append_spouse_link(DeskEntry* entry, const SpouseLink& link) {
     int i = card_spouse_count(&entry->card);
-    if (card_area_resize(entry, spouse_link_offset(&entry->card, i), SPOUSE_LINK_SIZE) != 1) fail("no room");
+    if (!card_area_resize(entry, spouse_link_offset(&entry->card, i), SPOUSE_LINK_SIZE).is_ok()) fail("no room");
     card_set_spouse_count(&entry->card, i + 1);
     if (spouse_link_write(&entry->card, i, &link) != 1) fail("spouse link not written");
 }
@@ -352,12 +352,12 @@ void link_parent(const std::vector<DeskEntry*>& cards, const SampleParent& p) {
     kin_set_relation(&to_child, p.relation);
 
     int i = card_parent_count(&child->card);
-    if (card_area_resize(child, parent_link_offset(&child->card, i), KIN_LINK_SIZE) != 1) fail("no room");
+    if (!card_area_resize(child, parent_link_offset(&child->card, i), KIN_LINK_SIZE).is_ok()) fail("no room");
     card_set_parent_count(&child->card, i + 1);
     if (parent_link_write(&child->card, i, &to_parent) != 1) fail("parent link not written");
 
     int j = card_child_count(&parent->card);
-    if (card_area_resize(parent, child_link_offset(&parent->card, j), KIN_LINK_SIZE) != 1) fail("no room");
+    if (!card_area_resize(parent, child_link_offset(&parent->card, j), KIN_LINK_SIZE).is_ok()) fail("no room");
     card_set_child_count(&parent->card, j + 1);
     if (child_link_write(&parent->card, j, &to_child) != 1) fail("child link not written");
 }

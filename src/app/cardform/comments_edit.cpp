@@ -23,12 +23,12 @@ static char* write_back_comments(void* context, size_t total, size_t* room) {
     int length =
         total > static_cast<size_t>(CARD_CAPACITY_LIMIT) ? CARD_CAPACITY_LIMIT : static_cast<int>(total);
     bool cut = length < static_cast<int>(total);
-    if (!card_area_resize(entry, at, length - old_length)) {
+    if (!card_area_resize(entry, at, length - old_length).is_ok()) {
         // The expansion records already added stay; fit the text into them.
         int left = card->capacity - at - 1;
         length = left > 0 ? left : 0;
         cut = true;
-        if (!card_area_resize(entry, at, length - old_length)) return nullptr;
+        if (!card_area_resize(entry, at, length - old_length).is_ok()) return nullptr;
     }
     if (cut) message_box("Text too long for buffer (%d characters)", length);
     *room = static_cast<size_t>(length);

@@ -132,7 +132,7 @@ static int store_name(DeskEntry* entry, int at, int old_length, const char* name
     int delta = int(strlen(name)) + 1 - old_length;
     int names_length = card_names_length(&entry->card);
     if (names_length + delta > NAMES_BLOCK_LIMIT) return 0;
-    if (!card_area_resize(entry, at, delta)) return 0;
+    if (!card_area_resize(entry, at, delta).is_ok()) return 0;
     memcpy(names_area(entry) + at, name, strlen(name) + 1);
     card_set_names_length(&entry->card, names_length + delta);
     return 1;
@@ -142,7 +142,7 @@ static int store_name(DeskEntry* entry, int at, int old_length, const char* name
 static void remove_name(DeskEntry* entry, int at, int old_length) {
     if (old_length <= 0) return;
     int names_length = card_names_length(&entry->card);
-    if (card_area_resize(entry, at, -old_length)) {
+    if (card_area_resize(entry, at, -old_length).is_ok()) {
         card_set_names_length(&entry->card, names_length - old_length);
         text_changed = true;
     }

@@ -73,8 +73,8 @@ int card_create(Session& session, CardSummary* summary) {
         message_box("DESK FULL - %d Cards on Desk. Please put some away.", session.family.desk_count);
         return 0;
     }
-    DeskEntry* entry = card_load(session.family, 0);
-    if (entry == nullptr) return 0;
+    DeskEntry* entry = nullptr;
+    if (!card_load(session.family, 0, &entry).is_ok()) return 0;
     card_pin(entry);
     session.card_in_creation = entry;
     CardRecord* card = &entry->card;

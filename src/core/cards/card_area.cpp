@@ -17,33 +17,34 @@ namespace kinfolio {
 // expansion's 498 bytes, so expansions are added until the insertion fits. When
 // a later one cannot be had the insertion fails with the contents unchanged;
 // the records already added stay (zero bytes at the end of the area).
-int card_area_resize(DeskEntry* entry, int at, int delta) {
+Status card_area_resize(DeskEntry* entry, int at, int delta) {
     assert(entry && entry->card.bytes);
-    if (delta == 0) return 1;
+    if (delta == 0) return Status();
     CardRecord* card = &entry->card;
     int used = card_area_used(card);
-    if (at < 0) return 0;
+    if (at < 0) return Status(NOT_DONE, "no such offset in the card");
     uint8_t* area;
     if (delta > 0) {
-        if (at > used) return 0;
+        if (at > used) return Status(NOT_DONE, "no such offset in the card");
         while (used + delta + 1 > card->capacity) {
-            if (!card_entry_grow(entry)) return 0;
+            // The number pool or the memory policy told the user why.
+            if (!card_entry_grow(entry)) return Status(FAILED_TOLD);
             used = card_area_used(card);
         }
         area = card->bytes + CARD_HEAD_SIZE;
         memmove(area + at + delta, area + at, size_t(used - at));
         memset(area + at, 0, size_t(delta));
-        return 1;
+        return Status();
     }
     int cut = -delta;
-    if (at + cut > used) return 0;
+    if (at + cut > used) return Status(NOT_DONE, "the bytes to take out are not in the card");
     // Bytes beyond the buffer (an event block not yet grown into) count as zero.
     int end = used < card->capacity ? used : card->capacity;
     area = card->bytes + CARD_HEAD_SIZE;
     if (at + cut < end) memmove(area + at, area + at + cut, size_t(end - at - cut));
     int new_end = end - cut > at ? end - cut : at;
     if (new_end < card->capacity) memset(area + new_end, 0, size_t(card->capacity - new_end));
-    return 1;
+    return Status();
 }
 
 } // namespace kinfolio

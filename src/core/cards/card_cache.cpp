@@ -42,8 +42,7 @@ DeskEntry* card_get(FamilyFile& ff, int number) {
         cache_push_front(ff, entry);
         return entry;
     }
-    entry = card_load(ff, number);
-    if (!entry) return nullptr;
+    if (!card_load(ff, number, &entry).is_ok()) return nullptr;
     // Loading may have emptied part of the cache (memory pressure); make room
     // only now that the card is had.
     if (ff.cache_count >= CACHE_LIMIT) {

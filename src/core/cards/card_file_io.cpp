@@ -22,22 +22,28 @@ uint8_t* card_record_read(FamilyFile& ff, int number, uint8_t* buffer) {
 
 // Reads the 16-bit word at `at` into *value: signed in a 1.1 file, where no
 // sound value reaches the sign bit, unsigned in a 1.2 file.
-int card_file_read_word(FamilyFile& ff, long at, int* value) {
-    if (ff.card_file_handle < 0) return 0;
+Status card_file_read_word(FamilyFile& ff, long at, int* value) {
+    if (ff.card_file_handle < 0) return Status(NOT_DONE, "the card file is not open");
     uint8_t word[2];
-    if (guarded_seek(ff.card_file_handle, at, 0) != at) return 0;
-    if (guarded_read(ff.card_file_handle, word, 2) != 2) return 0;
+    // A failing call told the user; a file that ends short of the word did not.
+    if (guarded_seek(ff.card_file_handle, at, 0) != at) return Status(FAILED_TOLD);
+    long got = guarded_read(ff.card_file_handle, word, 2);
+    if (got < 0) return Status(FAILED_TOLD);
+    if (got != 2) return Status(NOT_DONE, "the card file ends inside its header");
     *value = ff.file_version_minor == FILE_VERSION_MINOR ? int(int16_t(card_le16(word))) : int(card_le16(word));
-    return 1;
+    return Status();
 }
 
 // Writes value as a 16-bit word at `at`.
-int card_file_write_word(FamilyFile& ff, long at, int value) {
-    if (ff.card_file_handle < 0) return 0;
+Status card_file_write_word(FamilyFile& ff, long at, int value) {
+    if (ff.card_file_handle < 0) return Status(NOT_DONE, "the card file is not open");
     uint8_t word[2];
     card_put_le16(word, uint16_t(value));
-    if (guarded_seek(ff.card_file_handle, at, 0) != at) return 0;
-    return guarded_write(ff.card_file_handle, word, 2) == 2 ? 1 : 0;
+    if (guarded_seek(ff.card_file_handle, at, 0) != at) return Status(FAILED_TOLD);
+    long put = guarded_write(ff.card_file_handle, word, 2);
+    if (put < 0) return Status(FAILED_TOLD);
+    if (put != 2) return Status(NOT_DONE, "the header word was not written whole");
+    return Status();
 }
 
 } // namespace kinfolio

@@ -66,22 +66,26 @@ int card_read(FamilyFile& ff, int number, DeskEntry* entry, bool main_expected) 
     return 1;
 }
 
-DeskEntry* card_load(FamilyFile& ff, int number) {
+Status card_load(FamilyFile& ff, int number, DeskEntry** loaded) {
+    *loaded = nullptr;
+    // Every failure below was told: by the memory policy, the number pool, the
+    // file layer or card_read, or here.
     DeskEntry* entry = card_entry_new(ff);
-    if (!entry) return nullptr;
+    if (!entry) return Status(FAILED_TOLD);
     if (number == 0) {
         int fresh = card_number_new(ff);
         if (fresh <= 0 || fresh > ff.card_limit) {
             card_entry_free(entry);
-            return nullptr;
+            return Status(FAILED_TOLD);
         }
         card_set_number(&entry->card, uint16_t(fresh));
         entry->status = CARD_NEW;
-        return entry;
+        *loaded = entry;
+        return Status();
     }
     if (card_read(ff, number, entry, true) != 1) {
         card_entry_free(entry);
-        return nullptr;
+        return Status(FAILED_TOLD);
     }
     entry->status = CARD_UNCHANGED;
 
@@ -98,13 +102,13 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
                        : "Card # %d: expansion chain too long at card # %d",
                  number, next);
             card_entry_free(entry);
-            return nullptr;
+            return Status(FAILED_TOLD);
         }
         seen.push_back(next);
         next = card_expand(next, entry);
         if (next < 0) {
             card_entry_free(entry);
-            return nullptr;
+            return Status(FAILED_TOLD);
         }
         count++;
     }
@@ -115,7 +119,8 @@ DeskEntry* card_load(FamilyFile& ff, int number) {
         std::string first = layout.message().substr(0, layout.message().find(';'));
         tell(ff.asker(), "Card # %d is damaged: %s", number, first.c_str());
     }
-    return entry;
+    *loaded = entry;
+    return Status();
 }
 
 } // namespace kinfolio

@@ -27,7 +27,7 @@ namespace kinfolio {
 Status check_free_chain(FamilyFile& ff, int* length) {
     if (length != nullptr) *length = 0;
     int number = 0;
-    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &number)) return check_fault("the header cannot be read");
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &number).is_ok()) return check_fault("the header cannot be read");
     if (ff.highest_number < 0) return Status(FAULT_FOUND);
     std::vector<uint8_t> seen(size_t(ff.highest_number) + 1, 0);
     uint8_t record[CARD_RECORD_SIZE];
@@ -58,7 +58,9 @@ Status check_free_chain(FamilyFile& ff, int* length) {
 // numbers from now on.
 static int refuse_damaged_chain(FamilyFile& ff, const char* why) {
     tell(ff.asker(), "Free card list damaged (%s) - it is cleared", why);
-    card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0);
+    // A failed write was told of by the file layer; the chain then stays on
+    // disk and is refused again when it is next walked.
+    (void)card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0);
     ff.free_chain_sound_head = 0;
     return 0;
 }
@@ -66,7 +68,7 @@ static int refuse_damaged_chain(FamilyFile& ff, const char* why) {
 // A fresh card number, or 0 when none can be had.
 int card_number_new(FamilyFile& ff) {
     int head = 0;
-    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &head)) return 0;
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &head).is_ok()) return 0;
     if (head != 0) {
         // The rest of a chain found sound stays sound as numbers leave it and
         // deleted cards join it; any other chain is walked whole first.
@@ -83,7 +85,7 @@ int card_number_new(FamilyFile& ff) {
             snprintf(why, sizeof why, "card # %d is not free", head);
             return refuse_damaged_chain(ff, why);
         }
-        if (!card_file_write_word(ff, CRD_FREE_CHAIN_AT, next)) return 0;
+        if (!card_file_write_word(ff, CRD_FREE_CHAIN_AT, next).is_ok()) return 0;
         ff.free_chain_sound_head = next;
         return head;
     }

@@ -290,11 +290,11 @@ void event_table_encode(const EventTable* table, uint8_t* bytes);
 // groups 2-5 empty, labels terminated): ok, else FAULT_FOUND with the first
 // fault.
 Status check_event_table(const EventTable* table);
-// Derives the file's event layout from its event_table. Returns 1, or 0 when
-// the table breaks its invariants: the layout is then still one that never
-// addresses data outside the head and the event block (broken entries get
-// EVENT_NOT_STORED).
-int compute_event_layout(FamilyFile& ff);
+// Derives the file's event layout from its event_table. Whether the table is
+// sound is check_event_table's answer: a table that breaks its invariants still
+// gets a layout that never addresses data outside the head and the event block
+// (broken entries get EVENT_NOT_STORED).
+void compute_event_layout(FamilyFile& ff);
 
 // ---------------------------------------------------------------------------
 // card_layout.cpp: addressing the blocks of the variable area, and making room.
@@ -369,10 +369,11 @@ int card_area_used(const CardRecord* card);
 struct DeskEntry;
 // Inserts delta zero bytes at variable-area offset `at` (delta > 0) or removes
 // -delta bytes there (delta < 0); 0 does nothing. When the card has no room,
-// expansion records are added first (card_entry_grow). Returns 1, or 0 with the
-// card's contents unchanged: no number or memory for an expansion, or `at`
-// (with -delta) beyond the bytes in use.
-int card_area_resize(DeskEntry* entry, int at, int delta);
+// expansion records are added first (card_entry_grow). Ok, or with the card's
+// contents unchanged FAILED_TOLD (no number or memory for an expansion: the
+// number pool or the memory policy told the user) or NOT_DONE (`at`, with
+// -delta, beyond the bytes in use).
+Status card_area_resize(DeskEntry* entry, int at, int delta);
 
 // ---------------------------------------------------------------------------
 // card_entry.cpp: a card held in memory with its expansion records.
@@ -465,10 +466,11 @@ constexpr long CRD_NEW_FILE_SIZE = 1115;   // a new card file: header, dictionar
 uint8_t* card_record_read(FamilyFile& ff, int number, uint8_t* buffer);
 
 // 16-bit header words of the open card file (highest_number, free_chain), read
-// signed in a 1.1 file and unsigned in a 1.2 file. Reads give 1 / 0 (seek or
-// read failed or short); writes 1 / 0.
-int card_file_read_word(FamilyFile& ff, long at, int* value);
-int card_file_write_word(FamilyFile& ff, long at, int value);
+// signed in a 1.1 file and unsigned in a 1.2 file. Ok; FAILED_TOLD when the
+// seek, read or write failed (the file layer told the user); NOT_DONE with why
+// when no card file is open or the word was read or written short.
+Status card_file_read_word(FamilyFile& ff, long at, int* value);
+Status card_file_write_word(FamilyFile& ff, long at, int value);
 
 // ---------------------------------------------------------------------------
 // card_numbers.cpp: the pool of card numbers (the free chain of the card file).
@@ -691,6 +693,11 @@ Status check_desk(FamilyFile& ff);
 // from the file into the front of the cache (status In File). When the cache is
 // full, its last unpinned card in slots 99 down to 1 is released first; when all
 // of those are pinned the fetch fails. nullptr for number 0 and on failure.
+// The answer stays a pointer: nullptr only means "no card to look at", and
+// what the user must know of a failed read was told by the loading
+// (card_load's FAILED_TOLD), so the lists, charts and link checks that call it
+// draw or skip and tell nothing themselves; card_lookup adds the one notice
+// they share. A cache whose slots 1-99 are all pinned gives nullptr untold.
 DeskEntry* card_get(FamilyFile& ff, int number);
 // card_get, and when that gives nullptr "No match found for card # %d".
 DeskEntry* card_lookup(FamilyFile& ff, int number);
@@ -705,11 +712,12 @@ int cache_index_of(FamilyFile& ff, int number);
 
 // Builds an entry for a card not in memory, in neither set. number 0 creates a
 // new card (status New, a number from the pool); otherwise the main record and
-// its expansion chain are read (status Unchanged). nullptr on failure, with the
-// user told why; nothing is left allocated. A card whose layout check fails is
-// loaded (every accessor stays inside its buffer) and the user is told that it
-// is damaged.
-DeskEntry* card_load(FamilyFile& ff, int number);
+// its expansion chain are read (status Unchanged). Ok with the entry in
+// *loaded, or FAILED_TOLD with *loaded nullptr: the user was told why (no
+// memory, no number, a record that cannot be read or a broken chain) and
+// nothing is left allocated. A card whose layout check fails is loaded (every
+// accessor stays inside its buffer) and the user is told that it is damaged.
+Status card_load(FamilyFile& ff, int number, DeskEntry** loaded);
 // Reads record `number` and checks it: with main_expected into the entry's
 // buffer (its first 505 bytes), else into card_record_buffer. Returns 1 for a
 // main card, 0 for an expansion record, -1 when it cannot be read (number 0 or

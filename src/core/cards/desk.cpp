@@ -86,8 +86,7 @@ DeskEntry* desk_take(FamilyFile& ff, int number) {
         desk_append(ff, entry);
         return entry;
     }
-    entry = card_load(ff, number);
-    if (!entry) return nullptr;
+    if (!card_load(ff, number, &entry).is_ok()) return nullptr;
     // Loading may have released desk cards (memory pressure), never added any.
     entry->status = CARD_UNCHANGED;
     desk_append(ff, entry);

@@ -112,8 +112,7 @@ Status check_event_table(const EventTable* table) {
     return Status();
 }
 
-int compute_event_layout(FamilyFile& ff) {
-    int sound = check_event_table(&ff.event_table).is_ok();
+void compute_event_layout(FamilyFile& ff) {
     int count = event_count(&ff.event_table);
     if (count > EVENT_DEF_LIMIT) count = EVENT_DEF_LIMIT;
     int dates = ff.event_table.counts[0];
@@ -156,7 +155,6 @@ int compute_event_layout(FamilyFile& ff) {
             if (offset + size > ff.event_block_size) ff.event_block_size = offset + size;
         }
     }
-    return sound;
 }
 
 } // namespace kinfolio

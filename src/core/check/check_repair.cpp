@@ -110,7 +110,7 @@ bool remove_link(DeskEntry* entry, int list, int index, int* target) {
                          : child_link_offset(card, index);
     if (at < 0 || at + 2 > card->capacity) return false;
     *target = card_le16(card->bytes + CARD_HEAD_SIZE + at);
-    if (!card_area_resize(entry, at, -LINK_SIZES[list])) return false;
+    if (!card_area_resize(entry, at, -LINK_SIZES[list]).is_ok()) return false;
     int count = list_count(card, list) - 1;
     if (list == 0) card_set_spouse_count(card, count);
     if (list == 1) card_set_parent_count(card, count);
@@ -133,8 +133,8 @@ void remove_links(FamilyFile& ff, PairCheck* check) {
         int number = removals[i].card;
         size_t end = i;
         while (end < removals.size() && removals[end].card == number) end++;
-        DeskEntry* entry = card_load(ff, number);
-        if (entry == nullptr) {
+        DeskEntry* entry = nullptr;
+        if (!card_load(ff, number, &entry).is_ok()) {
             check_change(&check->report, "not repaired: card %d: cannot be read again to remove its links",
                          number);
             i = end;
@@ -206,13 +206,13 @@ bool check_repair(FamilyFile& ff, PairCheck* check) {
     ff.highest_number = check->count;
 
     if (check->count_damaged) {
-        if (card_file_write_word(ff, long(check->count_offset), check->count))
+        if (card_file_write_word(ff, long(check->count_offset), check->count).is_ok())
             check_change(&check->report, "header: card count set to %d", check->count);
         else
             check_change(&check->report, "not repaired: header: the card count could not be written");
     }
     if (check->free_list_damaged) {
-        if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0))
+        if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, 0).is_ok())
             check_change(&check->report, "free list cleared: its deleted records are no longer handed out");
         else
             check_change(&check->report, "not repaired: free list: could not be cleared");

@@ -18,7 +18,7 @@ namespace kinfolio {
 Status card_delete(FamilyFile& ff, DeskEntry* entry) {
     if (refuse_read_only_change(ff)) return Status(FAILED_TOLD);
     int old_head = 0;
-    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &old_head)) return Status(FAILED_TOLD);
+    if (!card_file_read_word(ff, CRD_FREE_CHAIN_AT, &old_head).is_ok()) return Status(FAILED_TOLD);
     CardRecord* card = &entry->card;
     const int number = card_number(card);
     const uint8_t main_flags = card_flags(card);
@@ -43,7 +43,7 @@ Status card_delete(FamilyFile& ff, DeskEntry* entry) {
         card_mark_changed(entry);
         return told(ff.asker(), "Card # %d could not be deleted", number);
     }
-    if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number) &&
+    if (card_file_write_word(ff, CRD_FREE_CHAIN_AT, number).is_ok() &&
         (old_head == 0 || old_head == ff.free_chain_sound_head))
         ff.free_chain_sound_head = number;
 

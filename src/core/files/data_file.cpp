@@ -174,12 +174,13 @@ Status data_file_open(FamilyFile& ff, const char* name) {
     event_table_decode(header + CRD_EVENT_TABLE_AT, &ff.event_table);
     // A damaged event table would place every card's data where its writer did
     // not: editing cards under it would garble them, so the file is not opened.
-    if (!compute_event_layout(ff))
+    if (!check_event_table(&ff.event_table).is_ok())
         return open_failed(ff, &kept_table, "Event table of the file is damaged - file not opened");
+    compute_event_layout(ff);
 
     ff.records_base = long(count_offset) + 2;
     int count = 0;
-    if (!card_file_read_word(ff, long(count_offset), &count))
+    if (!card_file_read_word(ff, long(count_offset), &count).is_ok())
         return open_failed(ff, &kept_table, "File Error Initializing");
     ff.highest_number = count;
     bool must_rebuild = clamp_highest_number(ff, handle);
@@ -256,7 +257,9 @@ void data_file_close(FamilyFile& ff) {
     // so the next opening must find the two apart and rebuild the index from
     // the cards that are really there.
     if (filed) {
-        card_file_write_word(ff, ff.records_base - 2, ff.highest_number);
+        // The closing goes on whatever these writes answer: a failing disk was
+        // told of by the file layer, and the next opening checks the count.
+        (void)card_file_write_word(ff, ff.records_base - 2, ff.highest_number);
         uint8_t stamp[4];
         card_put_le32(stamp, ff.update_stamp);
         if (guarded_seek(ff.card_file_handle, CRD_UPDATE_STAMP_AT, 0) == CRD_UPDATE_STAMP_AT)

@@ -114,7 +114,7 @@ Status file_cards(FamilyFile& ff) {
     FilingShown shown(ff.asker(), !ff.filing_quietly);
 
     int on_disk = 0;
-    if (!card_file_read_word(ff, ff.records_base - 2, &on_disk)) return Status(FAILED_TOLD);
+    if (!card_file_read_word(ff, ff.records_base - 2, &on_disk).is_ok()) return Status(FAILED_TOLD);
     long needed = (long(ff.highest_number) - long(on_disk)) * CARD_RECORD_SIZE;
     long free_bytes = 0;
     // When the free space cannot be found out the records are written anyway:
@@ -130,7 +130,7 @@ Status file_cards(FamilyFile& ff) {
         ff.asker().room_freed();
     }
 
-    if (!card_file_write_word(ff, ff.records_base - 2, ff.highest_number)) return Status(FAILED_TOLD);
+    if (!card_file_write_word(ff, ff.records_base - 2, ff.highest_number).is_ok()) return Status(FAILED_TOLD);
     int written = 0;
     bool all_written = true;
     for (int i = 0; i < ff.desk_count; i++) {

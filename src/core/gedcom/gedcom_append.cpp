@@ -126,8 +126,8 @@ int gedcom_append(FamilyFile& ff, const ImportOptions* options, GedcomReport* re
 
     // Round one: a blank card, and so a number, for every person.
     for (CardPlan& card : plan.cards) {
-        DeskEntry* entry = card_load(ff, 0);
-        if (entry == nullptr) {
+        DeskEntry* entry = nullptr;
+        if (!card_load(ff, 0, &entry).is_ok()) {
             *message = "no card number for " + card.xref;
             close_data_file_pair(ff);
             return GEDCOM_ERROR;

@@ -60,7 +60,7 @@ static int insert_text(DeskEntry* entry, int at, const std::string& bytes) {
     while (done < bytes.size()) {
         size_t piece = bytes.size() - done;
         if (piece > size_t(EXPANSION_AREA_SIZE)) piece = EXPANSION_AREA_SIZE;
-        if (!card_area_resize(entry, at + int(done), int(piece))) return 0;
+        if (!card_area_resize(entry, at + int(done), int(piece)).is_ok()) return 0;
         memcpy(entry->card.bytes + CARD_HEAD_SIZE + at + int(done), bytes.data() + done, piece);
         done += piece;
     }
@@ -72,7 +72,7 @@ Status gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* p
     card_set_sex(card, plan->sex);
     std::string block;
     for (const std::string& name : plan->names) block += name + '\0';
-    if (!card_area_resize(entry, 0, int(block.size()))) return Status(NOT_DONE);
+    if (!card_area_resize(entry, 0, int(block.size())).is_ok()) return Status(NOT_DONE);
     memcpy(card->bytes + CARD_HEAD_SIZE, block.data(), block.size());
     card_set_names_length(card, int(block.size()));
     for (int field = 0; field < CARD_TEXT_COUNT; field++)
@@ -90,7 +90,7 @@ Status gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* p
     }
     for (size_t i = 0; i < plan->spouses.size(); i++) {
         const PlanSpouse& s = plan->spouses[i];
-        if (!card_area_resize(entry, spouse_link_offset(card, int(i)), SPOUSE_LINK_SIZE))
+        if (!card_area_resize(entry, spouse_link_offset(card, int(i)), SPOUSE_LINK_SIZE).is_ok())
             return Status(NOT_DONE);
         card_set_spouse_count(card, int(i) + 1);
         SpouseLink link = {};
@@ -101,7 +101,7 @@ Status gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* p
         spouse_link_write(card, int(i), &link);
     }
     for (size_t i = 0; i < plan->parents.size(); i++) {
-        if (!card_area_resize(entry, parent_link_offset(card, int(i)), KIN_LINK_SIZE))
+        if (!card_area_resize(entry, parent_link_offset(card, int(i)), KIN_LINK_SIZE).is_ok())
             return Status(NOT_DONE);
         card_set_parent_count(card, int(i) + 1);
         KinLink link = {uint16_t(all->cards[size_t(plan->parents[i].other)].number),
@@ -109,7 +109,7 @@ Status gedcom_plan_fill_card(FamilyFile& ff, DeskEntry* entry, const CardPlan* p
         parent_link_write(card, int(i), &link);
     }
     for (size_t i = 0; i < plan->children.size(); i++) {
-        if (!card_area_resize(entry, child_link_offset(card, int(i)), KIN_LINK_SIZE)) return Status(NOT_DONE);
+        if (!card_area_resize(entry, child_link_offset(card, int(i)), KIN_LINK_SIZE).is_ok()) return Status(NOT_DONE);
         card_set_child_count(card, int(i) + 1);
         KinLink link = {uint16_t(all->cards[size_t(plan->children[i].other)].number),
                         uint8_t(plan->children[i].relation)};
@@ -131,8 +131,8 @@ Status gedcom_pair_write(FamilyFile& ff, const char* stem, ImportPlan* plan, int
         return Status(NOT_DONE, std::string("cannot create ") + stem + ".CRD");
     ff.pair_is_open = true;
     for (const CardPlan& card : plan->cards) {
-        DeskEntry* entry = card_load(ff, 0);
-        if (entry == nullptr) return Status(NOT_DONE, "no card number for " + card.xref);
+        DeskEntry* entry = nullptr;
+        if (!card_load(ff, 0, &entry).is_ok()) return Status(NOT_DONE, "no card number for " + card.xref);
         ff.desk[ff.desk_count++] = entry;
         if (card_number(&entry->card) != card.number)
             return Status(NOT_DONE, card.xref + " got card " + std::to_string(card_number(&entry->card)) +

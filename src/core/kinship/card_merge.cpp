@@ -53,7 +53,7 @@ std::string display_of(const CardRecord* card) {
 
 // Removes `size` bytes at variable-area offset `at` and lowers a count.
 bool remove_link_bytes(DeskEntry* entry, int at, int size) {
-    return card_area_resize(entry, at, -size) == 1;
+    return card_area_resize(entry, at, -size).is_ok();
 }
 
 int find_kin(const CardRecord* card, bool parents, int number) {
@@ -86,7 +86,7 @@ bool remove_kin(DeskEntry* entry, bool parents, int i) {
 bool append_spouse(DeskEntry* entry, const SpouseLink& link) {
     CardRecord* card = &entry->card;
     int count = card_spouse_count(card);
-    if (!card_area_resize(entry, spouse_link_offset(card, count), SPOUSE_LINK_SIZE)) return false;
+    if (!card_area_resize(entry, spouse_link_offset(card, count), SPOUSE_LINK_SIZE).is_ok()) return false;
     card_set_spouse_count(card, count + 1);
     return spouse_link_write(card, count, &link) == 1;
 }
@@ -95,7 +95,7 @@ bool append_kin(DeskEntry* entry, bool parents, const KinLink& link) {
     CardRecord* card = &entry->card;
     int count = parents ? card_parent_count(card) : card_child_count(card);
     int at = parents ? parent_link_offset(card, count) : child_link_offset(card, count);
-    if (!card_area_resize(entry, at, KIN_LINK_SIZE)) return false;
+    if (!card_area_resize(entry, at, KIN_LINK_SIZE).is_ok()) return false;
     if (parents) {
         card_set_parent_count(card, count + 1);
         return parent_link_write(card, count, &link) == 1;
@@ -143,8 +143,8 @@ bool card_set_comments(DeskEntry* entry, const std::string& text) {
     int at = comments_offset(card);
     int old_length = int(strlen(old)), new_length = int(text.size());
     int delta = new_length - old_length;
-    if (delta > 0 && !card_area_resize(entry, at + old_length, delta)) return false;
-    if (delta < 0 && !card_area_resize(entry, at + new_length, delta)) return false;
+    if (delta > 0 && !card_area_resize(entry, at + old_length, delta).is_ok()) return false;
+    if (delta < 0 && !card_area_resize(entry, at + new_length, delta).is_ok()) return false;
     memcpy(card->bytes + CARD_HEAD_SIZE + at, text.data(), text.size());
     return true;
 }
@@ -245,7 +245,7 @@ Status merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report) {
             int count = card_name_count(k);
             if (length + int(name.size()) + 1 > 255 || count >= NAME_CHOICE_LIMIT * 4) {
                 report->warnings.push_back("No room on the card for the name " + name);
-            } else if (card_area_resize(kept.entry, length, int(name.size()) + 1)) {
+            } else if (card_area_resize(kept.entry, length, int(name.size()) + 1).is_ok()) {
                 memcpy(k->bytes + CARD_HEAD_SIZE + length, name.c_str(), name.size() + 1);
                 card_set_names_length(k, length + int(name.size()) + 1);
                 found = count;
@@ -353,7 +353,8 @@ Status merge_cards(FamilyFile& ff, int keep, int other, MergeReport* report) {
     // The other card keeps no link.
     int links_bytes = SPOUSE_LINK_SIZE * card_spouse_count(o) +
                       KIN_LINK_SIZE * (card_parent_count(o) + card_child_count(o));
-    if (links_bytes > 0) card_area_resize(gone.entry, spouse_link_offset(o, 0), -links_bytes);
+    // The link blocks lie in the bytes in use: taking them out cannot fail.
+    if (links_bytes > 0) (void)card_area_resize(gone.entry, spouse_link_offset(o, 0), -links_bytes);
     card_set_spouse_count(o, 0);
     card_set_parent_count(o, 0);
     card_set_child_count(o, 0);

@@ -29,9 +29,10 @@ Status make_link_room(DeskEntry* first, int first_at, DeskEntry* second, int sec
                       bool* grew) {
     int expansions = card_entry_expansion_count(first);
     *grew = false;
-    if (card_area_resize(first, first_at, size) != 1) return Status(FAILED_TOLD);
-    if (card_area_resize(second, second_at, size) == 1) return Status();
-    card_area_resize(first, first_at, -size);
+    if (!card_area_resize(first, first_at, size).is_ok()) return Status(FAILED_TOLD);
+    if (card_area_resize(second, second_at, size).is_ok()) return Status();
+    // Taking out the bytes just put in cannot fail.
+    (void)card_area_resize(first, first_at, -size);
     *grew = card_entry_expansion_count(first) != expansions;
     return Status(FAILED_TOLD);
 }
@@ -126,17 +127,17 @@ static bool names_no_card(FamilyFile& ff, int number) {
 
 void drop_spouse_link(DeskEntry* entry, int i) {
     CardRecord* card = &entry->card;
-    if (card_area_resize(entry, spouse_link_offset(card, i), -SPOUSE_LINK_SIZE))
+    if (card_area_resize(entry, spouse_link_offset(card, i), -SPOUSE_LINK_SIZE).is_ok())
         card_set_spouse_count(card, card_spouse_count(card) - 1);
 }
 void drop_parent_link(DeskEntry* entry, int i) {
     CardRecord* card = &entry->card;
-    if (card_area_resize(entry, parent_link_offset(card, i), -KIN_LINK_SIZE))
+    if (card_area_resize(entry, parent_link_offset(card, i), -KIN_LINK_SIZE).is_ok())
         card_set_parent_count(card, card_parent_count(card) - 1);
 }
 void drop_child_link(DeskEntry* entry, int i) {
     CardRecord* card = &entry->card;
-    if (card_area_resize(entry, child_link_offset(card, i), -KIN_LINK_SIZE))
+    if (card_area_resize(entry, child_link_offset(card, i), -KIN_LINK_SIZE).is_ok())
         card_set_child_count(card, card_child_count(card) - 1);
 }
 
@@ -153,16 +154,17 @@ int find_child_link(const CardRecord* card, int number) {
     return -1;
 }
 
-DeskEntry* take_linked_card(FamilyFile& ff, int number, bool* no_card) {
+Status take_linked_card(FamilyFile& ff, int number, DeskEntry** other, bool* no_card) {
     *no_card = false;
-    DeskEntry* other = card_lookup(ff, number);
-    if (!other) {
+    *other = nullptr;
+    if (!card_lookup(ff, number)) {
         *no_card = names_no_card(ff, number);
-        return nullptr;
+        return Status(FAILED_TOLD);
     }
-    other = desk_take(ff, number);
-    if (other) card_pin(other);
-    return other;
+    *other = desk_take(ff, number);
+    if (!*other) return Status(FAILED_TOLD);
+    card_pin(*other);
+    return Status();
 }
 
 void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i) {
@@ -172,7 +174,9 @@ void remove_spouse_link(FamilyFile& ff, DeskEntry* entry, int i) {
     int self = card_number(&entry->card);
     card_pin(entry);
     bool no_card = link.spouse == 0 || link.spouse == self;
-    DeskEntry* other = no_card ? nullptr : take_linked_card(ff, link.spouse, &no_card);
+    // A card that cannot be had was told of: other stays nullptr.
+    DeskEntry* other = nullptr;
+    if (!no_card) (void)take_linked_card(ff, link.spouse, &other, &no_card);
     if (other) {
         int j = find_spouse_link(&other->card, uint16_t(self));
         if (j >= 0) {
@@ -202,7 +206,9 @@ int remove_kin_link(FamilyFile& ff, DeskEntry* entry, int i, bool entry_is_paren
     const char* word = entry_is_parent ? "child" : "parent";
     card_pin(entry);
     bool no_card = link.number == 0 || link.number == self;
-    DeskEntry* other = no_card ? nullptr : take_linked_card(ff, link.number, &no_card);
+    // A card that cannot be had was told of: other stays nullptr.
+    DeskEntry* other = nullptr;
+    if (!no_card) (void)take_linked_card(ff, link.number, &other, &no_card);
     int result = 'N';
     if (other) {
         int j = entry_is_parent ? find_parent_link(&other->card, self) : find_child_link(&other->card, self);

@@ -95,10 +95,12 @@ void drop_child_link(DeskEntry* entry, int i);
 int find_parent_link(const CardRecord* card, int number);
 int find_child_link(const CardRecord* card, int number);
 
-// The other card of a link, on the desk and pinned; nullptr when it cannot be
-// had. *no_card tells whether the number certainly names no card (beyond the
-// file's cards, or a record that is no main card).
-DeskEntry* take_linked_card(FamilyFile& ff, int number, bool* no_card);
+// The other card of a link, on the desk and pinned, in *other: ok, or
+// FAILED_TOLD with *other nullptr when it cannot be had ("No match found ...",
+// a full desk, or what the loading told). *no_card tells whether the number
+// certainly names no card (beyond the file's cards, or a record that is no
+// main card).
+Status take_linked_card(FamilyFile& ff, int number, DeskEntry** other, bool* no_card);
 
 // Removes the i-th spouse link of the entry's card and its other half (the
 // caller has confirmed). A link to card 0, to a number that names no card, or

@@ -19,7 +19,7 @@ void build_twelve_records() {
     }
     DeskEntry* nine = desk_find(session().family, 9);
     int at = comments_offset(&nine->card);
-    ASSERT_EQ(card_area_resize(nine, at, 400), 1);
+    ASSERT_TRUE(card_area_resize(nine, at, 400).is_ok());
     memset(nine->card.bytes + CARD_HEAD_SIZE + at, 'c', 400);
     ASSERT_EQ(card_entry_expansion_count(nine), 1);
     ASSERT_EQ(expansion_number(nine->expansions), 12);
@@ -223,8 +223,10 @@ TEST_F(CardNumbers, ANumberGivenUpLeavesNoCardAndNoAlarm) {
         add_card({"TWO,Second"});
         ASSERT_TRUE(status_ok(file_quietly()));
         DeskEntry* given_up = nullptr;
-        FlowResult r = run_flow([&] { given_up = card_load(session().family, 0); }, {});
-        ASSERT_NE(given_up, nullptr) << r.screen;
+        Status loaded(NOT_DONE);
+        FlowResult r = run_flow([&] { loaded = card_load(session().family, 0, &given_up); }, {});
+        ASSERT_TRUE(loaded.is_ok()) << r.screen;
+        ASSERT_NE(given_up, nullptr);
         ASSERT_EQ(card_number(&given_up->card), 3);
         card_entry_free(given_up);
         if (c.card_after) { ASSERT_EQ(card_number(&add_card({"FOUR,Fourth"})->card), 4); }

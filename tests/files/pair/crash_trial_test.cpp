@@ -69,7 +69,7 @@ protected:
         int number = card_number(&entry->card);
         remove_name_keys(session().family.key_index, old_name.c_str(), number);
         int old_length = int(old_name.size());
-        ASSERT_EQ(card_area_resize(entry, old_length, int(name.size()) - old_length), 1);
+        ASSERT_TRUE(card_area_resize(entry, old_length, int(name.size()) - old_length).is_ok());
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.data(), name.size());
         card_set_names_length(&entry->card, card_names_length(&entry->card) + int(name.size()) - old_length);
         ASSERT_TRUE(status_ok(check_card_layout(&entry->card)));

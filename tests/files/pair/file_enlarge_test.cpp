@@ -20,10 +20,10 @@ public:
         FlowResult r = run_flow(
             [] {
                 while (session().family.highest_number < session().family.card_limit) {
-                    DeskEntry* entry = card_load(session().family, 0);
-                    ASSERT_NE(entry, nullptr);
+                    DeskEntry* entry = nullptr;
+                    ASSERT_TRUE(card_load(session().family, 0, &entry).is_ok());
                     std::string name = "Full,Card" + std::to_string(card_number(&entry->card));
-                    ASSERT_EQ(card_area_resize(entry, 0, int(name.size()) + 1), 1);
+                    ASSERT_TRUE(card_area_resize(entry, 0, int(name.size()) + 1).is_ok());
                     memcpy(entry->card.bytes + CARD_HEAD_SIZE, name.c_str(), name.size() + 1);
                     card_set_names_length(&entry->card, int(name.size()) + 1);
                     index_and_desk(entry, {name});
@@ -53,7 +53,7 @@ public:
         DeskEntry* card = desk_take(session().family, 1);
         int at = comments_offset(&card->card);
         int fill = card->card.capacity - at - 1;
-        EXPECT_EQ(card_area_resize(card, at, fill), 1);
+        EXPECT_TRUE(card_area_resize(card, at, fill).is_ok());
         memset(card->card.bytes + CARD_HEAD_SIZE + at, 'c', size_t(fill));
         return card;
     }
@@ -75,17 +75,19 @@ TEST_F(FileEnlarge, NoLeavesTheFullFileAsItWasForANewCardAndAGrowingCard) {
     clear_screen_state();
     DeskEntry* entry = nullptr;
     for (const std::vector<int>& no : {FILE_IS_FULL_AND_NO, std::vector<int>{KEY_ENTER, 'N', KEY_ENTER}}) {
-        r = run_flow([&] { entry = card_load(session().family, 0); }, no);
+        Status loaded;
+        r = run_flow([&] { loaded = card_load(session().family, 0, &entry); }, no);
         EXPECT_FALSE(r.keys_ran_out) << r.screen;
+        EXPECT_EQ(loaded.code(), FAILED_TOLD); // "FILE IS FULL" was the notice
         EXPECT_EQ(entry, nullptr);
     }
     DeskEntry* card = full_card();
     std::vector<uint8_t> before(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity);
-    int grown = -1;
+    Status grown;
     r = run_flow([&] { grown = card_area_resize(card, child_link_offset(&card->card, 0), KIN_LINK_SIZE); },
                  FILE_IS_FULL_AND_NO);
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
-    EXPECT_EQ(grown, 0);
+    EXPECT_EQ(grown.code(), FAILED_TOLD); // the refusal was told in the box
     EXPECT_EQ(std::vector<uint8_t>(card->card.bytes, card->card.bytes + CARD_HEAD_SIZE + card->card.capacity),
               before);
     EXPECT_EQ(card_entry_expansion_count(card), 0);
@@ -103,8 +105,10 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     make_full_pair();
     const std::string card_file = tmp.read("FAM.CRD"), key_file = tmp.read("FAM.KEY");
     DeskEntry* entry = nullptr;
-    FlowResult r = run_flow([&] { entry = card_load(session().family, 0); }, FILE_IS_FULL_AND_YES);
+    Status loaded(NOT_DONE);
+    FlowResult r = run_flow([&] { loaded = card_load(session().family, 0, &entry); }, FILE_IS_FULL_AND_YES);
     ASSERT_FALSE(r.keys_ran_out) << r.screen;
+    ASSERT_TRUE(loaded.is_ok());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(card_number(&entry->card), CARD_LIMIT + 1);
     // The enlargement is on the disk before the card is: backups of the pair
@@ -120,7 +124,7 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     EXPECT_EQ(session().family.card_limit, CARD_LIMIT_WIDE);
 
     const char name[] = "After,Enlarging";
-    ASSERT_EQ(card_area_resize(entry, 0, int(sizeof name)), 1);
+    ASSERT_TRUE(card_area_resize(entry, 0, int(sizeof name)).is_ok());
     memcpy(entry->card.bytes + CARD_HEAD_SIZE, name, sizeof name);
     card_set_names_length(&entry->card, int(sizeof name));
     index_and_desk(entry, {name});
@@ -129,7 +133,7 @@ TEST_F(FileEnlarge, YesKeepsTheBackupsAndTheEnlargedFileTakesTheNewCard) {
     DeskEntry* card = full_card();
     int end = card->card.capacity - 1; // the comments' zero
     int grown = -1;
-    r = run_flow([&] { grown = card_area_resize(card, end, 3); }, {});
+    r = run_flow([&] { grown = card_area_resize(card, end, 3).is_ok(); }, {});
     EXPECT_FALSE(r.keys_ran_out) << r.screen;
     EXPECT_EQ(grown, 1);
     EXPECT_EQ(expansion_number(card->expansions), CARD_LIMIT + 2);

@@ -31,13 +31,14 @@ protected:
 
     // A new card of `family` on its desk, with these names and its keys.
     static DeskEntry* new_card(FamilyFile& family, const std::vector<std::string>& names) {
-        DeskEntry* entry = card_load(family, 0);
-        EXPECT_NE(entry, nullptr);
+        DeskEntry* entry = nullptr;
+        Status loaded = card_load(family, 0, &entry);
+        EXPECT_TRUE(loaded.is_ok()) << loaded.message();
         if (entry == nullptr) return nullptr;
         family.desk[family.desk_count++] = entry;
         std::string block;
         for (const std::string& name : names) block += name + '\0';
-        EXPECT_EQ(card_area_resize(entry, 0, int(block.size())), 1);
+        EXPECT_TRUE(card_area_resize(entry, 0, int(block.size())).is_ok());
         memcpy(entry->card.bytes + CARD_HEAD_SIZE, block.data(), block.size());
         card_set_names_length(&entry->card, int(block.size()));
         EXPECT_EQ(add_card_name_keys(family.key_index, &entry->card, card_number(&entry->card)), 0);
@@ -127,7 +128,8 @@ TEST_F(TwoFilesTest, ACardCopiedIntoAnotherOpenFileTakesItsNamesAndEventsButNotI
     jones.event_table.counts[0] = 6;
     std::memmove(&jones.event_table.defs[2], &jones.event_table.defs[1], 5 * sizeof(EventDef));
     jones.event_table.defs[1] = EventDef{EVENT_DATE_DAY_FIRST, 5, "Census "};
-    ASSERT_EQ(compute_event_layout(jones), 1);
+    ASSERT_TRUE(check_event_table(&jones.event_table).is_ok());
+    compute_event_layout(jones);
     ASSERT_NE(jones.event_block_size, smith.event_block_size);
     create_pair(smith, "SMITH");
     create_pair(jones, "JONES");

@@ -19,7 +19,7 @@ protected:
     // Replaces the card's (empty) comments with `text`.
     static void set_comments(DeskEntry* entry, const std::string& text) {
         int at = comments_offset(&entry->card);
-        ASSERT_EQ(card_area_resize(entry, at, int(text.size())), 1);
+        ASSERT_TRUE(card_area_resize(entry, at, int(text.size())).is_ok());
         memcpy(entry->card.bytes + CARD_HEAD_SIZE + at, text.data(), text.size());
         ASSERT_TRUE(status_ok(check_card_layout(&entry->card)));
     }
