@@ -142,9 +142,9 @@ PrintTimes print_once(const CardSummary* subject) {
     PrintTarget target{false, stream, nullptr};
     print_channel.translation = nullptr;
     print_channel.print_width = uint8_t(3 * GENERATIONS + 57);
-    chart_list_clear(bench_session(), &continuation_list);
-    chart_list_clear(bench_session(), &printed_list);
-    std::snprintf(chart_label, sizeof chart_label, "CHART ");
+    chart_list_clear(bench_session(), &bench_session().chart.continuation_list);
+    chart_list_clear(bench_session(), &bench_session().chart.printed_list);
+    std::snprintf(bench_session().chart.label, sizeof bench_session().chart.label, "CHART ");
     bench_session().chart.generations = GENERATIONS;
     if (!set_print_spacing(bench_session(), target, 0, 0)) fail("spacing refused");
     start_print_page(bench_session(), target);

@@ -139,6 +139,8 @@ std::string real_shaped_tree(int persons) {
         if (p % 23 == 0) g += "2 GIVN Giles\n";
         if (p % 11 == 0) g += "2 NSFX Jr.\n2 TYPE birth\n";
         if (p % 2 == 0 && p % 5 == 0) g += "2 _MARNM Wedded" + id + "\n";
+        if (p % 5 == 3) g += "2 SOUR @S" + std::to_string(p % 20 + 1) + "@\n3 PAGE entry " + id + "\n";
+        if (p % 12 == 5) g += "2 NOTE Spelled two ways\n3 CONT in the register.\n";
         if (p % 13 == 0) g += "1 NAME Gil" + id + " /Surname" + std::to_string(p % 37) + "/\n2 TYPE aka\n";
         g += std::string("1 SEX ") + (p % 2 == 1 ? "M" : "F") + "\n";
         if (p % 10 == 0) g += "1 TITL Reeve of the manor\n";
@@ -165,9 +167,18 @@ std::string real_shaped_tree(int persons) {
         for (const std::string& link : links[size_t(p)]) g += link;
     }
     for (const std::string& fam : families) g += fam;
-    for (int s = 1; s <= 20; s++)
+    for (int s = 1; s <= 20; s++) {
         g += "0 @S" + std::to_string(s) + "@ SOUR\n1 TITL Register of parish " + std::to_string(s) +
              "\n1 AUTH Clerk " + std::to_string(s) + "\n";
+        if (s % 2 == 0)
+            g += "1 TEXT Baptisms, marriages and burials of parish " + std::to_string(s) +
+                 "\n2 CONT as the clerk entered them\n";
+        if (s % 3 == 0) g += "1 NOTE Filmed in " + std::to_string(1950 + s) + ".\n";
+        if (s % 4 != 1) g += "1 REPO @R" + std::to_string(s % 3 + 1) + "@\n2 CALN MS " + std::to_string(s) + "\n";
+    }
+    for (int r = 1; r <= 3; r++)
+        g += "0 @R" + std::to_string(r) + "@ REPO\n1 NAME Record office " + std::to_string(r) +
+             "\n1 ADDR " + std::to_string(r) + " Castle Row\n2 CONT Shiretown\n";
     return g + "0 TRLR\n";
 }
 
@@ -235,6 +246,9 @@ TEST_F(IndependentReaderTest, EverythingThatCameInComesOutButWhatTheReportNames)
     EXPECT_GT(in["INDI.BIRT.SOUR.DATA.TEXT"], 300);
     EXPECT_GT(in["INDI.NAME.NICK"], 300);
     EXPECT_GT(in["FAM.NOTE"], 100);
+    EXPECT_GT(in["INDI.NAME.SOUR.PAGE"], 500);
+    EXPECT_GT(in["INDI.NAME.NOTE"], 200);
+    EXPECT_GT(in["SOUR.REPO.CALN"], 10);
     for (const auto& path : in) {
         if (path.first.rfind("HEAD", 0) == 0) continue;
         if (out[path.first] == path.second) continue;

@@ -206,6 +206,61 @@ TEST_F(KeepingTest, NamePartsNotesLineBreaksAndDatePhrasesComeBack) {
     }
 }
 
+// A source record's own text, note and repository are kept on each line that
+// cites it, a name's citations and notes with the name; identical sources and
+// identical repositories go out as one record each.
+TEST_F(KeepingTest, SourceTextsRepositoriesAndNameCitationsComeBack) {
+    KingedRun run = import_sample("sources.ged", "SRC");
+    for (const char* line : {"REPO.PHON: 1 not kept (line 57)\n",
+                             "REPO records no imported person cites: 1 not kept (line 62)\n",
+                             "2 persons, 1 families imported, 2 items not kept\n"})
+        EXPECT_TRUE(contains(run.out, line)) << line << run.out;
+    std::map<int, CardView> cards;
+    check_pair("SRC", &cards);
+    const CardView* wendel = card_with(cards, "Oakhurst,Wendel ");
+    ASSERT_NE(wendel, nullptr);
+    // The source's text and note are said once on a card; a repository's address keeps its line break.
+    EXPECT_EQ(wendel->comments,
+              "Name as given: Wendel /Oakhurst/; note Spelled Wendell in the census.\n"
+              "Source (Name): Oakhurst parish register; source text Baptisms and burials\n"
+              "  | of the parish, 1780-1850; source note Microfilmed in 1962.; repository\n"
+              "   Shire record office; repository address 4 Castle Row\n"
+              "  | Oakhurst; call number MS 114; page folio 2\n"
+              "Source (Birth): Oakhurst parish register; repository Shire record office;\n"
+              "   repository address 4 Castle Row\n"
+              "  | Oakhurst; call number MS 114; page folio 4\n"
+              "Source (Death): Larkin letters; repository Shire record office; repository\n"
+              "   address 4 Castle Row\n"
+              "  | Oakhurst; call number Box 7\n"
+              "Source (Marriage with Prue Larkin): Larkin letters; repository Shire record\n"
+              "   office; repository address 4 Castle Row\n"
+              "  | Oakhurst; call number Box 7; page p. 3");
+    const std::string records =
+        "0 @S1@ SOUR\n1 TITL Oakhurst parish register\n1 TEXT Baptisms and burials\n"
+        "2 CONT of the parish, 1780-1850\n1 NOTE Microfilmed in 1962.\n1 REPO @R1@\n2 CALN MS 114\n"
+        "0 @S2@ SOUR\n1 TITL Larkin letters\n1 REPO @R1@\n2 CALN Box 7\n"
+        "0 @R1@ REPO\n1 NAME Shire record office\n1 ADDR 4 Castle Row\n2 CONT Oakhurst\n0 TRLR\n";
+    for (const char* v : {"5.5.1", "7"}) {
+        SCOPED_TRACE(v);
+        KingedRun out = kinged(std::string("export SRC out.ged --gedcom ") + v);
+        ASSERT_EQ(out.code, 0) << out.err;
+        EXPECT_EQ(out.err, "");
+        std::string g = tmp.read("out.ged");
+        for (const std::string& part :
+             {std::string("1 NAME Wendel /Oakhurst/\n2 NOTE Spelled Wendell in the census.\n2 SOUR @S1@\n"
+                          "3 PAGE folio 2\n1 SEX M\n"),
+              std::string("1 BIRT\n2 DATE 1795\n2 SOUR @S1@\n3 PAGE leaf 9\n"), records})
+            EXPECT_TRUE(contains(g, part)) << part << "\nin:\n" << g;
+        EXPECT_FALSE(contains(g, "@S3@")) << g;
+        EXPECT_FALSE(contains(g, "@R2@")) << g;
+        std::string again = std::string("SRCAGAIN") + v[0];
+        ASSERT_EQ(kinged("import out.ged " + again).code, 0);
+        EXPECT_TRUE(tmp.read("SRC.CRD") == tmp.read(again + ".CRD")) << "the cards differ";
+        ASSERT_EQ(kinged("export " + again + " back.ged --gedcom " + v).code, 0);
+        EXPECT_EQ(without_head_date(g), without_head_date(tmp.read("back.ged")));
+    }
+}
+
 // The comments as a user may leave them: a kept line edited so that it still
 // says what it keeps goes out as GEDCOM; one that no longer does, and free
 // text, go out as a NOTE, the first named on standard error.

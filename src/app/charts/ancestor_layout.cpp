@@ -48,10 +48,10 @@ static int place_parents(Session& session, const GenerationColumns& columns, Cha
         bool continues = p->link_count > 0 && p->first_linked == nullptr && p->chart_reference == 0 &&
                          p->summary.number != session.chart.subject;
         if (continues) {
-            int at = chart_list_add(session, &continuation_list, p->summary.number);
+            int at = chart_list_add(session, &session.chart.continuation_list, p->summary.number);
             if (at > 0) p->chart_reference = int16_t(at);
         } else {
-            chart_list_add(session, &printed_list, p->summary.number);
+            chart_list_add(session, &session.chart.printed_list, p->summary.number);
         }
         p->row = uint16_t(p->row_mark - 1);
         p->column = uint8_t(name_column(columns, depth));

@@ -8,10 +8,6 @@
 
 namespace kinfolio {
 
-ChartList continuation_list = {nullptr, 0, 0};
-ChartList printed_list = {nullptr, 0, 0};
-char chart_label[16] = "CHART ";
-
 int chart_list_clear(Session& session, ChartList* list) {
     list->count = 0;
     if (list->numbers) return 1;

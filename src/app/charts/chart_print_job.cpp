@@ -52,9 +52,9 @@ void print_chart_job(Session& session, const CardSummary* subject, int kind) {
     clear_window();
 
     // A report of this one chart: no continuations, no cards collected.
-    std::snprintf(chart_label, sizeof chart_label, "CHART ");
-    chart_list_free(&continuation_list);
-    chart_list_free(&printed_list);
+    std::snprintf(session.chart.label, sizeof session.chart.label, "CHART ");
+    chart_list_free(&session.chart.continuation_list);
+    chart_list_free(&session.chart.printed_list);
     session.chart.collect_report_cards = false;
     session.chart.bloodline_only = false;
     session.chart.generations = generations;

@@ -35,7 +35,7 @@ static void prune_node(Session& session, const ChartTree& tree, ChartNode* node)
         remove_sub_tree(node);
         return;
     }
-    bool printed = chart_list_find(&printed_list, number) != 0;
+    bool printed = chart_list_find(&session.chart.printed_list, number) != 0;
     if (printed || number == session.chart.subject) {
         remove_sub_tree(node);
         if (printed) node->chart_reference = -1;

@@ -18,6 +18,7 @@
 namespace kinfolio {
 
 struct Session; // the program's session (screen/screen.h)
+struct ChartList; // a list of card numbers (screen/screen.h)
 
 // ---------------------------------------------------------------------------
 // chart_tree.cpp: the nodes, the tree parameters and building the tree.
@@ -108,17 +109,10 @@ void prune_repeated_people(Session& session, ChartTree& tree);
 // ---------------------------------------------------------------------------
 // chart_list.cpp: the two lists of a report's charts, and the chart label.
 
-struct ChartList {
-    uint16_t* numbers; // card numbers, slots 0..count-1; nullptr = no storage
-    int count;
-    int capacity;
-};
+// ChartList and the two lists of a report's charts are the session's
+// (ChartSettings, screen/screen.h).
 
 constexpr int CHART_LIST_STEP = 50; // entries a list grows by
-
-extern ChartList continuation_list; // people whose families continue on later charts
-extern ChartList printed_list;      // people printed on this report's charts
-extern char chart_label[16];        // "CHART %d-" or "CHART ", set for each printed chart
 
 // Empties the list; the first time it gets storage for 50 entries ("Expanding
 // Chart List"). 1, or 0 when the memory cannot be had (the list stays without).
@@ -237,8 +231,8 @@ int show_descendant_chart(Session& session, CardSummary* subject, const char* ti
 // through the print channel with the marks of the people whose families
 // continue on a later chart, who were printed on an earlier one, or who are
 // the subject met again. Both print functions build and free their own tree
-// and text, and use the report lists, chart_label, collect_report_cards and
-// bloodline_only as the report set them.
+// and text, and use the report lists, the chart label, collect_report_cards and
+// bloodline_only of the session's chart settings as the report set them.
 
 struct PrintTarget;
 

@@ -122,10 +122,10 @@ static void fill_line(Session& session, const ChartNode* node, ChartText* text, 
             } else if (node->chart_reference != 0) {
                 snprintf(line + length, sizeof line - size_t(length), " Printed on previous chart");
             } else {
-                int at = chart_list_add(session, &continuation_list, node->summary.number);
+                int at = chart_list_add(session, &session.chart.continuation_list, node->summary.number);
                 if (at > 0) {
                     const_cast<ChartNode*>(node)->chart_reference = int16_t(at);
-                    snprintf(line + length, sizeof line - size_t(length), " See %s%d", chart_label, at + 1);
+                    snprintf(line + length, sizeof line - size_t(length), " See %s%d", session.chart.label, at + 1);
                 } else {
                     // No later chart takes the family (a chart printed on its
                     // own): the line says, as the screen does, that it goes on.
@@ -134,7 +134,7 @@ static void fill_line(Session& session, const ChartNode* node, ChartText* text, 
                 }
             }
         } else {
-            chart_list_add(session, &printed_list, node->summary.number);
+            chart_list_add(session, &session.chart.printed_list, node->summary.number);
         }
     } else if (children_hidden) {
         put_child_count(node, line + length, sizeof line - size_t(length));

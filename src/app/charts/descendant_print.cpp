@@ -33,7 +33,7 @@ void print_descendant_chart(Session& session, const CardSummary* subject, PrintT
         print_line_formatted(session, target, " No Descendants found for: %s", tree.root.summary.name);
     } else {
         bool ok = keep_lines_together(session, count + 2, target) &&
-                  print_line_formatted(session, target, " %s%d", chart_label, number) &&
+                  print_line_formatted(session, target, " %s%d", session.chart.label, number) &&
                   print_newline(session, target);
         for (int i = 0; ok && i < text.count; i++)
             ok = print_text(session, "  ", target) && print_line(session, text.lines[i], target);

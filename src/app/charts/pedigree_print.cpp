@@ -45,7 +45,7 @@ static int mark_person(Session& session, const ChartNode* p, ChartText* text, in
     else if (p->chart_reference < 0)
         snprintf(mark, sizeof mark, "   Printed on previous chart");
     else if (p->chart_reference > 0)
-        snprintf(mark, sizeof mark, "   Continued on %s%d", chart_label, p->chart_reference + 1);
+        snprintf(mark, sizeof mark, "   Continued on %s%d", session.chart.label, p->chart_reference + 1);
     else {
         // A person whose further ancestors are cut off here (no later chart
         // takes them: a chart printed on its own) has only the lines of a
@@ -83,7 +83,7 @@ static void chart_failed(const char* why) {
 
 // The chart number line and the empty line under it.
 static bool print_heading(Session& session, PrintTarget target, int number) {
-    return print_line_formatted(session, target, " %s%d", chart_label, number) &&
+    return print_line_formatted(session, target, " %s%d", session.chart.label, number) &&
            print_newline(session, target);
 }
 

@@ -116,11 +116,11 @@ enum ChartOutcome { CHART_DONE, CHART_SKIPPED, REPORT_ENDED };
 static int print_report_chart(Session& session, int i, PrintTarget target, ReportHeaderTexts& headers) {
     const ChartSetup* chart = &composed_report(session).charts[i];
     if (composed_report(session).count > 1)
-        std::snprintf(chart_label, sizeof chart_label, "CHART %d-", (i + 1) % 100);
+        std::snprintf(session.chart.label, sizeof session.chart.label, "CHART %d-", (i + 1) % 100);
     else
-        std::snprintf(chart_label, sizeof chart_label, "CHART ");
-    chart_list_clear(session, &continuation_list);
-    chart_list_clear(session, &printed_list);
+        std::snprintf(session.chart.label, sizeof session.chart.label, "CHART ");
+    chart_list_clear(session, &session.chart.continuation_list);
+    chart_list_clear(session, &session.chart.printed_list);
     session.chart.collect_report_cards = (chart->flags & CHART_ATTACH_CARDS) != 0;
     session.chart.bloodline_only = (chart->flags & CHART_BLOODLINE) != 0;
 
@@ -166,11 +166,11 @@ static int print_report_chart(Session& session, int i, PrintTarget target, Repor
     while (print_channel.output_active && generations_left >= session.chart.generations) {
         generations_left -= session.chart.generations;
         if (generations_left < session.chart.generations) session.chart.generations = generations_left + 1;
-        int end = continuation_list.count;
+        int end = session.chart.continuation_list.count;
         if (k >= end) break; // nobody waits: further passes would print nothing
         for (int position = k; position < end && print_channel.output_active; position++) {
             CardSummary person;
-            if (card_summary(session.family, continuation_list.numbers[position], &person) == 1)
+            if (card_summary(session.family, session.chart.continuation_list.numbers[position], &person) == 1)
                 print_one_chart(session, chart, &person, target, position + 2, per_page);
         }
         k = end;
@@ -213,7 +213,7 @@ static void print_reference_data(Session& session, PrintTarget target, ReportHea
 void print_full_report(Session& session) {
     ReportHeaderTexts headers = {}; // lives until the channel lets go of it, below
     session.family.current_card = nullptr;
-    chart_label[0] = '\0';
+    session.chart.label[0] = '\0';
     clear_window();
     bool attach = false;
     if (composed_report(session).charts == nullptr || composed_report(session).count == 0) {
@@ -227,8 +227,8 @@ void print_full_report(Session& session) {
         if (is_print_target(target)) {
             show_top_line("ESC-Cancel Output", colours.top_line_attr);
             clear_window();
-            chart_list_clear(session, &continuation_list);
-            chart_list_clear(session, &printed_list);
+            chart_list_clear(session, &session.chart.continuation_list);
+            chart_list_clear(session, &session.chart.printed_list);
             report_list_clear(session.family.report_list);
             bool ended = false;
             for (int i = 0; i < composed_report(session).count && !ended; i++) {
@@ -248,8 +248,8 @@ void print_full_report(Session& session) {
             }
         }
     }
-    chart_list_free(&continuation_list);
-    chart_list_free(&printed_list);
+    chart_list_free(&session.chart.continuation_list);
+    chart_list_free(&session.chart.printed_list);
     session.chart.collect_report_cards = false;
     print_channel.translation = printer_table;
     print_channel.page_header = nullptr;

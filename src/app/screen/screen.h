@@ -695,8 +695,22 @@ char* write_back_caller_buffer(void* context, size_t length, size_t* room);
 // the core below never sees it (its calls take the family file they work on),
 // and the tools have none.
 
+// A list of card numbers in the program's memory, grown in steps by
+// chart_list_add (charts/chart_list.cpp); its storage goes back when it is
+// freed or the list is destroyed.
+struct ChartList {
+    uint16_t* numbers = nullptr; // card numbers, slots 0..count-1; nullptr = no storage
+    int count = 0;
+    int capacity = 0;
+
+    ChartList() = default;
+    ChartList(const ChartList&) = delete; // owns its storage
+    ChartList& operator=(const ChartList&) = delete;
+    ~ChartList() { card_memory_free(numbers); }
+};
+
 // The parameters of the chart tree the session builds next, set by the caller
-// before building (charts/).
+// before building, and what the charts of one report share (charts/).
 struct ChartSettings {
     int generations = 3;               // generations to follow from the subject
     int name_width = 24;               // characters of a name: 24 ancestor screen, else 30
@@ -705,6 +719,9 @@ struct ChartSettings {
     bool bloodline_only = false;       // follow only Biological links
     bool collect_report_cards = false; // report_list_add every person placed, and the subject
     int subject = 0;                   // the root's card number
+    ChartList continuation_list;       // people whose families continue on later charts
+    ChartList printed_list;            // people printed on this report's charts
+    char label[16] = "CHART ";         // "CHART %d-" or "CHART ", set for each printed chart
 };
 
 // The report choices a session keeps from one job to the next (reports/).

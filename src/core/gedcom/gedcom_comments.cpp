@@ -24,8 +24,10 @@ constexpr size_t KEPT_LINE_WIDTH = 75; // the comment editor's line on the card 
 
 // The words that begin a part ("; page 12").
 // "surname prefix" before "surname": a key is the first of them its words begin with.
-static constexpr char PART_KEYS[][16] = {
-    "author", "published", "page",           "text",     "note",         "quality", "phrase",
+// "repository address" before "repository" for the same reason.
+static constexpr char PART_KEYS[][20] = {
+    "author", "published", "source text", "source note", "repository address", "repository", "call number",
+    "page",   "text",      "note",        "quality",     "phrase",
     "type",   "date",      "place",          "where",    "with",         "title",   "form",
     "prefix", "suffix",    "surname prefix", "nickname", "married name", "given",   "surname"};
 

@@ -73,8 +73,10 @@ struct Writer {
     int version; // 5 or 7
     std::string out;
     std::string* warnings;
-    std::map<std::string, int> sources;          // title, author, publication -> record number
+    std::map<std::string, int> sources;          // what a source record says -> record number
     std::vector<const KeptLine*> source_records; // by record number - 1
+    std::map<std::string, int> repositories;     // name and address -> repository number
+    std::vector<const KeptLine*> repository_records; // by repository number - 1
     std::vector<const KeptLine*> media;          // by record number - 1
 };
 
@@ -190,6 +192,25 @@ static void read_card(FamilyFile& ff, const DeskEntry* entry, ExportCard* out) {
         if (uint8_t(c) == 138) c = '\n'; // the end of a wrapped comment line
     comment_items(cp437_to_utf8(out->comments), &out->items);
     out->used.assign(out->items.size(), false);
+    // A source's text and note are said on the card's first line that cites
+    // it; a later line without them cites the same source.
+    for (size_t i = 0; i < out->items.size(); i++) {
+        KeptLine& line = out->items[i].line;
+        if (!out->items[i].kept || line.head.compare(0, 6, "Source") != 0 ||
+            !kept_part(line, "source text").empty() || !kept_part(line, "source note").empty())
+            continue;
+        for (size_t j = 0; j < i; j++) {
+            const KeptLine& said = out->items[j].line;
+            if (!out->items[j].kept || said.head.compare(0, 6, "Source") != 0 || said.value != line.value)
+                continue;
+            bool same = true;
+            for (const char* part : {"author", "published", "repository", "repository address", "call number"})
+                same = same && kept_part(said, part) == kept_part(line, part);
+            if (!same) continue;
+            for (const char* part : {"source text", "source note"}) kept_add(&line, part, kept_part(said, part));
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -211,10 +232,16 @@ static bool any_line(const KeptLine&) {
     return true;
 }
 
-// The number of the source record of a citation: one record per title,
-// author and publication, numbered as they first come.
+// The parts of a citation's line that the source record says, not the citation.
+static constexpr char SOURCE_RECORD_PARTS[][20] = {"author",     "published",          "source text",
+                                                   "source note", "repository",        "repository address",
+                                                   "call number"};
+
+// The number of the source record of a citation: one record per title and
+// the record's parts, numbered as they first come.
 static int source_record(Writer* w, const KeptLine& line) {
-    std::string key = line.value + "\x1f" + kept_part(line, "author") + "\x1f" + kept_part(line, "published");
+    std::string key = line.value;
+    for (const char* part : SOURCE_RECORD_PARTS) key += "\x1f" + kept_part(line, part);
     auto found = w->sources.find(key);
     if (found != w->sources.end()) return found->second;
     w->source_records.push_back(&line);
@@ -559,7 +586,8 @@ static bool said_by_citation(const ExportCard& card, const std::string& text) {
 }
 
 // The parts of a name a "Name as given" line keeps, under its NAME.
-static void put_name_parts(Writer* w, const KeptLine& line) {
+static void put_name_parts(Writer* w, ExportCard* card, size_t item) {
+    const KeptLine& line = card->items[item].line;
     struct PartTag {
         char key[15];
         char tag[7];
@@ -571,6 +599,7 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
     for (const auto& part : line.parts) {
         for (const PartTag& tag : TAGS)
             if (part.first == tag.key) put_line(w, 2, tag.tag, part.second);
+        if (part.first == "note") put_line(w, 2, "NOTE", part.second);
         if (part.first != "type") continue;
         std::string upper = part.second;
         for (char& c : upper) c = char(toupper(uint8_t(c)));
@@ -585,6 +614,11 @@ static void put_name_parts(Writer* w, const KeptLine& line) {
             put_line(w, 2, "TYPE", word ? lower : part.second);
         }
     }
+    // The name's citations: the "Source (Name)" lines right after its line.
+    size_t end = item + 1;
+    while (end < card->items.size() && card->items[end].kept && card->items[end].line.head == "Source (Name)")
+        end++;
+    put_citations_of(w, card, 2, "Name", item + 1, end);
 }
 
 static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
@@ -597,13 +631,13 @@ static void put_person(FamilyFile& ff, Writer* w, ExportCard& card, int id,
             return gedcom_stored_name(l.value, nullptr, 0, &cut) == name;
         });
         put_line(w, 1, "NAME", i >= 0 ? card.items[size_t(i)].line.value : gedcom_name(name));
-        if (i >= 0) put_name_parts(w, card.items[size_t(i)].line);
+        if (i >= 0) put_name_parts(w, &card, size_t(i));
     }
     // Names the card had no room for.
     for (int i = take_kept(&card, "Name as given", any_line); i >= 0;
          i = take_kept(&card, "Name as given", any_line)) {
         put_line(w, 1, "NAME", card.items[size_t(i)].line.value);
-        put_name_parts(w, card.items[size_t(i)].line);
+        put_name_parts(w, &card, size_t(i));
     }
     static constexpr char SEX_TEXT[4][2] = {"", "M", "F", "U"};
     if (card.sex != SEX_NOT_GIVEN) put_line(w, 1, "SEX", SEX_TEXT[card.sex & 3], false);
@@ -877,6 +911,28 @@ static void put_records(Writer* w) {
         std::string author = kept_part(line, "author"), published = kept_part(line, "published");
         if (!author.empty()) put_line(w, 1, "AUTH", author);
         if (!published.empty()) put_line(w, 1, "PUBL", published);
+        std::string text = kept_part(line, "source text"), note = kept_part(line, "source note");
+        if (!text.empty()) put_line(w, 1, "TEXT", text);
+        if (!note.empty()) put_line(w, 1, "NOTE", note);
+        std::string repository = kept_part(line, "repository"), address = kept_part(line, "repository address");
+        if (repository.empty() && address.empty()) continue;
+        // One repository record per name and address, numbered as they first come.
+        std::string key = repository + "\x1f" + address;
+        auto found = w->repositories.find(key);
+        if (found == w->repositories.end()) {
+            w->repository_records.push_back(&line);
+            found = w->repositories.emplace(key, int(w->repository_records.size())).first;
+        }
+        put_line(w, 1, "REPO", "@R" + std::to_string(found->second) + "@", false);
+        std::string call = kept_part(line, "call number");
+        if (!call.empty()) put_line(w, 2, "CALN", call);
+    }
+    for (size_t i = 0; i < w->repository_records.size(); i++) {
+        const KeptLine& line = *w->repository_records[i];
+        w->out += "0 @R" + std::to_string(i + 1) + "@ REPO\n";
+        std::string name = kept_part(line, "repository"), address = kept_part(line, "repository address");
+        put_line(w, 1, "NAME", name.empty() ? "(no name)" : name); // a repository has a name
+        if (!address.empty()) put_line(w, 1, "ADDR", address);
     }
     for (size_t i = 0; i < w->media.size(); i++) {
         const KeptLine& line = *w->media[i];

@@ -101,7 +101,8 @@ void person_index_build(const GedcomFile* file, PersonIndex* index, GedcomReport
             index->persons.push_back(&record);
         } else if (tag == "FAM") {
             index->families.push_back(&record);
-        } else if (tag != "NOTE" && tag != "SNOTE" && tag != "SOUR" && tag != "OBJE") {
+        } else if (tag != "NOTE" && tag != "SNOTE" && tag != "SOUR" && tag != "OBJE" &&
+                   tag != "REPO") {
             report_item(report, tag + " records", record.line, true); // SUBM, SUBN, REPO ...
         }
     }
@@ -145,7 +146,9 @@ struct Builder {
     std::vector<std::vector<std::string>> paragraphs;         // free comments of each plan
     std::unordered_map<std::string, const GedcomNode*> sources; // SOUR xref -> record
     std::unordered_map<std::string, const GedcomNode*> objects; // OBJE xref -> record
-    std::unordered_map<std::string, bool> cited;                // SOUR / OBJE records used
+    std::unordered_map<std::string, const GedcomNode*> repositories; // REPO xref -> record
+    std::unordered_map<std::string, bool> cited;                // SOUR / OBJE / REPO records used
+    std::unordered_map<std::string, bool> repository_reported;  // REPO records whose rest was reported
     std::vector<std::vector<KeptEntry>> kept;                   // kept lines of each plan
     std::vector<int> seen;                                      // ancestor walk: plan -> walk mark
     int walk = 0;
@@ -302,6 +305,38 @@ static void keep_date_text(Builder* b, int card, int category, int sub, int othe
 // The text of a NOTE line: its own text, or the shared note it points to.
 static std::string note_text(Builder* b, const GedcomNode* note);
 
+// The repository a source record points to, as the parts of its citation's
+// line: its name and address, and the source's call number there.
+static void keep_repository(Builder* b, const GedcomNode* repo, bool first, KeptLine* line) {
+    auto found = b->repositories.find(repo->value);
+    if (found == b->repositories.end()) {
+        if (first) report_missing(b, repo->value, repo->line);
+        return;
+    }
+    b->cited[repo->value] = true;
+    const GedcomNode* record = found->second;
+    const GedcomNode* name = gedcom_child(record, "NAME");
+    const GedcomNode* addr = gedcom_child(record, "ADDR");
+    std::string named = name != nullptr ? collapse_blanks(name->value) : "";
+    kept_add(line, "repository", named.empty() ? "(no name)" : name->value);
+    if (addr != nullptr) kept_add(line, "repository address", addr->value);
+    const GedcomNode* caln = gedcom_child(repo, "CALN");
+    if (caln != nullptr) kept_add(line, "call number", caln->value);
+    if (!first) return;
+    for (const GedcomNode& part : repo->children)
+        if (&part != caln) report_item(b->report, "SOUR.REPO." + part.tag, part.line, true);
+    if (caln != nullptr)
+        for (const GedcomNode& part : caln->children)
+            report_item(b->report, "SOUR.REPO.CALN." + part.tag, part.line, true);
+    if (b->repository_reported[repo->value]) return;
+    b->repository_reported[repo->value] = true;
+    for (const GedcomNode& part : record->children)
+        if (&part != name && &part != addr) report_item(b->report, "REPO." + part.tag, part.line, true);
+    if (addr != nullptr)
+        for (const GedcomNode& part : addr->children)
+            report_item(b->report, "REPO.ADDR." + part.tag, part.line, true);
+}
+
 // A citation as a kept line "Source (OF): TITLE; author ...; page ...".
 // False when it points to a source the file lacks.
 static bool citation(Builder* b, const GedcomNode* sour, const std::string& of, const std::string& path,
@@ -324,10 +359,25 @@ static bool citation(Builder* b, const GedcomNode* sour, const std::string& of, 
         const GedcomNode* publ = gedcom_child(record, "PUBL");
         if (auth != nullptr) kept_add(line, "author", auth->value);
         if (publ != nullptr) kept_add(line, "published", publ->value);
-        for (const GedcomNode& part : record->children)
-            if (first && part.tag != "TITL" && part.tag != "AUTH" && part.tag != "PUBL" &&
+        // The source's own text, its note and the repository that holds it:
+        // the first of each, in the order the export writes them.
+        const GedcomNode *text = nullptr, *note = nullptr, *repo = nullptr;
+        for (const GedcomNode& part : record->children) {
+            bool taken = false;
+            if (part.tag == "TEXT" && text == nullptr) {
+                text = &part, taken = true;
+            } else if ((part.tag == "NOTE" || part.tag == "SNOTE") && note == nullptr) {
+                note = &part, taken = true;
+            } else if (part.tag == "REPO" && repo == nullptr && is_pointer(part.value)) {
+                repo = &part, taken = true;
+            }
+            if (first && !taken && part.tag != "TITL" && part.tag != "AUTH" && part.tag != "PUBL" &&
                 !(part.tag == "ABBR" && titl == nullptr))
                 report_item(b->report, "SOUR." + part.tag, part.line, true);
+        }
+        if (text != nullptr) kept_add(line, "source text", text->value);
+        if (note != nullptr) kept_add(line, "source note", note_text(b, note));
+        if (repo != nullptr) keep_repository(b, repo, first, line);
     } else {
         line->value = v;
     }
@@ -691,7 +741,9 @@ static constexpr NamePart NAME_PARTS[] = {
     {"SPFX", "surname prefix"}, {"NSFX", "suffix"},  {"NICK", "nickname"}, {"_MARNM", "married name"}};
 static constexpr char NAME_TYPES[][13] = {"aka", "birth", "immigrant", "maiden", "married", "professional"};
 
-static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
+// The parts of a NAME a "Name as given" line keeps, its notes among them;
+// the name's citations go to *sources, to be kept after that line.
+static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line, std::vector<KeptLine>* sources) {
     // What the NAME says: the given name before the first slash, the surname up to the next.
     const std::string& value = name->value;
     size_t open = value.find('/');
@@ -707,6 +759,18 @@ static void name_parts(Builder* b, const GedcomNode* name, KeptLine* line) {
             collapse_blanks(part.value) == (part.tag == "GIVN" ? given : surname)) {
             report_item(b->report, "INDI.NAME." + part.tag + " that says what the NAME says (left out)",
                         part.line, false);
+            continue;
+        }
+        if (part.tag == "NOTE" || part.tag == "SNOTE") {
+            std::string text = note_text(b, &part);
+            if (!text.empty()) line->parts.push_back({"note", text});
+            for (const GedcomNode& more : part.children)
+                report_item(b->report, "INDI.NAME." + part.tag + "." + more.tag, more.line, true);
+            continue;
+        }
+        if (part.tag == "SOUR") {
+            KeptLine cited;
+            if (citation(b, &part, "Name", "INDI.NAME", &cited)) sources->push_back(cited);
             continue;
         }
         const char* key = nullptr;
@@ -745,7 +809,8 @@ static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode*
             bool cut = false;
             KeptLine as_given = kept_line("Name as given", "");
             std::string name = stored_name(b, &child, &cut, &as_given.value);
-            name_parts(b, &child, &as_given);
+            std::vector<KeptLine> sources;
+            name_parts(b, &child, &as_given, &sources);
             int place = int(plan->names.size());
             if (plan->names.empty()) {
                 plan->names.push_back(name);
@@ -759,7 +824,8 @@ static void build_person(FamilyFile& ff, Builder* b, int card, const GedcomNode*
                 cut = true;
                 place = NAME_CHOICE_LIMIT;
             }
-            if (cut || !as_given.parts.empty()) keep(b, card, KEPT_NAME, place, -1, as_given);
+            if (cut || !as_given.parts.empty() || !sources.empty()) keep(b, card, KEPT_NAME, place, -1, as_given);
+            for (const KeptLine& cited : sources) keep(b, card, KEPT_NAME, place, -1, cited);
         } else if (tag == "SEX") {
             if (have_sex) {
                 report_item(b->report, "a second SEX (not kept)", child.line, true);
@@ -1228,6 +1294,32 @@ static void sort_kept(const std::vector<CardPlan>& cards, int card, std::vector<
     });
 }
 
+// A source's own text and note, often long, are said on the first line of
+// a card that cites the source: the card's later lines that cite it leave them out.
+static void said_once(std::vector<KeptEntry>* kept) {
+    static constexpr char SAID_ONCE[][12] = {"source text", "source note"};
+    std::vector<std::pair<std::string, std::string>> said; // source without them -> them
+    for (KeptEntry& entry : *kept) {
+        KeptLine& line = entry.line;
+        if (line.head.compare(0, 6, "Source") != 0) continue;
+        std::string source = line.value, texts;
+        for (const char* part : {"author", "published", "repository", "repository address", "call number"})
+            source += "\x1f" + kept_part(line, part);
+        for (const char* part : SAID_ONCE) texts += "\x1f" + kept_part(line, part);
+        if (texts.size() == 2) continue; // neither
+        bool before = false;
+        for (const auto& s : said) before = before || (s.first == source && s.second == texts);
+        if (!before) {
+            said.push_back({source, texts});
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> parts;
+        for (const auto& part : line.parts)
+            if (part.first != SAID_ONCE[0] && part.first != SAID_ONCE[1]) parts.push_back(part);
+        line.parts = parts;
+    }
+}
+
 // The comment text of a card: the paragraphs one after the other, each line
 // wrapped at a blank to the editor's width, then the kept lines, in code page
 // 437 (the byte that ends wrapped comment lines written as the plain letter).
@@ -1334,6 +1426,7 @@ void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex
         if (record.xref.empty()) continue;
         if (record.tag == "SOUR") b.sources[record.xref] = &record;
         if (record.tag == "OBJE") b.objects[record.xref] = &record;
+        if (record.tag == "REPO") b.repositories[record.xref] = &record;
     }
     plan->cards.resize(order.size());
     b.paragraphs.resize(order.size());
@@ -1351,13 +1444,15 @@ void gedcom_plan_build(FamilyFile& ff, const GedcomFile* file, const PersonIndex
             if ((child.tag == "FAMC" || child.tag == "FAMS") && families.count(child.value) == 0)
                 report_missing(&b, child.value, child.line);
     for (const GedcomNode& record : file->records)
-        if ((record.tag == "SOUR" || record.tag == "OBJE") && !record.xref.empty() && !b.cited[record.xref])
+        if ((record.tag == "SOUR" || record.tag == "OBJE" || record.tag == "REPO") && !record.xref.empty() &&
+            !b.cited[record.xref])
             report_item(report, record.tag + " records no imported person cites", record.line, true);
     end_marriages_by_death(ff, plan->cards);
     sort_lists(ff, plan->cards);
     int source = gedcom_source_event(ff);
     for (size_t k = 0; k < order.size(); k++) {
         sort_kept(plan->cards, int(k), &b.kept[k]);
+        said_once(&b.kept[k]);
         if (source >= 0) fill_source(&plan->cards[k], source, b.kept[k]);
         plan->cards[k].comments = comments_of(&b, b.paragraphs[k], b.kept[k], plan->cards[k].line);
     }

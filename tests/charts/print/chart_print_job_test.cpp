@@ -53,8 +53,8 @@ public:
     }
     void TearDown() override {
         report_free(session());
-        chart_list_free(&continuation_list);
-        chart_list_free(&printed_list);
+        chart_list_free(&session().chart.continuation_list);
+        chart_list_free(&session().chart.printed_list);
         report_list_clear(session().family.report_list);
         print_channel_reset();
         ChartsTest::TearDown();

@@ -15,13 +15,13 @@ public:
     void SetUp() override {
         ChartsTest::SetUp();
         print_channel_reset();
-        chart_list_clear(session(), &continuation_list);
-        chart_list_clear(session(), &printed_list);
-        snprintf(chart_label, sizeof chart_label, "CHART ");
+        chart_list_clear(session(), &session().chart.continuation_list);
+        chart_list_clear(session(), &session().chart.printed_list);
+        snprintf(session().chart.label, sizeof session().chart.label, "CHART ");
     }
     void TearDown() override {
-        chart_list_free(&continuation_list);
-        chart_list_free(&printed_list);
+        chart_list_free(&session().chart.continuation_list);
+        chart_list_free(&session().chart.printed_list);
         print_channel_reset();
         ChartsTest::TearDown();
     }
@@ -150,8 +150,8 @@ TEST_F(ChartPrintFamily, ThreeGenerationsOnAWiderPageStandRightOfTheSubjectsBox)
         "\n";
     EXPECT_EQ(out, expected);
     // Everybody placed counts as printed for the later charts of the report.
-    for (int n : {f.john, f.mary, f.old, f.jane}) EXPECT_GT(chart_list_find(&printed_list, n), 0) << n;
-    EXPECT_EQ(continuation_list.count, 0);
+    for (int n : {f.john, f.mary, f.old, f.jane}) EXPECT_GT(chart_list_find(&session().chart.printed_list, n), 0) << n;
+    EXPECT_EQ(session().chart.continuation_list.count, 0);
 }
 
 TEST_F(ChartPrintFamily, FullPageChartPutsTheSubjectBetweenParentsFarApart) {
@@ -200,7 +200,7 @@ TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
     parent_of(tom, f.old);
     parent_of(kid, f.ann);
     married(f.old, f.jane);
-    snprintf(chart_label, sizeof chart_label, "CHART 1-");
+    snprintf(session().chart.label, sizeof session().chart.label, "CHART 1-");
     std::string out = descendants(f.old, 2);
     EXPECT_EQ(out, " CHART 1-1\n"
                    "\n"
@@ -211,13 +211,13 @@ TEST_F(ChartPrintFamily, DescendantListCarriesCardNumbersAndContinuations) {
                    "  :  .  Smith,Ann (1900 - 1970)  #0001 See CHART 1-2\n"
                    "  :  Smith,Tom (1872 - )  #0006\n"
                    "\n");
-    ASSERT_EQ(continuation_list.count, 1);
-    EXPECT_EQ(continuation_list.numbers[0], f.ann);
+    ASSERT_EQ(session().chart.continuation_list.count, 1);
+    EXPECT_EQ(session().chart.continuation_list.numbers[0], f.ann);
 
     // The next chart of the report meets Ann again: printed already.
-    chart_list_clear(session(), &continuation_list);
-    printed_list.count = 0;
-    chart_list_add(session(), &printed_list, f.ann);
+    chart_list_clear(session(), &session().chart.continuation_list);
+    session().chart.printed_list.count = 0;
+    chart_list_add(session(), &session().chart.printed_list, f.ann);
     out = descendants(f.john, 1);
     EXPECT_NE(out.find("  Smith,Ann (1900 - 1970)  #0001 Printed on previous chart\n"), std::string::npos)
         << out;
@@ -242,8 +242,8 @@ TEST_F(ChartPrintFamily, PeopleBeyondTheLastGenerationAreMarkedWhereTheyContinue
     parent_of(f.mary, f.ann);
     parent_of(f.old, adam);
     parent_of(f.jane, eve);
-    chart_list_add(session(), &printed_list, f.jane);
-    snprintf(chart_label, sizeof chart_label, "CHART 2-");
+    chart_list_add(session(), &session().chart.printed_list, f.jane);
+    snprintf(session().chart.label, sizeof session().chart.label, "CHART 2-");
     std::string out = pedigree(f.ann, 2, 2);
 
     auto count_of = [&](const std::string& text) {
@@ -256,8 +256,8 @@ TEST_F(ChartPrintFamily, PeopleBeyondTheLastGenerationAreMarkedWhereTheyContinue
     EXPECT_EQ(count_of("   Printed on previous chart\n"), 1) << out;
     EXPECT_EQ(count_of("   Subject of this chart\n"), 1) << out;
     EXPECT_EQ(out.find("Old,Adam"), std::string::npos) << out;
-    ASSERT_EQ(continuation_list.count, 1);
-    EXPECT_EQ(continuation_list.numbers[0], f.old);
+    ASSERT_EQ(session().chart.continuation_list.count, 1);
+    EXPECT_EQ(session().chart.continuation_list.numbers[0], f.old);
 
     // A full-width chart with no room left of its parents: the subject's
     // block goes above the chart.
@@ -317,8 +317,8 @@ TEST_F(ChartPrint, OneParentContinuedElsewhereStillLeavesTheSubjectsBoxRoom) {
                                    " \n"
                                    " \n"
                                    "\n");
-    ASSERT_EQ(continuation_list.count, 1);
-    EXPECT_EQ(continuation_list.numbers[0], john);
+    ASSERT_EQ(session().chart.continuation_list.count, 1);
+    EXPECT_EQ(session().chart.continuation_list.numbers[0], john);
 }
 
 TEST_F(ChartPrintFamily, EscapeStopsTheChartAndFreesIt) {
@@ -332,7 +332,7 @@ TEST_F(ChartPrintFamily, EscapeStopsTheChartAndFreesIt) {
         SCOPED_TRACE(bytes);
         std::vector<int> keys(size_t(bytes), 'x');
         keys.push_back(KEY_ESC);
-        printed_list.count = 0; // the same chart again, not a later one of the report
+        session().chart.printed_list.count = 0; // the same chart again, not a later one of the report
         pedigree(f.ann, 2, 3, keys);
         EXPECT_FALSE(print_channel.output_active);
         std::string raw = tmp.read("chart.txt");
@@ -408,7 +408,7 @@ TEST_F(ChartPrintFamily, MemoryRunningOutGivesTheMessageAndHoldsNothing) {
     // made before the first line goes out.
     pedigree(f.ann, 2, 3);
     const std::string whole_pedigree = tmp.read("chart.txt");
-    printed_list.count = 0;
+    session().chart.printed_list.count = 0;
     descendants(f.old, 3);
     const std::string whole_descendants = tmp.read("chart.txt");
     const CardSummary ann = summary_of(f.ann);
@@ -417,8 +417,8 @@ TEST_F(ChartPrintFamily, MemoryRunningOutGivesTheMessageAndHoldsNothing) {
     for (size_t left : {size_t(0), size_t(600), size_t(3000), size_t(20000)}) {
         for (bool is_pedigree : {true, false}) {
             SCOPED_TRACE(std::to_string(left) + (is_pedigree ? " pedigree" : " descendants"));
-            printed_list.count = 0;
-            continuation_list.count = 0;
+            session().chart.printed_list.count = 0;
+            session().chart.continuation_list.count = 0;
             run_flow([] { clear_window(); }, {});
             void* hog = mem_alloc(mem_available() - left);
             ASSERT_NE(hog, nullptr);

@@ -32,8 +32,8 @@ protected:
 
     void TearDown() override {
         report_free(session());
-        chart_list_free(&continuation_list);
-        chart_list_free(&printed_list);
+        chart_list_free(&session().chart.continuation_list);
+        chart_list_free(&session().chart.printed_list);
         report_list_clear(session().family.report_list);
         lpt_close_all();
         unsetenv("KINFOLIO_LPT1");

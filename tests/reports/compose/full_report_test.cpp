@@ -191,7 +191,7 @@ TEST_F(FullReportTest, ChartLeftWithoutSubjectEndsTheReportAtItsTurn) {
     EXPECT_EQ(print_channel.page_header, nullptr);
     EXPECT_FALSE(session().chart.collect_report_cards);
     EXPECT_EQ(session().family.report_list.count, 0);
-    EXPECT_EQ(continuation_list.numbers, nullptr);
+    EXPECT_EQ(session().chart.continuation_list.numbers, nullptr);
 }
 
 } // namespace
