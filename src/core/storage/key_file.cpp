@@ -188,6 +188,14 @@ int entry_at_cursor(KeyIndex& ix, const KeyContext* kc, KeyEntry* entry) {
     return DB_OK;
 }
 
+// Asks for the child of an inner node that a walk enters after (toward_end
+// false) or before the child at `index`, so that it is in the cache by the time
+// the walk has read the subtree it goes down into now.
+void prefetch_sibling(KeyIndex& ix, const KeyContext* kc, const uint8_t* node, int index, bool toward_end) {
+    int sibling = toward_end ? index - 1 : index + 1;
+    if (sibling >= 0 && sibling <= node_count(node)) page_prefetch(ix, node_child(&kc->tree, node, sibling));
+}
+
 // Goes down from the cursor's level through `page` to a leaf, always by the
 // first child (toward_end false) or the last (true); the position becomes the
 // first or last entry of that leaf.
@@ -209,6 +217,7 @@ int descend_edge(KeyIndex& ix, const KeyContext* kc, int level, int32_t page, bo
         int child = toward_end ? count : 0;
         c->path_index[level] = static_cast<int16_t>(child);
         page = node_child(&kc->tree, node, child);
+        prefetch_sibling(ix, kc, node, child, toward_end);
     }
 }
 
@@ -239,7 +248,10 @@ int step_next(KeyIndex& ix, const KeyContext* kc, bool from_entry) {
         int index = c->path_index[level] + 1;
         if (index < 1 || index > node_count(node)) return damaged(ix, &kc->tree);
         c->path_index[level] = static_cast<int16_t>(index);
-        if (!leaf) return descend_edge(ix, kc, level + 1, node_child(&kc->tree, node, index), false);
+        if (!leaf) {
+            prefetch_sibling(ix, kc, node, index, false);
+            return descend_edge(ix, kc, level + 1, node_child(&kc->tree, node, index), false);
+        }
     }
     // In a leaf or coming up from a child: the entry at the index, else go up.
     for (;;) {
@@ -266,7 +278,10 @@ int step_prev(KeyIndex& ix, const KeyContext* kc, bool from_entry) {
         if (node == nullptr) return status;
         int index = c->path_index[level];
         if (index < 0 || index >= node_count(node)) return damaged(ix, &kc->tree);
-        if (!leaf) return descend_edge(ix, kc, level + 1, node_child(&kc->tree, node, index), true);
+        if (!leaf) {
+            prefetch_sibling(ix, kc, node, index, true);
+            return descend_edge(ix, kc, level + 1, node_child(&kc->tree, node, index), true);
+        }
     }
     c->path_index[level]--;
     for (;;) {

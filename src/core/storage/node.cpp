@@ -54,8 +54,15 @@ void node_set_child(const KeyTree* tree, uint8_t* node, int i, int32_t page) {
 void node_get_entry(const KeyTree* tree, const uint8_t* node, int i, KeyEntry* entry) {
     const int length = tree->slot_size - 12 < KEY_LENGTH ? tree->slot_size - 12 : KEY_LENGTH;
     entry->key_number = static_cast<int16_t>(node_key_number(tree, node, i));
-    memcpy(entry->value, node_value(tree, node, i), length);
-    memset(entry->value + length, 0, sizeof entry->value - size_t(length));
+    if (length == KEY_LENGTH) {
+        // This system's keys fill the whole value: a copy of fixed size (every
+        // step of a walk makes one).
+        memcpy(entry->value, node_value(tree, node, i), KEY_LENGTH);
+        entry->value[KEY_LENGTH] = '\0';
+    } else {
+        memcpy(entry->value, node_value(tree, node, i), length);
+        memset(entry->value + length, 0, sizeof entry->value - size_t(length));
+    }
     entry->address = node_address(tree, node, i);
 }
 

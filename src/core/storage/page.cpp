@@ -51,6 +51,14 @@ int find_slot(KeyIndex& ix, int file, int32_t page) {
     int32_t last = ix.last_found;
     if (last >= 0 && last < ix.pool_slots && ix.page_slots[last].file == file && ix.page_slots[last].page == page)
         return last;
+    // A key file read whole into an empty pool (page_preload at the opening)
+    // lies in slot page - 1: that slot is asked before the hash, which saves
+    // a walk of a large pool a look at a second table for each new node.
+    int32_t guess = page - 1;
+    if (guess >= 0 && guess < ix.pool_slots && ix.page_slots[guess].file == file && ix.page_slots[guess].page == page) {
+        ix.last_found = guess;
+        return guess;
+    }
     for (uint32_t h = hash_of(ix, file, page);; h = (h + 1) & ix.hash_mask) {
         int32_t i = ix.slot_hash[h];
         if (i < 0) return -1;
@@ -569,6 +577,16 @@ const uint8_t* page_look(KeyIndex& ix, int32_t page, int16_t** checked, int* sta
     int index = find_slot(ix, ix.current_file, page);
     *checked = &ix.page_slots[index].checked;
     return buffer;
+}
+
+void page_prefetch(KeyIndex& ix, int32_t page) {
+    if (ix.current_file < 0 || ix.db_mode == 0 || page < 1 || page > LAST_PAGE_NUMBER) return;
+    int32_t last = ix.last_found; // a look ahead is not a look: the slot asked first stays
+    int found = find_slot(ix, ix.current_file, page);
+    ix.last_found = last;
+    if (found < 0) return;
+    const uint8_t* buffer = ix.page_slots[found].buffer;
+    for (int at = 0; at < ix.dict_page_size; at += 64) __builtin_prefetch(buffer + at);
 }
 
 // Marks a held page dirty and lets it go.

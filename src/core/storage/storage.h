@@ -271,6 +271,11 @@ void page_preload(KeyIndex& ix, int file);
 // so that a node is checked once, not at every step of a walk.
 const uint8_t* page_look(KeyIndex& ix, int32_t page, int16_t** checked, int* status);
 
+// Asks the processor to bring a page of the current file into its cache when
+// the pool holds it: a walk asks for the next leaf while it reads this one.
+// Reads nothing from the disk, changes nothing, and ignores a page it lacks.
+void page_prefetch(KeyIndex& ix, int32_t page);
+
 // Marks a held page of the current file dirty and removes its hold. 0, -902
 // when it is not in the pool, -901 when it was not held.
 int page_put(KeyIndex& ix, int32_t page);
