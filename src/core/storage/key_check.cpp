@@ -62,19 +62,34 @@ int compare_entries(KeyIndex& ix, TreeWalk* w, const KeyEntry* a, const KeyEntry
     return node_compare_addresses(a->address, b->address);
 }
 
+// Marks `page` seen, reads it into the pool and checks its count and
+// children: the page's bytes in the pool, or nullptr with the fault's status in
+// *status. `leaf` says whether the node is a leaf.
+const uint8_t* read_checked_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth, bool* leaf, int* status) {
+    w->seen[page] = 1;
+    int got = DB_OK;
+    const uint8_t* in_pool = page_get(ix, page, false, &got);
+    if (in_pool == nullptr) {
+        *status = fault(w, "page %ld unreadable (status %d)", (long)page, got);
+        return nullptr;
+    }
+    if (node_check(ix, &w->tree, in_pool, page, depth == 0, leaf) != DB_OK) {
+        *status = fault(w, "page %ld: bad count %d or child", (long)page, node_count(in_pool));
+        return nullptr;
+    }
+    return in_pool;
+}
+
 // Checks the subtree at `page`, `depth` levels below the root.
 int check_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
     if (depth >= KEY_PATH_LENGTH) return fault(w, "page %ld lies %d levels deep", (long)page, depth);
     if (page < 1 || page >= w->next_page)
         return fault(w, "page %ld outside the file (depth %d)", (long)page, depth);
     if (w->seen[page]) return fault(w, "page %ld reached twice (depth %d)", (long)page, depth);
-    w->seen[page] = 1;
-    int got = DB_OK;
-    const uint8_t* in_pool = page_get(ix, page, false, &got);
-    if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, got);
     bool leaf = false;
-    if (node_check(ix, &w->tree, in_pool, page, depth == 0, &leaf) != DB_OK)
-        return fault(w, "page %ld: bad count %d or child", (long)page, node_count(in_pool));
+    int read = DB_OK;
+    const uint8_t* in_pool = read_checked_node(ix, w, page, depth, &leaf, &read);
+    if (in_pool == nullptr) return read;
     int count = node_count(in_pool);
     // The node's slots are copied (walking a child may give this page's slot
     // to another page); the bytes after its last child are not looked at.
@@ -114,13 +129,10 @@ int check_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
 int entry_cards_node(KeyIndex& ix, TreeWalk* w, int32_t page, int depth) {
     if (depth >= KEY_PATH_LENGTH || page < 1 || page >= w->next_page || w->seen[page])
         return fault(w, "page %ld out of the tree (depth %d)", (long)page, depth);
-    w->seen[page] = 1;
-    int got = DB_OK;
-    const uint8_t* in_pool = page_get(ix, page, false, &got);
-    if (in_pool == nullptr) return fault(w, "page %ld unreadable (status %d)", (long)page, got);
     bool leaf = false;
-    if (node_check(ix, &w->tree, in_pool, page, depth == 0, &leaf) != DB_OK)
-        return fault(w, "page %ld: bad count %d or child", (long)page, node_count(in_pool));
+    int read = DB_OK;
+    const uint8_t* in_pool = read_checked_node(ix, w, page, depth, &leaf, &read);
+    if (in_pool == nullptr) return read;
     int count = node_count(in_pool);
     for (int i = 0; i < count; i++) {
         int32_t card = node_address(&w->tree, in_pool, i);
