@@ -120,6 +120,14 @@ static const char* key_at(const std::string& text, size_t at) {
     return nullptr;
 }
 
+// For the ";" at `at`: how many blanks follow it before a part word, or 0 when
+// no part word follows them (or no blank does).
+static size_t blanks_before_part_word(const std::string& text, size_t at) {
+    size_t j = at + 1;
+    while (j < text.size() && text[j] == ' ') j++;
+    return key_at(text, j) != nullptr ? j - at - 1 : 0;
+}
+
 // A text of a line with parts as it is written: a ";" and blanks before a
 // part word ("...; date of birth") get one blank more, so that they are not
 // read as the beginning of a part; reading takes that blank away again.
@@ -127,10 +135,7 @@ static std::string escaped(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         out.push_back(text[i]);
-        if (text[i] != ';') continue;
-        size_t j = i + 1;
-        while (j < text.size() && text[j] == ' ') j++;
-        if (j > i + 1 && key_at(text, j) != nullptr) out.push_back(' ');
+        if (text[i] == ';' && blanks_before_part_word(text, i) >= 1) out.push_back(' ');
     }
     return out;
 }
@@ -139,10 +144,7 @@ static std::string unescaped(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         out.push_back(text[i]);
-        if (text[i] != ';') continue;
-        size_t j = i + 1;
-        while (j < text.size() && text[j] == ' ') j++;
-        if (j > i + 2 && key_at(text, j) != nullptr) i++; // the blank the writing added
+        if (text[i] == ';' && blanks_before_part_word(text, i) >= 2) i++; // the blank the writing added
     }
     return out;
 }
